@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the debug build, the sanitizer
+# build and the fuzzers. Set MB_SKIP_ASAN=1 or MB_SKIP_FUZZ=1 to leave one out locally.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+echo "== debug build"
+cmake --preset debug -DMB_WERROR=$werror >/dev/null
+cmake --build --preset debug -j "$jobs"
+echo "== debug tests"
+ctest --preset debug -j "$jobs"
+
+if [ "${MB_SKIP_ASAN:-0}" != "1" ]; then
+    echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+    cmake --preset asan -DMB_WERROR=$werror -DMB_PREBUILT_ASSETS="$PWD/build/debug/assets" >/dev/null
+    cmake --build --preset asan -j "$jobs"
+    echo "== sanitizer tests"
+    ctest --preset asan -j "$jobs"
+fi
+
+if [ "${MB_SKIP_FUZZ:-0}" != "1" ] && [ -f fuzz/run.sh ]; then
+    echo "== fuzzers"
+    bash fuzz/run.sh
+fi
+echo "== all tests passed"
