@@ -1,0 +1,27 @@
+// A built-in opponent look: the clips, mirroring and icons a stage offers for a chart's player2.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+class AnimatorOverrideController;
+class Sprite;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+// Plain record; the stage scene builds one per entry of its character table. The gameplay
+// applies `overrideAnimator` to the opponent's state machine and `flipX` to its sprite.
+struct Character {
+    std::string Name;
+    std::shared_ptr<Engine::AnimatorOverrideController> overrideAnimator;
+    bool flipX = false;
+    std::shared_ptr<Engine::Sprite> icon;
+    std::shared_ptr<Engine::Sprite> deadIcon;
+    Engine::Vec2 iconSize{};
+};
+
+} // namespace Marrowbeat

@@ -1,0 +1,69 @@
+// The per-stage-scene component: camera points, singers, the week's charts and audio, opponents.
+#pragma once
+
+#include "characters/Character.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class AudioClip;
+class GameObject;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+class BfAnimations;
+class GfBop;
+class opponentAnimations;
+
+// One per stage scene. Every list is indexed by GlobalDataRudiv::currentWeekSong. The stage
+// scene builder fills the fields; Start() builds the character table and finds the bopper.
+class StageSettings final : public Engine::Component {
+public:
+    // The stage scene loaded last; never cleared, so it may outlive its scene: test `bf` etc.
+    static StageSettings* instance;
+
+    // Camera points (objects whose transforms the camera looks at); LoadStage moves them.
+    Engine::Handle<Engine::GameObject> playerCam;
+    Engine::Handle<Engine::GameObject> enemyCam;
+
+    // Per song of the week. Audio clips start decoding when the stage scene is built.
+    std::vector<std::shared_ptr<Engine::AudioClip>> instsWeek;
+    std::vector<std::shared_ptr<Engine::AudioClip>> voicesWeek;
+    // Chart JSON texts per difficulty (0 easy, 1 normal, 2 hard); an empty text means the
+    // chart file could not be read (already logged by the builder).
+    std::vector<std::string> easy;
+    std::vector<std::string> normal;
+    std::vector<std::string> hard;
+    // Path of a cutscene video per song; empty means none.
+    std::vector<std::string> cutVideo;
+
+    // The singers. Song switches may point boyfriendAnimation at another look of the player.
+    Engine::Handle<BfAnimations> boyfriendAnimation;
+    Engine::Handle<Engine::GameObject> bf;
+    Engine::Handle<opponentAnimations> enemyAnimation;
+    Engine::Handle<Engine::GameObject> gf;
+    Engine::Handle<GfBop> gfAnimation; // taken from `gf` in Start()
+
+    // Opponent looks this stage offers; parallel arrays, "dad" is the fallback key.
+    std::vector<std::string> characterNames;
+    std::vector<Character> characters;
+    std::map<std::string, Character> charactersDictionary; // built in Start()
+
+    // Chart text for a difficulty (0, 1, 2) and song index; empty when out of range.
+    const std::string& ChartText(int difficulty, int songIndex) const;
+
+    void Awake() override;
+    void Start() override;
+
+    // Builds charactersDictionary from the parallel arrays. A repeated name keeps the first
+    // entry and logs the repeat, so a mod maker sees which entry was ignored.
+    void BuildCharacterTable();
+};
+
+} // namespace Marrowbeat
