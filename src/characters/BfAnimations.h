@@ -17,12 +17,12 @@ public:
     // Seconds a pose holds after the last hit before the still idle pose returns.
     static constexpr float kPoseHoldSeconds = 0.4f;
 
-    bool ShouldMove = true;                // mirror of the controller's "ShouldMove"
-    Engine::Animator* bfAnimator = nullptr; // the Animator on this object, taken in Awake
+    bool ShouldMove = true;                 // mirror of the controller's "ShouldMove"
+    Engine::Animator *bfAnimator = nullptr; // the Animator on this object, taken in Awake
 
     // name: "Sing Left" … "Sing Right", optionally followed by " Miss". Restarts "BF " + name
     // from its first frame and (re)arms the return to "Bf-Idle-static".
-    void BoyfriendPlayAnimation(const std::string& animationName);
+    void BoyfriendPlayAnimation(const std::string &animationName);
 
     // Beat handler: flips "ShouldMove" (false on the first beat).
     void BeatStuff();

@@ -12,7 +12,7 @@ namespace Marrowbeat {
 class GfBop final : public Engine::Component {
 public:
     bool isLeft = false;
-    Engine::Animator* gfAnimator = nullptr; // the Animator on this object, taken in Awake
+    Engine::Animator *gfAnimator = nullptr; // the Animator on this object, taken in Awake
 
     // Beat handler: flips isLeft and the controller's "IsLeft" (true on the first beat).
     void BeatStuff();

@@ -18,10 +18,10 @@ public:
     static constexpr float kPoseHoldSeconds = 0.4f;
 
     bool ShouldMove = true;
-    Engine::Animator* enemyAnimator = nullptr;        // taken in Awake; used for built-in looks
+    Engine::Animator *enemyAnimator = nullptr;        // taken in Awake; used for built-in looks
     bool isCustomChar = false;                        // a mod character drawn by frames
     int currentChar = 0;                              // index into customCharacters
-    Engine::SpriteRenderer* spriteRenderer = nullptr; // taken in Awake
+    Engine::SpriteRenderer *spriteRenderer = nullptr; // taken in Awake
     bool singing = false;                             // a mod character's sing pose is showing
 
     // Called once by the gameplay when it has chosen the opponent: true with the index of a
@@ -29,7 +29,7 @@ public:
     void Initialize(bool customChar, int _currentChar);
 
     // name: "Sing Left" … "Sing Right". Restarts the pose and (re)arms the return to idle.
-    void PlayAnimation(const std::string& animationName);
+    void PlayAnimation(const std::string &animationName);
 
     // Beat handler.
     void BeatStuff();
@@ -40,7 +40,7 @@ public:
 
 private:
     Engine::Routine ReturnToIdle();
-    void PlayCustom(const std::string& animationName);
+    void PlayCustom(const std::string &animationName);
     Engine::RoutineHandle idleRoutine_{};
     int beatSubscription_ = -1;
 };
