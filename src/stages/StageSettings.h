@@ -26,7 +26,7 @@ class opponentAnimations;
 class StageSettings final : public Engine::Component {
 public:
     // The stage scene loaded last; never cleared, so it may outlive its scene: test `bf` etc.
-    static StageSettings* instance;
+    static StageSettings *instance;
 
     // Camera points (objects whose transforms the camera looks at); LoadStage moves them.
     Engine::Handle<Engine::GameObject> playerCam;
@@ -56,7 +56,7 @@ public:
     std::map<std::string, Character> charactersDictionary; // built in Start()
 
     // Chart text for a difficulty (0, 1, 2) and song index; empty when out of range.
-    const std::string& ChartText(int difficulty, int songIndex) const;
+    const std::string &ChartText(int difficulty, int songIndex) const;
 
     void Awake() override;
     void Start() override;
