@@ -1,0 +1,98 @@
+#include "formats/TextureAtlasXml.h"
+
+#include "formats/FormatError.h"
+#include "formats/TextFile.h"
+
+#include <charconv>
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace Marrowbeat {
+
+namespace {
+
+// XML integers may carry surrounding white space and a sign, nothing else.
+bool ParseInt32(const char* text, int32_t& out) {
+    std::string_view s(text);
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && isSpace(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isSpace(s.back())) {
+        s.remove_suffix(1);
+    }
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') {
+            return false;
+        }
+    }
+    if (s.empty()) {
+        return false;
+    }
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+} // namespace
+
+TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string& sourceName) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!parsed) {
+        throw FormatError::InText(sourceName, xml, static_cast<std::size_t>(parsed.offset),
+                                  std::string("malformed XML: ") + parsed.description());
+    }
+    pugi::xml_node root = doc.document_element();
+    if (!root || std::strcmp(root.name(), "TextureAtlas") != 0) {
+        std::size_t at = root ? static_cast<std::size_t>(root.offset_debug()) : 0;
+        throw FormatError::InText(sourceName, xml, at,
+                                  "expected the root element <TextureAtlas>, found <" +
+                                      std::string(root ? root.name() : "") + ">");
+    }
+
+    TextureAtlasXml atlas;
+    atlas.imagePath = root.attribute("imagePath").value();
+
+    struct Field {
+        const char* name;
+        int32_t SubTextureXml::*member;
+    };
+    static constexpr Field kFields[] = {
+        {"x", &SubTextureXml::x},
+        {"y", &SubTextureXml::y},
+        {"width", &SubTextureXml::width},
+        {"height", &SubTextureXml::height},
+        {"frameX", &SubTextureXml::frameX},
+        {"frameY", &SubTextureXml::frameY},
+        {"frameWidth", &SubTextureXml::frameWidth},
+        {"frameHeight", &SubTextureXml::frameHeight},
+    };
+
+    for (pugi::xml_node node : root.children("SubTexture")) {
+        SubTextureXml entry;
+        entry.name = node.attribute("name").value();
+        for (const Field& field : kFields) {
+            pugi::xml_attribute attr = node.attribute(field.name);
+            if (!attr) {
+                continue;
+            }
+            if (!ParseInt32(attr.value(), entry.*(field.member))) {
+                throw FormatError::InText(
+                    sourceName, xml, static_cast<std::size_t>(node.offset_debug()),
+                    "SubTexture \"" + entry.name + "\": attribute " + field.name +
+                        "=\"" + attr.value() + "\" is not a 32-bit integer");
+            }
+        }
+        atlas.frame.push_back(std::move(entry));
+    }
+    return atlas;
+}
+
+TextureAtlasXml TextureAtlasXml::Load(const std::string& path) {
+    std::string text = TextFile::Read(path);
+    return Parse(text, path);
+}
+
+} // namespace Marrowbeat
