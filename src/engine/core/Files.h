@@ -1,0 +1,32 @@
+// Whole-file reading and crash-safe writing; errors come back as text, never as exceptions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// The outcome of a write: empty error text means it worked.
+struct FileStatus {
+    std::string error;
+    bool ok() const { return error.empty(); }
+    explicit operator bool() const { return ok(); }
+};
+
+// The whole file as bytes, or nothing with the reason in *error ("<path>: <why>").
+std::optional<std::string> ReadFile(const std::string &path, std::string *error = nullptr);
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string &path,
+                                                       std::string *error = nullptr);
+
+// Writes a temporary file beside the target, flushes it to the disk and renames it over the
+// target, so that a crash leaves either the old file or the new one, never half of one.
+// Missing parent folders are created.
+[[nodiscard]] FileStatus WriteFileAtomic(const std::string &path, std::string_view bytes);
+
+bool FileExists(const std::string &path);
+bool DirectoryExists(const std::string &path);
+
+} // namespace Engine

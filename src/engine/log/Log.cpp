@@ -1,0 +1,179 @@
+#include "engine/log/Log.h"
+
+#include "engine/core/Paths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace Engine {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    bool echo = true;
+    std::FILE *file = nullptr;
+    std::string filePath;
+    // The data folder generation the file belongs to; a new data folder opens a new file.
+    unsigned fileGeneration = 0;
+    bool fileFailed = false;
+    std::vector<Log::Capture *> captures;
+};
+
+LogState &State() {
+    static LogState *state = new LogState(); // never destroyed: threads may log during exit
+    return *state;
+}
+
+const char *kFileName = "marrowbeat.log";
+const char *kPreviousFileName = "marrowbeat.prev.log";
+
+void CloseLocked(LogState &s) {
+    if (s.file != nullptr) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    s.filePath.clear();
+    s.fileFailed = false;
+}
+
+// Opens the file for the current data folder. Called with the lock held; it must not log.
+void OpenLocked(LogState &s) {
+    unsigned generation = Paths::PersistentDataGeneration();
+    if ((s.file != nullptr || s.fileFailed) && s.fileGeneration == generation) {
+        return;
+    }
+    CloseLocked(s);
+    s.fileGeneration = generation;
+    std::string folder = Paths::PersistentDataPath();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string path = Paths::Join(folder, kFileName);
+    if (std::filesystem::exists(path, ec)) {
+        std::filesystem::rename(path, Paths::Join(folder, kPreviousFileName), ec);
+    }
+    s.file = std::fopen(path.c_str(), "w");
+    if (s.file == nullptr) {
+        s.fileFailed = true;
+        if (s.echo) {
+            std::fprintf(stderr, "[warning] cannot open the log file %s\n", path.c_str());
+        }
+        return;
+    }
+    s.filePath = path;
+}
+
+} // namespace
+
+const char *Log::LevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    }
+    return "info";
+}
+
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    for (Capture *capture : s.captures) {
+        capture->captured.push_back(LogLine{level, std::string(message)});
+    }
+    const char *name = LevelName(level);
+    const int length = static_cast<int>(message.size());
+    if (s.echo) {
+        std::fprintf(stderr, "[%s] %.*s\n", name, length, message.data());
+    }
+    OpenLocked(s);
+    if (s.file != nullptr) {
+        std::fprintf(s.file, "[%s] %.*s\n", name, length, message.data());
+        // Flushed per line so that the last lines before a crash are on disk.
+        std::fflush(s.file);
+    }
+}
+
+void Log::SetEchoToStderr(bool echo) {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    s.echo = echo;
+}
+
+void Log::CloseFile() {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    CloseLocked(s);
+    s.fileGeneration = 0;
+}
+
+std::string Log::FilePath() {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    return s.filePath;
+}
+
+Log::Capture::Capture() {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    s.captures.push_back(this);
+}
+
+Log::Capture::~Capture() {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
+}
+
+std::vector<LogLine> Log::Capture::lines() const {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    return captured;
+}
+
+bool Log::Capture::Contains(std::string_view text) const {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    return std::any_of(captured.begin(), captured.end(), [&](const LogLine &line) {
+        return line.message.find(text) != std::string::npos;
+    });
+}
+
+bool Log::Capture::Contains(LogLevel level, std::string_view text) const {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    return std::any_of(captured.begin(), captured.end(), [&](const LogLine &line) {
+        return line.level == level && line.message.find(text) != std::string::npos;
+    });
+}
+
+std::size_t Log::Capture::Count(LogLevel level) const {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    return static_cast<std::size_t>(
+        std::count_if(captured.begin(), captured.end(),
+                      [&](const LogLine &line) { return line.level == level; }));
+}
+
+void Log::Capture::Clear() {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    captured.clear();
+}
+
+} // namespace Engine
