@@ -1,0 +1,53 @@
+#include "gameplay/Judgement.h"
+
+#include <cmath>
+
+namespace Marrowbeat {
+
+bool Judgement::CanHit(float strumTime, std::int64_t elapsedMs, float timeScale, float visualOffset,
+                       float inputOffset, bool dummyNote) {
+    const float d = strumTime + visualOffset - static_cast<float>(elapsedMs) + inputOffset;
+    const float room = kHitWindowMs * timeScale;
+    return -room <= d && d <= room && !dummyNote;
+}
+
+Rating Judgement::Rate(float strumTime, std::int64_t elapsedMs, float visualOffset,
+                       float inputOffset, float safeZoneOffset) {
+    const float d = strumTime - static_cast<float>(elapsedMs) + visualOffset + inputOffset;
+    const double off = std::fabs(static_cast<double>(d));
+    const double zone = static_cast<double>(safeZoneOffset);
+    if (off > zone * 0.75) {
+        return Rating::Shit;
+    }
+    if (off > zone * 0.55) {
+        return Rating::Bad;
+    }
+    if (off > zone * 0.35) {
+        return Rating::Good;
+    }
+    return Rating::Sick;
+}
+
+float Judgement::SafeZoneOffset(float safeFrames) {
+    return safeFrames / 60.0f * 1000.0f;
+}
+
+float Judgement::MaxHitRoom(float timeScale) {
+    return -kHitWindowMs * timeScale;
+}
+
+bool Judgement::IsPastDue(float strumTime, std::int64_t elapsedMs, float visualOffset) {
+    return strumTime + visualOffset < static_cast<float>(elapsedMs);
+}
+
+bool Judgement::IsHoldDue(float strumTime, std::int64_t elapsedMs, float visualOffset) {
+    return strumTime + visualOffset <= static_cast<float>(elapsedMs);
+}
+
+bool Judgement::IsLost(float strumTime, std::int64_t elapsedMs, float visualOffset,
+                       float maxHitRoom) {
+    const float late = strumTime + visualOffset - static_cast<float>(elapsedMs);
+    return late < maxHitRoom;
+}
+
+} // namespace Marrowbeat
