@@ -32,9 +32,17 @@ public:
     Engine::Handle<Engine::GameObject> playerCam;
     Engine::Handle<Engine::GameObject> enemyCam;
 
-    // Per song of the week. Audio clips start decoding when the stage scene is built.
+    // Per song of the week: the instrumental and voices. A song's clips take tens of
+    // megabytes once decoded, so an entry stays null until Inst(i) / Voices(i) asks for it;
+    // Start() already asks for the current song's pair so decoding starts early.
     std::vector<std::shared_ptr<Engine::AudioClip>> instsWeek;
     std::vector<std::shared_ptr<Engine::AudioClip>> voicesWeek;
+    // Where each song's clips are read from (assets or mod folder paths).
+    std::vector<std::string> instsPaths;
+    std::vector<std::string> voicesPaths;
+    // The clip of song i, starting its decode on first use; null when i is out of range.
+    std::shared_ptr<Engine::AudioClip> Inst(int songIndex);
+    std::shared_ptr<Engine::AudioClip> Voices(int songIndex);
     // Chart JSON texts per difficulty (0 easy, 1 normal, 2 hard); an empty text means the
     // chart file could not be read (already logged by the builder).
     std::vector<std::string> easy;
