@@ -14,6 +14,7 @@ namespace {
 struct PathState {
     std::mutex mutex;
     std::string dataFolder;
+    std::string dataSetting;
     bool dataFolderCreated = false;
     std::string assetsFolder;
     std::atomic<unsigned> generation{1};
@@ -50,9 +51,16 @@ std::string Paths::PersistentDataPath() {
 void Paths::SetPersistentDataPath(std::string folder) {
     PathState &s = State();
     std::lock_guard lock(s.mutex);
-    s.dataFolder = Trimmed(std::move(folder));
+    s.dataSetting = Trimmed(std::move(folder));
+    s.dataFolder = s.dataSetting;
     s.dataFolderCreated = false;
     s.generation.fetch_add(1);
+}
+
+std::string Paths::PersistentDataPathSetting() {
+    PathState &s = State();
+    std::lock_guard lock(s.mutex);
+    return s.dataSetting;
 }
 
 unsigned Paths::PersistentDataGeneration() {

@@ -13,7 +13,10 @@ public:
     // The per-user folder for settings, statistics and the log; created on first use.
     // Defaults to the platform's data folder; `--data-dir` and tests override it.
     static std::string PersistentDataPath();
+    // An empty folder returns to the platform default.
     static void SetPersistentDataPath(std::string folder);
+    // What SetPersistentDataPath last set (empty: the platform default); creates nothing.
+    static std::string PersistentDataPathSetting();
     // Bumped by every SetPersistentDataPath, so holders of files in the folder notice a change.
     static unsigned PersistentDataGeneration();
 

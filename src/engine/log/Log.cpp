@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace Engine {
@@ -21,6 +22,9 @@ struct LogState {
     unsigned fileGeneration = 0;
     bool fileFailed = false;
     std::vector<Log::Capture *> captures;
+    // Folders whose log this run has already started: going back to one appends to it
+    // instead of turning this run's lines into the "previous run".
+    std::set<std::string> startedFiles;
 };
 
 LogState &State() {
@@ -52,10 +56,11 @@ void OpenLocked(LogState &s) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string path = Paths::Join(folder, kFileName);
-    if (std::filesystem::exists(path, ec)) {
+    bool started = s.startedFiles.count(path) != 0;
+    if (!started && std::filesystem::exists(path, ec)) {
         std::filesystem::rename(path, Paths::Join(folder, kPreviousFileName), ec);
     }
-    s.file = std::fopen(path.c_str(), "w");
+    s.file = std::fopen(path.c_str(), started ? "a" : "w");
     if (s.file == nullptr) {
         s.fileFailed = true;
         if (s.echo) {
@@ -64,6 +69,7 @@ void OpenLocked(LogState &s) {
         return;
     }
     s.filePath = path;
+    s.startedFiles.insert(path);
 }
 
 } // namespace
@@ -120,6 +126,7 @@ void Log::CloseFile() {
     std::lock_guard lock(s.mutex);
     CloseLocked(s);
     s.fileGeneration = 0;
+    s.startedFiles.clear();
 }
 
 std::string Log::FilePath() {

@@ -28,7 +28,9 @@ public:
 
     // Standard error output can be silenced (the file and captures still get every line).
     static void SetEchoToStderr(bool echo);
-    // Closes the log file; the next line opens it again in the current persistent data folder.
+    // Closes the log file and ends this run's log: the next line starts a new file in the
+    // current persistent data folder, keeping the old one as the previous run's.
+    // (Changing the data folder alone switches files; coming back to a folder appends.)
     static void CloseFile();
     // The file the log writes to, or empty if it is not open.
     static std::string FilePath();

@@ -1,0 +1,257 @@
+#include "engine/store/SettingsStore.h"
+#include "engine/core/Files.h"
+#include "engine/log/Log.h"
+
+#include "common/ServicesTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+using Engine::Log;
+using Engine::LogLevel;
+using Engine::SettingsStore;
+
+namespace {
+
+std::uint32_t Bits(float f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// Simulates quitting and starting again: what is in memory is gone, the file is read anew.
+void Restart() {
+    SettingsStore::Unload();
+}
+
+} // namespace
+
+TEST(SettingsStoreTest, ValuesSurviveARestartExactly) {
+    MbTest::ServicesTempFolder data;
+    const int ints[] = {0, 1, -1, 273, INT_MAX, INT_MIN};
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            0.1f,
+                            1.0f / 3.0f,
+                            -123.456f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "two\nlines",
+                                 "tab\there",
+                                 "quotes \" and ' and \\ backslash \\n not a newline",
+                                 "crlf\r\n",
+                                 std::string("nul\0inside", 10),
+                                 "\x01\x1f\x7f control",
+                                 "ünïcødé ♪ 音楽",
+                                 "trailing space "};
+    for (std::size_t i = 0; i < std::size(ints); ++i) {
+        SettingsStore::SetInt("int" + std::to_string(i), ints[i]);
+    }
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        SettingsStore::SetFloat("float" + std::to_string(i), floats[i]);
+    }
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SettingsStore::SetString("text" + std::to_string(i), texts[i]);
+    }
+    // Keys are any text too.
+    SettingsStore::SetInt("key with\ttab\nand newline", 7);
+    EXPECT_TRUE(SettingsStore::HasUnsavedChanges());
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_FALSE(SettingsStore::HasUnsavedChanges());
+
+    Restart();
+    for (std::size_t i = 0; i < std::size(ints); ++i) {
+        EXPECT_EQ(SettingsStore::GetInt("int" + std::to_string(i), 42), ints[i]) << i;
+    }
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        EXPECT_EQ(Bits(SettingsStore::GetFloat("float" + std::to_string(i), 42.0f)),
+                  Bits(floats[i]))
+            << i;
+    }
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(SettingsStore::GetString("text" + std::to_string(i), "default"), texts[i]) << i;
+    }
+    EXPECT_EQ(SettingsStore::GetInt("key with\ttab\nand newline"), 7);
+}
+
+TEST(SettingsStoreTest, NanSurvivesARestart) {
+    MbTest::ServicesTempFolder data;
+    SettingsStore::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(SettingsStore::Save());
+    Restart();
+    EXPECT_TRUE(std::isnan(SettingsStore::GetFloat("nan", 1.0f)));
+}
+
+TEST(SettingsStoreTest, MissingKeysAndOtherTypesGiveTheDefault) {
+    MbTest::ServicesTempFolder data;
+    SettingsStore::SetString("name", "12");
+    SettingsStore::SetInt("count", 3);
+    SettingsStore::SetFloat("volume", 0.5f);
+    EXPECT_EQ(SettingsStore::GetInt("name", -1), -1);
+    EXPECT_EQ(SettingsStore::GetFloat("count", -1.0f), -1.0f);
+    EXPECT_EQ(SettingsStore::GetString("volume", "none"), "none");
+    EXPECT_EQ(SettingsStore::GetInt("absent"), 0);
+    EXPECT_EQ(SettingsStore::GetFloat("absent"), 0.0f);
+    EXPECT_EQ(SettingsStore::GetString("absent"), "");
+    EXPECT_TRUE(SettingsStore::HasKey("name"));
+    EXPECT_FALSE(SettingsStore::HasKey("absent"));
+    // Setting another type replaces the value.
+    SettingsStore::SetInt("name", 5);
+    EXPECT_EQ(SettingsStore::GetInt("name"), 5);
+    EXPECT_EQ(SettingsStore::GetString("name", "gone"), "gone");
+}
+
+TEST(SettingsStoreTest, DeletesAreSavedAndUnsavedChangesAreNot) {
+    MbTest::ServicesTempFolder data;
+    SettingsStore::SetInt("keep", 1);
+    SettingsStore::SetInt("drop", 2);
+    SettingsStore::SetInt("alsoDrop", 3);
+    ASSERT_TRUE(SettingsStore::Save());
+    SettingsStore::DeleteKey("drop");
+    SettingsStore::DeleteKey("neverThere");
+    EXPECT_FALSE(SettingsStore::HasKey("drop"));
+    ASSERT_TRUE(SettingsStore::Save());
+    SettingsStore::SetInt("unsaved", 9);
+    SettingsStore::DeleteKey("alsoDrop");
+
+    Restart();
+    EXPECT_TRUE(SettingsStore::HasKey("keep"));
+    EXPECT_FALSE(SettingsStore::HasKey("drop"));
+    EXPECT_TRUE(SettingsStore::HasKey("alsoDrop"));
+    EXPECT_FALSE(SettingsStore::HasKey("unsaved"));
+
+    SettingsStore::DeleteAll();
+    EXPECT_FALSE(SettingsStore::HasKey("keep"));
+    ASSERT_TRUE(SettingsStore::Save());
+    Restart();
+    EXPECT_FALSE(SettingsStore::HasKey("keep"));
+}
+
+TEST(SettingsStoreTest, LoadDropsMemoryAndReadsTheFile) {
+    MbTest::ServicesTempFolder data;
+    SettingsStore::SetInt("a", 1);
+    ASSERT_TRUE(SettingsStore::Save());
+    SettingsStore::SetInt("a", 2);
+    SettingsStore::Load();
+    EXPECT_EQ(SettingsStore::GetInt("a"), 1);
+}
+
+TEST(SettingsStoreTest, SavesIntoTheDataFolderAtomically) {
+    MbTest::ServicesTempFolder data;
+    EXPECT_EQ(SettingsStore::FilePath(), data.File("settings.txt"));
+    SettingsStore::SetString("text", "x");
+    ASSERT_TRUE(SettingsStore::Save());
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(data.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    // Only the settings (and perhaps the log): no temporary file stays behind.
+    for (const std::string &name : names) {
+        EXPECT_TRUE(name == "settings.txt" || name.rfind("marrowbeat", 0) == 0) << name;
+    }
+    EXPECT_EQ(Engine::ReadFile(data.File("settings.txt")).value_or(""),
+              "marrowbeat-settings 1\nstring\ttext\tx\n");
+}
+
+TEST(SettingsStoreTest, ChangingTheDataFolderReadsThatFolder) {
+    MbTest::ServicesTempFolder first;
+    SettingsStore::SetInt("where", 1);
+    ASSERT_TRUE(SettingsStore::Save());
+    {
+        MbTest::ServicesTempFolder second;
+        EXPECT_FALSE(SettingsStore::HasKey("where"));
+        SettingsStore::SetInt("where", 2);
+        ASSERT_TRUE(SettingsStore::Save());
+    }
+    EXPECT_EQ(SettingsStore::GetInt("where"), 1);
+}
+
+namespace {
+
+struct CorruptCase {
+    const char *label;
+    std::string bytes;
+    const char *why; // part of the logged reason
+};
+
+class CorruptSettingsTest : public ::testing::TestWithParam<CorruptCase> {};
+
+const CorruptCase kCorrupt[] = {
+    {"garbage", "\x89PNG\r\n\x1a\n not settings", "header"},
+    {"empty", "", "empty"},
+    {"cut off", "marrowbeat-settings 1\nint\tvolume\t1", "ends inside a line"},
+    {"bad int", "marrowbeat-settings 1\nint\tvolume\tloud\n", "integer"},
+    {"int too big", "marrowbeat-settings 1\nint\tvolume\t99999999999\n", "integer"},
+    {"bad float", "marrowbeat-settings 1\nfloat\tvolume\t0.5x\n", "float"},
+    {"unknown type", "marrowbeat-settings 1\nbool\tghost\ttrue\n", "unknown type"},
+    {"missing value", "marrowbeat-settings 1\nint\tvolume\n", "expected"},
+    {"bad escape", "marrowbeat-settings 1\nstring\tname\tab\\q\n", "escape"},
+    {"short hex escape", "marrowbeat-settings 1\nstring\tname\t\\x4\n", "escape"},
+};
+
+} // namespace
+
+TEST_P(CorruptSettingsTest, IsLoggedKeptAsideAndTheStoreStartsEmpty) {
+    const CorruptCase &c = GetParam();
+    MbTest::ServicesTempFolder data;
+    ASSERT_TRUE(Engine::WriteFileAtomic(data.File("settings.txt"), c.bytes).ok());
+
+    Log::Capture capture;
+    EXPECT_FALSE(SettingsStore::HasKey("volume"));
+    EXPECT_EQ(SettingsStore::GetInt("volume", 7), 7);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "settings.txt")) << c.label;
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, c.why)) << c.label;
+
+    // The user's file is kept byte for byte under another name.
+    EXPECT_FALSE(Engine::FileExists(data.File("settings.txt")));
+    EXPECT_EQ(Engine::ReadFile(data.File("settings.corrupt-1.txt")).value_or("<missing>"), c.bytes);
+
+    // Saving afterwards starts a good file and leaves the kept copy alone.
+    SettingsStore::SetInt("volume", 3);
+    ASSERT_TRUE(SettingsStore::Save());
+    Restart();
+    EXPECT_EQ(SettingsStore::GetInt("volume"), 3);
+    EXPECT_EQ(Engine::ReadFile(data.File("settings.corrupt-1.txt")).value_or("<missing>"), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorruptSettingsTest, ::testing::ValuesIn(kCorrupt),
+                         [](const ::testing::TestParamInfo<CorruptCase> &param) {
+                             std::string name = param.param.label;
+                             for (char &ch : name) {
+                                 ch = ch == ' ' ? '_' : ch;
+                             }
+                             return name;
+                         });
+
+TEST(SettingsStoreTest, SecondCorruptFileDoesNotReplaceTheFirstKeptCopy) {
+    MbTest::ServicesTempFolder data;
+    Log::Capture capture;
+    ASSERT_TRUE(Engine::WriteFileAtomic(data.File("settings.txt"), "first bad").ok());
+    SettingsStore::Load();
+    ASSERT_TRUE(Engine::WriteFileAtomic(data.File("settings.txt"), "second bad").ok());
+    SettingsStore::Load();
+    EXPECT_EQ(Engine::ReadFile(data.File("settings.corrupt-1.txt")).value_or(""), "first bad");
+    EXPECT_EQ(Engine::ReadFile(data.File("settings.corrupt-2.txt")).value_or(""), "second bad");
+    EXPECT_EQ(capture.Count(LogLevel::Error), 2u);
+}
+
+TEST(SettingsStoreTest, UnusableFileIsNeverSavedOver) {
+    MbTest::ServicesTempFolder data;
+    // A folder where the file should be can be neither read nor moved aside into a file name.
+    std::filesystem::create_directories(data.File("settings.txt/keep-me"));
+    Log::Capture capture;
+    SettingsStore::SetInt("x", 1);
+    EXPECT_FALSE(SettingsStore::Save());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "settings.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(data.File("settings.txt/keep-me")));
+}
