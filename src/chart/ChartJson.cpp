@@ -1,0 +1,480 @@
+#include "chart/ChartJson.h"
+
+#include "chart/ChartError.h"
+#include "formats/FormatError.h"
+#include "formats/JsonWriter.h"
+
+#include <simdjson.h>
+#include <stdexcept>
+
+namespace Marrowbeat {
+
+namespace {
+
+using simdjson::error_code;
+using simdjson::ondemand::json_type;
+namespace od = simdjson::ondemand;
+
+// Keys match exactly, or else without regard to ASCII case (older chart tools vary).
+bool KeyIs(std::string_view key, std::string_view name) {
+    if (key.size() != name.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        char a = key[i];
+        char b = name[i];
+        if (a >= 'A' && a <= 'Z') {
+            a = static_cast<char>(a - 'A' + 'a');
+        }
+        if (b >= 'A' && b <= 'Z') {
+            b = static_cast<char>(b - 'A' + 'a');
+        }
+        if (a != b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' ||
+                          s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+class Reader final {
+public:
+    Reader(const simdjson::padded_string& text, const std::string& source)
+        : base_(text.data()), size_(text.size()), source_(source) {}
+
+    [[noreturn]] void Fail(ChartError::Kind kind, const char* at, const std::string& what) const {
+        std::size_t offset = 0;
+        if (at != nullptr && at >= base_ && at <= base_ + size_) {
+            offset = static_cast<std::size_t>(at - base_);
+        }
+        FormatError located =
+            FormatError::InText(source_, std::string_view(base_, size_), offset, what);
+        throw ChartError(kind, located.what());
+    }
+
+    [[noreturn]] void FailJson(error_code error, const char* at) const {
+        Fail(ChartError::Kind::Json, at,
+             std::string("invalid JSON: ") + simdjson::error_message(error));
+    }
+
+    void Check(error_code error, const char* at) const {
+        if (error) {
+            FailJson(error, at);
+        }
+    }
+
+    // The start of a value in the text, for messages.
+    const char* Where(od::value& value) const {
+        return value.raw_json_token().data();
+    }
+
+    json_type TypeOf(od::value& value) const {
+        json_type type;
+        Check(value.type().get(type), Where(value));
+        return type;
+    }
+
+    Decimal ReadDecimal(od::value& value, const std::string& what) const {
+        const char* at = Where(value);
+        if (TypeOf(value) != json_type::number) {
+            Fail(ChartError::Kind::Conversion, at, what + ": expected a number");
+        }
+        std::string_view token = Trim(value.raw_json_token());
+        std::optional<Decimal> d = Decimal::TryParse(token);
+        if (!d) {
+            Fail(ChartError::Kind::Conversion, at,
+                 what + ": " + std::string(token) + " does not fit a decimal");
+        }
+        return *d;
+    }
+
+    int64_t ReadInt64(od::value& value, const std::string& what) const {
+        const char* at = Where(value);
+        Decimal d = ReadDecimal(value, what);
+        try {
+            return d.ToInt64();
+        } catch (const std::overflow_error&) {
+            Fail(ChartError::Kind::Conversion, at,
+                 what + ": " + d.ToString() + " does not fit a 64-bit integer");
+        }
+    }
+
+    int32_t ReadInt32(od::value& value, const std::string& what) const {
+        const char* at = Where(value);
+        Decimal d = ReadDecimal(value, what);
+        try {
+            return d.ToInt32();
+        } catch (const std::overflow_error&) {
+            Fail(ChartError::Kind::Conversion, at,
+                 what + ": " + d.ToString() + " does not fit a 32-bit integer");
+        }
+    }
+
+    bool ReadBool(od::value& value, const std::string& what) const {
+        const char* at = Where(value);
+        if (TypeOf(value) != json_type::boolean) {
+            Fail(ChartError::Kind::Conversion, at, what + ": expected true or false");
+        }
+        bool b = false;
+        Check(value.get_bool().get(b), at);
+        return b;
+    }
+
+    bool IsNull(od::value& value) const { return TypeOf(value) == json_type::null; }
+
+    std::optional<std::string> ReadNullableString(od::value& value, const std::string& what) const {
+        const char* at = Where(value);
+        switch (TypeOf(value)) {
+        case json_type::null:
+            return std::nullopt;
+        case json_type::string: {
+            std::string_view s;
+            Check(value.get_string().get(s), at);
+            return std::string(s);
+        }
+        case json_type::number:
+        case json_type::boolean: {
+            // A bare number or boolean stands for its own text.
+            return std::string(Trim(value.raw_json_token()));
+        }
+        default:
+            Fail(ChartError::Kind::Conversion, at, what + ": expected a string");
+        }
+    }
+
+    std::vector<Decimal> ReadTriple(od::value& value, const std::string& what) const {
+        const char* at = Where(value);
+        if (TypeOf(value) != json_type::array) {
+            Fail(ChartError::Kind::Conversion, at, what + ": expected an array of numbers");
+        }
+        od::array array;
+        Check(value.get_array().get(array), at);
+        std::vector<Decimal> numbers;
+        numbers.reserve(3);
+        for (auto element : array) {
+            od::value item;
+            Check(element.get(item), at);
+            numbers.push_back(ReadDecimal(item, what));
+        }
+        return numbers;
+    }
+
+    std::shared_ptr<Json::Note> ReadNote(od::value& value, const std::string& what) const {
+        const char* at = Where(value);
+        json_type type = TypeOf(value);
+        if (type == json_type::null) {
+            return nullptr;
+        }
+        if (type != json_type::object) {
+            Fail(ChartError::Kind::Conversion, at, what + ": expected a section object");
+        }
+        auto note = std::make_shared<Json::Note>();
+        od::object object;
+        Check(value.get_object().get(object), at);
+        for (auto fieldResult : object) {
+            od::field field;
+            Check(std::move(fieldResult).get(field), at);
+            std::string_view key;
+            Check(field.unescaped_key().get(key), at);
+            od::value v = field.value();
+            if (KeyIs(key, "sectionNotes")) {
+                if (IsNull(v)) {
+                    note->sectionNotes.reset();
+                    continue;
+                }
+                const char* arrAt = Where(v);
+                if (TypeOf(v) != json_type::array) {
+                    Fail(ChartError::Kind::Conversion, arrAt,
+                         what + ".sectionNotes: expected an array of notes");
+                }
+                od::array notes;
+                Check(v.get_array().get(notes), arrAt);
+                std::vector<std::vector<Decimal>> triples;
+                std::size_t i = 0;
+                for (auto element : notes) {
+                    od::value item;
+                    Check(element.get(item), arrAt);
+                    if (IsNull(item)) {
+                        Fail(ChartError::Kind::MissingReference, Where(item),
+                             what + ".sectionNotes[" + std::to_string(i) +
+                                 "]: a note is null, expected [time, type, length]");
+                    }
+                    triples.push_back(
+                        ReadTriple(item, what + ".sectionNotes[" + std::to_string(i) + "]"));
+                    ++i;
+                }
+                note->sectionNotes = std::move(triples);
+            } else if (KeyIs(key, "mustHitSection")) {
+                note->MustHitSection = ReadBool(v, what + ".mustHitSection");
+            } else if (KeyIs(key, "typeOfSection")) {
+                note->TypeOfSection = ReadInt64(v, what + ".typeOfSection");
+            } else if (KeyIs(key, "lengthInSteps")) {
+                note->LengthInSteps = ReadInt64(v, what + ".lengthInSteps");
+            } else if (KeyIs(key, "bpm")) {
+                if (IsNull(v)) {
+                    note->Bpm.reset();
+                } else {
+                    note->Bpm = ReadInt64(v, what + ".bpm");
+                }
+            } else if (KeyIs(key, "changeBPM")) {
+                if (IsNull(v)) {
+                    note->ChangeBpm.reset();
+                } else {
+                    note->ChangeBpm = ReadBool(v, what + ".changeBPM");
+                }
+            }
+        }
+        return note;
+    }
+
+    std::optional<std::vector<std::shared_ptr<Json::Note>>> ReadNotes(od::value& value,
+                                                                      const std::string& what) const {
+        const char* at = Where(value);
+        json_type type = TypeOf(value);
+        if (type == json_type::null) {
+            return std::nullopt;
+        }
+        if (type != json_type::array) {
+            Fail(ChartError::Kind::Conversion, at, what + ": expected an array of sections");
+        }
+        od::array array;
+        Check(value.get_array().get(array), at);
+        std::vector<std::shared_ptr<Json::Note>> notes;
+        std::size_t i = 0;
+        for (auto element : array) {
+            od::value item;
+            Check(element.get(item), at);
+            notes.push_back(ReadNote(item, what + "[" + std::to_string(i) + "]"));
+            ++i;
+        }
+        return notes;
+    }
+
+    std::optional<std::vector<std::string>> ReadRawArray(od::value& value,
+                                                         const std::string& what) const {
+        const char* at = Where(value);
+        json_type type = TypeOf(value);
+        if (type == json_type::null) {
+            return std::nullopt;
+        }
+        if (type != json_type::array) {
+            Fail(ChartError::Kind::Conversion, at, what + ": expected an array");
+        }
+        od::array array;
+        Check(value.get_array().get(array), at);
+        std::vector<std::string> items;
+        for (auto element : array) {
+            od::value item;
+            Check(element.get(item), at);
+            const char* itemAt = Where(item);
+            json_type itemType = TypeOf(item);
+            std::string_view raw;
+            if (itemType == json_type::array) {
+                od::array inner;
+                Check(item.get_array().get(inner), itemAt);
+                Check(inner.raw_json().get(raw), itemAt);
+            } else if (itemType == json_type::object) {
+                od::object inner;
+                Check(item.get_object().get(inner), itemAt);
+                Check(inner.raw_json().get(raw), itemAt);
+            } else {
+                raw = Trim(item.raw_json_token());
+            }
+            // Carried through as compact text, checked to be well formed.
+            std::string compact(raw.size(), '\0');
+            std::size_t length = 0;
+            Check(simdjson::minify(raw.data(), raw.size(), compact.data(), length), itemAt);
+            compact.resize(length);
+            items.push_back(std::move(compact));
+        }
+        return items;
+    }
+
+    std::shared_ptr<Json::Song> ReadSong(od::value& value) const {
+        const char* at = Where(value);
+        json_type type = TypeOf(value);
+        if (type == json_type::null) {
+            return nullptr;
+        }
+        if (type != json_type::object) {
+            Fail(ChartError::Kind::Conversion, at, "song: expected an object");
+        }
+        auto song = std::make_shared<Json::Song>();
+        od::object object;
+        Check(value.get_object().get(object), at);
+        for (auto fieldResult : object) {
+            od::field field;
+            Check(std::move(fieldResult).get(field), at);
+            std::string_view key;
+            Check(field.unescaped_key().get(key), at);
+            od::value v = field.value();
+            if (KeyIs(key, "notes")) {
+                song->Notes = ReadNotes(v, "song.notes");
+            } else if (KeyIs(key, "player2")) {
+                song->Player2 = ReadNullableString(v, "song.player2");
+            } else if (KeyIs(key, "player1")) {
+                song->Player1 = ReadNullableString(v, "song.player1");
+            } else if (KeyIs(key, "speed")) {
+                song->Speed = ReadInt64(v, "song.speed");
+            } else if (KeyIs(key, "needsVoices")) {
+                song->NeedsVoices = ReadBool(v, "song.needsVoices");
+            } else if (KeyIs(key, "sectionLengths")) {
+                song->SectionLengths = ReadRawArray(v, "song.sectionLengths");
+            } else if (KeyIs(key, "song")) {
+                song->SongSong = ReadNullableString(v, "song.song");
+            } else if (KeyIs(key, "bpm")) {
+                song->Bpm = ReadInt64(v, "song.bpm");
+            } else if (KeyIs(key, "sections")) {
+                song->Sections = ReadInt64(v, "song.sections");
+            }
+        }
+        return song;
+    }
+
+    Json::Root ReadRoot(od::document& doc) const {
+        Json::Root root;
+        json_type type;
+        Check(doc.type().get(type), base_);
+        if (type != json_type::object) {
+            Fail(ChartError::Kind::Conversion, base_,
+                 "expected the chart object {\"song\": {...}} at the top");
+        }
+        od::object object;
+        Check(doc.get_object().get(object), base_);
+        for (auto fieldResult : object) {
+            od::field field;
+            Check(std::move(fieldResult).get(field), base_);
+            std::string_view key;
+            Check(field.unescaped_key().get(key), base_);
+            od::value v = field.value();
+            if (KeyIs(key, "song")) {
+                root.song = ReadSong(v);
+            } else if (KeyIs(key, "bpm")) {
+                root.bpm = ReadInt32(v, "bpm");
+            } else if (KeyIs(key, "sections")) {
+                root.sections = ReadInt32(v, "sections");
+            } else if (KeyIs(key, "notes")) {
+                root.notes = ReadNotes(v, "notes");
+            }
+        }
+        const char* where = nullptr;
+        if (!doc.current_location().get(where)) {
+            Fail(ChartError::Kind::Json, where, "invalid JSON: text after the chart object");
+        }
+        return root;
+    }
+
+private:
+    const char* base_;
+    std::size_t size_;
+    const std::string& source_;
+};
+
+void WriteNotes(JsonWriter& w, const std::optional<std::vector<std::shared_ptr<Json::Note>>>& notes) {
+    if (!notes) {
+        w.Null();
+        return;
+    }
+    w.StartArray();
+    for (const auto& note : *notes) {
+        if (!note) {
+            w.Null();
+            continue;
+        }
+        w.StartObject();
+        w.Key("mustHitSection").Bool(note->MustHitSection);
+        w.Key("typeOfSection").Int64(note->TypeOfSection);
+        w.Key("lengthInSteps").Int64(note->LengthInSteps);
+        w.Key("sectionNotes");
+        if (!note->sectionNotes) {
+            w.Null();
+        } else {
+            w.StartArray();
+            for (const auto& triple : *note->sectionNotes) {
+                w.StartArray();
+                for (const Decimal& d : triple) {
+                    w.RawNumber(d.ToString());
+                }
+                w.EndArray();
+            }
+            w.EndArray();
+        }
+        if (note->Bpm) {
+            w.Key("bpm").Int64(*note->Bpm);
+        }
+        if (note->ChangeBpm) {
+            w.Key("changeBPM").Bool(*note->ChangeBpm);
+        }
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+void WriteNullableString(JsonWriter& w, const std::optional<std::string>& s) {
+    if (s) {
+        w.String(*s);
+    } else {
+        w.Null();
+    }
+}
+
+} // namespace
+
+Json::Root ChartJson::Read(std::string_view text, const std::string& sourceName) {
+    simdjson::padded_string padded(text);
+    Reader reader(padded, sourceName);
+    od::parser parser;
+    od::document doc;
+    reader.Check(parser.iterate(padded).get(doc), padded.data());
+    return reader.ReadRoot(doc);
+}
+
+std::string ChartJson::Write(const Json::Root& root) {
+    JsonWriter w;
+    w.StartObject();
+    w.Key("song");
+    if (!root.song) {
+        w.Null();
+    } else {
+        const Json::Song& song = *root.song;
+        w.StartObject();
+        w.Key("player2");
+        WriteNullableString(w, song.Player2);
+        w.Key("player1");
+        WriteNullableString(w, song.Player1);
+        w.Key("speed").Int64(song.Speed);
+        w.Key("needsVoices").Bool(song.NeedsVoices);
+        w.Key("sectionLengths");
+        if (!song.SectionLengths) {
+            w.Null();
+        } else {
+            w.StartArray();
+            for (const std::string& raw : *song.SectionLengths) {
+                w.RawValue(raw);
+            }
+            w.EndArray();
+        }
+        w.Key("song");
+        WriteNullableString(w, song.SongSong);
+        w.Key("notes");
+        WriteNotes(w, song.Notes);
+        w.Key("bpm").Int64(song.Bpm);
+        w.Key("sections").Int64(song.Sections);
+        w.EndObject();
+    }
+    w.Key("bpm").Int(root.bpm);
+    w.Key("sections").Int(root.sections);
+    w.Key("notes");
+    WriteNotes(w, root.notes);
+    w.EndObject();
+    return w.str();
+}
+
+} // namespace Marrowbeat

@@ -1,0 +1,196 @@
+#include "chart/ZibSong.h"
+
+#include "chart/ChartError.h"
+#include "chart/ChartJson.h"
+#include "formats/FormatError.h"
+#include "formats/TextFile.h"
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+namespace Marrowbeat {
+
+using NoteType = ZibSong::NoteType;
+
+// --- ZibNote ------------------------------------------------------------------------------
+
+namespace {
+
+NoteType TypeFromDecimal(const Decimal& value) {
+    try {
+        return static_cast<NoteType>(value.ToInt32());
+    } catch (const std::overflow_error&) {
+        throw ChartError(ChartError::Kind::Conversion,
+                         "note type " + value.ToString() + " does not fit a 32-bit integer");
+    }
+}
+
+} // namespace
+
+ZibSong::ZibNote::ZibNote(const Decimal& time, const Decimal& noteType, const Decimal& length)
+    : Time(time), Type(TypeFromDecimal(noteType)), Length(length) {}
+
+std::vector<Decimal> ZibSong::ZibNote::ConvertToNote() const {
+    return {Time, Decimal(static_cast<int64_t>(static_cast<int32_t>(Type))), Length};
+}
+
+// --- ZibSection ---------------------------------------------------------------------------
+
+ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote) {
+    if (!prvDataNote) {
+        throw ChartError(ChartError::Kind::MissingReference, "Song Root is null.");
+    }
+    dataNote_ = std::move(prvDataNote);
+    if (!dataNote_->sectionNotes) {
+        throw ChartError(ChartError::Kind::MissingReference,
+                         "a section has no \"sectionNotes\" array");
+    }
+    Notes.reserve(dataNote_->sectionNotes->size());
+    for (const std::vector<Decimal>& t : *dataNote_->sectionNotes) {
+        if (t.size() < 3) {
+            throw ChartError(ChartError::Kind::OutOfRange,
+                             "a note has " + std::to_string(t.size()) +
+                                 " numbers; expected [time, type, length]");
+        }
+        Notes.push_back(std::make_shared<ZibNote>(t[0], t[1], t[2]));
+    }
+}
+
+void ZibSong::ZibSection::AddNote(const std::shared_ptr<ZibNote>& newNote) {
+    if (!newNote) {
+        throw ChartError(ChartError::Kind::NullArgument, "NewNote is null.");
+    }
+    if (!dataNote_->sectionNotes) {
+        dataNote_->sectionNotes.emplace();
+    }
+    dataNote_->sectionNotes->push_back(newNote->ConvertToNote());
+    Notes.push_back(newNote);
+}
+
+std::shared_ptr<ZibSong::ZibNote>
+ZibSong::ZibSection::ModifyNote(const std::shared_ptr<ZibNote>& toModify,
+                                const std::shared_ptr<ZibNote>& newProperties) {
+    if (!toModify) {
+        throw ChartError(ChartError::Kind::NullArgument, "ToModify is null.");
+    }
+    auto it = std::find(Notes.begin(), Notes.end(), toModify);
+    std::size_t k = static_cast<std::size_t>(it - Notes.begin());
+    if (it == Notes.end() || !dataNote_->sectionNotes || k >= dataNote_->sectionNotes->size()) {
+        throw ChartError(ChartError::Kind::OutOfRange, "the note to modify is not in this section");
+    }
+    if (!newProperties) {
+        // Nothing to write in its place: refuse before anything changes.
+        throw ChartError(ChartError::Kind::NullArgument, "the new note is null.");
+    }
+    (*dataNote_->sectionNotes)[k] = newProperties->ConvertToNote();
+    Notes[k] = newProperties;
+    return newProperties;
+}
+
+void ZibSong::ZibSection::RemoveNote(const std::shared_ptr<ZibNote>& removeNote) {
+    if (!removeNote) {
+        throw ChartError(ChartError::Kind::NullArgument, "RemoveNote is null.");
+    }
+    Decimal type(static_cast<int64_t>(static_cast<int32_t>(removeNote->Type)));
+    std::optional<std::size_t> found;
+    if (dataNote_->sectionNotes) {
+        const auto& triples = *dataNote_->sectionNotes;
+        for (std::size_t i = 0; i < triples.size(); ++i) {
+            if (triples[i].size() >= 2 && triples[i][0] == removeNote->Time &&
+                triples[i][1] == type) {
+                found = i;
+            }
+        }
+    }
+    if (!found) {
+        throw ChartError(ChartError::Kind::NotFound, "Note not found!");
+    }
+    dataNote_->sectionNotes->erase(dataNote_->sectionNotes->begin() +
+                                   static_cast<std::ptrdiff_t>(*found));
+    auto it = std::find(Notes.begin(), Notes.end(), removeNote);
+    if (it != Notes.end()) {
+        Notes.erase(it);
+    }
+}
+
+// --- ZibSong ------------------------------------------------------------------------------
+
+ZibSong::ZibSong(std::string_view data, DataReadType dataReadType) {
+    if (dataReadType == DataReadType::AsLocalFile) {
+        std::string path(data);
+        std::string text;
+        try {
+            text = TextFile::Read(path);
+        } catch (const FormatError& e) {
+            throw ChartError(ChartError::Kind::File, e.what());
+        }
+        dataRoot_ = ChartJson::Read(text, path);
+    } else {
+        dataRoot_ = ChartJson::Read(data);
+    }
+    if (!dataRoot_.song) {
+        throw ChartError(ChartError::Kind::MissingReference,
+                         "the chart has no \"song\" object");
+    }
+    if (!dataRoot_.song->Notes) {
+        throw ChartError(ChartError::Kind::MissingReference,
+                         "the chart's \"song\" has no \"notes\" array");
+    }
+    Sections.reserve(dataRoot_.song->Notes->size());
+    for (const std::shared_ptr<Json::Note>& note : *dataRoot_.song->Notes) {
+        Sections.emplace_back(note);
+    }
+}
+
+void ZibSong::Compile(std::ostream* progress) {
+    if (progress) {
+        *progress << "Compiling song...\n";
+    }
+    auto& notes = *dataRoot_.song->Notes;
+    for (std::size_t j = 0; j < notes.size() && j < Sections.size(); ++j) {
+        if (progress) {
+            *progress << "Section " << j << '\n';
+        }
+        Json::Note& record = *notes[j];
+        // A tempo change keeps its own tempo; every other section carries the song's.
+        if (!(record.ChangeBpm && *record.ChangeBpm)) {
+            record.Bpm = dataRoot_.song->Bpm;
+        }
+        if (!record.sectionNotes) {
+            record.sectionNotes.emplace();
+        }
+        auto& triples = *record.sectionNotes;
+        const auto& sectionNotes = Sections[j].Notes;
+        for (std::size_t i = 0; i < sectionNotes.size(); ++i) {
+            if (progress) {
+                *progress << "Compiling note " << i << '\n';
+            }
+            if (i < triples.size()) {
+                triples[i] = sectionNotes[i]->ConvertToNote();
+            } else {
+                triples.push_back(sectionNotes[i]->ConvertToNote());
+            }
+        }
+    }
+}
+
+std::string ZibSong::CompileJson() {
+    Compile(nullptr);
+    return ChartJson::Write(dataRoot_);
+}
+
+void ZibSong::SaveSong(const std::string& savePath) { SaveSong(savePath, std::cout); }
+
+void ZibSong::SaveSong(const std::string& savePath, std::ostream& progress) {
+    Compile(&progress);
+    progress << "Compiled! Saving to " << savePath << '\n';
+    std::string text = ChartJson::Write(dataRoot_);
+    try {
+        TextFile::WriteAtomic(savePath, text);
+    } catch (const FormatError& e) {
+        throw ChartError(ChartError::Kind::File, e.what());
+    }
+}
+
+} // namespace Marrowbeat
