@@ -1,0 +1,355 @@
+#include "formats/Decimal.h"
+
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+
+namespace Marrowbeat {
+
+namespace {
+
+using U128 = unsigned __int128;
+constexpr U128 kLimit = U128(1) << 96; // mantissas stay strictly below this
+
+U128 Pow10(int n) {
+    U128 p = 1;
+    for (int i = 0; i < n; ++i) {
+        p *= 10;
+    }
+    return p;
+}
+
+// Multiplies by 10^n; false when the result would not fit in 128 bits.
+bool MulPow10(U128& value, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (value > std::numeric_limits<U128>::max() / 10) {
+            return false;
+        }
+        value *= 10;
+    }
+    return true;
+}
+
+std::string DigitsOf(U128 value) {
+    if (value == 0) {
+        return "0";
+    }
+    char buf[48];
+    int pos = 48;
+    while (value != 0) {
+        buf[--pos] = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    }
+    return std::string(buf + pos, buf + 48);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+Decimal::Decimal(int64_t value)
+    : mantissa_(value < 0 ? U128(0) - U128(static_cast<__int128>(value)) : U128(value)),
+      negative_(value < 0) {}
+
+Decimal::Decimal(U128 mantissa, int scale, bool negative)
+    : mantissa_(mantissa), scale_(scale), negative_(negative && mantissa != 0) {}
+
+std::optional<Decimal> Decimal::TryParse(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    // Significant digits without leading zeros, and the power of ten of the last one.
+    std::string digits;
+    long long exponent = 0;
+    std::size_t intStart = i;
+    while (i < text.size() && IsDigit(text[i])) {
+        if (!(digits.empty() && text[i] == '0')) {
+            digits.push_back(text[i]);
+        }
+        ++i;
+    }
+    if (i == intStart) {
+        return std::nullopt;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        std::size_t fracStart = i;
+        while (i < text.size() && IsDigit(text[i])) {
+            if (!(digits.empty() && text[i] == '0')) {
+                digits.push_back(text[i]);
+            }
+            --exponent;
+            ++i;
+        }
+        if (i == fracStart) {
+            return std::nullopt;
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        std::size_t expStart = i;
+        long long e = 0;
+        while (i < text.size() && IsDigit(text[i])) {
+            if (e < 1000000000LL) { // saturate: anything this large is zero or overflow
+                e = e * 10 + (text[i] - '0');
+            }
+            ++i;
+        }
+        if (i == expStart) {
+            return std::nullopt;
+        }
+        exponent += expNegative ? -e : e;
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+
+    // value = digits x 10^exponent; the scale we would like is -exponent.
+    long long scale = -exponent;
+    if (digits.empty()) {
+        int zeroScale = static_cast<int>(scale < 0 ? 0 : (scale > kMaxScale ? kMaxScale : scale));
+        return Decimal(U128(0), zeroScale, false);
+    }
+    if (scale < 0) {
+        // A whole number with trailing zeros implied by the exponent.
+        if (static_cast<long long>(digits.size()) - scale > 29) {
+            return std::nullopt;
+        }
+        U128 m = 0;
+        for (char c : digits) {
+            m = m * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (!MulPow10(m, static_cast<int>(-scale)) || m >= kLimit) {
+            return std::nullopt;
+        }
+        return Decimal(m, 0, negative);
+    }
+
+    // Drop trailing digits until the scale is at most 28 and the mantissa fits in 96 bits.
+    long long len = static_cast<long long>(digits.size());
+    long long drop = scale > kMaxScale ? scale - kMaxScale : 0;
+    if (len - drop > 29) {
+        // No 96-bit mantissa has more than 29 digits: cut there at once.
+        if (len - 29 > scale) {
+            return std::nullopt;
+        }
+        drop = len - 29;
+    }
+    auto prefixValue = [&](long long keep, U128& out) {
+        out = 0;
+        if (keep > 39) {
+            return false;
+        }
+        for (long long k = 0; k < keep; ++k) {
+            if (out > (std::numeric_limits<U128>::max() - 9) / 10) {
+                return false;
+            }
+            out = out * 10 + static_cast<unsigned>(digits[static_cast<std::size_t>(k)] - '0');
+        }
+        return true;
+    };
+    U128 m = 0;
+    while (true) {
+        long long keep = len - drop;
+        if (keep <= 0) {
+            m = 0;
+            break;
+        }
+        if (prefixValue(keep, m) && m < kLimit) {
+            break;
+        }
+        if (scale - drop <= 0) {
+            return std::nullopt;
+        }
+        ++drop;
+    }
+    if (drop > 0) {
+        long long keep = len - drop;
+        // The first dropped digit decides; a 5 with nothing after it rounds to even.
+        char first = keep >= 0 ? digits[static_cast<std::size_t>(keep)] : '0';
+        bool tail = false;
+        for (long long k = (keep >= 0 ? keep + 1 : 0); k < len; ++k) {
+            if (digits[static_cast<std::size_t>(k)] != '0') {
+                tail = true;
+                break;
+            }
+        }
+        if (keep < 0) {
+            first = '0';
+        }
+        bool up = first > '5' || (first == '5' && (tail || (m & 1) != 0));
+        if (up) {
+            ++m;
+            if (m >= kLimit) {
+                if (scale - drop <= 0) {
+                    return std::nullopt;
+                }
+                m /= 10; // 2^96 / 10 leaves no tie to worry about
+                ++drop;
+            }
+        }
+    }
+    return Decimal(m, static_cast<int>(scale - drop), negative);
+}
+
+Decimal Decimal::Parse(std::string_view text) {
+    std::optional<Decimal> d = TryParse(text);
+    if (!d) {
+        bool syntaxOk = false;
+        // Tell an out-of-range number apart from text that is not a number at all.
+        std::string probe(text);
+        double v = 0;
+        auto [end, ec] = std::from_chars(probe.data(), probe.data() + probe.size(), v);
+        syntaxOk = end == probe.data() + probe.size() &&
+                   (ec == std::errc() || ec == std::errc::result_out_of_range);
+        if (syntaxOk) {
+            throw std::overflow_error("Value was either too large or too small for a Decimal: " +
+                                      probe);
+        }
+        throw std::invalid_argument("not a decimal number: \"" + probe + "\"");
+    }
+    return *d;
+}
+
+std::string Decimal::ToString() const {
+    std::string digits = DigitsOf(mantissa_);
+    if (scale_ > 0) {
+        if (static_cast<int>(digits.size()) <= scale_) {
+            digits.insert(0, static_cast<std::size_t>(scale_ + 1 - static_cast<int>(digits.size())),
+                          '0');
+        }
+        digits.insert(digits.size() - static_cast<std::size_t>(scale_), 1, '.');
+    }
+    if (IsNegative()) {
+        digits.insert(0, 1, '-');
+    }
+    return digits;
+}
+
+int64_t Decimal::ToInt64() const {
+    U128 whole = mantissa_ / Pow10(scale_);
+    if (IsNegative()) {
+        if (whole > U128(std::numeric_limits<int64_t>::max()) + 1) {
+            throw std::overflow_error("Value was either too large or too small for an Int64: " +
+                                      ToString());
+        }
+        return static_cast<int64_t>(U128(0) - whole);
+    }
+    if (whole > U128(std::numeric_limits<int64_t>::max())) {
+        throw std::overflow_error("Value was either too large or too small for an Int64: " +
+                                  ToString());
+    }
+    return static_cast<int64_t>(whole);
+}
+
+int32_t Decimal::ToInt32() const {
+    U128 whole = mantissa_ / Pow10(scale_);
+    U128 limit = IsNegative() ? U128(2147483648u) : U128(2147483647u);
+    if (whole > limit) {
+        throw std::overflow_error("Value was either too large or too small for an Int32: " +
+                                  ToString());
+    }
+    int64_t v = static_cast<int64_t>(whole);
+    return static_cast<int32_t>(IsNegative() ? -v : v);
+}
+
+float Decimal::ToFloat() const {
+    // The exact digits go through a correctly rounding text-to-float conversion.
+    std::string text = DigitsOf(mantissa_) + "e-" + std::to_string(scale_);
+    float value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return IsNegative() ? -value : value;
+}
+
+double Decimal::ToDouble() const {
+    std::string text = DigitsOf(mantissa_) + "e-" + std::to_string(scale_);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return IsNegative() ? -value : value;
+}
+
+Decimal Decimal::Divide(const Decimal& a, const Decimal& b) {
+    if (b.mantissa_ == 0) {
+        throw std::domain_error("Attempted to divide by zero.");
+    }
+    const U128 mb = b.mantissa_;
+    U128 m = a.mantissa_ / mb;
+    U128 r = a.mantissa_ % mb;
+    // value = m x 10^-resultScale, with more digits generated as long as they fit.
+    int resultScale = a.scale_ - b.scale_;
+    int pending = -1; // a digit computed but not taken, used for rounding
+    while (true) {
+        if (resultScale >= 0 && (r == 0 || resultScale >= kMaxScale)) {
+            break;
+        }
+        r *= 10; // r < mb < 2^96, so this stays within 128 bits
+        int digit = static_cast<int>(r / mb);
+        r %= mb;
+        U128 next = m * 10 + static_cast<unsigned>(digit);
+        if (m <= (kLimit - 1) / 10 && next < kLimit) {
+            m = next;
+            ++resultScale;
+        } else {
+            if (resultScale < 0) {
+                throw std::overflow_error("Value was either too large or too small for a Decimal.");
+            }
+            pending = digit;
+            break;
+        }
+    }
+    if (m >= kLimit) {
+        throw std::overflow_error("Value was either too large or too small for a Decimal.");
+    }
+    if (pending < 0 && r != 0) {
+        r *= 10;
+        pending = static_cast<int>(r / mb);
+        r %= mb;
+    }
+    if (pending >= 0) {
+        bool up = pending > 5 || (pending == 5 && (r != 0 || (m & 1) != 0));
+        if (up) {
+            ++m;
+            if (m >= kLimit) {
+                m /= 10;
+                --resultScale;
+            }
+        }
+    }
+    return Decimal(m, resultScale, a.IsNegative() != b.IsNegative());
+}
+
+Decimal Decimal::operator-() const { return Decimal(mantissa_, scale_, !negative_); }
+
+std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+    bool an = a.IsNegative();
+    bool bn = b.IsNegative();
+    if (an != bn) {
+        return an ? std::strong_ordering::less : std::strong_ordering::greater;
+    }
+    // Compare magnitudes at a common scale; a mantissa that overflows 128 bits when scaled
+    // is larger than any other (which is below 2^96).
+    U128 ma = a.mantissa_;
+    U128 mb = b.mantissa_;
+    std::strong_ordering magnitude = std::strong_ordering::equal;
+    if (a.scale_ < b.scale_) {
+        magnitude = MulPow10(ma, b.scale_ - a.scale_) ? (ma <=> mb) : std::strong_ordering::greater;
+    } else if (b.scale_ < a.scale_) {
+        magnitude = MulPow10(mb, a.scale_ - b.scale_) ? (ma <=> mb) : std::strong_ordering::less;
+    } else {
+        magnitude = ma <=> mb;
+    }
+    if (an) {
+        return 0 <=> magnitude;
+    }
+    return magnitude;
+}
+
+} // namespace Marrowbeat

@@ -1,0 +1,62 @@
+// Exact base-10 number: a 96-bit mantissa, a scale of 0..28 and a sign, so chart times read
+// from JSON keep every digit they were written with (up to 28-29 significant digits).
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Marrowbeat {
+
+class Decimal final {
+public:
+    static constexpr int kMaxScale = 28;
+
+    Decimal() = default;
+    Decimal(int64_t value); // NOLINT: integers convert implicitly, as in note triples
+
+    // Parses number text: an optional '-', digits, an optional fraction and an optional
+    // exponent (the JSON number grammar; "1." and ".5" are refused). Digits beyond what
+    // 96 bits and scale 28 hold are rounded half to even. nullopt on malformed text or on
+    // a magnitude above 79228162514264337593543950335.
+    static std::optional<Decimal> TryParse(std::string_view text);
+    // As TryParse, throwing std::invalid_argument or std::overflow_error.
+    static Decimal Parse(std::string_view text);
+
+    // Text that parses back to the same value and scale ("-12.50", "0.001", "7").
+    std::string ToString() const;
+    // Cut toward zero; std::overflow_error when the whole part does not fit.
+    int64_t ToInt64() const;
+    int32_t ToInt32() const;
+    // The float nearest to the exact value (ties to even).
+    float ToFloat() const;
+    double ToDouble() const;
+
+    // Quotient rounded half to even to the digits that 96 bits and scale 28 hold;
+    // std::domain_error on division by zero, std::overflow_error when out of range.
+    static Decimal Divide(const Decimal& a, const Decimal& b);
+    Decimal operator/(const Decimal& other) const { return Divide(*this, other); }
+    Decimal operator-() const;
+
+    bool IsZero() const { return mantissa_ == 0; }
+    bool IsNegative() const { return negative_ && mantissa_ != 0; }
+    int scale() const { return scale_; }
+
+    // Compared by value: 1.50 == 1.5.
+    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+    friend bool operator==(const Decimal& a, const Decimal& b) {
+        return (a <=> b) == std::strong_ordering::equal;
+    }
+
+private:
+    using U128 = unsigned __int128;
+    Decimal(U128 mantissa, int scale, bool negative);
+
+    U128 mantissa_ = 0; // always below 2^96
+    int scale_ = 0;
+    bool negative_ = false;
+};
+
+} // namespace Marrowbeat
