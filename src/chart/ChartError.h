@@ -18,7 +18,7 @@ public:
         NotFound,         // RemoveNote found no matching triple
     };
 
-    ChartError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    ChartError(Kind kind, const std::string &message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 
 private:

@@ -37,8 +37,8 @@ bool KeyIs(std::string_view key, std::string_view name) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' ||
-                          s.back() == '\t')) {
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t')) {
         s.remove_suffix(1);
     }
     return s;
@@ -46,10 +46,10 @@ std::string_view Trim(std::string_view s) {
 
 class Reader final {
 public:
-    Reader(const simdjson::padded_string& text, const std::string& source)
+    Reader(const simdjson::padded_string &text, const std::string &source)
         : base_(text.data()), size_(text.size()), source_(source) {}
 
-    [[noreturn]] void Fail(ChartError::Kind kind, const char* at, const std::string& what) const {
+    [[noreturn]] void Fail(ChartError::Kind kind, const char *at, const std::string &what) const {
         std::size_t offset = 0;
         if (at != nullptr && at >= base_ && at <= base_ + size_) {
             offset = static_cast<std::size_t>(at - base_);
@@ -59,30 +59,28 @@ public:
         throw ChartError(kind, located.what());
     }
 
-    [[noreturn]] void FailJson(error_code error, const char* at) const {
+    [[noreturn]] void FailJson(error_code error, const char *at) const {
         Fail(ChartError::Kind::Json, at,
              std::string("invalid JSON: ") + simdjson::error_message(error));
     }
 
-    void Check(error_code error, const char* at) const {
+    void Check(error_code error, const char *at) const {
         if (error) {
             FailJson(error, at);
         }
     }
 
     // The start of a value in the text, for messages.
-    const char* Where(od::value& value) const {
-        return value.raw_json_token().data();
-    }
+    const char *Where(od::value &value) const { return value.raw_json_token().data(); }
 
-    json_type TypeOf(od::value& value) const {
+    json_type TypeOf(od::value &value) const {
         json_type type;
         Check(value.type().get(type), Where(value));
         return type;
     }
 
-    Decimal ReadDecimal(od::value& value, const std::string& what) const {
-        const char* at = Where(value);
+    Decimal ReadDecimal(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         if (TypeOf(value) != json_type::number) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected a number");
         }
@@ -95,30 +93,30 @@ public:
         return *d;
     }
 
-    int64_t ReadInt64(od::value& value, const std::string& what) const {
-        const char* at = Where(value);
+    int64_t ReadInt64(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         Decimal d = ReadDecimal(value, what);
         try {
             return d.ToInt64();
-        } catch (const std::overflow_error&) {
+        } catch (const std::overflow_error &) {
             Fail(ChartError::Kind::Conversion, at,
                  what + ": " + d.ToString() + " does not fit a 64-bit integer");
         }
     }
 
-    int32_t ReadInt32(od::value& value, const std::string& what) const {
-        const char* at = Where(value);
+    int32_t ReadInt32(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         Decimal d = ReadDecimal(value, what);
         try {
             return d.ToInt32();
-        } catch (const std::overflow_error&) {
+        } catch (const std::overflow_error &) {
             Fail(ChartError::Kind::Conversion, at,
                  what + ": " + d.ToString() + " does not fit a 32-bit integer");
         }
     }
 
-    bool ReadBool(od::value& value, const std::string& what) const {
-        const char* at = Where(value);
+    bool ReadBool(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         if (TypeOf(value) != json_type::boolean) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected true or false");
         }
@@ -127,10 +125,10 @@ public:
         return b;
     }
 
-    bool IsNull(od::value& value) const { return TypeOf(value) == json_type::null; }
+    bool IsNull(od::value &value) const { return TypeOf(value) == json_type::null; }
 
-    std::optional<std::string> ReadNullableString(od::value& value, const std::string& what) const {
-        const char* at = Where(value);
+    std::optional<std::string> ReadNullableString(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         switch (TypeOf(value)) {
         case json_type::null:
             return std::nullopt;
@@ -149,8 +147,8 @@ public:
         }
     }
 
-    std::vector<Decimal> ReadTriple(od::value& value, const std::string& what) const {
-        const char* at = Where(value);
+    std::vector<Decimal> ReadTriple(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         if (TypeOf(value) != json_type::array) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected an array of numbers");
         }
@@ -166,8 +164,8 @@ public:
         return numbers;
     }
 
-    std::shared_ptr<Json::Note> ReadNote(od::value& value, const std::string& what) const {
-        const char* at = Where(value);
+    std::shared_ptr<Json::Note> ReadNote(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         json_type type = TypeOf(value);
         if (type == json_type::null) {
             return nullptr;
@@ -189,7 +187,7 @@ public:
                     note->sectionNotes.reset();
                     continue;
                 }
-                const char* arrAt = Where(v);
+                const char *arrAt = Where(v);
                 if (TypeOf(v) != json_type::array) {
                     Fail(ChartError::Kind::Conversion, arrAt,
                          what + ".sectionNotes: expected an array of notes");
@@ -234,9 +232,9 @@ public:
         return note;
     }
 
-    std::optional<std::vector<std::shared_ptr<Json::Note>>> ReadNotes(od::value& value,
-                                                                      const std::string& what) const {
-        const char* at = Where(value);
+    std::optional<std::vector<std::shared_ptr<Json::Note>>>
+    ReadNotes(od::value &value, const std::string &what) const {
+        const char *at = Where(value);
         json_type type = TypeOf(value);
         if (type == json_type::null) {
             return std::nullopt;
@@ -257,9 +255,9 @@ public:
         return notes;
     }
 
-    std::optional<std::vector<std::string>> ReadRawArray(od::value& value,
-                                                         const std::string& what) const {
-        const char* at = Where(value);
+    std::optional<std::vector<std::string>> ReadRawArray(od::value &value,
+                                                         const std::string &what) const {
+        const char *at = Where(value);
         json_type type = TypeOf(value);
         if (type == json_type::null) {
             return std::nullopt;
@@ -273,7 +271,7 @@ public:
         for (auto element : array) {
             od::value item;
             Check(element.get(item), at);
-            const char* itemAt = Where(item);
+            const char *itemAt = Where(item);
             json_type itemType = TypeOf(item);
             std::string_view raw;
             if (itemType == json_type::array) {
@@ -297,8 +295,8 @@ public:
         return items;
     }
 
-    std::shared_ptr<Json::Song> ReadSong(od::value& value) const {
-        const char* at = Where(value);
+    std::shared_ptr<Json::Song> ReadSong(od::value &value) const {
+        const char *at = Where(value);
         json_type type = TypeOf(value);
         if (type == json_type::null) {
             return nullptr;
@@ -338,7 +336,7 @@ public:
         return song;
     }
 
-    Json::Root ReadRoot(od::document& doc) const {
+    Json::Root ReadRoot(od::document &doc) const {
         Json::Root root;
         json_type type;
         Check(doc.type().get(type), base_);
@@ -364,7 +362,7 @@ public:
                 root.notes = ReadNotes(v, "notes");
             }
         }
-        const char* where = nullptr;
+        const char *where = nullptr;
         if (!doc.current_location().get(where)) {
             Fail(ChartError::Kind::Json, where, "invalid JSON: text after the chart object");
         }
@@ -372,18 +370,19 @@ public:
     }
 
 private:
-    const char* base_;
+    const char *base_;
     std::size_t size_;
-    const std::string& source_;
+    const std::string &source_;
 };
 
-void WriteNotes(JsonWriter& w, const std::optional<std::vector<std::shared_ptr<Json::Note>>>& notes) {
+void WriteNotes(JsonWriter &w,
+                const std::optional<std::vector<std::shared_ptr<Json::Note>>> &notes) {
     if (!notes) {
         w.Null();
         return;
     }
     w.StartArray();
-    for (const auto& note : *notes) {
+    for (const auto &note : *notes) {
         if (!note) {
             w.Null();
             continue;
@@ -397,9 +396,9 @@ void WriteNotes(JsonWriter& w, const std::optional<std::vector<std::shared_ptr<J
             w.Null();
         } else {
             w.StartArray();
-            for (const auto& triple : *note->sectionNotes) {
+            for (const auto &triple : *note->sectionNotes) {
                 w.StartArray();
-                for (const Decimal& d : triple) {
+                for (const Decimal &d : triple) {
                     w.RawNumber(d.ToString());
                 }
                 w.EndArray();
@@ -417,7 +416,7 @@ void WriteNotes(JsonWriter& w, const std::optional<std::vector<std::shared_ptr<J
     w.EndArray();
 }
 
-void WriteNullableString(JsonWriter& w, const std::optional<std::string>& s) {
+void WriteNullableString(JsonWriter &w, const std::optional<std::string> &s) {
     if (s) {
         w.String(*s);
     } else {
@@ -427,7 +426,7 @@ void WriteNullableString(JsonWriter& w, const std::optional<std::string>& s) {
 
 } // namespace
 
-Json::Root ChartJson::Read(std::string_view text, const std::string& sourceName) {
+Json::Root ChartJson::Read(std::string_view text, const std::string &sourceName) {
     simdjson::padded_string padded(text);
     Reader reader(padded, sourceName);
     od::parser parser;
@@ -436,14 +435,14 @@ Json::Root ChartJson::Read(std::string_view text, const std::string& sourceName)
     return reader.ReadRoot(doc);
 }
 
-std::string ChartJson::Write(const Json::Root& root) {
+std::string ChartJson::Write(const Json::Root &root) {
     JsonWriter w;
     w.StartObject();
     w.Key("song");
     if (!root.song) {
         w.Null();
     } else {
-        const Json::Song& song = *root.song;
+        const Json::Song &song = *root.song;
         w.StartObject();
         w.Key("player2");
         WriteNullableString(w, song.Player2);
@@ -456,7 +455,7 @@ std::string ChartJson::Write(const Json::Root& root) {
             w.Null();
         } else {
             w.StartArray();
-            for (const std::string& raw : *song.SectionLengths) {
+            for (const std::string &raw : *song.SectionLengths) {
                 w.RawValue(raw);
             }
             w.EndArray();

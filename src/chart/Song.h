@@ -16,32 +16,34 @@ struct Root;
 
 // One section of the chart.
 struct Note {
-    bool MustHitSection = false;                                  // "mustHitSection"
-    int64_t TypeOfSection = 0;                                    // "typeOfSection"
-    int64_t LengthInSteps = 0;                                    // "lengthInSteps"
-    std::optional<std::vector<std::vector<Decimal>>> sectionNotes; // "sectionNotes": [time, type, length]
-    std::optional<int64_t> Bpm;                                   // "bpm", left out when absent
-    std::optional<bool> ChangeBpm;                                // "changeBPM", left out when absent
+    bool MustHitSection = false; // "mustHitSection"
+    int64_t TypeOfSection = 0;   // "typeOfSection"
+    int64_t LengthInSteps = 0;   // "lengthInSteps"
+    std::optional<std::vector<std::vector<Decimal>>>
+        sectionNotes;              // "sectionNotes": [time, type, length]
+    std::optional<int64_t> Bpm;    // "bpm", left out when absent
+    std::optional<bool> ChangeBpm; // "changeBPM", left out when absent
 };
 
 // The chart proper.
 struct Song {
-    std::optional<std::string> Player2;                    // "player2"
-    std::optional<std::string> Player1;                    // "player1"
-    int64_t Speed = 0;                                     // "speed"
-    bool NeedsVoices = false;                              // "needsVoices"
-    std::optional<std::vector<std::string>> SectionLengths; // "sectionLengths": each value as compact JSON text
-    std::optional<std::string> SongSong;                   // "song"
+    std::optional<std::string> Player2; // "player2"
+    std::optional<std::string> Player1; // "player1"
+    int64_t Speed = 0;                  // "speed"
+    bool NeedsVoices = false;           // "needsVoices"
+    std::optional<std::vector<std::string>>
+        SectionLengths;                  // "sectionLengths": each value as compact JSON text
+    std::optional<std::string> SongSong; // "song"
     std::optional<std::vector<std::shared_ptr<Note>>> Notes; // "notes"; a null section is a nullptr
-    int64_t Bpm = 0;                                       // "bpm"
-    int64_t Sections = 0;                                  // "sections"
+    int64_t Bpm = 0;                                         // "bpm"
+    int64_t Sections = 0;                                    // "sections"
 
     Song() = default;
-    Song(std::string player2, std::string player1, int64_t speed, bool voices,
-         std::string songName, int64_t bpm);
+    Song(std::string player2, std::string player1, int64_t speed, bool voices, std::string songName,
+         int64_t bpm);
 
     // Reads the whole file and deserialises it as a Root; throws ChartError.
-    static Root LoadSong(const std::string& filePath);
+    static Root LoadSong(const std::string &filePath);
 };
 
 // The whole chart file.

@@ -17,10 +17,10 @@ using NoteType = ZibSong::NoteType;
 
 namespace {
 
-NoteType TypeFromDecimal(const Decimal& value) {
+NoteType TypeFromDecimal(const Decimal &value) {
     try {
         return static_cast<NoteType>(value.ToInt32());
-    } catch (const std::overflow_error&) {
+    } catch (const std::overflow_error &) {
         throw ChartError(ChartError::Kind::Conversion,
                          "note type " + value.ToString() + " does not fit a 32-bit integer");
     }
@@ -28,7 +28,7 @@ NoteType TypeFromDecimal(const Decimal& value) {
 
 } // namespace
 
-ZibSong::ZibNote::ZibNote(const Decimal& time, const Decimal& noteType, const Decimal& length)
+ZibSong::ZibNote::ZibNote(const Decimal &time, const Decimal &noteType, const Decimal &length)
     : Time(time), Type(TypeFromDecimal(noteType)), Length(length) {}
 
 std::vector<Decimal> ZibSong::ZibNote::ConvertToNote() const {
@@ -47,7 +47,7 @@ ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote) {
                          "a section has no \"sectionNotes\" array");
     }
     Notes.reserve(dataNote_->sectionNotes->size());
-    for (const std::vector<Decimal>& t : *dataNote_->sectionNotes) {
+    for (const std::vector<Decimal> &t : *dataNote_->sectionNotes) {
         if (t.size() < 3) {
             throw ChartError(ChartError::Kind::OutOfRange,
                              "a note has " + std::to_string(t.size()) +
@@ -57,7 +57,7 @@ ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote) {
     }
 }
 
-void ZibSong::ZibSection::AddNote(const std::shared_ptr<ZibNote>& newNote) {
+void ZibSong::ZibSection::AddNote(const std::shared_ptr<ZibNote> &newNote) {
     if (!newNote) {
         throw ChartError(ChartError::Kind::NullArgument, "NewNote is null.");
     }
@@ -69,8 +69,8 @@ void ZibSong::ZibSection::AddNote(const std::shared_ptr<ZibNote>& newNote) {
 }
 
 std::shared_ptr<ZibSong::ZibNote>
-ZibSong::ZibSection::ModifyNote(const std::shared_ptr<ZibNote>& toModify,
-                                const std::shared_ptr<ZibNote>& newProperties) {
+ZibSong::ZibSection::ModifyNote(const std::shared_ptr<ZibNote> &toModify,
+                                const std::shared_ptr<ZibNote> &newProperties) {
     if (!toModify) {
         throw ChartError(ChartError::Kind::NullArgument, "ToModify is null.");
     }
@@ -88,14 +88,14 @@ ZibSong::ZibSection::ModifyNote(const std::shared_ptr<ZibNote>& toModify,
     return newProperties;
 }
 
-void ZibSong::ZibSection::RemoveNote(const std::shared_ptr<ZibNote>& removeNote) {
+void ZibSong::ZibSection::RemoveNote(const std::shared_ptr<ZibNote> &removeNote) {
     if (!removeNote) {
         throw ChartError(ChartError::Kind::NullArgument, "RemoveNote is null.");
     }
     Decimal type(static_cast<int64_t>(static_cast<int32_t>(removeNote->Type)));
     std::optional<std::size_t> found;
     if (dataNote_->sectionNotes) {
-        const auto& triples = *dataNote_->sectionNotes;
+        const auto &triples = *dataNote_->sectionNotes;
         for (std::size_t i = 0; i < triples.size(); ++i) {
             if (triples[i].size() >= 2 && triples[i][0] == removeNote->Time &&
                 triples[i][1] == type) {
@@ -122,7 +122,7 @@ ZibSong::ZibSong(std::string_view data, DataReadType dataReadType) {
         std::string text;
         try {
             text = TextFile::Read(path);
-        } catch (const FormatError& e) {
+        } catch (const FormatError &e) {
             throw ChartError(ChartError::Kind::File, e.what());
         }
         dataRoot_ = ChartJson::Read(text, path);
@@ -130,29 +130,28 @@ ZibSong::ZibSong(std::string_view data, DataReadType dataReadType) {
         dataRoot_ = ChartJson::Read(data);
     }
     if (!dataRoot_.song) {
-        throw ChartError(ChartError::Kind::MissingReference,
-                         "the chart has no \"song\" object");
+        throw ChartError(ChartError::Kind::MissingReference, "the chart has no \"song\" object");
     }
     if (!dataRoot_.song->Notes) {
         throw ChartError(ChartError::Kind::MissingReference,
                          "the chart's \"song\" has no \"notes\" array");
     }
     Sections.reserve(dataRoot_.song->Notes->size());
-    for (const std::shared_ptr<Json::Note>& note : *dataRoot_.song->Notes) {
+    for (const std::shared_ptr<Json::Note> &note : *dataRoot_.song->Notes) {
         Sections.emplace_back(note);
     }
 }
 
-void ZibSong::Compile(std::ostream* progress) {
+void ZibSong::Compile(std::ostream *progress) {
     if (progress) {
         *progress << "Compiling song...\n";
     }
-    auto& notes = *dataRoot_.song->Notes;
+    auto &notes = *dataRoot_.song->Notes;
     for (std::size_t j = 0; j < notes.size() && j < Sections.size(); ++j) {
         if (progress) {
             *progress << "Section " << j << '\n';
         }
-        Json::Note& record = *notes[j];
+        Json::Note &record = *notes[j];
         // A tempo change keeps its own tempo; every other section carries the song's.
         if (!(record.ChangeBpm && *record.ChangeBpm)) {
             record.Bpm = dataRoot_.song->Bpm;
@@ -160,8 +159,8 @@ void ZibSong::Compile(std::ostream* progress) {
         if (!record.sectionNotes) {
             record.sectionNotes.emplace();
         }
-        auto& triples = *record.sectionNotes;
-        const auto& sectionNotes = Sections[j].Notes;
+        auto &triples = *record.sectionNotes;
+        const auto &sectionNotes = Sections[j].Notes;
         for (std::size_t i = 0; i < sectionNotes.size(); ++i) {
             if (progress) {
                 *progress << "Compiling note " << i << '\n';
@@ -180,15 +179,17 @@ std::string ZibSong::CompileJson() {
     return ChartJson::Write(dataRoot_);
 }
 
-void ZibSong::SaveSong(const std::string& savePath) { SaveSong(savePath, std::cout); }
+void ZibSong::SaveSong(const std::string &savePath) {
+    SaveSong(savePath, std::cout);
+}
 
-void ZibSong::SaveSong(const std::string& savePath, std::ostream& progress) {
+void ZibSong::SaveSong(const std::string &savePath, std::ostream &progress) {
     Compile(&progress);
     progress << "Compiled! Saving to " << savePath << '\n';
     std::string text = ChartJson::Write(dataRoot_);
     try {
         TextFile::WriteAtomic(savePath, text);
-    } catch (const FormatError& e) {
+    } catch (const FormatError &e) {
         throw ChartError(ChartError::Kind::File, e.what());
     }
 }

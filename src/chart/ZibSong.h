@@ -39,9 +39,9 @@ public:
     public:
         // The type is cut toward zero to an integer (2.9 is Up); std::overflow_error
         // (as ChartError Conversion) when it does not fit 32 bits.
-        ZibNote(const Decimal& time, const Decimal& noteType, const Decimal& length);
+        ZibNote(const Decimal &time, const Decimal &noteType, const Decimal &length);
 
-        Decimal Time;   // milliseconds from the start of the song
+        Decimal Time; // milliseconds from the start of the song
         NoteType Type;
         Decimal Length; // hold length in milliseconds; 0 for a tap
 
@@ -55,7 +55,7 @@ public:
         // reference without "sectionNotes", an out-of-range error for a short triple.
         explicit ZibSection(std::shared_ptr<Json::Note> prvDataNote);
 
-        const std::shared_ptr<Json::Note>& dataNote() const { return dataNote_; }
+        const std::shared_ptr<Json::Note> &dataNote() const { return dataNote_; }
         std::vector<std::shared_ptr<ZibNote>> Notes;
 
         bool MustHitSection() const { return dataNote_->MustHitSection; }
@@ -66,14 +66,14 @@ public:
         void SetNewBpm(std::optional<int64_t> value) { dataNote_->Bpm = value; }
 
         // "NewNote is null." when newNote is not set.
-        void AddNote(const std::shared_ptr<ZibNote>& newNote);
+        void AddNote(const std::shared_ptr<ZibNote> &newNote);
         // "ToModify is null."; an out-of-range error (nothing changed) when toModify is not
         // one of this section's notes. Returns newProperties.
-        std::shared_ptr<ZibNote> ModifyNote(const std::shared_ptr<ZibNote>& toModify,
-                                            const std::shared_ptr<ZibNote>& newProperties);
+        std::shared_ptr<ZibNote> ModifyNote(const std::shared_ptr<ZibNote> &toModify,
+                                            const std::shared_ptr<ZibNote> &newProperties);
         // "RemoveNote is null."; "Note not found!" when no triple has its time and type.
         // Removes the last matching triple, and removeNote itself from Notes.
-        void RemoveNote(const std::shared_ptr<ZibNote>& removeNote);
+        void RemoveNote(const std::shared_ptr<ZibNote> &removeNote);
 
     private:
         std::shared_ptr<Json::Note> dataNote_;
@@ -82,7 +82,7 @@ public:
     // Reads a chart from a file or from JSON text; throws ChartError and keeps nothing.
     ZibSong(std::string_view data, DataReadType dataReadType);
 
-    const Json::Root& dataRoot() const { return dataRoot_; }
+    const Json::Root &dataRoot() const { return dataRoot_; }
     std::vector<ZibSection> Sections;
 
     std::string SongName() const { return dataRoot_.song->SongSong.value_or(""); }
@@ -102,13 +102,13 @@ public:
     // replacing the file in one step. Progress lines go to progress (standard output by
     // default). A section whose "changeBPM" is true keeps its own "bpm"; every other
     // section is given the song's tempo. Throws ChartError (File) when it cannot write.
-    void SaveSong(const std::string& savePath);
-    void SaveSong(const std::string& savePath, std::ostream& progress);
+    void SaveSong(const std::string &savePath);
+    void SaveSong(const std::string &savePath, std::ostream &progress);
     // The text SaveSong writes, after the same update, without progress lines.
     std::string CompileJson();
 
 private:
-    void Compile(std::ostream* progress);
+    void Compile(std::ostream *progress);
     Json::Root dataRoot_;
 };
 

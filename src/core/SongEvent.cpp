@@ -12,17 +12,19 @@ int SongEvent::AddListener(std::function<void()> listener) {
 
 void SongEvent::RemoveListener(int id) {
     auto it = std::find_if(listeners_.begin(), listeners_.end(),
-                           [id](const Entry& e) { return e.id == id; });
+                           [id](const Entry &e) { return e.id == id; });
     if (it != listeners_.end()) {
         listeners_.erase(it);
     }
 }
 
-void SongEvent::RemoveAllListeners() { listeners_.clear(); }
+void SongEvent::RemoveAllListeners() {
+    listeners_.clear();
+}
 
 void SongEvent::Invoke() const {
     std::vector<Entry> snapshot = listeners_;
-    for (const Entry& e : snapshot) {
+    for (const Entry &e : snapshot) {
         if (e.fn) {
             e.fn();
         }

@@ -39,7 +39,9 @@ void Songdata::Initialize(float _bpm) {
     songPosition = 0.0f;
 }
 
-void Songdata::ChangeBPM(float _bpm) { SetTempo(_bpm); }
+void Songdata::ChangeBPM(float _bpm) {
+    SetTempo(_bpm);
+}
 
 void Songdata::SetSongTime(float positionSeconds) {
     songPosition = positionSeconds;

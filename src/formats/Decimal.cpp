@@ -20,7 +20,7 @@ U128 Pow10(int n) {
 }
 
 // Multiplies by 10^n; false when the result would not fit in 128 bits.
-bool MulPow10(U128& value, int n) {
+bool MulPow10(U128 &value, int n) {
     for (int i = 0; i < n; ++i) {
         if (value > std::numeric_limits<U128>::max() / 10) {
             return false;
@@ -43,7 +43,9 @@ std::string DigitsOf(U128 value) {
     return std::string(buf + pos, buf + 48);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -143,7 +145,7 @@ std::optional<Decimal> Decimal::TryParse(std::string_view text) {
         }
         drop = len - 29;
     }
-    auto prefixValue = [&](long long keep, U128& out) {
+    auto prefixValue = [&](long long keep, U128 &out) {
         out = 0;
         if (keep > 39) {
             return false;
@@ -192,7 +194,7 @@ std::optional<Decimal> Decimal::TryParse(std::string_view text) {
                 if (scale - drop <= 0) {
                     return std::nullopt;
                 }
-                m /= 10; // 2^96 / 10 leaves no tie to worry about
+                m = (m + 5) / 10; // 2^96 ends in 6: no tie to worry about
                 ++drop;
             }
         }
@@ -276,7 +278,7 @@ double Decimal::ToDouble() const {
     return IsNegative() ? -value : value;
 }
 
-Decimal Decimal::Divide(const Decimal& a, const Decimal& b) {
+Decimal Decimal::Divide(const Decimal &a, const Decimal &b) {
     if (b.mantissa_ == 0) {
         throw std::domain_error("Attempted to divide by zero.");
     }
@@ -318,17 +320,23 @@ Decimal Decimal::Divide(const Decimal& a, const Decimal& b) {
         if (up) {
             ++m;
             if (m >= kLimit) {
-                m /= 10;
+                m = (m + 5) / 10;
                 --resultScale;
+                if (resultScale < 0) {
+                    throw std::overflow_error(
+                        "Value was either too large or too small for a Decimal.");
+                }
             }
         }
     }
     return Decimal(m, resultScale, a.IsNegative() != b.IsNegative());
 }
 
-Decimal Decimal::operator-() const { return Decimal(mantissa_, scale_, !negative_); }
+Decimal Decimal::operator-() const {
+    return Decimal(mantissa_, scale_, !negative_);
+}
 
-std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+std::strong_ordering operator<=>(const Decimal &a, const Decimal &b) {
     bool an = a.IsNegative();
     bool bn = b.IsNegative();
     if (an != bn) {

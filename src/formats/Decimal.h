@@ -36,8 +36,8 @@ public:
 
     // Quotient rounded half to even to the digits that 96 bits and scale 28 hold;
     // std::domain_error on division by zero, std::overflow_error when out of range.
-    static Decimal Divide(const Decimal& a, const Decimal& b);
-    Decimal operator/(const Decimal& other) const { return Divide(*this, other); }
+    static Decimal Divide(const Decimal &a, const Decimal &b);
+    Decimal operator/(const Decimal &other) const { return Divide(*this, other); }
     Decimal operator-() const;
 
     bool IsZero() const { return mantissa_ == 0; }
@@ -45,8 +45,8 @@ public:
     int scale() const { return scale_; }
 
     // Compared by value: 1.50 == 1.5.
-    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
-    friend bool operator==(const Decimal& a, const Decimal& b) {
+    friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b);
+    friend bool operator==(const Decimal &a, const Decimal &b) {
         return (a <=> b) == std::strong_ordering::equal;
     }
 

@@ -8,8 +8,8 @@ FormatError::FormatError(std::string source, std::size_t offset, std::string det
 
 FormatError::FormatError(std::string source, std::size_t offset, std::size_t line,
                          std::size_t column, std::string detail)
-    : std::runtime_error(source + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                         ": " + detail),
+    : std::runtime_error(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                         detail),
       source_(std::move(source)), offset_(offset), line_(line), column_(column),
       detail_(std::move(detail)) {}
 

@@ -20,11 +20,11 @@ public:
     static FormatError InText(std::string source, std::string_view text, std::size_t offset,
                               std::string detail);
 
-    const std::string& source() const { return source_; }
+    const std::string &source() const { return source_; }
     std::size_t offset() const { return offset_; }
     std::size_t line() const { return line_; }
     std::size_t column() const { return column_; }
-    const std::string& detail() const { return detail_; }
+    const std::string &detail() const { return detail_; }
 
 private:
     std::string source_;

@@ -5,7 +5,7 @@
 
 namespace Marrowbeat {
 
-JsonDocument JsonDocument::Parse(std::string_view text, const std::string& sourceName) {
+JsonDocument JsonDocument::Parse(std::string_view text, const std::string &sourceName) {
     JsonDocument doc;
     doc.parser_ = std::make_unique<simdjson::dom::parser>();
     doc.source_ = std::make_shared<const std::string>(sourceName);
@@ -18,11 +18,13 @@ JsonDocument JsonDocument::Parse(std::string_view text, const std::string& sourc
     return doc;
 }
 
-JsonDocument JsonDocument::Load(const std::string& path) {
+JsonDocument JsonDocument::Load(const std::string &path) {
     std::string text = TextFile::Read(path);
     return Parse(text, path);
 }
 
-JsonValue JsonDocument::root() const { return JsonValue(root_, source_, ""); }
+JsonValue JsonDocument::root() const {
+    return JsonValue(root_, source_, "");
+}
 
 } // namespace Marrowbeat

@@ -12,9 +12,9 @@ namespace Marrowbeat {
 class JsonDocument final {
 public:
     // Parses text; sourceName names the file in errors. Throws FormatError on invalid JSON.
-    static JsonDocument Parse(std::string_view text, const std::string& sourceName = "<json>");
+    static JsonDocument Parse(std::string_view text, const std::string &sourceName = "<json>");
     // Reads and parses a file; a missing file throws FormatError as well.
-    static JsonDocument Load(const std::string& path);
+    static JsonDocument Load(const std::string &path);
 
     JsonValue root() const;
 

@@ -12,22 +12,33 @@ JsonValue::JsonValue(simdjson::dom::element element, std::shared_ptr<const std::
                      std::string path)
     : element_(element), source_(std::move(source)), path_(std::move(path)), present_(true) {}
 
-bool JsonValue::IsNull() const { return present_ && element_.is_null(); }
-bool JsonValue::IsObject() const { return present_ && element_.is_object(); }
-bool JsonValue::IsArray() const { return present_ && element_.is_array(); }
-bool JsonValue::IsString() const { return present_ && element_.is_string(); }
-bool JsonValue::IsNumber() const { return present_ && element_.is_number(); }
-bool JsonValue::IsBool() const { return present_ && element_.is_bool(); }
+bool JsonValue::IsNull() const {
+    return present_ && element_.is_null();
+}
+bool JsonValue::IsObject() const {
+    return present_ && element_.is_object();
+}
+bool JsonValue::IsArray() const {
+    return present_ && element_.is_array();
+}
+bool JsonValue::IsString() const {
+    return present_ && element_.is_string();
+}
+bool JsonValue::IsNumber() const {
+    return present_ && element_.is_number();
+}
+bool JsonValue::IsBool() const {
+    return present_ && element_.is_bool();
+}
 
-const std::string& JsonValue::source() const {
+const std::string &JsonValue::source() const {
     static const std::string kUnknown = "<json>";
     return source_ ? *source_ : kUnknown;
 }
 
-void JsonValue::Fail(const std::string& expected) const {
-    throw FormatError(source(), 0,
-                      "at " + (path_.empty() ? std::string("/") : path_) + ": expected " +
-                          expected);
+void JsonValue::Fail(const std::string &expected) const {
+    throw FormatError(
+        source(), 0, "at " + (path_.empty() ? std::string("/") : path_) + ": expected " + expected);
 }
 
 JsonValue JsonValue::operator[](std::string_view key) const {
@@ -177,7 +188,9 @@ double JsonValue::RequireDouble() const {
     return AsDouble();
 }
 
-float JsonValue::RequireFloat() const { return static_cast<float>(RequireDouble()); }
+float JsonValue::RequireFloat() const {
+    return static_cast<float>(RequireDouble());
+}
 
 bool JsonValue::RequireBool() const {
     if (!IsBool()) {
@@ -186,14 +199,14 @@ bool JsonValue::RequireBool() const {
     return AsBool();
 }
 
-const JsonValue& JsonValue::RequireObject() const {
+const JsonValue &JsonValue::RequireObject() const {
     if (!IsObject()) {
         Fail("an object");
     }
     return *this;
 }
 
-const JsonValue& JsonValue::RequireArray() const {
+const JsonValue &JsonValue::RequireArray() const {
     if (!IsArray()) {
         Fail("an array");
     }

@@ -53,15 +53,15 @@ public:
     double RequireDouble() const;
     float RequireFloat() const;
     bool RequireBool() const;
-    const JsonValue& RequireObject() const;
-    const JsonValue& RequireArray() const;
+    const JsonValue &RequireObject() const;
+    const JsonValue &RequireArray() const;
 
     // The key path of this value from the root, e.g. "/stages/2/name".
-    const std::string& path() const { return path_; }
-    const std::string& source() const;
+    const std::string &path() const { return path_; }
+    const std::string &source() const;
     simdjson::dom::element element() const { return element_; }
 
-    [[noreturn]] void Fail(const std::string& expected) const;
+    [[noreturn]] void Fail(const std::string &expected) const;
 
 private:
     simdjson::dom::element element_;

@@ -15,48 +15,48 @@ struct JsonWriter::Impl {
 JsonWriter::JsonWriter() : impl_(std::make_unique<Impl>()) {}
 JsonWriter::~JsonWriter() = default;
 
-JsonWriter& JsonWriter::StartObject() {
+JsonWriter &JsonWriter::StartObject() {
     impl_->writer.StartObject();
     return *this;
 }
-JsonWriter& JsonWriter::EndObject() {
+JsonWriter &JsonWriter::EndObject() {
     impl_->writer.EndObject();
     return *this;
 }
-JsonWriter& JsonWriter::StartArray() {
+JsonWriter &JsonWriter::StartArray() {
     impl_->writer.StartArray();
     return *this;
 }
-JsonWriter& JsonWriter::EndArray() {
+JsonWriter &JsonWriter::EndArray() {
     impl_->writer.EndArray();
     return *this;
 }
-JsonWriter& JsonWriter::Key(std::string_view key) {
+JsonWriter &JsonWriter::Key(std::string_view key) {
     impl_->writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()), true);
     return *this;
 }
-JsonWriter& JsonWriter::String(std::string_view value) {
+JsonWriter &JsonWriter::String(std::string_view value) {
     impl_->writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()), true);
     return *this;
 }
-JsonWriter& JsonWriter::Bool(bool value) {
+JsonWriter &JsonWriter::Bool(bool value) {
     impl_->writer.Bool(value);
     return *this;
 }
-JsonWriter& JsonWriter::Null() {
+JsonWriter &JsonWriter::Null() {
     impl_->writer.Null();
     return *this;
 }
-JsonWriter& JsonWriter::Int(int32_t value) {
+JsonWriter &JsonWriter::Int(int32_t value) {
     impl_->writer.Int(value);
     return *this;
 }
-JsonWriter& JsonWriter::Int64(int64_t value) {
+JsonWriter &JsonWriter::Int64(int64_t value) {
     impl_->writer.Int64(value);
     return *this;
 }
 
-JsonWriter& JsonWriter::Float(float value) {
+JsonWriter &JsonWriter::Float(float value) {
     if (!std::isfinite(value)) {
         // JSON has no infinities or NaN; null is what readers can take.
         return Null();
@@ -67,7 +67,7 @@ JsonWriter& JsonWriter::Float(float value) {
     return RawNumber(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-JsonWriter& JsonWriter::Double(double value) {
+JsonWriter &JsonWriter::Double(double value) {
     if (!std::isfinite(value)) {
         return Null();
     }
@@ -77,12 +77,12 @@ JsonWriter& JsonWriter::Double(double value) {
     return RawNumber(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-JsonWriter& JsonWriter::RawNumber(std::string_view text) {
+JsonWriter &JsonWriter::RawNumber(std::string_view text) {
     impl_->writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
     return *this;
 }
 
-JsonWriter& JsonWriter::RawValue(std::string_view json) {
+JsonWriter &JsonWriter::RawValue(std::string_view json) {
     impl_->writer.RawValue(json.data(), json.size(), rapidjson::kObjectType);
     return *this;
 }
@@ -91,6 +91,8 @@ std::string JsonWriter::str() const {
     return std::string(impl_->buffer.GetString(), impl_->buffer.GetSize());
 }
 
-bool JsonWriter::IsComplete() const { return impl_->writer.IsComplete(); }
+bool JsonWriter::IsComplete() const {
+    return impl_->writer.IsComplete();
+}
 
 } // namespace Marrowbeat

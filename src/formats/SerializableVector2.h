@@ -8,7 +8,7 @@ struct SerializableVector2 {
     float x = 0.0f;
     float y = 0.0f;
 
-    friend bool operator==(const SerializableVector2&, const SerializableVector2&) = default;
+    friend bool operator==(const SerializableVector2 &, const SerializableVector2 &) = default;
 };
 
 } // namespace Marrowbeat

@@ -11,7 +11,7 @@
 
 namespace Marrowbeat {
 
-std::string TextFile::Read(const std::string& path) {
+std::string TextFile::Read(const std::string &path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw FormatError(path, 0, "file not found");
@@ -28,14 +28,14 @@ std::string TextFile::Read(const std::string& path) {
     return std::move(buffer).str();
 }
 
-bool TextFile::Exists(const std::string& path) {
+bool TextFile::Exists(const std::string &path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
 
-void TextFile::WriteAtomic(const std::string& path, std::string_view bytes) {
+void TextFile::WriteAtomic(const std::string &path, std::string_view bytes) {
     std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    std::FILE *file = std::fopen(temp.c_str(), "wb");
     if (file == nullptr) {
         throw FormatError(path, 0, std::string("cannot write the file: ") + std::strerror(errno));
     }

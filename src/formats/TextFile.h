@@ -9,13 +9,13 @@ namespace Marrowbeat {
 class TextFile final {
 public:
     // The whole file as bytes; throws FormatError when it is missing or cannot be read.
-    static std::string Read(const std::string& path);
+    static std::string Read(const std::string &path);
     // True when path names an existing regular file.
-    static bool Exists(const std::string& path);
+    static bool Exists(const std::string &path);
     // Replaces the file in one step: the bytes go to a temporary file beside it, which is
     // flushed and renamed over the old one, so a failed write never leaves half a file.
     // Throws FormatError when the folder is not writable.
-    static void WriteAtomic(const std::string& path, std::string_view bytes);
+    static void WriteAtomic(const std::string &path, std::string_view bytes);
 };
 
 } // namespace Marrowbeat

@@ -12,7 +12,7 @@ namespace Marrowbeat {
 namespace {
 
 // XML integers may carry surrounding white space and a sign, nothing else.
-bool ParseInt32(const char* text, int32_t& out) {
+bool ParseInt32(const char *text, int32_t &out) {
     std::string_view s(text);
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!s.empty() && isSpace(s.front())) {
@@ -36,7 +36,7 @@ bool ParseInt32(const char* text, int32_t& out) {
 
 } // namespace
 
-TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string& sourceName) {
+TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string &sourceName) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
         doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
@@ -56,7 +56,7 @@ TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string& 
     atlas.imagePath = root.attribute("imagePath").value();
 
     struct Field {
-        const char* name;
+        const char *name;
         int32_t SubTextureXml::*member;
     };
     static constexpr Field kFields[] = {
@@ -73,7 +73,7 @@ TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string& 
     for (pugi::xml_node node : root.children("SubTexture")) {
         SubTextureXml entry;
         entry.name = node.attribute("name").value();
-        for (const Field& field : kFields) {
+        for (const Field &field : kFields) {
             pugi::xml_attribute attr = node.attribute(field.name);
             if (!attr) {
                 continue;
@@ -81,8 +81,8 @@ TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string& 
             if (!ParseInt32(attr.value(), entry.*(field.member))) {
                 throw FormatError::InText(
                     sourceName, xml, static_cast<std::size_t>(node.offset_debug()),
-                    "SubTexture \"" + entry.name + "\": attribute " + field.name +
-                        "=\"" + attr.value() + "\" is not a 32-bit integer");
+                    "SubTexture \"" + entry.name + "\": attribute " + field.name + "=\"" +
+                        attr.value() + "\" is not a 32-bit integer");
             }
         }
         atlas.frame.push_back(std::move(entry));
@@ -90,7 +90,7 @@ TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string& 
     return atlas;
 }
 
-TextureAtlasXml TextureAtlasXml::Load(const std::string& path) {
+TextureAtlasXml TextureAtlasXml::Load(const std::string &path) {
     std::string text = TextFile::Read(path);
     return Parse(text, path);
 }

@@ -31,9 +31,9 @@ struct TextureAtlasXml {
     // Reads atlas XML text; sourceName names the file in error messages. Throws FormatError
     // (with line and column) on malformed XML, a root other than TextureAtlas, or an
     // attribute that is not a 32-bit integer.
-    static TextureAtlasXml Parse(std::string_view xml, const std::string& sourceName = "<atlas>");
+    static TextureAtlasXml Parse(std::string_view xml, const std::string &sourceName = "<atlas>");
     // Reads the file at path; a missing or unreadable file throws FormatError too.
-    static TextureAtlasXml Load(const std::string& path);
+    static TextureAtlasXml Load(const std::string &path);
 };
 
 } // namespace Marrowbeat
