@@ -1,0 +1,58 @@
+// The frame loop: brings up the platform, owns the clock, runs frames until told to quit.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+struct AppConfig {
+    bool headless = false;
+    // Frames to run; negative runs until Quit.
+    int frames = -1;
+    // Exit 0 as soon as this scene has loaded; negative for none.
+    int untilScene = -1;
+    // Empty keeps the defaults.
+    std::string dataDir;
+    std::string assetsDir;
+    // Scene to start in: a build index or a name; empty starts in scene 0.
+    std::string startScene;
+    // Timed input events (see InputScript.h).
+    std::string scriptPath;
+    // Seconds of the clock and the PNG to write at that time.
+    std::vector<std::pair<double, std::string>> screenshots;
+    // Frame step of the manual clock.
+    double manualStep = 1.0 / 60.0;
+    std::string windowTitle = "Marrowbeat";
+};
+
+class Application final {
+public:
+    Application() = delete;
+
+    // Initialise, loop, shut down; returns the process exit code.
+    static int Run(const AppConfig& config);
+
+    // The parts of Run, for tests and tools that drive frames themselves.
+    static bool Init(const AppConfig& config);
+    // One frame; false once the loop should end.
+    static bool Step();
+    static void Shutdown();
+
+    // Ends the loop after the current frame.
+    static void Quit(int exitCode = 0);
+    static bool isQuitting();
+    static int exitCode();
+    static bool isHeadless();
+    static bool isRunning();
+    // True in frames that are drawn: every frame with a window, only frames that a
+    // screenshot asks for when headless (or when ForceRenderThisFrame was called).
+    static bool isRenderingFrame();
+    static void ForceRenderThisFrame();
+    // Frames completed since Init.
+    static long long framesRun();
+    static bool isFocused();
+};
+
+} // namespace Engine
