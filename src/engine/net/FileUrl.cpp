@@ -1,0 +1,121 @@
+#include "engine/net/FileUrl.h"
+
+#include <cctype>
+
+namespace Engine {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::string> Refuse(std::string *why, std::string reason) {
+    if (why != nullptr) {
+        *why = std::move(reason);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool FileUrl::IsFileUrl(std::string_view url) {
+    return StartsWithNoCase(url, "file:");
+}
+
+std::optional<std::string> FileUrl::ToLocalPath(std::string_view url, std::string *why) {
+    if (!StartsWithNoCase(url, "file://")) {
+        return Refuse(why, "not a file:// address");
+    }
+    std::string_view rest = url.substr(7);
+    if (StartsWithNoCase(rest, "localhost/")) {
+        rest.remove_prefix(9);
+    }
+    if (rest.empty() || rest.front() != '/') {
+        return Refuse(why, "a file address must be file:/// followed by an absolute path");
+    }
+    if (rest.find_first_of("?#") != std::string_view::npos) {
+        return Refuse(why, "a file address cannot have a query or fragment");
+    }
+    std::string path;
+    path.reserve(rest.size());
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        auto c = static_cast<unsigned char>(rest[i]);
+        if (c < 0x20 || c == 0x7f) {
+            return Refuse(why, "a file address cannot hold control characters");
+        }
+        if (c != '%') {
+            path += static_cast<char>(c);
+            continue;
+        }
+        if (i + 2 >= rest.size() || Hex(rest[i + 1]) < 0 || Hex(rest[i + 2]) < 0) {
+            return Refuse(why, "bad percent escape in the file address");
+        }
+        auto decoded = static_cast<unsigned char>(Hex(rest[i + 1]) * 16 + Hex(rest[i + 2]));
+        // An escaped separator or control would make the path mean something else than it reads.
+        if (decoded == '/' || decoded < 0x20 || decoded == 0x7f) {
+            return Refuse(why, "the file address escapes a separator or control character");
+        }
+        path += static_cast<char>(decoded);
+        i += 2;
+    }
+    // Plain paths only: no piece may climb out with "..".
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (std::string_view(path).substr(start, end - start) == "..") {
+            return Refuse(why, "a file address cannot contain \"..\"");
+        }
+        start = end + 1;
+    }
+    if (path == "/") {
+        return Refuse(why, "the file address names no file");
+    }
+    return path;
+}
+
+std::string FileUrl::FromLocalPath(std::string_view absolutePath) {
+    static const char *hex = "0123456789ABCDEF";
+    std::string url = "file://";
+    if (absolutePath.empty() || absolutePath.front() != '/') {
+        url += '/';
+    }
+    for (char ch : absolutePath) {
+        auto c = static_cast<unsigned char>(ch);
+        bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            url += ch;
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+} // namespace Engine

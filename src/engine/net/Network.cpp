@@ -1,0 +1,94 @@
+#include "engine/net/Network.h"
+
+#include "engine/log/Log.h"
+#include "engine/platform/CurlTransfer.h"
+#include "engine/platform/PlatformNetwork.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace Engine {
+
+namespace {
+
+constexpr std::size_t kMaxUrlLength = 8192;
+
+std::mutex launcherMutex;
+Network::BrowserLauncher customLauncher;
+
+bool EnvIs(const char *name, const char *value) {
+    const char *set = std::getenv(name);
+    return set != nullptr && std::strcmp(set, value) == 0;
+}
+
+bool DefaultLaunch(const std::string &url) {
+    // Under CI, and with the dummy video driver of tests and headless runs, no window opens.
+    if (EnvIs("CI", "true") || EnvIs("SDL_VIDEODRIVER", "dummy")) {
+        Log::Info("OpenURL: no browser in this run");
+        return false;
+    }
+    std::string error;
+    if (!PlatformNetwork::LaunchBrowser(url, &error)) {
+        Log::Error("OpenURL: " + error);
+        return false;
+    }
+    return true;
+}
+
+// The checked, normalized form of the address, or empty if it must not be opened.
+std::string Checked(std::string_view url) {
+    if (url.empty() || url.size() > kMaxUrlLength) {
+        return {};
+    }
+    for (char c : url) {
+        auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) {
+            return {};
+        }
+    }
+    std::string normalized;
+    if (!CurlTransfer::IsWebAddress(std::string(url), &normalized)) {
+        return {};
+    }
+    return normalized;
+}
+
+} // namespace
+
+NetworkReachability Network::internetReachability() {
+    return PlatformNetwork::HasNetworkRoute() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                              : NetworkReachability::NotReachable;
+}
+
+bool Network::IsOpenableURL(std::string_view url) {
+    return !Checked(url).empty();
+}
+
+bool Network::OpenURL(std::string_view url) {
+    std::string checked = Checked(url);
+    if (checked.empty()) {
+        std::string shown(url.substr(0, 200));
+        for (char &c : shown) {
+            auto u = static_cast<unsigned char>(c);
+            c = (u < 0x20 || u == 0x7f) ? '?' : c;
+        }
+        Log::Warning("OpenURL refused \"" + shown + "\": only http and https addresses open");
+        return false;
+    }
+    BrowserLauncher launcher;
+    {
+        std::lock_guard lock(launcherMutex);
+        launcher = customLauncher;
+    }
+    // Queries can carry tokens: the log gets the address without them.
+    Log::Info("OpenURL: " + checked.substr(0, checked.find_first_of("?#")));
+    return launcher ? launcher(checked) : DefaultLaunch(checked);
+}
+
+void Network::SetBrowserLauncher(BrowserLauncher launcher) {
+    std::lock_guard lock(launcherMutex);
+    customLauncher = std::move(launcher);
+}
+
+} // namespace Engine

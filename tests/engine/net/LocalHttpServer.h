@@ -1,0 +1,153 @@
+// A tiny HTTP server on 127.0.0.1 for web request tests: fixed routes, one thread, bounded.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace MbTest {
+
+struct HttpReply {
+    int status = 200;
+    std::string reason = "OK";
+    std::string body;
+    std::string extraHeaders; // "Name: value\r\n" lines
+    bool hang = false;        // accept the request and never answer
+};
+
+class LocalHttpServer final {
+public:
+    LocalHttpServer() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(listener, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        portNumber = ntohs(address.sin_port);
+        thread = std::thread([this] { Serve(); });
+    }
+    ~LocalHttpServer() {
+        stop = true;
+        thread.join();
+        for (int fd : held) {
+            ::close(fd);
+        }
+        ::close(listener);
+    }
+    LocalHttpServer(const LocalHttpServer &) = delete;
+    LocalHttpServer &operator=(const LocalHttpServer &) = delete;
+
+    void Route(const std::string &path, HttpReply reply) {
+        std::lock_guard lock(mutex);
+        routes[path] = std::move(reply);
+    }
+    std::string Url(const std::string &path) const {
+        return "http://127.0.0.1:" + std::to_string(portNumber) + path;
+    }
+    int port() const { return portNumber; }
+    // Paths requested so far, in order.
+    std::vector<std::string> requests() const {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+
+private:
+    void Serve() {
+        while (!stop) {
+            pollfd p{listener, POLLIN, 0};
+            // The poll timeout only bounds how late the server notices that it should stop.
+            if (::poll(&p, 1, 20) <= 0) {
+                continue;
+            }
+            int client = ::accept(listener, nullptr, nullptr);
+            if (client >= 0) {
+                Answer(client);
+            }
+        }
+    }
+
+    void Answer(int client) {
+        std::string head;
+        char buffer[1024];
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
+            pollfd p{client, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) {
+                break;
+            }
+            ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                break;
+            }
+            head.append(buffer, static_cast<std::size_t>(got));
+        }
+        std::string path;
+        std::size_t space = head.find(' ');
+        if (space != std::string::npos) {
+            path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
+        }
+        HttpReply reply{404, "Not Found", "no such route", "", false};
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(path);
+            auto it = routes.find(path);
+            if (it != routes.end()) {
+                reply = it->second;
+            }
+        }
+        if (reply.hang) {
+            held.push_back(client);
+            return;
+        }
+        std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason +
+                               "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                               "\r\nConnection: close\r\n" + reply.extraHeaders + "\r\n" +
+                               reply.body;
+        std::size_t sent = 0;
+        while (sent < response.size()) {
+            ssize_t n =
+                ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(client);
+    }
+
+    int listener = -1;
+    int portNumber = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::map<std::string, HttpReply> routes;
+    std::vector<std::string> seen;
+    std::vector<int> held;
+};
+
+// A port on 127.0.0.1 that nothing listens on: bound, then closed again.
+inline int ClosedLocalPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+} // namespace MbTest
