@@ -1,23 +1,47 @@
-// mbcontent: the built-in content generator (work in progress: writes the week table).
+// mbcontent: makes every built-in asset of the game from the sources in content/.
+#include "CharacterArt.h"
+#include "ContentData.h"
+#include "Generator.h"
+#include "JobPool.h"
+
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
+#include <thread>
+
+using namespace Marrowbeat::Content;
 
 int main(int argc, char** argv) {
     std::filesystem::path content, out;
+    unsigned threads = std::thread::hardware_concurrency();
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         if (flag == "--content")
             content = argv[i + 1];
         else if (flag == "--out")
             out = argv[i + 1];
+        else if (flag == "--threads")
+            threads = static_cast<unsigned>(std::stoul(argv[i + 1]));
     }
     if (content.empty() || out.empty()) {
-        std::cerr << "usage: mbcontent --content DIR --out DIR\n";
+        std::fprintf(stderr, "usage: mbcontent --content DIR --out DIR [--threads N]\n");
         return 2;
     }
-    std::filesystem::create_directories(out);
-    std::filesystem::copy_file(content / "weeks.json", out / "weeks.json",
-                               std::filesystem::copy_options::overwrite_existing);
+    try {
+        ContentData data = ContentData::Load(content);
+        Generator generator(data, out);
+        JobPool pool;
+        generator.AddJobs(pool);
+        auto errors = pool.Run(threads == 0 ? 2 : threads);
+        if (!errors.empty()) {
+            for (const auto& e : errors)
+                std::fprintf(stderr, "content: error: %s\n", e.c_str());
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "content: error: %s\n", e.what());
+        return 1;
+    }
+    std::printf("content: done\n");
     return 0;
 }

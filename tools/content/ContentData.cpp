@@ -1,0 +1,199 @@
+#include "ContentData.h"
+
+#include <fstream>
+#include <map>
+#include <simdjson.h>
+#include <sstream>
+#include <stdexcept>
+
+namespace Marrowbeat::Content {
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(path.string() + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Str(simdjson::dom::object o, const char* key, const std::string& file) {
+    std::string_view v;
+    if (o[key].get(v) != simdjson::SUCCESS)
+        throw std::runtime_error(file + ": expected a text at key \"" + key + "\"");
+    return std::string(v);
+}
+
+long long Int(simdjson::dom::object o, const char* key, const std::string& file) {
+    int64_t v;
+    if (o[key].get(v) != simdjson::SUCCESS)
+        throw std::runtime_error(file + ": expected an integer at key \"" + key + "\"");
+    return v;
+}
+
+double Num(simdjson::dom::object o, const char* key, const std::string& file) {
+    double v;
+    if (o[key].get(v) != simdjson::SUCCESS)
+        throw std::runtime_error(file + ": expected a number at key \"" + key + "\"");
+    return v;
+}
+
+} // namespace
+
+Rgb ContentData::ParseColour(const std::string& hex) {
+    if (hex.size() != 7 || hex[0] != '#')
+        throw std::runtime_error("colour \"" + hex + "\" is not #rrggbb");
+    auto part = [&](int i) { return std::stoi(hex.substr(static_cast<size_t>(i), 2), nullptr, 16) / 255.0; };
+    return {part(1), part(3), part(5)};
+}
+
+ContentData ContentData::Load(const std::filesystem::path& folder) {
+    ContentData data;
+    simdjson::dom::parser parser;
+
+    const std::string weeksFile = (folder / "weeks.json").string();
+    {
+        simdjson::padded_string text(ReadText(weeksFile));
+        simdjson::dom::array arr;
+        if (parser.parse(text).get(arr) != simdjson::SUCCESS)
+            throw std::runtime_error(weeksFile + ": expected an array of weeks");
+        for (simdjson::dom::element e : arr) {
+            simdjson::dom::object o;
+            if (e.get(o) != simdjson::SUCCESS)
+                throw std::runtime_error(weeksFile + ": every week must be an object");
+            WeekInfo w;
+            w.index = static_cast<int>(Int(o, "index", weeksFile));
+            w.scene = Str(o, "scene", weeksFile);
+            w.name = Str(o, "name", weeksFile);
+            w.opponent = Str(o, "opponent", weeksFile);
+            w.script = Str(o, "script", weeksFile);
+            simdjson::dom::array songs;
+            if (o["songs"].get(songs) != simdjson::SUCCESS)
+                throw std::runtime_error(weeksFile + ": week " + w.scene + " needs a \"songs\" array");
+            for (simdjson::dom::element s : songs) {
+                std::string_view t;
+                if (s.get(t) != simdjson::SUCCESS)
+                    throw std::runtime_error(weeksFile + ": song titles must be texts");
+                w.songs.emplace_back(t);
+            }
+            data.weeks.push_back(std::move(w));
+        }
+    }
+
+    const std::string songsFile = (folder / "songs.json").string();
+    std::map<std::string, SongInfo> byTitle;
+    {
+        simdjson::padded_string text(ReadText(songsFile));
+        simdjson::dom::array arr;
+        if (parser.parse(text).get(arr) != simdjson::SUCCESS)
+            throw std::runtime_error(songsFile + ": expected an array of songs");
+        for (simdjson::dom::element e : arr) {
+            simdjson::dom::object o;
+            if (e.get(o) != simdjson::SUCCESS)
+                throw std::runtime_error(songsFile + ": every song must be an object");
+            SongInfo s;
+            s.title = Str(o, "title", songsFile);
+            s.bpm = static_cast<int>(Int(o, "bpm", songsFile));
+            s.key = static_cast<int>(Int(o, "key", songsFile));
+            bool minor = false;
+            if (o["minor"].get(minor) != simdjson::SUCCESS)
+                throw std::runtime_error(songsFile + ": song " + s.title + " needs \"minor\"");
+            s.minor = minor;
+            simdjson::dom::array prog;
+            if (o["progression"].get(prog) != simdjson::SUCCESS)
+                throw std::runtime_error(songsFile + ": song " + s.title + " needs \"progression\"");
+            for (simdjson::dom::element d : prog) {
+                int64_t v;
+                if (d.get(v) != simdjson::SUCCESS || v < 1 || v > 7)
+                    throw std::runtime_error(songsFile + ": song " + s.title + ": degrees are 1..7");
+                s.progression.push_back(static_cast<int>(v));
+            }
+            s.groove = static_cast<int>(Int(o, "groove", songsFile));
+            s.sections = static_cast<int>(Int(o, "sections", songsFile));
+            s.seed = static_cast<unsigned long long>(Int(o, "seed", songsFile));
+            s.opponent = Str(o, "opponent", songsFile);
+            s.density = Num(o, "density", songsFile);
+            simdjson::dom::array changes;
+            if (o["tempoChanges"].get(changes) == simdjson::SUCCESS) {
+                for (simdjson::dom::element c : changes) {
+                    simdjson::dom::object co;
+                    if (c.get(co) != simdjson::SUCCESS)
+                        throw std::runtime_error(songsFile + ": tempo changes are objects");
+                    s.tempoChanges.push_back({static_cast<int>(Int(co, "section", songsFile)),
+                                              static_cast<int>(Int(co, "bpm", songsFile))});
+                }
+            }
+            if (s.bpm <= 0 || s.sections < 4 || s.progression.empty())
+                throw std::runtime_error(songsFile + ": song " + s.title + " has a bad tempo or length");
+            byTitle[s.title] = s;
+        }
+    }
+    for (const auto& w : data.weeks) {
+        for (size_t i = 0; i < w.songs.size(); ++i) {
+            auto it = byTitle.find(w.songs[i]);
+            if (it == byTitle.end())
+                throw std::runtime_error(songsFile + ": no entry for the song \"" + w.songs[i] + "\" of week " +
+                                         std::to_string(w.index));
+            SongInfo s = it->second;
+            s.week = w.index;
+            s.indexInWeek = static_cast<int>(i);
+            data.songs.push_back(s);
+        }
+    }
+
+    const std::string charsFile = (folder / "characters.json").string();
+    {
+        simdjson::padded_string text(ReadText(charsFile));
+        simdjson::dom::array arr;
+        if (parser.parse(text).get(arr) != simdjson::SUCCESS)
+            throw std::runtime_error(charsFile + ": expected an array of characters");
+        for (simdjson::dom::element e : arr) {
+            simdjson::dom::object o;
+            if (e.get(o) != simdjson::SUCCESS)
+                throw std::runtime_error(charsFile + ": every character must be an object");
+            CharacterInfo c;
+            c.name = Str(o, "name", charsFile);
+            c.kind = Str(o, "kind", charsFile);
+            c.bone = ParseColour(Str(o, "bone", charsFile));
+            c.outfit = ParseColour(Str(o, "outfit", charsFile));
+            c.accent = ParseColour(Str(o, "accent", charsFile));
+            c.eyes = ParseColour(Str(o, "eyes", charsFile));
+            c.hat = Str(o, "hat", charsFile);
+            c.height = Num(o, "height", charsFile);
+            c.width = Num(o, "width", charsFile);
+            c.prop = Str(o, "prop", charsFile);
+            data.characters.push_back(c);
+        }
+    }
+
+    std::istringstream captions(ReadText(folder / "captions.txt"));
+    for (std::string line; std::getline(captions, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line.find('-') == std::string::npos)
+            throw std::runtime_error((folder / "captions.txt").string() + ": caption \"" + line +
+                                     "\" needs two parts split by \"-\"");
+        data.captions.push_back(line);
+    }
+    return data;
+}
+
+const SongInfo* ContentData::FindSong(const std::string& title) const {
+    for (const auto& s : songs)
+        if (s.title == title)
+            return &s;
+    return nullptr;
+}
+
+const CharacterInfo* ContentData::FindCharacter(const std::string& name) const {
+    for (const auto& c : characters)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+} // namespace Marrowbeat::Content
