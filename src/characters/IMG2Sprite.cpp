@@ -1,0 +1,36 @@
+#include "characters/IMG2Sprite.h"
+
+#include "engine/core/Files.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+namespace Marrowbeat {
+
+std::shared_ptr<Engine::Texture> IMG2Sprite::LoadTexture(const std::string &FilePath) {
+    if (!Engine::FileExists(FilePath)) {
+        return nullptr;
+    }
+    return Engine::Texture::Load(FilePath);
+}
+
+std::shared_ptr<Engine::Sprite> IMG2Sprite::LoadNewSprite(const std::string &FilePath,
+                                                          float PixelsPerUnit) {
+    std::shared_ptr<Engine::Texture> texture = LoadTexture(FilePath);
+    if (!texture) {
+        return nullptr;
+    }
+    const Engine::Rect whole(0.0f, 0.0f, static_cast<float>(texture->width()),
+                             static_cast<float>(texture->height()));
+    return Engine::Sprite::Create(texture, whole, Engine::Vec2(0.0f, 0.0f), PixelsPerUnit);
+}
+
+std::shared_ptr<Engine::Sprite>
+IMG2Sprite::LoadSpriteSheet(const std::shared_ptr<Engine::Texture> &SpriteTexture,
+                            Engine::Rect spriteRect, Engine::Vec2 piviot, float PixelsPerUnit) {
+    if (!SpriteTexture) {
+        return nullptr;
+    }
+    return Engine::Sprite::Create(SpriteTexture, spriteRect, piviot, PixelsPerUnit);
+}
+
+} // namespace Marrowbeat

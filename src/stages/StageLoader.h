@@ -1,0 +1,30 @@
+// Builds a stage folder's Level into scene objects: still pieces and beat-animated sheets.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+#include <string>
+
+namespace Marrowbeat {
+
+struct Level;
+struct ExportableLevelObject;
+
+class StageLoader final : public Engine::Component {
+public:
+    static StageLoader *Instance; // set in Awake; the stage loaded last owns it
+
+    // Builds every piece of `stage` from the images in the folder `path`, then moves the
+    // current StageSettings' camera points to bfCamPos / enemyCamPos. A piece that cannot be
+    // built (missing image or atlas, a name reaching outside the folder, a repeated run name)
+    // is logged and removed, and ends the build there: earlier pieces stay, the camera points
+    // are not moved. Returns whether the whole stage was built.
+    static bool LoadStage(const Level &stage, const std::string &path);
+
+    void Awake() override;
+
+private:
+    static bool BuildPiece(const ExportableLevelObject &piece, const std::string &path);
+};
+
+} // namespace Marrowbeat
