@@ -371,6 +371,8 @@ bool SettingsStore::Save() {
     return true;
 }
 
+bool SettingsStore::Flush() { return HasUnsavedChanges() ? Save() : true; }
+
 void SettingsStore::Load() {
     LoadFromDisk(State());
 }

@@ -33,6 +33,8 @@ public:
 
     // Writes every value atomically; false (and an error line) if the file could not be written.
     static bool Save();
+    // Saves only if something changed since the last save or load (the app calls it at exit).
+    static bool Flush();
     // Drops the values in memory and reads the file again.
     static void Load();
     // Drops the values in memory without saving; the next use reads the file again.

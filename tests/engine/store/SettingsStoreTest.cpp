@@ -137,6 +137,16 @@ TEST(SettingsStoreTest, DeletesAreSavedAndUnsavedChangesAreNot) {
     EXPECT_FALSE(SettingsStore::HasKey("keep"));
 }
 
+TEST(SettingsStoreTest, FlushWritesOnlyChanges) {
+    MbTest::ServicesTempFolder data;
+    EXPECT_TRUE(SettingsStore::Flush());
+    EXPECT_FALSE(Engine::FileExists(data.File("settings.txt")));
+    SettingsStore::SetFloat("volume", 0.25f);
+    EXPECT_TRUE(SettingsStore::Flush());
+    Restart();
+    EXPECT_EQ(SettingsStore::GetFloat("volume"), 0.25f);
+}
+
 TEST(SettingsStoreTest, LoadDropsMemoryAndReadsTheFile) {
     MbTest::ServicesTempFolder data;
     SettingsStore::SetInt("a", 1);
