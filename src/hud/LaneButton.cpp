@@ -1,0 +1,136 @@
+// On-screen lane buttons: a finger (or the mouse) on a button holds that lane.
+#include "hud/LaneButton.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "gameplay/LoadSong.h"
+#include "hud/Player.h"
+
+#include <algorithm>
+
+namespace Marrowbeat {
+
+namespace {
+void PressLane(Player &player, int lane) {
+    switch (lane) {
+    case 0:
+        player.leftHasClicked();
+        player.LeftClicked = true;
+        break;
+    case 1:
+        player.downHasClicked();
+        player.DownClicked = true;
+        break;
+    case 2:
+        player.upHasClicked();
+        player.UpClicked = true;
+        break;
+    default:
+        player.rightHasClicked();
+        player.RightClicked = true;
+        break;
+    }
+}
+
+void ClearLane(Player &player, int lane) {
+    switch (lane) {
+    case 0:
+        player.LeftClicked = false;
+        break;
+    case 1:
+        player.DownClicked = false;
+        break;
+    case 2:
+        player.UpClicked = false;
+        break;
+    default:
+        player.RightClicked = false;
+        break;
+    }
+}
+bool PointerStillDown(int pointerId) {
+    if (pointerId == Engine::kMousePointerId)
+        return Engine::Input::GetMouseButton(0);
+    for (int i = 0; i < Engine::Input::touchCount(); ++i) {
+        const Engine::Touch touch = Engine::Input::GetTouch(i);
+        if (touch.fingerId == pointerId)
+            return touch.phase != Engine::TouchPhase::Ended &&
+                   touch.phase != Engine::TouchPhase::Canceled;
+    }
+    return false;
+}
+
+} // namespace
+
+void LaneButton::Start() {
+    Tint(isHeld());
+}
+
+void LaneButton::Tint(bool pressed) {
+    if (auto *image = GetComponent<Engine::Image>())
+        image->color =
+            Engine::Color(1.0f, 1.0f, 225.0f / 255.0f, pressed ? kPressedAlpha : kReleasedAlpha);
+}
+
+void LaneButton::Press(int pointerId) {
+    if (std::find(pointers_.begin(), pointers_.end(), pointerId) != pointers_.end())
+        return;
+    pointers_.push_back(pointerId);
+    // Every new pointer on the button is a new press of the lane, as a key press is.
+    if (Player *player = Player::instance)
+        PressLane(*player, lane());
+    Tint(true);
+}
+
+void LaneButton::Release(int pointerId) {
+    auto it = std::find(pointers_.begin(), pointers_.end(), pointerId);
+    if (it == pointers_.end())
+        return;
+    pointers_.erase(it);
+    if (!pointers_.empty())
+        return;
+    if (Player *player = Player::instance)
+        ClearLane(*player, lane());
+    Tint(false);
+    if (LoadSong *driver = LoadSong::instance)
+        driver->AnimateNote(Player::playAsEnemy ? 2 : 1, lane(), "Normal");
+}
+
+void LaneButton::Update() {
+    // A finger lifted over the button ends its hold even when the lift was reported to
+    // the button the finger first pressed.
+    for (size_t i = pointers_.size(); i-- > 0;) {
+        if (!PointerStillDown(pointers_[i]))
+            Release(pointers_[i]);
+    }
+}
+
+void LaneButton::OnDisable() {
+    // A layout switched off mid-touch lets go of its lanes.
+    while (!pointers_.empty())
+        Release(pointers_.back());
+}
+
+void LaneButton::OnPointerEnter(const Engine::PointerEventData &eventData) {
+    // The mouse stands in for one finger: it presses only while its button is down.
+    if (eventData.pointerId == Engine::kMousePointerId && !Engine::Input::GetMouseButton(0))
+        return;
+    Press(eventData.pointerId);
+}
+
+void LaneButton::OnPointerExit(const Engine::PointerEventData &eventData) {
+    Release(eventData.pointerId);
+}
+
+void LaneButton::OnPointerDown(const Engine::PointerEventData &eventData) {
+    Press(eventData.pointerId);
+}
+
+void LaneButton::OnPointerUp(const Engine::PointerEventData &eventData) {
+    Release(eventData.pointerId);
+}
+
+void LaneButton::OnPointerClick(const Engine::PointerEventData & /*eventData*/) {}
+
+} // namespace Marrowbeat

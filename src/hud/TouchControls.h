@@ -1,0 +1,40 @@
+// Builds the on-screen control layouts of the gameplay scene and their option previews.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+class Transform;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+// The control layouts, indexed by the "controlType" setting:
+//   0 "Lane strips"  four full-height strips, one per lane, across the whole screen;
+//   1 "Arrow pad"    four arrow buttons in a row at the bottom right;
+//   2 "Split hands"  Left and Down under the left thumb, Up and Right under the right.
+// And the note layouts of the "NoteControlType" setting, for the options' previews.
+class TouchControls final {
+public:
+    TouchControls() = delete;
+
+    static int LayoutCount();
+    static std::string LayoutName(int index);
+    static int NoteLayoutCount();
+    static std::string NoteLayoutName(int index);
+
+    // Every control layout under `parent` (a canvas, or an element filling the screen),
+    // each an inactive object holding its four lane buttons; index = "controlType". The
+    // gameplay start keeps the chosen one and destroys the others.
+    static std::vector<Engine::GameObject *> BuildLayouts(Engine::Transform &parent);
+    static Engine::GameObject &BuildLayout(int index, Engine::Transform &parent);
+
+    // Pictures of a control layout and of a note layout, drawn into `parent` (any size);
+    // they take no pointers.
+    static void BuildPreview(int index, Engine::Transform &parent);
+    static void BuildNotePreview(int index, Engine::Transform &parent);
+};
+
+} // namespace Marrowbeat
