@@ -1,0 +1,62 @@
+// A decoded sound: OGG Vorbis or WAV turned into 48 kHz float stereo, loaded on a worker thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };
+
+class AudioClip final {
+public:
+    // Starts decoding the file on the loader thread; the clip reads as Loading until done.
+    // A missing or undecodable file ends as Failed, with an error line in the log.
+    static std::shared_ptr<AudioClip> Load(const std::string& path);
+    // The same for bytes already in memory (a file fetched by a web request).
+    static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<uint8_t> bytes,
+                                                     std::string name);
+    // Decodes on the calling thread (tools, tests); returns Failed clips too, never null.
+    static std::shared_ptr<AudioClip> LoadNow(const std::string& path);
+    static std::shared_ptr<AudioClip> LoadFromMemoryNow(const std::vector<uint8_t>& bytes,
+                                                        std::string name);
+    // A clip from samples made in code: interleaved stereo at 48 kHz.
+    static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> stereo48k);
+
+    const std::string& name() const { return name_; }
+    AudioDataLoadState loadState() const { return state.load(std::memory_order_acquire); }
+    bool isLoaded() const { return loadState() == AudioDataLoadState::Loaded; }
+    // Blocks until the loader is done with this clip; true when it loaded.
+    bool WaitUntilLoaded() const;
+    // Why loading failed (empty otherwise).
+    std::string error() const;
+
+    // Length in seconds (0 until loaded).
+    float length() const;
+    int64_t frameCount() const;
+    static constexpr int frequency() { return 48000; }
+    static constexpr int channels() { return 2; }
+    // Interleaved stereo samples; valid (and unchanging) once loaded.
+    const float* data() const { return samples.data(); }
+
+    explicit AudioClip(std::string clipName);
+
+private:
+    friend class AudioClipLoader;
+    void Finish(std::vector<float> stereo48k);
+    void Fail(std::string message);
+
+    std::string name_;
+    std::atomic<AudioDataLoadState> state{AudioDataLoadState::Unloaded};
+    std::vector<float> samples;
+    mutable std::mutex waitLock;
+    mutable std::condition_variable done;
+    std::string errorText;
+};
+
+} // namespace Engine

@@ -1,0 +1,78 @@
+// The game's software mixer: voices of decoded clips summed into 48 kHz float stereo.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Engine {
+
+class AudioClip;
+
+// One playing (or ready) sound inside the mixer. The main thread changes it through the
+// mixer; the mixing thread reads it under the mixer's lock. Its position is also readable
+// without the lock, so time() never waits on the audio thread.
+struct AudioVoice final {
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1.0f;
+    bool mute = false;
+    bool loop = false;
+    // Mixing: the voice takes samples. Pending: it starts with the next batch of starts.
+    std::atomic<bool> mixing{false};
+    std::atomic<bool> pendingStart{false};
+    // Set by the mixer when a clip that does not loop reaches its end.
+    std::atomic<bool> finished{false};
+    // A one-shot voice is dropped by the mixer when it finishes.
+    bool oneShot = false;
+    std::atomic<int64_t> position{0};
+};
+
+class AudioMixer final {
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kChannels = 2;
+
+    AudioMixer() = default;
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    std::shared_ptr<AudioVoice> CreateVoice();
+    void RemoveVoice(const std::shared_ptr<AudioVoice>& voice);
+
+    // Every change below takes the lock once; none blocks longer than one mix call.
+    void SetClip(AudioVoice& voice, std::shared_ptr<AudioClip> clip);
+    void SetVolume(AudioVoice& voice, float volume);
+    void SetMute(AudioVoice& voice, bool mute);
+    void SetLoop(AudioVoice& voice, bool loop);
+    void SetPosition(AudioVoice& voice, int64_t frame);
+    // Queues a start at the given frame; QueueStart'ed voices begin together in
+    // CommitStarts, so sounds started in one game frame start on the same sample.
+    void QueueStart(AudioVoice& voice, int64_t fromFrame);
+    void Halt(AudioVoice& voice); // stops taking samples, keeps the position
+    void Stop(AudioVoice& voice); // stops and rewinds
+    // Starts every queued voice whose clip has finished loading.
+    void CommitStarts();
+    // Stops every voice: the device went away.
+    void HaltAll();
+
+    // Adds frames of every mixing voice into out (interleaved stereo, frames*2 floats),
+    // overwriting it; applies the master volume and clamps to [-1, 1].
+    void Mix(float* out, int frames);
+
+    void SetMasterVolume(float volume);
+    float masterVolume() const { return master.load(); }
+
+    // Frames mixed since the mixer was made (the device clock).
+    int64_t framesMixed() const { return mixedFrames.load(); }
+    std::size_t voiceCount() const;
+
+private:
+    mutable std::mutex lock;
+    std::vector<std::shared_ptr<AudioVoice>> voices;
+    std::atomic<float> master{1.0f};
+    std::atomic<int64_t> mixedFrames{0};
+};
+
+} // namespace Engine

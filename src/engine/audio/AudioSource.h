@@ -1,0 +1,67 @@
+// Plays an audio clip on its object: play, pause, stop, volume, loop and a sample-exact time.
+#pragma once
+
+#include "engine/audio/AudioClip.h"
+#include "engine/scene/Component.h"
+
+#include <memory>
+
+namespace Engine {
+
+struct AudioVoice;
+
+// time() is the position of the samples the mixer has actually mixed, so a song clock
+// read from it is as exact as the device allows. Sounds started in one frame all start
+// on the same sample (at the end of the frame). isPlaying() is false once a clip that
+// does not loop has ended, while paused, and when the audio device has stopped.
+// Disabling the source (or deactivating its object) stops it.
+class AudioSource final : public Component {
+public:
+    AudioSource();
+    ~AudioSource() override;
+
+    // Plain fields, as game code sets them; the source hands them to the mixer when it
+    // plays and at the end of every frame. Giving it another clip stops it.
+    std::shared_ptr<AudioClip> clip;
+    bool mute = false;
+    float volume = 1.0f;
+    bool loop = false;
+    // Starts playing each time the component is enabled (scene start, object shown).
+    bool playOnAwake = false;
+
+    // From the start (or from the position SetTime gave while stopped). A clip that is
+    // still loading starts as soon as it is decoded.
+    void Play();
+    void Pause();
+    void UnPause();
+    void Stop();
+    // Plays a clip once over whatever is playing, without touching this source's clip.
+    void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+
+    bool isPlaying() const;
+    bool isPaused() const { return paused_; }
+    // Seconds into the clip.
+    float time() const;
+    void SetTime(float seconds);
+    // The position in samples (48 kHz frames).
+    int64_t timeSamples() const;
+    void SetTimeSamples(int64_t frames);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Hands every source's fields to the mixer (the audio phase of each frame).
+    static void SyncAll();
+
+private:
+    AudioVoice& Voice();
+    void Sync();
+
+    std::shared_ptr<AudioVoice> voice_;
+    std::shared_ptr<AudioClip> voiceClip_;
+    unsigned generation_ = 0;
+    bool paused_ = false;
+};
+
+} // namespace Engine

@@ -1,0 +1,132 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/log/Log.h"
+#include "engine/platform/AudioDevice.h"
+#include "engine/time/Clock.h"
+
+#include <algorithm>
+
+namespace Engine {
+namespace {
+
+struct State {
+    AudioMixer mixer;
+    AudioBackend backend = AudioBackend::None;
+    bool stopped = false;
+    // Manual backend: the clock tick it started at and the samples mixed since.
+    int64_t baseTicks = 0;
+    int64_t mixedSinceBase = 0;
+    std::vector<float> block;
+    std::vector<float>* capture = nullptr;
+    unsigned generation = 1;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+} // namespace
+
+void AudioSystem::Init(AudioBackend wanted) {
+    State& s = S();
+    Shutdown();
+    s.stopped = false;
+    s.baseTicks = Clock::Ticks();
+    s.mixedSinceBase = 0;
+    if (wanted == AudioBackend::Device) {
+        std::string error;
+        if (Platform::AudioDevice::Open(s.mixer, &error)) {
+            s.backend = AudioBackend::Device;
+            return;
+        }
+        Log::Warning("No audio device could be opened (" + error +
+                     "); mixing silently in step with the frame clock");
+        wanted = AudioBackend::Manual;
+    }
+    s.backend = wanted;
+}
+
+void AudioSystem::Shutdown() {
+    State& s = S();
+    if (s.backend == AudioBackend::Device) Platform::AudioDevice::Close();
+    s.mixer.HaltAll();
+    s.backend = AudioBackend::None;
+    s.capture = nullptr;
+    ++s.generation;
+}
+
+AudioBackend AudioSystem::backend() { return S().backend; }
+AudioMixer& AudioSystem::mixer() { return S().mixer; }
+
+void AudioSystem::BeginFrame() {
+    State& s = S();
+    if (s.stopped) return;
+    if (s.backend == AudioBackend::Device) {
+        if (!Platform::AudioDevice::isRunning()) {
+            Log::Warning("The audio device stopped; sounds stop with it");
+            StopDevice();
+        }
+        return;
+    }
+    if (s.backend != AudioBackend::Manual) return;
+    const int64_t ticks = Clock::Ticks() - s.baseTicks;
+    const int64_t frequency = Clock::Frequency();
+    if (ticks < 0) {
+        // The clock was reset: count from here.
+        s.baseTicks = Clock::Ticks();
+        s.mixedSinceBase = 0;
+        return;
+    }
+    // Integer maths when the clock's rate is a multiple of the sample rate (the manual
+    // clock's is), so no fraction of a sample is ever lost.
+    const int64_t target = frequency % AudioMixer::kSampleRate == 0
+                               ? ticks / (frequency / AudioMixer::kSampleRate)
+                               : static_cast<int64_t>(static_cast<double>(ticks) /
+                                                      static_cast<double>(frequency) *
+                                                      AudioMixer::kSampleRate);
+    if (target > s.mixedSinceBase) {
+        const int64_t frames = target - s.mixedSinceBase;
+        s.mixedSinceBase = target;
+        MixManual(frames);
+    }
+}
+
+void AudioSystem::MixManual(int64_t frames) {
+    State& s = S();
+    if (s.stopped) return;
+    constexpr int64_t kChunk = 4096;
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min(frames, kChunk));
+        s.block.resize(static_cast<size_t>(n) * AudioMixer::kChannels);
+        s.mixer.Mix(s.block.data(), n);
+        if (s.capture) s.capture->insert(s.capture->end(), s.block.begin(), s.block.end());
+        frames -= n;
+    }
+}
+
+void AudioSystem::EndFrame() {
+    State& s = S();
+    s.mixer.SetMasterVolume(AudioListener::volume);
+    if (s.stopped || s.backend == AudioBackend::None) return;
+    s.mixer.CommitStarts();
+}
+
+bool AudioSystem::isRunning() {
+    const State& s = S();
+    return s.backend != AudioBackend::None && !s.stopped;
+}
+
+void AudioSystem::StopDevice() {
+    State& s = S();
+    s.stopped = true;
+    s.mixer.HaltAll();
+}
+
+void AudioSystem::SetCapture(std::vector<float>* sink) { S().capture = sink; }
+int64_t AudioSystem::framesMixed() { return S().mixer.framesMixed(); }
+unsigned AudioSystem::generation() { return S().generation; }
+
+} // namespace Engine

@@ -1,0 +1,53 @@
+// Chooses the audio backend (sound card or manual), owns the mixer and runs its frame steps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+class AudioMixer;
+
+enum class AudioBackend {
+    // Nothing opened yet: sources queue starts, but nothing is mixed.
+    None,
+    // The SDL audio device pulls samples on its own thread.
+    Device,
+    // Samples are mixed in step with the frame clock: exactly the samples of each step.
+    // Used headless and in tests, and when a window has no sound card.
+    Manual,
+};
+
+class AudioSystem final {
+public:
+    // Device falls back to Manual (with a warning) when no sound card can be opened.
+    static void Init(AudioBackend wanted);
+    static void Shutdown();
+    static AudioBackend backend();
+    static AudioMixer& mixer();
+
+    // Start of a frame: the manual backend mixes every sample up to the engine clock's
+    // current time (so 1/60 s steps mix exactly 800 samples each); the device backend
+    // checks that the device still runs.
+    static void BeginFrame();
+    // Manual backend: mixes this many samples at once (tests, benchmarks).
+    static void MixManual(int64_t frames);
+    // End of a frame: applies the master volume and starts every sound queued this frame,
+    // all on the same sample.
+    static void EndFrame();
+
+    // False when there is no backend or the device has stopped: sources then report that
+    // they are not playing.
+    static bool isRunning();
+    // Acts as if the device had gone away (tests, and a device lost at run time).
+    static void StopDevice();
+
+    // Manual backend: appends every mixed sample (interleaved stereo) to sink; nullptr stops.
+    static void SetCapture(std::vector<float>* sink);
+    // Samples mixed so far by the current backend.
+    static int64_t framesMixed();
+    // Bumped whenever the backend stops or restarts; sources use it to forget old voices.
+    static unsigned generation();
+};
+
+} // namespace Engine

@@ -1,0 +1,230 @@
+#include "engine/platform/RenderDevice.h"
+
+#include "engine/app/Screen.h"
+#include "engine/log/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+
+namespace Engine::Platform {
+
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(DrawVertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(DrawVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+SDL_Renderer* attached = nullptr;
+SDL_Renderer* own = nullptr;
+SDL_Surface* ownSurface = nullptr;
+unsigned gen = 1;
+
+void DropOwn() {
+    if (own != nullptr) {
+        SDL_DestroyRenderer(own);
+        own = nullptr;
+    }
+    if (ownSurface != nullptr) {
+        SDL_FreeSurface(ownSurface);
+        ownSurface = nullptr;
+    }
+}
+
+SDL_Renderer* Current() { return attached != nullptr ? attached : own; }
+
+void InitImage() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+SDL_Texture* Upload(const Texture& texture) {
+    SDL_Renderer* r = Current();
+    Texture::DeviceCopy& copy = texture.deviceCopy();
+    if (copy.handle != nullptr && copy.generation == gen && copy.version == texture.version()) {
+        return static_cast<SDL_Texture*>(copy.handle);
+    }
+    if (copy.handle != nullptr && copy.generation == gen) {
+        // Same size, new pixels: refresh in place.
+        auto* existing = static_cast<SDL_Texture*>(copy.handle);
+        SDL_UpdateTexture(existing, nullptr, texture.pixels().data(), texture.width() * 4);
+        copy.version = texture.version();
+        return existing;
+    }
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       texture.width(), texture.height());
+    if (t == nullptr) {
+        // Remember the failure so it is logged once, not every frame.
+        if (copy.generation != gen) {
+            Log::Error("Cannot make a renderer texture of " + texture.name() + " (" +
+                       std::to_string(texture.width()) + "x" + std::to_string(texture.height()) +
+                       "): " + SDL_GetError());
+        }
+        copy.handle = nullptr;
+        copy.generation = gen;
+        copy.version = 0;
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, texture.pixels().data(), texture.width() * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    copy.handle = t;
+    copy.generation = gen;
+    copy.version = texture.version();
+    return t;
+}
+
+} // namespace
+
+void RenderDevice::Attach(SDL_Renderer* renderer) {
+    DropOwn();
+    attached = renderer;
+    ++gen;
+}
+
+void RenderDevice::Detach() {
+    attached = nullptr;
+    DropOwn();
+    ++gen;
+}
+
+bool RenderDevice::EnsureRenderer() {
+    if (Current() != nullptr) return true;
+    ownSurface = SDL_CreateRGBSurfaceWithFormat(0, Screen::kLogicalWidth, Screen::kLogicalHeight,
+                                                32, SDL_PIXELFORMAT_RGBA32);
+    if (ownSurface == nullptr) return false;
+    own = SDL_CreateSoftwareRenderer(ownSurface);
+    if (own == nullptr) {
+        Log::Error(std::string("Cannot make a software renderer: ") + SDL_GetError());
+        DropOwn();
+        return false;
+    }
+    ++gen;
+    return true;
+}
+
+bool RenderDevice::hasRenderer() { return Current() != nullptr; }
+SDL_Renderer* RenderDevice::renderer() { return Current(); }
+unsigned RenderDevice::generation() { return gen; }
+
+void RenderDevice::Clear(Color c) {
+    SDL_Renderer* r = Current();
+    if (r == nullptr) return;
+    auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
+    SDL_SetRenderDrawColor(r, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    SDL_RenderClear(r);
+}
+
+bool RenderDevice::DrawTriangles(const Texture* texture, const DrawVertex* vertices,
+                                 int vertexCount, const int* indices, int indexCount) {
+    SDL_Renderer* r = Current();
+    if (r == nullptr || vertexCount <= 0) return false;
+    SDL_Texture* t = nullptr;
+    if (texture != nullptr) {
+        t = Upload(*texture);
+        if (t == nullptr) return false;
+    }
+    return SDL_RenderGeometry(r, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+                              indices, indexCount) == 0;
+}
+
+bool RenderDevice::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    SDL_Renderer* r = Current();
+    if (r == nullptr) return false;
+    if (SDL_GetRendererOutputSize(r, &width, &height) != 0 || width <= 0 || height <= 0) {
+        return false;
+    }
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    // Read the whole output, whatever logical size and viewport are set.
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(r, &viewport);
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(r, &sx, &sy);
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(r, &lw, &lh);
+    SDL_RenderSetLogicalSize(r, 0, 0);
+    SDL_RenderSetScale(r, 1.0f, 1.0f);
+    SDL_RenderSetViewport(r, nullptr);
+    const int ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+    if (lw > 0 && lh > 0) {
+        SDL_RenderSetLogicalSize(r, lw, lh);
+    } else {
+        SDL_RenderSetScale(r, sx, sy);
+        SDL_RenderSetViewport(r, &viewport);
+    }
+    if (ok != 0) {
+        Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void RenderDevice::ReleaseTexture(Texture::DeviceCopy& copy) {
+    if (copy.handle != nullptr && copy.generation == gen && Current() != nullptr) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.handle));
+    }
+    copy.handle = nullptr;
+}
+
+bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height,
+                 std::vector<uint8_t>& rgba, std::string& error) {
+    InitImage();
+    if (size == 0 || size > static_cast<size_t>(INT32_MAX)) {
+        error = size == 0 ? "empty image data" : "image data too large";
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    SDL_Surface* loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
+    if (loaded == nullptr) {
+        error = std::string("not a readable PNG or JPEG image (") + IMG_GetError() + ")";
+        return false;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (converted == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    width = converted->w;
+    height = converted->h;
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    SDL_LockSurface(converted);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
+                    static_cast<const uint8_t*>(converted->pixels) +
+                        static_cast<size_t>(y) * static_cast<size_t>(converted->pitch),
+                    static_cast<size_t>(width) * 4);
+    }
+    SDL_UnlockSurface(converted);
+    SDL_FreeSurface(converted);
+    return true;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error) {
+    InitImage();
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        error = "no pixels to write";
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
+                                                        height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (s == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    const int ok = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (ok != 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace Engine::Platform

@@ -1,0 +1,55 @@
+// The drawing side of the SDL renderer: textures, batched triangles, clearing, read-back.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+
+namespace Engine::Platform {
+
+// Laid out like SDL_Vertex, so batches go to the renderer without copying.
+struct DrawVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+class RenderDevice final {
+public:
+    // The window code hands over the renderer it made (a window's, or the headless software
+    // renderer on a 1280x720 surface), and takes it back before destroying it.
+    static void Attach(SDL_Renderer* renderer);
+    static void Detach();
+    // The attached renderer; without one, a private software renderer on a 1280x720
+    // surface (tests and tools that draw without a window). False if neither works.
+    static bool EnsureRenderer();
+    static bool hasRenderer();
+    static SDL_Renderer* renderer();
+    // Changes with every attach and detach: texture copies of an older renderer are void.
+    static unsigned generation();
+
+    static void Clear(Color color);
+    // Triangles in logical screen pixels (origin top-left); texture may be null (plain
+    // colour). Indices are into vertices.
+    static bool DrawTriangles(const Texture* texture, const DrawVertex* vertices, int vertexCount,
+                              const int* indices, int indexCount);
+    // The current frame as RGBA rows from the top.
+    static bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba);
+    static void ReleaseTexture(Texture::DeviceCopy& copy);
+};
+
+// PNG and JPEG bytes to RGBA rows from the top.
+bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height,
+                 std::vector<uint8_t>& rgba, std::string& error);
+// RGBA rows from the top to a PNG file.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error);
+
+} // namespace Engine::Platform

@@ -1,0 +1,60 @@
+#include "engine/render/Camera.h"
+
+#include "engine/app/Screen.h"
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+
+namespace Engine {
+namespace {
+
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+} // namespace
+
+Camera::Camera() { Cameras().push_back(this); }
+Camera::~Camera() { std::erase(Cameras(), this); }
+
+const std::vector<Camera*>& Camera::all() { return Cameras(); }
+
+Camera* Camera::main() {
+    Camera* first = nullptr;
+    for (Camera* c : Cameras()) {
+        if (!c->isActiveAndEnabled() || c->gameObject().isDestroying()) continue;
+        if (c->gameObject().CompareTag("MainCamera")) return c;
+        if (first == nullptr) first = c;
+    }
+    return first;
+}
+
+float Camera::pixelsPerUnit() const {
+    const float size = orthographicSize > 1e-6f ? orthographicSize : 1e-6f;
+    return static_cast<float>(Screen::height()) * 0.5f / size;
+}
+
+Vec2 Camera::WorldToScreenPoint(Vec3 world) const {
+    const Vec3 eye = transform().position();
+    const float k = pixelsPerUnit();
+    return {static_cast<float>(Screen::width()) * 0.5f + (world.x - eye.x) * k,
+            static_cast<float>(Screen::height()) * 0.5f - (world.y - eye.y) * k};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
+    const Vec3 eye = transform().position();
+    const float k = pixelsPerUnit();
+    return {eye.x + (screen.x - static_cast<float>(Screen::width()) * 0.5f) / k,
+            eye.y - (screen.y - static_cast<float>(Screen::height()) * 0.5f) / k, eye.z};
+}
+
+Rect Camera::viewRect() const {
+    const Vec3 eye = transform().position();
+    const float k = pixelsPerUnit();
+    const float w = static_cast<float>(Screen::width()) / k;
+    const float h = static_cast<float>(Screen::height()) / k;
+    return {eye.x - w * 0.5f, eye.y - h * 0.5f, w, h};
+}
+
+} // namespace Engine

@@ -1,0 +1,62 @@
+// A decoded image (PNG or JPEG) in memory, uploaded to the renderer when first drawn.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Texture final {
+public:
+    // Decodes a PNG or JPEG file. Null (with an error line in the log) when the file is
+    // missing or cannot be decoded.
+    static std::shared_ptr<Texture> Load(const std::string& path);
+    // The same, shared: every caller asking for the same path gets the same texture while
+    // anyone still holds it (sheets used by several controllers are decoded once).
+    static std::shared_ptr<Texture> LoadShared(const std::string& path);
+    // Decodes PNG or JPEG bytes (a downloaded image, a file read by the caller).
+    static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t>& bytes,
+                                                   std::string name = "<memory>");
+    // A texture from RGBA pixels, rows from the top (4 bytes a pixel).
+    static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
+                                           std::string name = "<pixels>");
+
+    Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::string& name() const { return name_; }
+    // RGBA rows from the top of the image.
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The pixel at x from the left and y from the BOTTOM (the engine's texture
+    // coordinates, like sprite rectangles).
+    Color GetPixel(int x, int y) const;
+    // Replaces the pixels (same size); the renderer's copy is refreshed on the next draw.
+    void SetPixels(std::vector<uint8_t> rgba);
+
+    // Renderer-side copy, managed by the render device.
+    struct DeviceCopy {
+        void* handle = nullptr;
+        unsigned generation = 0;
+        unsigned version = 0;
+    };
+    DeviceCopy& deviceCopy() const { return device_; }
+    unsigned version() const { return version_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::string name_;
+    unsigned version_ = 1;
+    mutable DeviceCopy device_;
+};
+
+} // namespace Engine
