@@ -7,7 +7,7 @@
 #include <string>
 
 namespace Engine {
-class AnimatorOverrideController;
+class AnimatorController;
 class Sprite;
 } // namespace Engine
 
@@ -17,7 +17,9 @@ namespace Marrowbeat {
 // applies `overrideAnimator` to the opponent's state machine and `flipX` to its sprite.
 struct Character {
     std::string Name;
-    std::shared_ptr<Engine::AnimatorOverrideController> overrideAnimator;
+    // Assign to the opponent Animator's runtimeAnimatorController (an override set on the
+    // stage's opponent controller, so states and parameters stay the same).
+    std::shared_ptr<Engine::AnimatorController> overrideAnimator;
     bool flipX = false;
     std::shared_ptr<Engine::Sprite> icon;
     std::shared_ptr<Engine::Sprite> deadIcon;

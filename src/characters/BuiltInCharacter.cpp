@@ -1,0 +1,94 @@
+#include "characters/BuiltInCharacter.h"
+
+#include "characters/IMG2Sprite.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/AnimatorOverrideController.h"
+#include "engine/core/Paths.h"
+#include "engine/log/Log.h"
+#include "formats/FormatError.h"
+#include "formats/JsonDocument.h"
+#include "formats/JsonValue.h"
+
+namespace Marrowbeat {
+namespace {
+
+// A file named inside a character folder; names reaching outside it are refused.
+std::optional<std::string> Inside(const std::string &folder, const std::string &name,
+                                  const char *what) {
+    std::optional<std::string> path = Engine::Paths::ResolveInside(folder, name);
+    if (!path) {
+        Engine::Log::Error("Character " + folder + ": the " + what + " \"" + name +
+                           "\" is not a file name inside the folder; refused");
+    }
+    return path;
+}
+
+} // namespace
+
+std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder) {
+    const std::string recordPath = Engine::Paths::Join(folder, "character.json");
+    BuiltInCharacter out;
+    out.folder = folder;
+    std::string controllerName = "controller.json";
+    std::string iconName = "icon.png";
+    std::string deadIconName = "icon-ded.png";
+    try {
+        const JsonDocument doc = JsonDocument::Load(recordPath);
+        const JsonValue root = doc.root();
+        root.RequireObject();
+        out.character.Name = root["Name"].AsString();
+        out.character.flipX = root["flipX"].AsBool(false);
+        out.character.iconSize = Engine::Vec2(root["iconSize"]["x"].AsFloat(150.0f),
+                                              root["iconSize"]["y"].AsFloat(150.0f));
+        controllerName = root["controller"].AsString(controllerName);
+        iconName = root["icon"].AsString(iconName);
+        deadIconName = root["deadIcon"].AsString(deadIconName);
+        for (const JsonValue &clip : root["overrideClips"].Items()) {
+            out.overrideClips.push_back(clip.RequireString());
+        }
+    } catch (const FormatError &e) {
+        Engine::Log::Error(std::string("Character skipped: ") + e.what());
+        return std::nullopt;
+    }
+
+    const auto controllerPath = Inside(folder, controllerName, "controller");
+    const auto iconPath = Inside(folder, iconName, "icon");
+    const auto deadIconPath = Inside(folder, deadIconName, "losing icon");
+    if (!controllerPath || !iconPath || !deadIconPath) {
+        return std::nullopt;
+    }
+    out.controller = Engine::AnimatorController::Load(*controllerPath);
+    if (!out.controller) {
+        Engine::Log::Error("Character skipped: its controller could not be read: " +
+                           *controllerPath);
+        return std::nullopt;
+    }
+    out.character.icon = IMG2Sprite::LoadNewSprite(*iconPath);
+    out.character.deadIcon = IMG2Sprite::LoadNewSprite(*deadIconPath);
+    if (!out.character.icon || !out.character.deadIcon) {
+        Engine::Log::Error("Character skipped: missing icon " +
+                           (out.character.icon ? *deadIconPath : *iconPath));
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::shared_ptr<Engine::AnimatorController>
+BuiltInCharacter::MakeOverride(const std::shared_ptr<Engine::AnimatorController> &base) const {
+    if (!base) {
+        return controller;
+    }
+    auto set = std::make_shared<Engine::AnimatorOverrideController>(base);
+    for (const std::string &clipName : overrideClips) {
+        std::shared_ptr<Engine::AnimationClip> clip = controller->FindClip(clipName);
+        if (!clip) {
+            Engine::Log::Warning("Character " + folder + " has no clip \"" + clipName +
+                                 "\" to show; the stage's own stays");
+            continue;
+        }
+        set->SetOverride(clipName, clip);
+    }
+    return set;
+}
+
+} // namespace Marrowbeat
