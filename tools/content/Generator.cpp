@@ -4,6 +4,9 @@
 #include "JobPool.h"
 #include "JsonText.h"
 #include "SongMaker.h"
+#include "SoundMaker.h"
+#include "StageArt.h"
+#include "UiArt.h"
 
 #include <fstream>
 #include <memory>
@@ -62,9 +65,20 @@ void Generator::AddJobs(JobPool& pool) {
         pool.Add(label + " instrumental", [maker, folder] { maker->WriteInstrumental(folder / "Inst.ogg"); });
         pool.Add(label + " voices", [maker, folder] { maker->WriteVoices(folder / "Voices.ogg"); });
     }
-    for (const auto& c : data_.characters) {
+    for (const auto& c : data_.characters)
         pool.Add("character " + c.name, [this, c] { CharacterArt(c).Write(assets_); });
-    }
+    for (const auto& w : data_.weeks)
+        pool.Add("stage " + w.scene, [this, w] { StageArt(data_, w, assets_).Write(); });
+    auto ui = std::make_shared<UiArt>(data_, assets_);
+    pool.Add("ui notes", [ui] { ui->WriteNotes(); });
+    pool.Add("ui hud", [ui] { ui->WriteHud(); });
+    pool.Add("ui screens", [ui] { ui->WriteScreens(); });
+    pool.Add("ui menus", [ui] { ui->WriteMenus(); });
+    pool.Add("ui weeks", [ui] { ui->WriteWeeks(); });
+    auto sounds = std::make_shared<SoundMaker>(assets_);
+    pool.Add("music menu", [sounds] { sounds->WriteMenuMusic(); });
+    pool.Add("music game over", [sounds] { sounds->WriteGameOverMusic(); });
+    pool.Add("sounds", [sounds] { sounds->WriteEffects(); });
 }
 
 } // namespace Marrowbeat::Content
