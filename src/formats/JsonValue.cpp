@@ -37,28 +37,36 @@ const std::string &JsonValue::source() const {
 }
 
 void JsonValue::Fail(const std::string &expected) const {
-    throw FormatError(
-        source(), 0, "at " + (path_.empty() ? std::string("/") : path_) + ": expected " + expected);
+    throw FormatError(source(), 0,
+                      "at " + (path_.empty() ? std::string("/") : path_) + ": expected " +
+                          expected + (present_ ? "" : ", found nothing"));
+}
+
+JsonValue JsonValue::Missing(std::shared_ptr<const std::string> source, std::string path) {
+    JsonValue v;
+    v.source_ = std::move(source);
+    v.path_ = std::move(path);
+    return v;
 }
 
 JsonValue JsonValue::operator[](std::string_view key) const {
     if (!IsObject()) {
-        return {};
+        return Missing(source_, path_ + "/" + std::string(key));
     }
     simdjson::dom::element child;
     if (element_.get_object().at_key(key).get(child)) {
-        return {};
+        return Missing(source_, path_ + "/" + std::string(key));
     }
     return JsonValue(child, source_, path_ + "/" + std::string(key));
 }
 
 JsonValue JsonValue::operator[](std::size_t index) const {
     if (!IsArray()) {
-        return {};
+        return Missing(source_, path_ + "/" + std::to_string(index));
     }
     simdjson::dom::element child;
     if (element_.get_array().at(index).get(child)) {
-        return {};
+        return Missing(source_, path_ + "/" + std::to_string(index));
     }
     return JsonValue(child, source_, path_ + "/" + std::to_string(index));
 }

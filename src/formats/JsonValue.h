@@ -64,6 +64,8 @@ public:
     [[noreturn]] void Fail(const std::string &expected) const;
 
 private:
+    // A missing value still knows its file and path, for the messages of strict getters.
+    static JsonValue Missing(std::shared_ptr<const std::string> source, std::string path);
     simdjson::dom::element element_;
     std::shared_ptr<const std::string> source_;
     std::string path_;

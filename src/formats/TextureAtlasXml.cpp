@@ -80,7 +80,8 @@ TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string &
             }
             if (!ParseInt32(attr.value(), entry.*(field.member))) {
                 throw FormatError::InText(
-                    sourceName, xml, static_cast<std::size_t>(node.offset_debug()),
+                    // offset_debug points at the name; the element starts one byte before.
+                    sourceName, xml, static_cast<std::size_t>(node.offset_debug() - 1),
                     "SubTexture \"" + entry.name + "\": attribute " + field.name + "=\"" +
                         attr.value() + "\" is not a 32-bit integer");
             }
