@@ -5,6 +5,11 @@
 
 #include <string>
 
+namespace Engine {
+class GameObject;
+class Scene;
+} // namespace Engine
+
 namespace Marrowbeat {
 
 struct Level;
@@ -21,10 +26,12 @@ public:
     // are not moved. Returns whether the whole stage was built.
     static bool LoadStage(const Level &stage, const std::string &path);
 
-    void Awake() override;
+    // One piece as LoadStage builds it, in `scene`: the object, or null (logged, nothing
+    // left behind) when it cannot be built.
+    static Engine::GameObject *BuildPiece(const ExportableLevelObject &piece,
+                                          const std::string &path, Engine::Scene &scene);
 
-private:
-    static bool BuildPiece(const ExportableLevelObject &piece, const std::string &path);
+    void Awake() override;
 };
 
 } // namespace Marrowbeat

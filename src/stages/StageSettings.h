@@ -22,10 +22,11 @@ class GfBop;
 class opponentAnimations;
 
 // One per stage scene. Every list is indexed by GlobalDataRudiv::currentWeekSong. The stage
-// scene builder fills the fields; Start() builds the character table and finds the bopper.
+// scene builder fills the fields and the character table; Start() rebuilds the table and
+// finds the bopper again, for stages assembled in code.
 class StageSettings final : public Engine::Component {
 public:
-    // The stage scene loaded last; never cleared, so it may outlive its scene: test `bf` etc.
+    // The stage scene loaded last; cleared when that StageSettings is destroyed.
     static StageSettings *instance;
 
     // Camera points (objects whose transforms the camera looks at); LoadStage moves them.
@@ -33,8 +34,8 @@ public:
     Engine::Handle<Engine::GameObject> enemyCam;
 
     // Per song of the week: the instrumental and voices. A song's clips take tens of
-    // megabytes once decoded, so an entry stays null until Inst(i) / Voices(i) asks for it;
-    // Start() already asks for the current song's pair so decoding starts early.
+    // megabytes once decoded, so an entry stays null until Inst(i) / Voices(i) asks for it
+    // (ask as soon as the stage is up: decoding runs on the loader thread meanwhile).
     std::vector<std::shared_ptr<Engine::AudioClip>> instsWeek;
     std::vector<std::shared_ptr<Engine::AudioClip>> voicesWeek;
     // Where each song's clips are read from (assets or mod folder paths).
@@ -68,6 +69,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     // Builds charactersDictionary from the parallel arrays. A repeated name keeps the first
     // entry and logs the repeat, so a mod maker sees which entry was ignored.

@@ -1,0 +1,24 @@
+// Builds a built-in stage scene from its description in the assets: pieces, singers, songs.
+#pragma once
+
+#include <string>
+
+namespace Engine {
+class Scene;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+class StageSceneBuilder final {
+public:
+    StageSceneBuilder() = delete;
+
+    // assets/stages/<sceneName>/stage.json into `scene`. A stage that cannot be read still
+    // gets an (empty) StageSettings, so the gameplay finds one and reports what is missing.
+    static void Build(Engine::Scene &scene, const std::string &sceneName);
+    // The same from an explicit stage folder and assets root (tests, tools).
+    static void BuildFromFolder(Engine::Scene &scene, const std::string &stageFolder,
+                                const std::string &assetsRoot);
+};
+
+} // namespace Marrowbeat
