@@ -87,9 +87,11 @@ private:
     bool ConditionsHold(const AnimatorTransition& t) const;
     void ConsumeTriggers(const AnimatorTransition& t);
     bool ExitTimeReached(const AnimatorTransition& t, int layer, float prevTime) const;
-    void FireEvents(int layer, float from, float to, bool includeStart);
+    void CollectEvents(int layer, float from, float to, bool includeStart);
+    void DispatchCollected();
     void Dispatch(const AnimationEvent& e);
     void Apply();
+    void Warn(const std::string& text);
     int ParameterIndex(std::string_view parameter, bool warn) const;
     float StateSpeed(const AnimatorState& s) const;
 
@@ -97,8 +99,10 @@ private:
     mutable unsigned boundRevision_ = 0;
     mutable std::vector<float> values_;
     mutable std::vector<LayerRuntime> layers_;
-    mutable std::vector<float> pendingValues_;
-    mutable bool pendingSet_ = false;
+    struct Fired {
+        AnimationEvent event;
+    };
+    std::vector<Fired> fired_;
     std::vector<Handler> handlers_;
     int nextHandlerId_ = 1;
     std::vector<std::string> warnedNames_;

@@ -30,8 +30,12 @@ public:
     // Frame phases (the render system calls them).
     static void BeginFrame();
     static void EndFrameAndDraw();
+    // Ends the frame, drawing it or not (frames that are not drawn, headless).
+    static void FinishFrame(bool draw);
     // Panels draw in the frame: between BeginFrame and EndFrameAndDraw.
     static bool inFrame();
+    // Frees the ImGui context (engine shutdown).
+    static void Shutdown();
 };
 
 } // namespace Engine
