@@ -25,6 +25,8 @@ struct AppConfig {
     // Frame step of the manual clock.
     double manualStep = 1.0 / 60.0;
     std::string windowTitle = "Marrowbeat";
+    // Tests set this false to build their own objects in an empty scene.
+    bool loadStartScene = true;
 };
 
 class Application final {

@@ -155,8 +155,16 @@ void AfterResume(RoutineCore& core) {
         return;
     }
     if (core.isChild) {
-        // The parent's awaiter owns the frame and frees it when the parent goes on.
+        // The parent's awaiter owns the frame and frees it when the parent goes on, which
+        // it does at once, so a nested routine costs its parent no extra frame.
         RoutineScheduler::Unschedule(core);
+        RoutineCore* parent = core.parent;
+        if (parent != nullptr && parent->wait == WaitKind::Child && parent->awaitedChild == &core &&
+            !parent->stopRequested && parent->schedIndex != UINT32_MAX) {
+            parent->awaitedChild = nullptr;
+            RoutineScheduler::Resume(*parent);
+            AfterResume(*parent);
+        }
     } else if (!core.stopRequested) {
         DestroyTopLevel(core);
     }
@@ -209,6 +217,7 @@ void RoutineCore::WaitChild(RoutineCore& childCore) {
 
 bool StartChildRoutine(RoutineCore& parent, RoutineCore& childCore) {
     childCore.owner = parent.owner;
+    childCore.parent = &parent;
     childCore.isChild = true;
     childCore.id = S().nextId++;
     childCore.frame = std::coroutine_handle<Routine::promise_type>::from_promise(

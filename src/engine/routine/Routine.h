@@ -76,6 +76,7 @@ struct RoutineCore {
     bool (*poll)(const void*) = nullptr;
     const void* pollTarget = nullptr;
     RoutineCore* awaitedChild = nullptr;
+    RoutineCore* parent = nullptr;
 
     ~RoutineCore();
     void WaitNextFrame();

@@ -118,6 +118,8 @@ void SceneManager::Register(int buildIndex, std::string name, Builder build) {
     s.byIndex[buildIndex] = Registration{buildIndex, std::move(name), std::move(build)};
 }
 
+void SceneManager::Unregister(int buildIndex) { S().byIndex.erase(buildIndex); }
+
 bool SceneManager::IsRegistered(int buildIndex) { return S().byIndex.count(buildIndex) != 0; }
 
 bool SceneManager::IsRegistered(const std::string& name) { return FindByName(name) != nullptr; }

@@ -21,6 +21,7 @@ public:
 
     // Registers a scene; a later registration of the same index or name replaces it.
     static void Register(int buildIndex, std::string name, Builder build);
+    static void Unregister(int buildIndex);
     static bool IsRegistered(int buildIndex);
     static bool IsRegistered(const std::string& name);
     // Build index of a registered name, or -1.

@@ -1,0 +1,279 @@
+// The frame loop: platform start-up, the clock, every frame phase in order, shut-down.
+#include "engine/app/Application.h"
+
+#include "engine/app/FrameHooks.h"
+#include "engine/core/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputState.h"
+#include "engine/input/PointerDispatcher.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
+#include "engine/time/Clock.h"
+#include "engine/time/Time.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace Engine {
+
+namespace {
+
+struct AppState {
+    AppConfig config;
+    bool initialised = false;
+    bool quitting = false;
+    int exitCode = 0;
+    long long frames = 0;
+    int64_t lastTicks = 0;
+    bool renderThisFrame = false;
+    bool forceRender = false;
+    bool untilSceneReached = false;
+    int sceneListener = 0;
+    std::optional<InputScript> script;
+    // Sorted by time; next is the first not yet written.
+    std::vector<std::pair<double, std::string>> screenshots;
+    size_t nextScreenshot = 0;
+    bool focused = true;
+};
+
+AppState& S() {
+    static AppState state;
+    return state;
+}
+
+bool IsAllDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void AdvanceTime() {
+    AppState& s = S();
+    Clock::AdvanceFrame();
+    int64_t ticks = Clock::Ticks();
+    double delta = static_cast<double>(ticks - s.lastTicks) / static_cast<double>(Clock::Frequency());
+    s.lastTicks = ticks;
+    if (delta < 0) {
+        delta = 0;
+    }
+    if (delta > Time::maximumDeltaTime) {
+        delta = Time::maximumDeltaTime;
+    }
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = static_cast<float>(delta);
+    Time::unscaledTime = Clock::Seconds();
+    float scale = Time::timeScale < 0 ? 0.0f : Time::timeScale;
+    Time::deltaTime = static_cast<float>(delta * scale);
+    Time::time += delta * scale;
+}
+
+} // namespace
+
+bool Application::Init(const AppConfig& config) {
+    AppState& s = S();
+    if (s.initialised) {
+        Shutdown();
+    }
+    s = AppState{};
+    s.config = config;
+    if (!config.dataDir.empty()) {
+        Paths::SetPersistentDataPath(config.dataDir);
+    }
+    if (!config.assetsDir.empty()) {
+        Paths::SetAssetsPath(config.assetsDir);
+    }
+    if (config.headless) {
+        Clock::UseManualSource(config.manualStep);
+    } else {
+        Clock::UseRealSource();
+    }
+    Clock::Reset();
+    Time::frameCount = 0;
+    Time::time = 0.0;
+    Time::unscaledTime = 0.0;
+    Time::deltaTime = 0.0f;
+    Time::unscaledDeltaTime = 0.0f;
+    Time::timeScale = 1.0f;
+    s.lastTicks = Clock::Ticks();
+    Input::ResetAll();
+
+    std::string error;
+    if (!Platform::InitVideo(config.headless, config.windowTitle, error)) {
+        Log::Error("Cannot start the display: " + error);
+        return false;
+    }
+
+    if (!config.scriptPath.empty()) {
+        try {
+            s.script = InputScript::Load(config.scriptPath);
+            Log::Info("Input script " + config.scriptPath + ": " +
+                      std::to_string(s.script->events().size()) + " events");
+        } catch (const InputScriptError& e) {
+            Log::Error(e.what());
+            Platform::ShutdownVideo();
+            return false;
+        }
+    }
+    s.screenshots = config.screenshots;
+    std::stable_sort(s.screenshots.begin(), s.screenshots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    if (config.untilScene >= 0) {
+        int wanted = config.untilScene;
+        s.sceneListener = SceneManager::AddSceneLoaded([wanted](Scene& scene) {
+            if (scene.buildIndex == wanted) {
+                Log::Info("Scene " + std::to_string(wanted) + " loaded; exiting");
+                S().untilSceneReached = true;
+                Quit(0);
+            }
+        });
+    }
+
+    s.initialised = true;
+    if (config.loadStartScene) {
+        const std::string& start = config.startScene;
+        if (start.empty()) {
+            if (SceneManager::IsRegistered(0)) {
+                SceneManager::LoadScene(0);
+            } else {
+                Log::Warning("No scene 0 is registered; running an empty scene");
+            }
+        } else if (IsAllDigits(start)) {
+            int index = std::atoi(start.c_str());
+            if (!SceneManager::IsRegistered(index)) {
+                Log::Error("--scene " + start + ": no scene has that build index");
+                Shutdown();
+                return false;
+            }
+            SceneManager::LoadScene(index);
+        } else {
+            if (!SceneManager::IsRegistered(start)) {
+                Log::Error("--scene " + start + ": no scene has that name");
+                Shutdown();
+                return false;
+            }
+            SceneManager::LoadScene(start, LoadSceneMode::Single);
+        }
+        SceneManager::ProcessPendingLoads();
+    }
+    return true;
+}
+
+bool Application::Step() {
+    AppState& s = S();
+    if (!s.initialised) {
+        return false;
+    }
+    AdvanceTime();
+
+    // Input: last frame's edges end, then this frame's events arrive.
+    InputState::BeginFrame();
+    Platform::PollResult poll;
+    Platform::PollEvents(poll);
+    if (poll.quitRequested) {
+        Quit(0);
+    }
+    if (s.script) {
+        s.script->FeedUntil(Clock::Milliseconds());
+    }
+    InputState::ApplyPending();
+    FrameHooks::Run(FramePhase::BeginFrame);
+    PointerDispatcher::Dispatch();
+    FrameHooks::Run(FramePhase::PreUpdate);
+
+    detail::World::RunStarts();
+    detail::World::RunUpdate();
+    detail::RoutineScheduler::ResumeAll();
+    FrameHooks::Run(FramePhase::PostRoutines);
+    detail::World::RunLateUpdate();
+    FrameHooks::Run(FramePhase::Animation);
+    FrameHooks::Run(FramePhase::Audio);
+
+    // Headless runs draw only the frames a screenshot wants.
+    bool shotDue = s.nextScreenshot < s.screenshots.size() &&
+                   Time::unscaledTime + 1e-9 >= s.screenshots[s.nextScreenshot].first;
+    s.renderThisFrame = Platform::hasWindow() || shotDue || s.forceRender;
+    s.forceRender = false;
+    if (s.renderThisFrame) {
+        Platform::BeginDraw();
+        FrameHooks::Run(FramePhase::Render);
+        while (s.nextScreenshot < s.screenshots.size() &&
+               Time::unscaledTime + 1e-9 >= s.screenshots[s.nextScreenshot].first) {
+            const std::string& file = s.screenshots[s.nextScreenshot].second;
+            if (FrameHooks::WriteScreenshot(file)) {
+                Log::Info("Screenshot " + file + " at frame " + std::to_string(Time::frameCount));
+            }
+            ++s.nextScreenshot;
+        }
+        FrameHooks::Run(FramePhase::Present);
+        Platform::Present();
+    }
+    s.renderThisFrame = false;
+
+    detail::World::ProcessDestroys();
+    SceneManager::ProcessPendingLoads();
+    detail::World::Compact();
+    FrameHooks::Run(FramePhase::EndFrame);
+
+    ++s.frames;
+    if (s.config.frames >= 0 && s.frames >= s.config.frames && !s.quitting) {
+        if (s.config.untilScene >= 0 && !s.untilSceneReached) {
+            Log::Error("Scene " + std::to_string(s.config.untilScene) + " was not loaded within " +
+                       std::to_string(s.config.frames) + " frames");
+            Quit(3);
+        } else {
+            Quit(0);
+        }
+    }
+    return !s.quitting;
+}
+
+void Application::Shutdown() {
+    AppState& s = S();
+    if (!s.initialised) {
+        return;
+    }
+    SceneManager::UnloadAll();
+    if (s.sceneListener != 0) {
+        SceneManager::RemoveSceneLoaded(s.sceneListener);
+        s.sceneListener = 0;
+    }
+    Input::ResetAll();
+    Platform::ShutdownVideo();
+    s.script.reset();
+    s.initialised = false;
+}
+
+int Application::Run(const AppConfig& config) {
+    if (!Init(config)) {
+        return 2;
+    }
+    while (Step()) {
+    }
+    int code = S().exitCode;
+    Shutdown();
+    return code;
+}
+
+void Application::Quit(int exitCode) {
+    AppState& s = S();
+    if (!s.quitting) {
+        s.quitting = true;
+        s.exitCode = exitCode;
+    }
+}
+
+bool Application::isQuitting() { return S().quitting; }
+int Application::exitCode() { return S().exitCode; }
+bool Application::isHeadless() { return S().config.headless; }
+bool Application::isRunning() { return S().initialised; }
+bool Application::isRenderingFrame() { return S().renderThisFrame; }
+void Application::ForceRenderThisFrame() { S().forceRender = true; }
+long long Application::framesRun() { return S().frames; }
+bool Application::isFocused() { return S().focused; }
+
+} // namespace Engine

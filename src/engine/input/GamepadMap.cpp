@@ -1,0 +1,76 @@
+// Gamepad buttons held per pad, fed to the key state as key codes.
+#include "engine/input/GamepadMap.h"
+
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace Engine {
+
+namespace {
+
+// (pad, key) pairs held now.
+std::set<std::pair<int, int>>& Held() {
+    static std::set<std::pair<int, int>> held;
+    return held;
+}
+
+bool AnyOtherHolds(int pad, int key) {
+    for (const auto& [p, k] : Held()) {
+        if (k == key && p != pad) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int GamepadMap::KeyFor(GamepadButton button) {
+    switch (button) {
+    case GamepadButton::DpadUp: return KeyCode::UpArrow;
+    case GamepadButton::DpadDown: return KeyCode::DownArrow;
+    case GamepadButton::DpadLeft: return KeyCode::LeftArrow;
+    case GamepadButton::DpadRight: return KeyCode::RightArrow;
+    case GamepadButton::West: return KeyCode::A;
+    case GamepadButton::South: return KeyCode::S;
+    case GamepadButton::North: return KeyCode::W;
+    case GamepadButton::East: return KeyCode::D;
+    case GamepadButton::Start: return KeyCode::Return;
+    case GamepadButton::Back: return KeyCode::Escape;
+    case GamepadButton::Other: return KeyCode::None;
+    }
+    return KeyCode::None;
+}
+
+void GamepadMap::Button(int pad, GamepadButton button, bool down) {
+    int key = KeyFor(button);
+    if (key == KeyCode::None) {
+        return;
+    }
+    auto entry = std::make_pair(pad, key);
+    if (down) {
+        if (Held().insert(entry).second && !AnyOtherHolds(pad, key)) {
+            Input::QueueKey(key, true);
+        }
+    } else if (Held().erase(entry) != 0 && !AnyOtherHolds(pad, key)) {
+        Input::QueueKey(key, false);
+    }
+}
+
+void GamepadMap::ReleaseAll(int pad) {
+    std::set<std::pair<int, int>> copy = Held();
+    for (const auto& [p, k] : copy) {
+        if (pad < 0 || p == pad) {
+            Held().erase({p, k});
+            if (!AnyOtherHolds(p, k)) {
+                Input::QueueKey(k, false);
+            }
+        }
+    }
+}
+
+} // namespace Engine

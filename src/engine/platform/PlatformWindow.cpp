@@ -1,0 +1,140 @@
+// Window and renderer creation: a real letterboxed window or a software renderer.
+#include "engine/app/Screen.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SdlContext.h"
+
+#include <string>
+
+namespace Engine::Platform {
+
+namespace {
+
+struct VideoState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;
+    Uint32 subsystems = 0;
+    bool up = false;
+};
+
+VideoState& S() {
+    static VideoState state;
+    return state;
+}
+
+} // namespace
+
+SDL_Window* Window() { return S().window; }
+SDL_Renderer* Renderer() { return S().renderer; }
+SDL_Surface* HeadlessSurface() { return S().surface; }
+bool hasWindow() { return S().window != nullptr; }
+bool isVideoUp() { return S().up; }
+
+bool InitVideo(bool headless, const std::string& title, std::string& error) {
+    VideoState& s = S();
+    if (s.up) {
+        return true;
+    }
+    const int w = Screen::kLogicalWidth;
+    const int h = Screen::kLogicalHeight;
+    if (headless) {
+        // Events only: no display is touched and no audio device is opened.
+        s.subsystems = SDL_INIT_EVENTS;
+        if (SDL_InitSubSystem(s.subsystems) != 0) {
+            error = std::string("SDL events: ") + SDL_GetError();
+            return false;
+        }
+        s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s.surface == nullptr) {
+            error = std::string("headless surface: ") + SDL_GetError();
+            ShutdownVideo();
+            return false;
+        }
+        s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+        if (s.renderer == nullptr) {
+            error = std::string("software renderer: ") + SDL_GetError();
+            ShutdownVideo();
+            return false;
+        }
+        Screen::SetWindowSize(w, h);
+    } else {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // Touch and mouse stay apart: fingers come as finger events only.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        s.subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+        if (SDL_InitSubSystem(s.subsystems) != 0) {
+            error = std::string("SDL video: ") + SDL_GetError();
+            s.subsystems = 0;
+            return false;
+        }
+        s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (s.window == nullptr) {
+            error = std::string("window: ") + SDL_GetError();
+            ShutdownVideo();
+            return false;
+        }
+        s.renderer = SDL_CreateRenderer(s.window, -1,
+                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (s.renderer == nullptr) {
+            Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
+                         "); drawing in software");
+            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (s.renderer == nullptr) {
+            error = std::string("renderer: ") + SDL_GetError();
+            ShutdownVideo();
+            return false;
+        }
+        int ww = w;
+        int wh = h;
+        SDL_GetWindowSize(s.window, &ww, &wh);
+        Screen::SetWindowSize(ww, wh);
+    }
+    SDL_RenderSetLogicalSize(s.renderer, w, h);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+    s.up = true;
+    return true;
+}
+
+void ShutdownVideo() {
+    VideoState& s = S();
+    if (s.renderer != nullptr) {
+        SDL_DestroyRenderer(s.renderer);
+        s.renderer = nullptr;
+    }
+    if (s.surface != nullptr) {
+        SDL_FreeSurface(s.surface);
+        s.surface = nullptr;
+    }
+    if (s.window != nullptr) {
+        SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+    }
+    if (s.subsystems != 0) {
+        SDL_QuitSubSystem(s.subsystems);
+        s.subsystems = 0;
+    }
+    s.up = false;
+}
+
+void BeginDraw() {
+    if (SDL_Renderer* r = S().renderer) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
+}
+
+void Present() {
+    VideoState& s = S();
+    if (s.renderer != nullptr && s.window != nullptr) {
+        SDL_RenderPresent(s.renderer);
+    } else if (s.renderer != nullptr) {
+        // The software renderer draws straight into the surface; nothing to flip.
+        SDL_RenderFlush(s.renderer);
+    }
+}
+
+} // namespace Engine::Platform
