@@ -1,5 +1,7 @@
 #include "core/Songdata.h"
 
+#include "engine/audio/AudioSource.h"
+
 namespace Marrowbeat {
 
 float Songdata::bpm = 0.0f;
@@ -62,6 +64,10 @@ void Songdata::SetSongTime(float positionSeconds) {
         OnChangeSection.Invoke();
         changeSection = false;
     }
+}
+
+void Songdata::SetSongTime(const Engine::AudioSource &song) {
+    SetSongTime(song.time());
 }
 
 void Songdata::ResetThings() {}

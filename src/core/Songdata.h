@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace Engine {
+class AudioSource;
+}
+
 namespace Marrowbeat {
 
 class Songdata final {
@@ -36,6 +40,8 @@ public:
     // Advances the clock to a playback position in seconds: at most one beat and one step
     // per call, so after a long frame the counters catch up over the next calls.
     static void SetSongTime(float positionSeconds);
+    // The same, from the playback position of the audio source that drives the clock.
+    static void SetSongTime(const Engine::AudioSource &song);
     // Called when the gameplay scene is about to be reloaded or left; nothing to do.
     static void ResetThings();
 
