@@ -1,6 +1,7 @@
 #include "stages/StageSettings.h"
 
 #include "characters/GfBop.h"
+#include "core/GlobalDataRudiv.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
@@ -81,6 +82,9 @@ void StageSettings::Start() {
     if (gf) {
         gfAnimation = Engine::Handle<GfBop>(gf->GetComponent<GfBop>());
     }
+    // Start decoding the current song's audio while the count-in runs.
+    (void)Inst(GlobalDataRudiv::currentWeekSong);
+    (void)Voices(GlobalDataRudiv::currentWeekSong);
 }
 
 } // namespace Marrowbeat
