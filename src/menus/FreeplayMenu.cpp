@@ -1,0 +1,190 @@
+// The freeplay panel: every song met so far, its last statistics, difficulty and bot play.
+#include "menus/FreeplayMenu.h"
+
+#include "core/GlobalDataRudiv.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Files.h"
+#include "engine/core/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "hud/Player.h"
+#include "menus/MenuRules.h"
+#include "menus/SongFolders.h"
+#include "menus/freeplayItem.h"
+
+namespace Marrowbeat {
+
+using Engine::Input;
+namespace Key = Engine::KeyCode;
+
+namespace {
+std::string StatsPath(const std::string &root, const std::string &song) {
+    return Engine::Paths::Join(Engine::Paths::Join(Engine::Paths::Join(root, "songdata"), song),
+                               "stats.dat");
+}
+} // namespace
+
+void FreeplayMenu::Awake() {
+    selectedDifficulty = Engine::SettingsStore::HasKey("selectedDifficulty")
+                             ? Engine::SettingsStore::GetInt("selectedDifficulty")
+                             : 2;
+    selectedDifficulty = MenuRules::WrapList(selectedDifficulty, 3);
+    diffuculty = static_cast<Diffuculty>(selectedDifficulty);
+}
+
+std::optional<PlayerStat> FreeplayMenu::LoadFile(const std::string &destination) {
+    std::string path = destination;
+    if (path.find_first_not_of(" \t\r\n") == std::string::npos) {
+        if (!MenuRules::IsSafePathPiece(GlobalDataRudiv::songNameToLoad))
+            return std::nullopt;
+        path = StatsPath(Engine::Paths::PersistentDataPath(), GlobalDataRudiv::songNameToLoad);
+    }
+    return GlobalDataRudiv::LoadFile<PlayerStat>(path);
+}
+
+void FreeplayMenu::AddEntry(const std::string &songName, const std::string &songPath,
+                            const std::string &statsPath) {
+    auto *parent = contents.get();
+    Engine::GameObject &entry =
+        Engine::Instantiate(item, parent != nullptr ? &parent->transform() : nullptr);
+    entry.name = songName;
+    auto *listItem = entry.GetComponent<freeplayItem>();
+    if (listItem == nullptr) {
+        Engine::Log::Error("the freeplay entry template has no freeplayItem");
+        return;
+    }
+    listItem->freeplay = Engine::Handle<FreeplayMenu>(this);
+    listItem->itemId = lenght;
+    listItem->songName = songName;
+    listItem->songPath = songPath;
+    if (auto *label = listItem->text.get())
+        label->text = songName;
+    items.push_back(Engine::Handle<freeplayItem>(listItem));
+    ++lenght;
+    // A broken statistics file costs only that entry its statistics: the song stays
+    // listed, and so do the songs after it.
+    try {
+        listItem->songStats = LoadFile(statsPath);
+    } catch (const std::exception &error) {
+        Engine::Log::Error("freeplay: statistics of " + songName + " unreadable: " + error.what());
+    }
+}
+
+void FreeplayMenu::Start() {
+    const std::string dataRoot = Engine::Paths::PersistentDataPath();
+    std::string listed;
+    {
+        for (const auto &folder : SongFolders::List(Engine::Paths::Join(dataRoot, "songdata"))) {
+            AddEntry(folder.name, Engine::Paths::Join(dataRoot, "songdata"),
+                     StatsPath(dataRoot, folder.name));
+        }
+        // Mod songs follow the statistics folders once the mod loader fills the global
+        // mod list (each song read from <mod folder>/songdata/<song>/stats.dat).
+        if (!GlobalDataRudiv::mods.empty())
+            Engine::Log::Warning("freeplay cannot list mod songs yet");
+    }
+    for (const auto &entry : items) {
+        if (auto *e = entry.get())
+            listed += (listed.empty() ? "" : ", ") + e->songName;
+    }
+    Engine::Log::Info("freeplay list: " + listed);
+}
+
+void FreeplayMenu::OnEnable() {
+    if (auto *toggle = myToggle.get()) {
+        toggle->SetIsOnWithoutNotify(Player::demoMode);
+        if (!built_) {
+            toggle->onValueChanged.AddListener([this](bool isOn) { ToggleValueChanged(isOn); });
+            built_ = true;
+        }
+    }
+}
+
+void FreeplayMenu::ToggleValueChanged(bool isOn) {
+    Engine::Log::Info(isOn ? "Toggle is ON" : "Toggle is OFF");
+    Player::demoMode = isOn;
+}
+
+void FreeplayMenu::MoveSelection(int delta) {
+    selectedItem += delta;
+    if (auto *s = scrollSound.get())
+        s->Play();
+    StartRoutine(MoveList(delta < 0 ? 0 : 1));
+}
+
+void FreeplayMenu::Update() {
+    if (Input::GetKeyDown(Key::UpArrow))
+        MoveSelection(-1);
+    if (Input::GetKeyDown(Key::DownArrow))
+        MoveSelection(1);
+    const auto wrap = MenuRules::WrapFreeplay(selectedItem, lenght);
+    selectedItem = wrap.selected;
+    if (wrap.operation >= 0)
+        StartRoutine(MoveList(wrap.operation));
+    if (Input::GetKeyDown(Key::LeftArrow))
+        selectedDifficulty = MenuRules::WrapList(selectedDifficulty - 1, 3);
+    if (Input::GetKeyDown(Key::RightArrow))
+        selectedDifficulty = MenuRules::WrapList(selectedDifficulty + 1, 3);
+    diffuculty = static_cast<Diffuculty>(selectedDifficulty);
+    // Keyboard and gamepad: Space flips the bot-play toggle.
+    if (Input::GetKeyDown(Key::Space)) {
+        if (auto *toggle = myToggle.get())
+            toggle->SetIsOn(!toggle->isOn());
+    }
+
+    if (selectedItem < 0 || selectedItem >= static_cast<int>(items.size()))
+        return;
+    freeplayItem *selected = items[static_cast<size_t>(selectedItem)].get();
+    if (selected == nullptr || !selected->songStats)
+        return;
+    if (auto *label = stats.get()) {
+        const PlayerStat &s = *selected->songStats;
+        std::string text = MenuRules::FreeplayStatsText(s.currentScore, s.missedHits,
+                                                        s.highestSickCombo, selectedDifficulty);
+        if (text != label->text) {
+            Engine::Log::Info("freeplay stats of " + selected->songName + ": score " +
+                              std::to_string(s.currentScore) + ", misses " +
+                              std::to_string(s.missedHits) + ", combo " +
+                              std::to_string(s.highestSickCombo) + ", " +
+                              MenuRules::DifficultyName(selectedDifficulty));
+            label->text = std::move(text);
+        }
+    }
+}
+
+void FreeplayMenu::ClickUp() {
+    MoveSelection(-1);
+}
+void FreeplayMenu::ClickDown() {
+    MoveSelection(1);
+}
+
+void FreeplayMenu::ClickLeft() {
+    selectedDifficulty = MenuRules::WrapList(selectedDifficulty - 1, 3);
+    Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
+}
+
+void FreeplayMenu::ClickRight() {
+    selectedDifficulty = MenuRules::WrapList(selectedDifficulty + 1, 3);
+    Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
+}
+
+void FreeplayMenu::ClickOk() {
+    freeplayItem::isOkSlicked = true;
+}
+
+Engine::Routine FreeplayMenu::MoveList(int Operation) {
+    const auto plan = MenuRules::MoveListPlan(Operation, lenght);
+    for (int i = 0; i < plan.steps; ++i) {
+        if (auto *layout = layoutGroup.get())
+            layout->padding.top += plan.perStep;
+        co_await Engine::WaitForSeconds{0.01};
+    }
+}
+
+} // namespace Marrowbeat

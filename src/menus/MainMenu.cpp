@@ -1,0 +1,87 @@
+// The main-menu list: story mode, freeplay and options, and the first start's statistics.
+#include "menus/MainMenu.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Files.h"
+#include "engine/core/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/store/SettingsStore.h"
+#include "menus/MenuMenager.h"
+#include "menus/MenuRules.h"
+
+namespace Marrowbeat {
+
+namespace {
+constexpr int kEntries = 3;
+} // namespace
+
+void MainMenu::Start() {
+    Engine::Log::Info("main menu ready");
+    if (Engine::SettingsStore::HasKey("FirstPlay"))
+        return;
+    if (WriteFirstStats())
+        Engine::SettingsStore::SetInt("FirstPlay", 1);
+}
+
+bool MainMenu::WriteFirstStats() {
+    const std::string path = Engine::Paths::Join(
+        Engine::Paths::Join(Engine::Paths::Join(Engine::Paths::PersistentDataPath(), "songdata"),
+                            "Tutorame"),
+        "stats.dat");
+    const std::vector<uint8_t> bytes = playerOneStats.ToNrbf();
+    const Engine::FileStatus status = Engine::WriteFileAtomic(
+        path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    if (!status) {
+        Engine::Log::Error("could not write the first statistics file: " + status.error);
+        return false;
+    }
+    return true;
+}
+
+void MainMenu::OnEnable() {
+    // The interstitial shown on entering the main menu arrives with the advertising.
+}
+
+void MainMenu::Update() {
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::DownArrow))
+        clickDown();
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::UpArrow))
+        clickUp();
+    selectedMenu = MenuRules::WrapList(selectedMenu, kEntries);
+    if (auto *bg = bgAnimator.get())
+        bg->SetInteger("SelectedMenu", selectedMenu);
+    CheckMenuState();
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::Return))
+        clickOk();
+}
+
+void MainMenu::clickOk() {
+    MenuMenager *shell = menuMenager.get();
+    if (shell != nullptr && !shell->IsClicked)
+        shell->StartCorutines(selectedMenu);
+}
+
+void MainMenu::clickUp() {
+    --selectedMenu;
+    if (auto *s = scrollMenu.get())
+        s->Play();
+}
+
+void MainMenu::clickDown() {
+    ++selectedMenu;
+    if (auto *s = scrollMenu.get())
+        s->Play();
+}
+
+void MainMenu::CheckMenuState() {
+    Engine::Animator *buttons[kEntries] = {storyButton.get(), freeplayButton.get(),
+                                           optionsButton.get()};
+    for (int i = 0; i < kEntries; ++i) {
+        if (buttons[i] != nullptr)
+            buttons[i]->SetBool("isSelected", selectedMenu == i);
+    }
+}
+
+} // namespace Marrowbeat

@@ -1,0 +1,43 @@
+// The main-menu list: story mode, freeplay and options, and the first start's statistics.
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "formats/PlayerStat.h"
+
+namespace Engine {
+class Animator;
+class AudioSource;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+class MenuMenager;
+
+class MainMenu final : public Engine::Component {
+public:
+    Engine::Handle<MenuMenager> menuMenager;
+    Engine::Handle<Engine::Animator> storyButton;
+    Engine::Handle<Engine::Animator> freeplayButton;
+    Engine::Handle<Engine::Animator> optionsButton;
+    Engine::Handle<Engine::Animator> bgAnimator;
+    Engine::Handle<Engine::AudioSource> scrollMenu;
+    Engine::Handle<Engine::AudioSource> selectMenu;
+    int selectedMenu = 0;
+    // What the first start records for the tutorial song, so that freeplay lists it.
+    PlayerStat playerOneStats;
+
+    void Start() override;
+    void OnEnable() override;
+    void Update() override;
+
+    void clickOk();
+    void clickUp();
+    void clickDown();
+    void CheckMenuState();
+
+    // The first start's statistics file; false (and "FirstPlay" left unset) on failure.
+    bool WriteFirstStats();
+};
+
+} // namespace Marrowbeat

@@ -1,0 +1,76 @@
+// The menu scene's shell: its five panels, the moves between them and the start-up work.
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+
+#include <string>
+
+namespace Engine {
+class Animator;
+class AudioSource;
+class GameObject;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+class MainMenu;
+
+// One per menu scene. Every entry point checks IsClicked, so that a second press while a
+// move is running starts nothing.
+class MenuMenager final : public Engine::Component {
+public:
+    int currentMenu = 0;
+    Engine::Handle<Engine::Animator> startText;
+    Engine::Handle<Engine::Animator> whiteFade;
+    Engine::Handle<Engine::Animator> blackFade;
+    Engine::Handle<Engine::Animator> background;
+    Engine::Handle<Engine::Animator> storyButton;
+    Engine::Handle<Engine::Animator> freeplayButton;
+    Engine::Handle<Engine::Animator> optionsButton;
+    Engine::Handle<Engine::GameObject> startMenu;
+    Engine::Handle<Engine::GameObject> storymodeMenu;
+    Engine::Handle<Engine::GameObject> mainMenu;
+    Engine::Handle<Engine::GameObject> optionsMenu;
+    Engine::Handle<Engine::GameObject> freeplayMenu;
+    Engine::Handle<MainMenu> mainMenuScript;
+    Engine::Handle<Engine::AudioSource> selectSound;
+    Engine::Handle<Engine::AudioSource> backSound;
+    Engine::Handle<Engine::AudioSource> song;
+    // Once the title has been passed (or shown) in this run, later menu scenes open
+    // straight on the panel the last song came from.
+    static inline bool isStartMenuActive = false;
+    bool IsClicked = false;
+
+    static MenuMenager *instance;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void clickOk();
+    void clickBack();
+    void StartCorutines(int corutine);
+
+    Engine::Routine desableIntro();
+    Engine::Routine LoadMainMenuFromStart();
+    Engine::Routine LoadMainMenu();
+    Engine::Routine LoadFreeplayMenu();
+    Engine::Routine LoadStoryModeMenu();
+    Engine::Routine LoadOptionsMenu();
+
+    // Reads the stored key bindings, volume, ghost tapping and stage override.
+    static void LoadSettings();
+    // Scans <working folder>/data/Mods/ once per run.
+    static void LoadMods();
+    // Rebuilds the global list of mod characters from the loaded mods.
+    static void GatherModCharacters();
+
+private:
+    void Fade();
+    void ShowPanel(const Engine::Handle<Engine::GameObject> &panel, bool show);
+    void ClearFade();
+};
+
+} // namespace Marrowbeat

@@ -1,0 +1,90 @@
+// The chooser of the note-lane arrangement ("NoteControlType") and play-as-opponent.
+#include "menus/NoteControlOption.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "hud/Player.h"
+#include "menus/MenuRules.h"
+#include "menus/OptionsMenu.h"
+
+namespace Marrowbeat {
+
+namespace {
+constexpr const char *kKey = "NoteControlType";
+}
+
+void NoteControlOption::Start() {
+    intControl = Engine::SettingsStore::GetInt(kKey, 0);
+    Show();
+    if (auto *toggle = myToggle.get()) {
+        toggle->onValueChanged.AddListener([this](bool isOn) { ToggleValueChanged(isOn); });
+        toggle->SetIsOnWithoutNotify(Player::playAsEnemy);
+    }
+}
+
+void NoteControlOption::OnEnable() {
+    openedFrame_ = Engine::Time::frameCount;
+}
+
+void NoteControlOption::Show() {
+    const int count = static_cast<int>(NoteTExt.size());
+    const bool valid = MenuRules::ChooserInRange(intControl, count);
+    if (auto *label = showText.get())
+        label->text = valid ? NoteTExt[static_cast<size_t>(intControl)] : std::string();
+    for (size_t i = 0; i < controlObject.size(); ++i) {
+        if (auto *preview = controlObject[i].get())
+            preview->SetActive(valid && static_cast<int>(i) == intControl);
+    }
+}
+
+void NoteControlOption::leftBtn() {
+    intControl = MenuRules::ChooserLeft(intControl, static_cast<int>(NoteTExt.size()));
+    Show();
+    Engine::SettingsStore::SetInt(kKey, intControl);
+    if (OptionsMenu *options = OptionsMenu::instance) {
+        if (auto *s = options->scrolAudio.get())
+            s->Play();
+    }
+}
+
+void NoteControlOption::rightBtn() {
+    intControl = MenuRules::ChooserRight(intControl, static_cast<int>(NoteTExt.size()));
+    Show();
+    Engine::SettingsStore::SetInt(kKey, intControl);
+    if (OptionsMenu *options = OptionsMenu::instance) {
+        if (auto *s = options->scrolAudio.get())
+            s->Play();
+    }
+}
+
+void NoteControlOption::ToggleValueChanged(bool isOn) {
+    Engine::Log::Info(isOn ? "Toggle is ON" : "Toggle is OFF");
+    Player::playAsEnemy = isOn;
+    Engine::Log::Info(std::string("play enemy ") + (isOn ? "True" : "False"));
+}
+
+void NoteControlOption::Update() {
+    // Keyboard and gamepad: Left and Right choose, Space flips play-as-opponent,
+    // Return closes the sub-panel.
+    namespace Key = Engine::KeyCode;
+    if (Engine::Time::frameCount == openedFrame_)
+        return;
+    if (Engine::Input::GetKeyDown(Key::LeftArrow))
+        leftBtn();
+    if (Engine::Input::GetKeyDown(Key::RightArrow))
+        rightBtn();
+    if (Engine::Input::GetKeyDown(Key::Space)) {
+        if (auto *toggle = myToggle.get())
+            toggle->SetIsOn(!toggle->isOn());
+    }
+    if (Engine::Input::GetKeyDown(Key::Return))
+        gameObject().SetActive(false);
+}
+
+} // namespace Marrowbeat

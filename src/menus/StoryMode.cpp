@@ -1,0 +1,185 @@
+// The story-mode panel: the week list, difficulty, track list, score line and opponent.
+#include "menus/StoryMode.h"
+
+#include "core/GlobalDataRudiv.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "menus/MenuMenager.h"
+#include "menus/MenuRules.h"
+#include "menus/WeekData.h"
+
+namespace Marrowbeat {
+
+using Engine::Input;
+namespace Key = Engine::KeyCode;
+
+void StoryMode::Awake() {
+    selectedDifficulty = Engine::SettingsStore::HasKey("selectedDifficulty")
+                             ? Engine::SettingsStore::GetInt("selectedDifficulty")
+                             : 1;
+    selectedDifficulty = MenuRules::WrapList(selectedDifficulty, 3);
+    Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
+    ShowDifficulty();
+    created_ = true;
+}
+
+void StoryMode::OnEnable() {
+    selectedWeek = GlobalDataRudiv::selectedWeek;
+    // A week past the end (the last week was just finished) stays on the last entry.
+    if (!weeks.empty() && selectedWeek > static_cast<int>(weeks.size()) - 1)
+        selectedWeek = static_cast<int>(weeks.size()) - 1;
+    if (selectedWeek < 0)
+        selectedWeek = 0;
+    if (auto *layout = weeksLayout.get())
+        layout->padding.top = selectedWeek > 0 ? MenuRules::StoryPaddingForWeek(selectedWeek) : 0;
+    isScrolling = false;
+    GlobalDataRudiv::weekDead = 4;
+    UpdateUI();
+    Engine::Log::Info("story mode panel: week " + std::to_string(selectedWeek) + " on " +
+                      MenuRules::DifficultyName(selectedDifficulty));
+}
+
+WeekData *StoryMode::Selected() const {
+    if (selectedWeek < 0 || selectedWeek >= static_cast<int>(weeks.size()))
+        return nullptr;
+    return weeks[static_cast<size_t>(selectedWeek)].get();
+}
+
+void StoryMode::ShowDifficulty() {
+    auto *image = difficultyImage.get();
+    if (image == nullptr || selectedDifficulty < 0 || selectedDifficulty > 2)
+        return;
+    const auto index = static_cast<size_t>(selectedDifficulty);
+    image->sprite = difficulties[index];
+    if (image->rectTransform() != nullptr)
+        image->rectTransform()->sizeDelta = spriteSizes[index];
+}
+
+void StoryMode::StepDifficulty(int delta, bool store) {
+    selectedDifficulty = MenuRules::WrapList(selectedDifficulty + delta, 3);
+    ShowDifficulty();
+    if (store)
+        Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
+}
+
+void StoryMode::UpdateUI() {
+    WeekData *week = Selected();
+    if (week == nullptr)
+        return;
+    if (auto *label = weekName.get())
+        label->text = week->weekName;
+    if (auto *preview = oponenent.get()) {
+        if (preview->HasState(week->weekName))
+            preview->Play(week->weekName);
+    }
+    if (auto *label = weekTracks.get())
+        label->text = MenuRules::TrackListText(week->tracks);
+    if (auto *label = weekScore.get())
+        label->text = MenuRules::WeekScoreText(
+            Engine::SettingsStore::GetInt(MenuRules::WeekScoreKey(selectedWeek), 0));
+}
+
+void StoryMode::Update() {
+    if (Input::GetKeyDown(Key::LeftArrow))
+        StepDifficulty(-1, false);
+    if (Input::GetKeyDown(Key::RightArrow))
+        StepDifficulty(1, false);
+    if (Input::GetKeyDown(Key::DownArrow))
+        clickDown();
+    if (Input::GetKeyDown(Key::UpArrow))
+        clickUp();
+    if (Input::GetKeyDown(Key::Return))
+        StartRoutine(LoadWeek());
+}
+
+void StoryMode::clickDown() {
+    if (isScrolling || weeks.empty() || selectedWeek >= static_cast<int>(weeks.size()) - 1)
+        return;
+    ++selectedWeek;
+    if (auto *s = scrollSound.get())
+        s->Play();
+    UpdateUI();
+    StartRoutine(Scroll(1, 5.0f));
+    GlobalDataRudiv::selectedWeek = selectedWeek;
+}
+
+void StoryMode::clickUp() {
+    if (isScrolling || selectedWeek <= 0)
+        return;
+    --selectedWeek;
+    if (auto *s = scrollSound.get())
+        s->Play();
+    UpdateUI();
+    StartRoutine(Scroll(0, 5.0f));
+    GlobalDataRudiv::selectedWeek = selectedWeek;
+}
+
+void StoryMode::clickLeft() {
+    StepDifficulty(-1, true);
+}
+void StoryMode::clickRight() {
+    StepDifficulty(1, true);
+}
+
+void StoryMode::clickOK() {
+    StartRoutine(LoadWeek());
+    // Our list has no mod-page entry, so confirming never opens a browser.
+    if (auto *s = scrollSound.get())
+        s->Play();
+}
+
+Engine::Routine StoryMode::Scroll(int mode, float scrollSpeed) {
+    if (isScrolling)
+        co_return;
+    isScrolling = true;
+    auto *layout = weeksLayout.get();
+    const int start = layout != nullptr ? layout->padding.top : 0;
+    const int target = MenuRules::ScrollTarget(mode, start);
+    float elapsed = 0.0f;
+    while (elapsed < 1.0f) {
+        elapsed += Engine::Time::deltaTime * scrollSpeed;
+        if (auto *l = weeksLayout.get())
+            l->padding.top = MenuRules::ScrollPadding(start, target, elapsed);
+        co_await Engine::NextFrame{};
+    }
+    isScrolling = false;
+}
+
+Engine::Routine StoryMode::LoadWeek() {
+    WeekData *week = Selected();
+    if (week == nullptr || week->tracks.empty())
+        co_return;
+    GlobalDataRudiv::isStoryMode = true;
+    if (MenuMenager *shell = MenuMenager::instance) {
+        if (auto *s = shell->selectSound.get())
+            s->Play();
+    }
+    GlobalDataRudiv::weekSongs = week->tracks;
+    GlobalDataRudiv::currentWeekSong = 0;
+    GlobalDataRudiv::songNameToLoad = week->tracks.front();
+    GlobalDataRudiv::selectedDifficulty = static_cast<Diffuculty>(selectedDifficulty);
+    GlobalDataRudiv::songPath = week->songsPath;
+    GlobalDataRudiv::selectedStage = selectedWeek;
+    GlobalDataRudiv::selectedWeek = selectedWeek;
+    Engine::Log::Info("story mode: week " + std::to_string(selectedWeek) + " \"" + week->weekName +
+                      "\" on " + MenuRules::DifficultyName(selectedDifficulty) + ", first song " +
+                      week->tracks.front());
+    if (auto *fade = blackFade.get()) {
+        fade->gameObject().SetActive(true);
+        fade->SetTrigger("Transition");
+    }
+    co_await Engine::WaitForSeconds{1.2};
+    Engine::SceneManager::LoadScene(1);
+}
+
+} // namespace Marrowbeat

@@ -1,0 +1,64 @@
+// One entry of the freeplay list: a song, where it lives and its last statistics.
+#include "menus/freeplayItem.h"
+
+#include "core/GlobalDataRudiv.h"
+#include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
+#include "menus/FreeplayMenu.h"
+#include "menus/MenuRules.h"
+
+namespace Marrowbeat {
+
+void freeplayItem::Start() {
+    if (!freeplay) {
+        if (Engine::GameObject *panel = Engine::GameObject::Find("FreeplayMenu"))
+            freeplay = Engine::Handle<FreeplayMenu>(panel->GetComponent<FreeplayMenu>());
+    }
+    if (auto *label = text.get())
+        fontSize = label->fontSize;
+}
+
+void freeplayItem::Update() {
+    FreeplayMenu *panel = freeplay.get();
+    if (panel == nullptr)
+        return;
+    const bool selected = panel->selectedItem == itemId;
+    if (auto *label = text.get())
+        label->fontSize = selected ? fontSize * 1.5f : fontSize;
+    if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
+        isOkSlicked = false;
+        StartRoutine(ActuallyLoadSong(songName));
+    }
+}
+
+void freeplayItem::LoadSong(Engine::Text &songNameLabel) {
+    StartRoutine(ActuallyLoadSong(songNameLabel.text));
+}
+
+void freeplayItem::FreePlayClickOk() {
+    isOkSlicked = true;
+}
+
+Engine::Routine freeplayItem::ActuallyLoadSong(std::string name) {
+    FreeplayMenu *panel = freeplay.get();
+    if (panel != nullptr) {
+        if (auto *fade = panel->blackFade.get()) {
+            fade->gameObject().SetActive(true);
+            fade->SetTrigger("Transition");
+        }
+    }
+    GlobalDataRudiv::isStoryMode = false;
+    const int difficulty = panel != nullptr ? panel->selectedDifficulty : 2;
+    GlobalDataRudiv::selectedDifficulty = static_cast<Diffuculty>(difficulty);
+    GlobalDataRudiv::songPath = songPath;
+    Engine::Log::Info("freeplay: loading " + name + " on " + MenuRules::DifficultyName(difficulty));
+    co_await Engine::WaitForSeconds{1.2};
+    GlobalDataRudiv::songNameToLoad = name;
+    Engine::SceneManager::LoadScene(1);
+}
+
+} // namespace Marrowbeat

@@ -1,0 +1,587 @@
+// Builds the menu scene: title, main menu, story mode, freeplay and options panels.
+#include "scenes/MenuScene.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Files.h"
+#include "engine/core/Paths.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "formats/JsonDocument.h"
+#include "formats/JsonValue.h"
+#include "hud/TouchControls.h"
+#include "menus/ControlOption.h"
+#include "menus/FreeplayMenu.h"
+#include "menus/MainMenu.h"
+#include "menus/MenuMenager.h"
+#include "menus/MenuWidgets.h"
+#include "menus/NoteControlOption.h"
+#include "menus/OptionsMenu.h"
+#include "menus/StoryMode.h"
+#include "menus/TriggerWhitefade.h"
+#include "menus/WeekData.h"
+#include "menus/freeplayItem.h"
+
+namespace Marrowbeat {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Handle;
+using Engine::TextAnchor;
+using Engine::Transform;
+using Engine::Vec2;
+using W = MenuWidgets;
+
+namespace {
+
+constexpr int kCenter = static_cast<int>(TextAnchor::MiddleCenter);
+constexpr int kLeft = static_cast<int>(TextAnchor::MiddleLeft);
+constexpr int kUpperLeft = static_cast<int>(TextAnchor::UpperLeft);
+
+std::string Asset(const std::string &relative) {
+    return Engine::Paths::Join(Engine::Paths::AssetsPath(), relative);
+}
+
+Engine::AudioSource &AddSound(GameObject &object, const std::string &assetPath) {
+    auto &source = object.AddComponent<Engine::AudioSource>();
+    source.clip = Engine::AudioClip::Load(Asset(assetPath));
+    return source;
+}
+
+GameObject &Sound(const std::string &name, Transform *parent, const std::string &assetPath,
+                  Engine::AudioSource **out) {
+    GameObject &object = Engine::CreateObject(name, parent);
+    *out = &AddSound(object, assetPath);
+    return object;
+}
+
+// A heading strip across the top of a panel.
+void Header(Transform *panel, const std::string &title) {
+    GameObject &bar = W::Node("Header", panel, {0.5f, 1.0f}, {0, -44}, {1280, 88});
+    W::AddPlain(bar, {0.05f, 0.03f, 0.08f, 0.92f});
+    GameObject &text = W::Node("Header Title", &bar.transform(), {0.0f, 0.5f}, {260, 0}, {480, 80});
+    W::AddText(text, title, 40, W::kAccent, kLeft).fontStyle = Engine::FontStyle::Bold;
+}
+
+// The week table of the built-in content.
+struct WeekEntry {
+    std::string name;
+    std::string songsPath;
+    std::string preview;
+    std::vector<std::string> songs;
+};
+
+std::vector<WeekEntry> ReadWeeks() {
+    std::vector<WeekEntry> weeks;
+    const std::string path = Asset("weeks.json");
+    std::string error;
+    auto text = Engine::ReadFile(path, &error);
+    if (!text) {
+        Engine::Log::Error("story mode has no weeks: " + error);
+        return weeks;
+    }
+    try {
+        auto doc = JsonDocument::Parse(*text, path);
+        for (const auto &week : doc.root().RequireArray().Items()) {
+            WeekEntry entry;
+            entry.name = week["name"].RequireString();
+            entry.songsPath = week["songsPath"].AsString("songs/");
+            entry.preview = week["preview"].AsString();
+            for (const auto &song : week["songs"].RequireArray().Items())
+                entry.songs.push_back(song.RequireString());
+            weeks.push_back(std::move(entry));
+        }
+    } catch (const std::exception &e) {
+        Engine::Log::Error(std::string("story mode cannot read its weeks: ") + e.what());
+    }
+    return weeks;
+}
+
+// On-screen arrows and confirm, so that every panel works by touch.
+void NavButtons(Transform *panel, std::function<void()> up, std::function<void()> down,
+                std::function<void()> ok) {
+    W::MakeButton("UpButton", panel, {1.0f, 0.0f}, {-90, 330}, {110, 110}, "", std::move(up),
+                  "ui/pause/up.png");
+    W::MakeButton("DownButton", panel, {1.0f, 0.0f}, {-90, 210}, {110, 110}, "", std::move(down),
+                  "ui/pause/down.png");
+    W::MakeButton("OkButton", panel, {1.0f, 0.0f}, {-90, 80}, {110, 110}, "", std::move(ok),
+                  "ui/pause/ok.png");
+}
+
+void BackButton(Transform *panel, MenuMenager &shell) {
+    W::MakeButton("BackButton", panel, {0.0f, 0.0f}, {110, 56}, {180, 72}, "Back",
+                  [h = Handle<MenuMenager>(&shell)] {
+                      if (auto *s = h.get(); s != nullptr && !s->IsClicked)
+                          s->clickBack();
+                  });
+}
+
+void BuildTitle(GameObject &panel, MenuMenager &shell, Engine::AudioSource &selectSound) {
+    (void)selectSound;
+    Transform *root = &panel.transform();
+    GameObject &bg = W::Fill("TitleBackground", root);
+    auto &bgImage = W::AddImage(bg, "ui/menu/title-bg.png");
+    auto &confirm = bg.AddComponent<Engine::Button>();
+    confirm.targetGraphic = Handle<Engine::Graphic>(&bgImage);
+    confirm.onClick.AddListener([h = Handle<MenuMenager>(&shell)] {
+        if (auto *s = h.get())
+            s->clickOk();
+    });
+
+    GameObject &logo = W::Node("Logo", root, {0.5f, 0.5f}, {0, 90}, {720, 400});
+    W::AddImage(logo, "ui/menu/logo.png").raycastTarget = false;
+
+    GameObject &prompt = W::Node("PressStart", root, {0.5f, 0.0f}, {0, 110}, {600, 80});
+    W::AddImage(prompt, "ui/menu/press-start.png").raycastTarget = false;
+    shell.startText = Handle<Engine::Animator>(&W::AddAnimator(prompt, "ui/menu/press-start.json"));
+
+    GameObject &intro = W::Fill("Intro text", root);
+    W::AddImage(intro, "ui/menu/intro.png").raycastTarget = false;
+    auto &introAnimator = W::AddAnimator(intro, "ui/menu/intro.json");
+    GameObject &top = W::Node("TopText", &intro.transform(), {0.5f, 0.5f}, {0, 50}, {1100, 90});
+    auto &topText = W::AddText(top, "", 54, W::kInk, kCenter);
+    topText.fontStyle = Engine::FontStyle::Bold;
+    GameObject &bottom =
+        W::Node("BottomText", &intro.transform(), {0.5f, 0.5f}, {0, -50}, {1100, 90});
+    auto &bottomText = W::AddText(bottom, "", 44, W::kAccent, kCenter);
+
+    GameObject &white = W::Fill("WhiteFade", root);
+    W::AddImage(white, "ui/fade/white.png", Color(1, 1, 1, 0)).raycastTarget = false;
+    auto &whiteAnimator = W::AddAnimator(white, "ui/fade/white.json");
+    shell.whiteFade = Handle<Engine::Animator>(&whiteAnimator);
+
+    auto &caption = panel.AddComponent<TriggerWhitefade>();
+    caption.whiteFade = Handle<Engine::Animator>(&whiteAnimator);
+    caption.topText = Handle<Engine::Text>(&topText);
+    caption.BottomText = Handle<Engine::Text>(&bottomText);
+    caption.animator = Handle<Engine::Animator>(&introAnimator);
+    if (auto captions = Engine::ReadFile(Asset("captions.txt")))
+        caption.introText = *captions;
+    else
+        Engine::Log::Warning("the title captions are missing: " + Asset("captions.txt"));
+}
+
+void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &scroll) {
+    Transform *root = &panel.transform();
+    GameObject &bg = W::Fill("MenuBackground", root);
+    W::AddImage(bg, "ui/menu/menu-bg.png").raycastTarget = false;
+    auto &bgAnimator = W::AddAnimator(bg, "ui/menu/menu-bg.json");
+    shell.background = Handle<Engine::Animator>(&bgAnimator);
+
+    auto &list = panel.AddComponent<MainMenu>();
+    list.menuMenager = Handle<MenuMenager>(&shell);
+    list.bgAnimator = Handle<Engine::Animator>(&bgAnimator);
+    list.scrollMenu = Handle<Engine::AudioSource>(&scroll);
+    shell.mainMenuScript = Handle<MainMenu>(&list);
+
+    const char *names[3] = {"Story", "Freeplay", "Options"};
+    const char *controllers[3] = {"ui/menu/story.json", "ui/menu/freeplay.json",
+                                  "ui/menu/options.json"};
+    Handle<Engine::Animator> *listFields[3] = {&list.storyButton, &list.freeplayButton,
+                                               &list.optionsButton};
+    Handle<Engine::Animator> *shellFields[3] = {&shell.storyButton, &shell.freeplayButton,
+                                                &shell.optionsButton};
+    for (int i = 0; i < 3; ++i) {
+        GameObject &entry = W::Node(std::string(names[i]) + "Button", root, {0.5f, 0.5f},
+                                    {0, 150.0f - 150.0f * static_cast<float>(i)}, {480, 120});
+        auto &image = entry.AddComponent<Engine::Image>();
+        auto &animator = W::AddAnimator(entry, controllers[i]);
+        *listFields[i] = Handle<Engine::Animator>(&animator);
+        *shellFields[i] = Handle<Engine::Animator>(&animator);
+        // A tap on an entry selects it and confirms it, as Return does.
+        auto &button = entry.AddComponent<Engine::Button>();
+        button.targetGraphic = Handle<Engine::Graphic>(&image);
+        button.onClick.AddListener([h = Handle<MainMenu>(&list), i] {
+            if (auto *m = h.get()) {
+                m->selectedMenu = i;
+                m->clickOk();
+            }
+        });
+    }
+    const Handle<MainMenu> h(&list);
+    NavButtons(
+        root,
+        [h] {
+            if (auto *m = h.get())
+                m->clickUp();
+        },
+        [h] {
+            if (auto *m = h.get())
+                m->clickDown();
+        },
+        [h] {
+            if (auto *m = h.get())
+                m->clickOk();
+        });
+}
+
+void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fade,
+                    Engine::AudioSource &scroll) {
+    Transform *root = &panel.transform();
+    W::AddImage(W::Fill("StoryBackground", root), "ui/menu/story-bg.png").raycastTarget = false;
+    auto &story = panel.AddComponent<StoryMode>();
+    story.blackFade = Handle<Engine::Animator>(&fade);
+    story.scrollSound = Handle<Engine::AudioSource>(&scroll);
+
+    // The week list: the selected week's banner sits in the highlight frame; one entry is
+    // 190 units (a 100-unit banner and 90 of spacing).
+    GameObject &frame = W::Node("WeekHighlight", root, {0.5f, 0.0f}, {-120, 300}, {600, 124});
+    W::AddPlain(frame, Color(0.98f, 0.80f, 0.36f, 0.35f)).raycastTarget = false;
+    GameObject &listArea = W::Node("Weeks", root, {0.5f, 0.0f}, {-120, 175}, {560, 350});
+    auto &layout = listArea.AddComponent<Engine::VerticalLayoutGroup>();
+    layout.spacing = 90;
+    layout.childAlignment = TextAnchor::UpperCenter;
+    story.weeksLayout = Handle<Engine::VerticalLayoutGroup>(&layout);
+    const auto weeks = ReadWeeks();
+    for (size_t i = 0; i < weeks.size(); ++i) {
+        const WeekEntry &w = weeks[i];
+        GameObject &entry = W::Node("Week" + std::to_string(i), &listArea.transform(), {0.5f, 1.0f},
+                                    {0, 0}, {560, 100});
+        W::AddImage(entry,
+                    w.preview.empty() ? "ui/weeks/week" + std::to_string(i) + ".png" : w.preview)
+            .raycastTarget = false;
+        auto &data = entry.AddComponent<WeekData>();
+        data.weekName = w.name;
+        data.songsPath = w.songsPath;
+        data.tracks = w.songs;
+        story.weeks.push_back(Handle<WeekData>(&data));
+        story.weekObject.push_back(Handle<GameObject>(&entry));
+    }
+
+    // The upper band: opponent preview, week title and score line; drawn over the list.
+    GameObject &band = W::Node("StoryBand", root, {0.5f, 1.0f}, {0, -220}, {1280, 440});
+    W::AddPlain(band, Color(0.93f, 0.72f, 0.30f, 1.0f)).raycastTarget = false;
+    GameObject &preview =
+        W::Node("Opponent", &band.transform(), {0.5f, 0.0f}, {0, 180}, {360, 360});
+    preview.AddComponent<Engine::Image>().raycastTarget = false;
+    auto &opponent = W::AddAnimator(preview, "ui/weeks/preview.json");
+    story.oponenent = Handle<Engine::Animator>(&opponent);
+    GameObject &score =
+        W::Node("WeekScore", &band.transform(), {0.0f, 1.0f}, {260, -40}, {480, 60});
+    story.weekScore = Handle<Engine::Text>(
+        &W::AddText(score, "SCORE: 0", 34, Color(0.1f, 0.05f, 0.1f, 1), kLeft));
+    GameObject &title =
+        W::Node("WeekName", &band.transform(), {1.0f, 1.0f}, {-260, -40}, {480, 60});
+    story.weekName = Handle<Engine::Text>(&W::AddText(title, "", 34, Color(0.1f, 0.05f, 0.1f, 1),
+                                                      static_cast<int>(TextAnchor::MiddleRight)));
+    Header(&band.transform(), "");
+
+    GameObject &tracksTitle = W::Node("TracksTitle", root, {0.0f, 0.0f}, {170, 250}, {280, 50});
+    W::AddText(tracksTitle, "TRACKS", 34, Color(0.95f, 0.45f, 0.55f, 1), kCenter).fontStyle =
+        Engine::FontStyle::Bold;
+    GameObject &tracks = W::Node("WeekTracks", root, {0.0f, 0.0f}, {170, 170}, {300, 110});
+    auto &tracksText = W::AddText(tracks, "", 26, Color(0.95f, 0.45f, 0.55f, 1), kCenter);
+    story.weekTracks = Handle<Engine::Text>(&tracksText);
+
+    GameObject &difficulty = W::Node("Difficulty", root, {1.0f, 0.0f}, {-360, 240}, {300, 80});
+    story.difficultyImage = Handle<Engine::Image>(&difficulty.AddComponent<Engine::Image>());
+    const char *files[3] = {"ui/difficulty/easy.png", "ui/difficulty/normal.png",
+                            "ui/difficulty/hard.png"};
+    const Vec2 sizes[3] = {{240, 80}, {300, 80}, {240, 80}};
+    for (size_t i = 0; i < 3; ++i) {
+        story.difficulties[i] = W::LoadSprite(files[i]);
+        story.spriteSizes[i] = sizes[i];
+    }
+    const Handle<StoryMode> h(&story);
+    W::MakeButton(
+        "DifficultyLeft", root, {1.0f, 0.0f}, {-560, 240}, {60, 80}, "",
+        [h] {
+            if (auto *s = h.get())
+                s->clickLeft();
+        },
+        "ui/difficulty/arrow-left.png");
+    W::MakeButton(
+        "DifficultyRight", root, {1.0f, 0.0f}, {-160, 240}, {60, 80}, "",
+        [h] {
+            if (auto *s = h.get())
+                s->clickRight();
+        },
+        "ui/difficulty/arrow-right.png");
+    NavButtons(
+        root,
+        [h] {
+            if (auto *s = h.get())
+                s->clickUp();
+        },
+        [h] {
+            if (auto *s = h.get())
+                s->clickDown();
+        },
+        [h] {
+            if (auto *s = h.get())
+                s->clickOK();
+        });
+    BackButton(root, shell);
+}
+
+void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade,
+                   Engine::AudioSource &scroll) {
+    Transform *root = &panel.transform();
+    auto &bgImage = W::AddImage(W::Fill("FreeplayBackground", root), "ui/menu/freeplay-bg.png");
+    bgImage.raycastTarget = false;
+    auto &freeplay = panel.AddComponent<FreeplayMenu>();
+    freeplay.blackFade = Handle<Engine::Animator>(&fade);
+    freeplay.scrollSound = Handle<Engine::AudioSource>(&scroll);
+    freeplay.background = Handle<Engine::Image>(&bgImage);
+
+    // The selected entry sits at the marker; entries are 208 units apart (a 120-unit
+    // label and 88 of spacing).
+    GameObject &marker = W::Node("SongHighlight", root, {0.0f, 0.5f}, {380, 0}, {660, 130});
+    W::AddPlain(marker, Color(0.0f, 0.0f, 0.0f, 0.35f)).raycastTarget = false;
+    GameObject &contents = W::Node("Contents", root, {0.0f, 0.5f}, {380, -5}, {660, 720});
+    auto &layout = contents.AddComponent<Engine::VerticalLayoutGroup>();
+    layout.spacing = 88;
+    layout.padding.top = 295;
+    layout.childAlignment = TextAnchor::UpperCenter;
+    freeplay.contents = Handle<GameObject>(&contents);
+    freeplay.layoutGroup = Handle<Engine::VerticalLayoutGroup>(&layout);
+    freeplay.item = Engine::Template("FreeplayEntry", [](GameObject &entry) {
+        auto &rect = entry.AddComponent<Engine::RectTransform>();
+        rect.SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+        rect.sizeDelta = {640, 120};
+        auto &label = W::AddText(entry, "", 56, W::kInk, kCenter);
+        label.fontStyle = Engine::FontStyle::Bold;
+        label.wrap = false;
+        auto &item = entry.AddComponent<freeplayItem>();
+        item.text = Handle<Engine::Text>(&label);
+    });
+
+    GameObject &statsPlate = W::Node("StatsPlate", root, {1.0f, 0.5f}, {-330, 40}, {420, 520});
+    W::AddPlain(statsPlate, W::kPlate).raycastTarget = false;
+    GameObject &stats = W::Node("Stats", &statsPlate.transform(), {0.5f, 0.5f}, {0, 0}, {380, 480});
+    freeplay.stats =
+        Handle<Engine::Text>(&W::AddText(stats, "Stats:\n\nNo plays yet", 28, W::kInk, kUpperLeft));
+
+    auto &bot = W::MakeToggle("BotPlay", root, {1.0f, 0.0f}, {-500, 60}, "Bot play");
+    freeplay.myToggle = Handle<Engine::Toggle>(&bot);
+
+    const Handle<FreeplayMenu> h(&freeplay);
+    W::MakeButton(
+        "DifficultyLeft", root, {1.0f, 0.5f}, {-500, -260}, {60, 80}, "",
+        [h] {
+            if (auto *f = h.get())
+                f->ClickLeft();
+        },
+        "ui/difficulty/arrow-left.png");
+    W::MakeButton(
+        "DifficultyRight", root, {1.0f, 0.5f}, {-160, -260}, {60, 80}, "",
+        [h] {
+            if (auto *f = h.get())
+                f->ClickRight();
+        },
+        "ui/difficulty/arrow-right.png");
+    NavButtons(
+        root,
+        [h] {
+            if (auto *f = h.get())
+                f->ClickUp();
+        },
+        [h] {
+            if (auto *f = h.get())
+                f->ClickDown();
+        },
+        [h] {
+            if (auto *f = h.get())
+                f->ClickOk();
+        });
+    Header(root, "FREEPLAY");
+    BackButton(root, shell);
+}
+
+GameObject &SubPanel(Transform *parent, const std::string &name, const std::string &title) {
+    GameObject &panel = W::Fill(name, parent);
+    W::AddPlain(panel, Color(0.03f, 0.02f, 0.05f, 0.94f));
+    GameObject &heading =
+        W::Node(name + " Title", &panel.transform(), {0.5f, 1.0f}, {0, -110}, {900, 70});
+    W::AddText(heading, title, 46, W::kAccent, kCenter).fontStyle = Engine::FontStyle::Bold;
+    GameObject &hint =
+        W::Node(name + " Hint", &panel.transform(), {0.5f, 0.0f}, {0, 50}, {900, 40});
+    W::AddText(hint, "Left / Right to choose, Return when done", 22, Color(0.8f, 0.78f, 0.75f, 1),
+               kCenter);
+    W::MakeButton("Done", &panel.transform(), {0.0f, 0.0f}, {110, 56}, {180, 72}, "Done",
+                  [h = Handle<GameObject>(&panel)] {
+                      if (auto *p = h.get())
+                          p->SetActive(false);
+                  });
+    return panel;
+}
+
+void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &scroll) {
+    (void)scroll;
+    Transform *root = &panel.transform();
+    W::AddImage(W::Fill("OptionsBackground", root), "ui/menu/options-bg.png").raycastTarget = false;
+    auto &panelAudio = AddSound(panel, "sounds/scroll.ogg");
+    auto &options = panel.AddComponent<OptionsMenu>();
+    options.scrolAudio = Handle<Engine::AudioSource>(&panelAudio);
+
+    const char *labels[3] = {"Controls", "Note layout", "Ghost tapping"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject &entry = W::Node(std::string("Option") + labels[i], root, {0.5f, 0.5f},
+                                    {-60, 130.0f - 130.0f * static_cast<float>(i)}, {520, 90});
+        W::AddText(entry, labels[i], 52, W::kInk, kCenter).fontStyle = Engine::FontStyle::Bold;
+        options.TextObject.push_back(Handle<GameObject>(&entry));
+    }
+    auto &ghost = W::MakeToggle("GhostTapping", root, {0.5f, 0.5f}, {280, -130}, "");
+    options.myToggle = Handle<Engine::Toggle>(&ghost);
+
+    const Handle<OptionsMenu> h(&options);
+    NavButtons(
+        root,
+        [h] {
+            if (auto *o = h.get())
+                o->UpButton();
+        },
+        [h] {
+            if (auto *o = h.get())
+                o->DownButton();
+        },
+        [h] {
+            if (auto *o = h.get())
+                o->OkButton();
+        });
+    Header(root, "OPTIONS");
+    BackButton(root, shell);
+
+    // Sub-panel 0: the on-screen control layout.
+    GameObject &controls = SubPanel(root, "ControlsPanel", "Touch controls");
+    auto &controlOption = controls.AddComponent<ControlOption>();
+    GameObject &controlName =
+        W::Node("ControlName", &controls.transform(), {0.5f, 1.0f}, {0, -190}, {600, 60});
+    controlOption.showText =
+        Handle<Engine::Text>(&W::AddText(controlName, "", 38, W::kInk, kCenter));
+    for (int i = 0; i < TouchControls::LayoutCount(); ++i) {
+        controlOption.controlTExt.push_back(TouchControls::LayoutName(i));
+        GameObject &preview = W::Node("ControlPreview" + std::to_string(i), &controls.transform(),
+                                      {0.5f, 0.5f}, {0, -40}, {768, 432});
+        W::AddPlain(preview, Color(0.2f, 0.16f, 0.26f, 1));
+        TouchControls::BuildPreview(i, preview.transform());
+        controlOption.controlObject.push_back(Handle<GameObject>(&preview));
+    }
+    const Handle<ControlOption> hc(&controlOption);
+    W::MakeButton(
+        "ControlLeft", &controls.transform(), {0.5f, 1.0f}, {-360, -190}, {60, 80}, "",
+        [hc] {
+            if (auto *c = hc.get())
+                c->leftBtn();
+        },
+        "ui/difficulty/arrow-left.png");
+    W::MakeButton(
+        "ControlRight", &controls.transform(), {0.5f, 1.0f}, {360, -190}, {60, 80}, "",
+        [hc] {
+            if (auto *c = hc.get())
+                c->rightBtn();
+        },
+        "ui/difficulty/arrow-right.png");
+    controls.SetActive(false);
+    options.PanelObject.push_back(Handle<GameObject>(&controls));
+
+    // Sub-panel 1: where the note lanes stand, and playing the opponent's side.
+    GameObject &notes = SubPanel(root, "NotesPanel", "Note layout");
+    auto &noteOption = notes.AddComponent<NoteControlOption>();
+    GameObject &noteName =
+        W::Node("NoteName", &notes.transform(), {0.5f, 1.0f}, {0, -190}, {600, 60});
+    noteOption.showText = Handle<Engine::Text>(&W::AddText(noteName, "", 38, W::kInk, kCenter));
+    for (int i = 0; i < TouchControls::NoteLayoutCount(); ++i) {
+        noteOption.NoteTExt.push_back(TouchControls::NoteLayoutName(i));
+        GameObject &preview = W::Node("NotePreview" + std::to_string(i), &notes.transform(),
+                                      {0.5f, 0.5f}, {0, -20}, {768, 300});
+        W::AddPlain(preview, Color(0.2f, 0.16f, 0.26f, 1));
+        TouchControls::BuildNotePreview(i, preview.transform());
+        noteOption.controlObject.push_back(Handle<GameObject>(&preview));
+    }
+    const Handle<NoteControlOption> hn(&noteOption);
+    W::MakeButton(
+        "NoteLeft", &notes.transform(), {0.5f, 1.0f}, {-360, -190}, {60, 80}, "",
+        [hn] {
+            if (auto *n = hn.get())
+                n->leftBtn();
+        },
+        "ui/difficulty/arrow-left.png");
+    W::MakeButton(
+        "NoteRight", &notes.transform(), {0.5f, 1.0f}, {360, -190}, {60, 80}, "",
+        [hn] {
+            if (auto *n = hn.get())
+                n->rightBtn();
+        },
+        "ui/difficulty/arrow-right.png");
+    auto &enemy = W::MakeToggle("PlayAsOpponent", &notes.transform(), {0.5f, 0.0f}, {-200, 130},
+                                "Play as the opponent (Space)");
+    noteOption.myToggle = Handle<Engine::Toggle>(&enemy);
+    notes.SetActive(false);
+    options.PanelObject.push_back(Handle<GameObject>(&notes));
+}
+
+} // namespace
+
+void BuildMenuScene(Engine::Scene &scene) {
+    GameObject &cameraObject = scene.CreateObject("Main Camera");
+    cameraObject.tag = "MainCamera";
+    cameraObject.transform().localPosition = {0, 0, -10};
+    cameraObject.AddComponent<Engine::Camera>();
+
+    GameObject &events = scene.CreateObject("EventSystem");
+    // The panels read the arrow keys and Return themselves; the event system only
+    // delivers pointers.
+    events.AddComponent<Engine::EventSystem>().sendNavigationEvents = false;
+
+    GameObject &audio = scene.CreateObject("MenuAudio");
+    Engine::AudioSource *music = nullptr;
+    Engine::AudioSource *select = nullptr;
+    Engine::AudioSource *back = nullptr;
+    Engine::AudioSource *scroll = nullptr;
+    Sound("MenuMusic", &audio.transform(), "music/menu.ogg", &music);
+    music->loop = true;
+    music->playOnAwake = true;
+    Sound("SelectSound", &audio.transform(), "sounds/select.ogg", &select);
+    Sound("BackSound", &audio.transform(), "sounds/back.ogg", &back);
+    Sound("ScrollSound", &audio.transform(), "sounds/scroll.ogg", &scroll);
+
+    GameObject &canvasObject = scene.CreateObject("MenuCanvas");
+    canvasObject.AddComponent<Engine::Canvas>();
+    canvasObject.AddComponent<Engine::RectTransform>().Stretch();
+    Transform *canvas = &canvasObject.transform();
+
+    GameObject &shellObject = scene.CreateObject("MenuMenager");
+    auto &shell = shellObject.AddComponent<MenuMenager>();
+    shell.song = Handle<Engine::AudioSource>(music);
+    shell.selectSound = Handle<Engine::AudioSource>(select);
+    shell.backSound = Handle<Engine::AudioSource>(back);
+
+    GameObject &startMenu = W::Fill("StartMenu", canvas);
+    GameObject &mainMenu = W::Fill("MainMenu", canvas);
+    GameObject &storyMenu = W::Fill("StoryModeMenu", canvas);
+    GameObject &freeplayMenu = W::Fill("FreeplayMenu", canvas);
+    GameObject &optionsMenu = W::Fill("OptionsMenu", canvas);
+
+    // The fade covers every panel, so it is built last (drawn on top).
+    GameObject &fadeObject = W::Fill("BlackFade", canvas);
+    W::AddImage(fadeObject, "ui/fade/black.png", Color(0, 0, 0, 0)).raycastTarget = false;
+    auto &fade = W::AddAnimator(fadeObject, "ui/fade/black.json");
+    shell.blackFade = Handle<Engine::Animator>(&fade);
+
+    BuildTitle(startMenu, shell, *select);
+    BuildMainMenu(mainMenu, shell, *scroll);
+    BuildStoryMode(storyMenu, shell, fade, *scroll);
+    BuildFreeplay(freeplayMenu, shell, fade, *scroll);
+    BuildOptions(optionsMenu, shell, *scroll);
+
+    shell.startMenu = Handle<GameObject>(&startMenu);
+    shell.mainMenu = Handle<GameObject>(&mainMenu);
+    shell.storymodeMenu = Handle<GameObject>(&storyMenu);
+    shell.freeplayMenu = Handle<GameObject>(&freeplayMenu);
+    shell.optionsMenu = Handle<GameObject>(&optionsMenu);
+}
+
+} // namespace Marrowbeat

@@ -1,0 +1,132 @@
+// Checks the touch lane buttons: several fingers hold several lanes, sliding moves the press.
+#include "hud/LaneButton.h"
+#include "hud/TouchControls.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "menus/MenuEngine.h"
+
+namespace Marrowbeat {
+namespace {
+
+using Engine::Input;
+using Engine::TouchPhase;
+
+class LaneButtonTest : public MenuEngine {
+protected:
+    void Build(int layout) {
+        Engine::GameObject &canvas = Engine::CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        canvas.AddComponent<Engine::RectTransform>().Stretch();
+        Engine::GameObject &controls = TouchControls::BuildLayout(layout, canvas.transform());
+        controls.SetActive(true);
+        for (int lane = 0; lane < 4; ++lane)
+            buttons[lane] =
+                controls.transform().GetChild(lane)->gameObject().GetComponent<LaneButton>();
+        Frames(2);
+    }
+
+    // The centre of a lane's button on the 1280 x 720 screen (y down).
+    Engine::Vec2 Centre(int lane) const {
+        const Engine::Rect r = buttons[lane]->GetComponent<Engine::RectTransform>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+
+    float Alpha(int lane) const { return buttons[lane]->GetComponent<Engine::Image>()->color.a; }
+
+    std::vector<bool> Held() const {
+        std::vector<bool> held;
+        for (auto *b : buttons)
+            held.push_back(b->isHeld());
+        return held;
+    }
+
+    LaneButton *buttons[4] = {};
+};
+
+TEST_F(LaneButtonTest, EveryLayoutHasOneButtonPerLane) {
+    Engine::GameObject &canvas = Engine::CreateObject("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    const auto layouts = TouchControls::BuildLayouts(canvas.transform());
+    ASSERT_EQ(static_cast<int>(layouts.size()), TouchControls::LayoutCount());
+    ASSERT_GE(layouts.size(), 2u);
+    for (auto *layout : layouts) {
+        EXPECT_FALSE(layout->activeSelf());
+        ASSERT_EQ(layout->transform().childCount(), 4);
+        EXPECT_NE(layout->transform().GetChild(0)->gameObject().GetComponent<LeftBtnScripte>(),
+                  nullptr);
+        EXPECT_NE(layout->transform().GetChild(1)->gameObject().GetComponent<DownBtnScripte>(),
+                  nullptr);
+        EXPECT_NE(layout->transform().GetChild(2)->gameObject().GetComponent<UpBtnScripte>(),
+                  nullptr);
+        EXPECT_NE(layout->transform().GetChild(3)->gameObject().GetComponent<RightBtnScripte>(),
+                  nullptr);
+    }
+}
+
+class LaneButtonLayoutTest : public LaneButtonTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LaneButtonLayoutTest, TwoFingersHoldLeftAndRightAndLiftingOneReleasesOnlyIt) {
+    Build(GetParam());
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_FLOAT_EQ(Alpha(lane), LaneButton::kReleasedAlpha);
+
+    Input::QueueFinger(0, TouchPhase::Began, Centre(0));
+    Input::QueueFinger(1, TouchPhase::Began, Centre(3));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{true, false, false, true}));
+    EXPECT_FLOAT_EQ(Alpha(0), LaneButton::kPressedAlpha);
+    EXPECT_FLOAT_EQ(Alpha(3), LaneButton::kPressedAlpha);
+
+    // Held over several frames, as for a hold note.
+    Frames(10);
+    EXPECT_EQ(Held(), (std::vector<bool>{true, false, false, true}));
+
+    Input::QueueFinger(0, TouchPhase::Ended, Centre(0));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_FLOAT_EQ(Alpha(0), LaneButton::kReleasedAlpha);
+    EXPECT_FLOAT_EQ(Alpha(3), LaneButton::kPressedAlpha);
+
+    Input::QueueFinger(1, TouchPhase::Ended, Centre(3));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_P(LaneButtonLayoutTest, SlidingOntoTheNextButtonPressesItAndReleasesTheFirst) {
+    Build(GetParam());
+    Input::QueueFinger(4, TouchPhase::Began, Centre(0));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{true, false, false, false}));
+    Input::QueueFinger(4, TouchPhase::Moved, Centre(1));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, true, false, false}));
+    Input::QueueFinger(4, TouchPhase::Ended, Centre(1));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_P(LaneButtonLayoutTest, TheMouseIsOneFingerThatPressesOnlyWhileItsButtonIsDown) {
+    Build(GetParam());
+    Input::QueueMouseMove(Centre(2));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, false}))
+        << "hovering presses nothing";
+    Input::QueueMouseButton(0, true, Centre(2));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, false, true, false}));
+    Input::QueueMouseMove(Centre(3));
+    Frames(1);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, true}));
+    Input::QueueMouseButton(0, false, Centre(3));
+    Frames(2);
+    EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LaneButtonLayoutTest, ::testing::Values(0, 1, 2));
+
+} // namespace
+} // namespace Marrowbeat
