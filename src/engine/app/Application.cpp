@@ -9,6 +9,7 @@
 #include "engine/input/PointerDispatcher.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -106,6 +107,9 @@ bool Application::Init(const AppConfig& config) {
         Log::Error("Cannot start the display: " + error);
         return false;
     }
+    // Drawing, animation and audio plug their frame phases in here.
+    RenderSystem::Install();
+    s.initialised = true;
 
     if (!config.scriptPath.empty()) {
         try {
@@ -114,7 +118,7 @@ bool Application::Init(const AppConfig& config) {
                       std::to_string(s.script->events().size()) + " events");
         } catch (const InputScriptError& e) {
             Log::Error(e.what());
-            Platform::ShutdownVideo();
+            Shutdown();
             return false;
         }
     }
@@ -133,7 +137,6 @@ bool Application::Init(const AppConfig& config) {
         });
     }
 
-    s.initialised = true;
     if (config.loadStartScene) {
         const std::string& start = config.startScene;
         if (start.empty()) {
@@ -243,6 +246,7 @@ void Application::Shutdown() {
         s.sceneListener = 0;
     }
     Input::ResetAll();
+    RenderSystem::Uninstall();
     Platform::ShutdownVideo();
     s.script.reset();
     s.initialised = false;

@@ -1,0 +1,92 @@
+// The real game binary, headless: frames, exit codes, scenes and screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+#ifdef MB_GAME_EXE
+const char* kExe = MB_GAME_EXE;
+#else
+const char* kExe = MB_BINARY_DIR "/bin/marrowbeat";
+#endif
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mb-run-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ASSERT_TRUE(std::filesystem::exists(kExe)) << kExe << " is not built";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Exit status of the game with these arguments (quoted paths are our own temp dir).
+    int Run(const std::string& args) {
+        std::string cmd = std::string("'") + kExe + "' --headless --data-dir '" + dir + "' " +
+                          args + " >'" + dir + "/out.txt' 2>&1";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Output() {
+        std::ifstream in(dir + "/out.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir;
+};
+
+struct RunCase {
+    const char* name;
+    const char* args;
+    int exitCode;
+};
+
+class HeadlessRunCases : public HeadlessRunTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(HeadlessRunCases, ExitsWithTheExpectedCode) {
+    EXPECT_EQ(Run(GetParam().args), GetParam().exitCode) << Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, HeadlessRunCases,
+    ::testing::Values(RunCase{"Frames", "--frames 30", 0},
+                      RunCase{"UntilStartScene", "--frames 600 --until-scene 0", 0},
+                      RunCase{"UntilSceneNeverLoaded", "--frames 5 --until-scene 4242", 3},
+                      RunCase{"UnknownFlag", "--frames 5 --no-such-flag", 2},
+                      RunCase{"BadFrames", "--frames many", 2},
+                      RunCase{"UnknownScene", "--frames 5 --scene 4242", 2},
+                      RunCase{"MissingScript", "--frames 5 --script /nonexistent/run.txt", 2},
+                      RunCase{"BadScreenshot", "--frames 5 --screenshot-at soon", 2}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(HeadlessRunTest, ScriptQuitEndsTheRunEarly) {
+    std::ofstream(dir + "/run.txt") << "# stop after half a second\n500 quit\n";
+    EXPECT_EQ(Run("--frames 100000 --script '" + dir + "/run.txt'"), 0) << Output();
+    EXPECT_NE(Output().find("quit at 500 ms"), std::string::npos) << Output();
+}
+
+TEST_F(HeadlessRunTest, ScriptErrorNamesFileAndLine) {
+    std::ofstream(dir + "/run.txt") << "100 key down a\n200 key hover a\n";
+    EXPECT_EQ(Run("--frames 5 --script '" + dir + "/run.txt'"), 2);
+    EXPECT_NE(Output().find("run.txt:2:"), std::string::npos) << Output();
+}
+
+TEST_F(HeadlessRunTest, ScreenshotIsWrittenAtItsTime) {
+    EXPECT_EQ(Run("--frames 30 --screenshot-at 0.25:'" + dir + "/shot.png'"), 0) << Output();
+    ASSERT_TRUE(std::filesystem::exists(dir + "/shot.png")) << Output();
+    std::ifstream png(dir + "/shot.png", std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST_F(HeadlessRunTest, LogFileGoesToTheDataFolder) {
+    EXPECT_EQ(Run("--frames 2"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/marrowbeat.log")) << Output();
+}
+
+} // namespace
