@@ -1,0 +1,30 @@
+// mbtool: command-line checks and conversions for chart and mod makers.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Marrowbeat {
+
+class MbTool final {
+public:
+    // Exit codes: 0 done, 1 the input is bad or cannot be written, 2 wrong usage.
+    static constexpr int kOk = 0;
+    static constexpr int kBadInput = 1;
+    static constexpr int kUsage = 2;
+
+    static int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+    static void Usage(std::ostream &out);
+
+private:
+    static int ChartCheck(const std::string &file, std::ostream &out);
+    static int ChartRoundtrip(const std::string &in, const std::string &outFile, std::ostream &out);
+    static int NrbfDump(const std::string &file, std::ostream &out);
+    static int StatsRead(const std::string &file, std::ostream &out);
+    static int StatsWrite(const std::string &file, const std::vector<std::string> &numbers,
+                          std::ostream &out);
+    static int CharacterRead(const std::string &file, std::ostream &out);
+};
+
+} // namespace Marrowbeat
