@@ -1,5 +1,6 @@
 // Checks the touch lane buttons: several fingers hold several lanes, sliding moves the press.
 #include "hud/LaneButton.h"
+#include "hud/Player.h"
 #include "hud/TouchControls.h"
 
 #include "engine/input/Input.h"
@@ -21,6 +22,7 @@ protected:
         Engine::GameObject &canvas = Engine::CreateObject("Canvas");
         canvas.AddComponent<Engine::Canvas>();
         canvas.AddComponent<Engine::RectTransform>().Stretch();
+        player = &Engine::CreateObject("Player").AddComponent<Player>();
         Engine::GameObject &controls = TouchControls::BuildLayout(layout, canvas.transform());
         controls.SetActive(true);
         for (int lane = 0; lane < 4; ++lane)
@@ -44,7 +46,13 @@ protected:
         return held;
     }
 
+    // The player's click flags, Left, Down, Up, Right.
+    std::vector<bool> Flags() const {
+        return {player->LeftClicked, player->DownClicked, player->UpClicked, player->RightClicked};
+    }
+
     LaneButton *buttons[4] = {};
+    Player *player = nullptr;
 };
 
 TEST_F(LaneButtonTest, EveryLayoutHasOneButtonPerLane) {
@@ -78,6 +86,7 @@ TEST_P(LaneButtonLayoutTest, TwoFingersHoldLeftAndRightAndLiftingOneReleasesOnly
     Input::QueueFinger(1, TouchPhase::Began, Centre(3));
     Frames(1);
     EXPECT_EQ(Held(), (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(Flags(), (std::vector<bool>{true, false, false, true}));
     EXPECT_FLOAT_EQ(Alpha(0), LaneButton::kPressedAlpha);
     EXPECT_FLOAT_EQ(Alpha(3), LaneButton::kPressedAlpha);
 
@@ -88,12 +97,14 @@ TEST_P(LaneButtonLayoutTest, TwoFingersHoldLeftAndRightAndLiftingOneReleasesOnly
     Input::QueueFinger(0, TouchPhase::Ended, Centre(0));
     Frames(1);
     EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(Flags(), (std::vector<bool>{false, false, false, true}));
     EXPECT_FLOAT_EQ(Alpha(0), LaneButton::kReleasedAlpha);
     EXPECT_FLOAT_EQ(Alpha(3), LaneButton::kPressedAlpha);
 
     Input::QueueFinger(1, TouchPhase::Ended, Centre(3));
     Frames(1);
     EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(Flags(), (std::vector<bool>{false, false, false, false}));
 }
 
 TEST_P(LaneButtonLayoutTest, SlidingOntoTheNextButtonPressesItAndReleasesTheFirst) {
@@ -104,6 +115,7 @@ TEST_P(LaneButtonLayoutTest, SlidingOntoTheNextButtonPressesItAndReleasesTheFirs
     Input::QueueFinger(4, TouchPhase::Moved, Centre(1));
     Frames(1);
     EXPECT_EQ(Held(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(Flags(), (std::vector<bool>{false, true, false, false}));
     Input::QueueFinger(4, TouchPhase::Ended, Centre(1));
     Frames(1);
     EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, false}));

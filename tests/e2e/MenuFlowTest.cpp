@@ -1,0 +1,167 @@
+// The menus end to end: the real game, headless, a fresh data folder and scripted keys.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One scripted run of the game; returns what it logged.
+struct MenuRun {
+    int exitCode = -1;
+    std::string log;
+    bool Has(const std::string &line) const { return log.find(line) != std::string::npos; }
+    int Count(const std::string &text) const {
+        int n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+class MenuFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(MB_BINARY_DIR) / "e2e-menus" / info->name();
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+    }
+
+    // Keys are "MS down|up NAME" pairs written as presses of 50 ms.
+    MenuRun Run(const std::vector<std::pair<int, std::string>> &presses, int frames,
+                const std::string &tag) {
+        const fs::path script = root / (tag + ".script");
+        {
+            std::ofstream out(script);
+            for (const auto &[ms, key] : presses) {
+                out << ms << " key down " << key << "\n";
+                out << ms + 50 << " key up " << key << "\n";
+            }
+        }
+        const fs::path logFile = root / (tag + ".log");
+        std::vector<std::string> args = {
+            MB_GAME_EXE,  "--headless",
+            "--frames",   std::to_string(frames),
+            "--data-dir", (root / "data").string(),
+            "--assets",   (fs::path(MB_BINARY_DIR) / "assets").string(),
+            "--script",   script.string()};
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        MenuRun run;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        std::ifstream in(logFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        run.log = text.str();
+        return run;
+    }
+
+    fs::path root;
+};
+
+// Title to main menu: Return at 0.5 s, the move takes 2.2 s.
+const std::pair<int, std::string> kLeaveTitle{500, "Return"};
+
+TEST_F(MenuFlowTest, ReturnLeavesTheTitleForTheMainMenu) {
+    const MenuRun run = Run({kLeaveTitle}, 200, "title");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("menu panel: main menu")) << run.log;
+    // One press starts one move.
+    EXPECT_EQ(run.Count("menu panel: main menu"), 1) << run.log;
+}
+
+TEST_F(MenuFlowTest, TitleStaysWithoutAPress) {
+    const MenuRun run = Run({}, 200, "idle");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_FALSE(run.Has("menu panel: main menu")) << run.log;
+}
+
+TEST_F(MenuFlowTest, FreshFreeplayListsOnlyTheTutorial) {
+    const MenuRun run = Run({kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}}, 400, "freeplay");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("menu panel: freeplay")) << run.log;
+    EXPECT_TRUE(run.Has("freeplay list: Tutorame\n")) << run.log;
+    EXPECT_EQ(run.Count("freeplay list: "), 1) << run.log;
+    EXPECT_TRUE(fs::exists(root / "data" / "songdata" / "Tutorame" / "stats.dat"));
+}
+
+TEST_F(MenuFlowTest, TheBotPlaysTheTutorialAndFreeplayThenShowsItsStatistics) {
+    // Freeplay, bot play on (Space), Return: the song is played to its end by the bot and
+    // the game comes back to freeplay, whose list now reads the new statistics.
+    const MenuRun run =
+        Run({kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}},
+            60 * 100, "bot");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("Toggle is ON")) << run.log;
+    EXPECT_TRUE(run.Has("freeplay: loading Tutorame on Hard")) << run.log;
+    // The first start's record is all zeros; the bot's play scores.
+    EXPECT_TRUE(run.Has("freeplay stats of Tutorame: score 0, misses 0, combo 0, Hard")) << run.log;
+    EXPECT_EQ(run.Count("freeplay list: Tutorame\n"), 2) << run.log;
+    EXPECT_TRUE(run.Has("menu opened on freeplay")) << run.log;
+    const size_t back = run.log.find("menu opened on freeplay");
+    const size_t stats = run.log.find("freeplay stats of Tutorame: score ", back);
+    ASSERT_NE(stats, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("freeplay stats of Tutorame: score 0,", back), std::string::npos)
+        << run.log;
+}
+
+TEST_F(MenuFlowTest, StoryModeStartsTheFirstWeekOnNormal) {
+    const MenuRun run = Run({kLeaveTitle, {3200, "Return"}, {6000, "Return"}}, 460, "story");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("story mode panel: week 0 on Normal")) << run.log;
+    EXPECT_TRUE(run.Has("story mode: week 0 \"Warm-Up Alley\" on Normal, first song Tutorame"))
+        << run.log;
+}
+
+TEST_F(MenuFlowTest, GhostTappingSurvivesARestartAndPlayingTheOpponentDoesNot) {
+    // Options (Down twice), the ghost-tapping entry (Down twice), flip it; then the note
+    // layout entry (Up once), open it and flip play-as-opponent with Space.
+    const MenuRun first = Run({kLeaveTitle,
+                               {3200, "DownArrow"},
+                               {3400, "DownArrow"},
+                               {3600, "Return"},
+                               {6200, "DownArrow"},
+                               {6400, "DownArrow"},
+                               {6600, "Return"},
+                               {6800, "UpArrow"},
+                               {7000, "Return"},
+                               {7200, "Space"}},
+                              480, "first");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_TRUE(first.Has("options: ghost tapping off, play as the opponent off")) << first.log;
+    EXPECT_TRUE(first.Has("Toggle is ON")) << first.log;
+    EXPECT_TRUE(first.Has("play enemy True")) << first.log;
+
+    const MenuRun second = Run(
+        {kLeaveTitle, {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"}}, 400, "second");
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_TRUE(second.Has("options: ghost tapping on, play as the opponent off")) << second.log;
+}
+
+} // namespace
