@@ -43,12 +43,16 @@ Vec Elbow(Vec shoulder, Vec hand, double seg, double side) {
 
 } // namespace
 
-CharacterArt::CharacterArt(const CharacterInfo& info) : info_(info) {}
+CharacterArt::CharacterArt(const CharacterInfo &info) : info_(info) {}
 
-int CharacterArt::frameWidth() const { return info_.kind == "bf" ? 340 : info_.kind == "gf" ? 400 : 420; }
-int CharacterArt::frameHeight() const { return info_.kind == "bf" ? 380 : info_.kind == "gf" ? 460 : 500; }
+int CharacterArt::frameWidth() const {
+    return info_.kind == "bf" ? 340 : info_.kind == "gf" ? 400 : 420;
+}
+int CharacterArt::frameHeight() const {
+    return info_.kind == "bf" ? 380 : info_.kind == "gf" ? 460 : 500;
+}
 
-Rgb CharacterArt::Tinted(Rgb c, const Pose& pose) const {
+Rgb CharacterArt::Tinted(Rgb c, const Pose &pose) const {
     if (pose.tint <= 0)
         return c;
     double grey = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
@@ -56,8 +60,9 @@ Rgb CharacterArt::Tinted(Rgb c, const Pose& pose) const {
     return Painter::Mix(Painter::Mix(c, g, pose.tint * 0.6), kMissTint, pose.tint * 0.45);
 }
 
-void CharacterArt::DrawHead(Painter& p, const Pose& pose, double x, double y, double r, bool dead) const {
-    cairo_t* cr = p.cr();
+void CharacterArt::DrawHead(Painter &p, const Pose &pose, double x, double y, double r,
+                            bool dead) const {
+    cairo_t *cr = p.cr();
     const double f = facing();
     const double ol = std::max(2.0, r * 0.07);
     cairo_save(cr);
@@ -122,9 +127,11 @@ void CharacterArt::DrawHead(Painter& p, const Pose& pose, double x, double y, do
     const double ty = r * 0.45;
     cairo_move_to(cr, -r * 0.42 + f * r * 0.1, ty);
     if (pose.frown || dead)
-        cairo_curve_to(cr, -r * 0.1, ty - r * 0.08, r * 0.1, ty - r * 0.08, r * 0.42 + f * r * 0.1, ty);
+        cairo_curve_to(cr, -r * 0.1, ty - r * 0.08, r * 0.1, ty - r * 0.08, r * 0.42 + f * r * 0.1,
+                       ty);
     else
-        cairo_curve_to(cr, -r * 0.1, ty + r * 0.06, r * 0.1, ty + r * 0.06, r * 0.42 + f * r * 0.1, ty);
+        cairo_curve_to(cr, -r * 0.1, ty + r * 0.06, r * 0.1, ty + r * 0.06, r * 0.42 + f * r * 0.1,
+                       ty);
     cairo_stroke(cr);
     for (int i = -2; i <= 2; ++i) {
         double tx = i * r * 0.15 + f * r * 0.1;
@@ -158,13 +165,13 @@ void CharacterArt::DrawHead(Painter& p, const Pose& pose, double x, double y, do
     cairo_restore(cr);
 }
 
-void CharacterArt::DrawHat(Painter& p, double r, const Pose& pose) const {
-    cairo_t* cr = p.cr();
+void CharacterArt::DrawHat(Painter &p, double r, const Pose &pose) const {
+    cairo_t *cr = p.cr();
     const double f = facing();
     const double ol = std::max(2.0, r * 0.07);
     const Rgb outfit = Tinted(info_.outfit, pose);
     const Rgb accent = Tinted(info_.accent, pose);
-    const std::string& h = info_.hat;
+    const std::string &h = info_.hat;
     if (h == "cap") {
         cairo_move_to(cr, -r * 0.95, -r * 0.35);
         cairo_curve_to(cr, -r * 0.95, -r * 1.25, r * 0.95, -r * 1.25, r * 0.95, -r * 0.35);
@@ -299,7 +306,8 @@ void CharacterArt::DrawHat(Painter& p, double r, const Pose& pose) const {
     } else if (h == "jester") {
         for (int side = -1; side <= 1; side += 2) {
             cairo_move_to(cr, -r * 0.85 * side, -r * 0.5);
-            cairo_curve_to(cr, -r * 0.9 * side, -r * 1.4, side * r * 0.2, -r * 1.2, side * r * 1.35, -r * 1.35);
+            cairo_curve_to(cr, -r * 0.9 * side, -r * 1.4, side * r * 0.2, -r * 1.2, side * r * 1.35,
+                           -r * 1.35);
             cairo_curve_to(cr, side * r * 0.8, -r * 0.9, side * r * 0.4, -r * 0.7, 0, -r * 0.7);
             cairo_close_path(cr);
             p.FillOutline(side < 0 ? outfit : accent, ol);
@@ -309,8 +317,9 @@ void CharacterArt::DrawHat(Painter& p, double r, const Pose& pose) const {
     }
 }
 
-void CharacterArt::DrawSpeaker(Painter& p, const Pose& pose, double x, double groundY, double w, double h) const {
-    cairo_t* cr = p.cr();
+void CharacterArt::DrawSpeaker(Painter &p, const Pose &pose, double x, double groundY, double w,
+                               double h) const {
+    cairo_t *cr = p.cr();
     const double ol = std::max(3.0, w * 0.02);
     const bool crate = info_.prop == "crate";
     p.RoundRect(x - w / 2, groundY - h, w, h, w * 0.05);
@@ -334,10 +343,11 @@ void CharacterArt::DrawSpeaker(Painter& p, const Pose& pose, double x, double gr
     }
 }
 
-void CharacterArt::DrawProp(Painter& p, const Pose& pose, double hx, double hy, double fig, bool front) const {
-    cairo_t* cr = p.cr();
+void CharacterArt::DrawProp(Painter &p, const Pose &pose, double hx, double hy, double fig,
+                            bool front) const {
+    cairo_t *cr = p.cr();
     const double ol = std::max(2.0, fig * 0.012);
-    const std::string& prop = info_.prop;
+    const std::string &prop = info_.prop;
     const Rgb accent = Tinted(info_.accent, pose);
     if (!front)
         return;
@@ -356,7 +366,8 @@ void CharacterArt::DrawProp(Painter& p, const Pose& pose, double hx, double hy, 
     } else if (prop == "guitar") {
         p.Ellipse(hx, hy + fig * 0.04, fig * 0.08, fig * 0.06);
         p.FillOutline(accent, ol);
-        p.Bone(hx, hy + fig * 0.04, hx + facing() * fig * 0.2, hy - fig * 0.06, fig * 0.02, {0.25, 0.2, 0.2}, ol);
+        p.Bone(hx, hy + fig * 0.04, hx + facing() * fig * 0.2, hy - fig * 0.06, fig * 0.02,
+               {0.25, 0.2, 0.2}, ol);
     } else if (prop == "fan") {
         cairo_move_to(cr, hx, hy);
         cairo_arc(cr, hx, hy, fig * 0.1, -M_PI * 0.95, -M_PI * 0.35);
@@ -364,8 +375,8 @@ void CharacterArt::DrawProp(Painter& p, const Pose& pose, double hx, double hy, 
         p.FillOutline(accent, ol);
     } else if (prop == "bell") {
         cairo_move_to(cr, hx - fig * 0.04, hy + fig * 0.08);
-        cairo_curve_to(cr, hx - fig * 0.04, hy - fig * 0.02, hx + fig * 0.04, hy - fig * 0.02, hx + fig * 0.04,
-                       hy + fig * 0.08);
+        cairo_curve_to(cr, hx - fig * 0.04, hy - fig * 0.02, hx + fig * 0.04, hy - fig * 0.02,
+                       hx + fig * 0.04, hy + fig * 0.08);
         cairo_close_path(cr);
         p.FillOutline({0.95, 0.8, 0.25}, ol);
     } else if (prop == "hammer") {
@@ -388,16 +399,16 @@ void CharacterArt::DrawProp(Painter& p, const Pose& pose, double hx, double hy, 
     } else if (prop == "pitchfork") {
         p.Bone(hx, hy + fig * 0.25, hx, hy - fig * 0.2, fig * 0.016, {0.5, 0.35, 0.2}, ol);
         for (int i = -1; i <= 1; ++i)
-            p.Bone(hx + i * fig * 0.03, hy - fig * 0.2, hx + i * fig * 0.03, hy - fig * 0.3, fig * 0.01,
-                   {0.6, 0.62, 0.66}, ol * 0.7);
+            p.Bone(hx + i * fig * 0.03, hy - fig * 0.2, hx + i * fig * 0.03, hy - fig * 0.3,
+                   fig * 0.01, {0.6, 0.62, 0.66}, ol * 0.7);
     } else if (prop == "mask") {
         p.Ellipse(hx, hy - fig * 0.02, fig * 0.045, fig * 0.055);
         p.FillOutline(accent, ol);
     }
 }
 
-void CharacterArt::Draw(Painter& p, const Pose& pose, double x0, double groundY, double fig) const {
-    cairo_t* cr = p.cr();
+void CharacterArt::Draw(Painter &p, const Pose &pose, double x0, double groundY, double fig) const {
+    cairo_t *cr = p.cr();
     const double f = facing();
     const double ol = std::max(3.0, fig * 0.014);
     const Rgb bone = Tinted(info_.bone, pose);
@@ -442,7 +453,9 @@ void CharacterArt::Draw(Painter& p, const Pose& pose, double x0, double groundY,
     p.Ellipse(hipX, hipY, tw * 0.42, fig * 0.04);
     p.FillOutline(bone, ol);
 
-    auto shoulder = [&](int side) { return Vec{shoulderX + side * tw * 0.5, shoulderY + fig * 0.02}; };
+    auto shoulder = [&](int side) {
+        return Vec{shoulderX + side * tw * 0.5, shoulderY + fig * 0.02};
+    };
     auto hand = [&](int side) {
         double hx = side < 0 ? pose.handLx : pose.handRx;
         double hy = side < 0 ? pose.handLy : pose.handRy;
@@ -484,8 +497,8 @@ void CharacterArt::Draw(Painter& p, const Pose& pose, double x0, double groundY,
         for (int i = 1; i <= 3; ++i) {
             double ry = shoulderY + torso * i / 4.5;
             cairo_move_to(cr, shoulderX - tw * 0.3, ry);
-            cairo_curve_to(cr, shoulderX - tw * 0.1, ry + fig * 0.015, shoulderX + tw * 0.1, ry + fig * 0.015,
-                           shoulderX + tw * 0.3, ry);
+            cairo_curve_to(cr, shoulderX - tw * 0.1, ry + fig * 0.015, shoulderX + tw * 0.1,
+                           ry + fig * 0.015, shoulderX + tw * 0.3, ry);
         }
         cairo_move_to(cr, shoulderX, shoulderY + fig * 0.01);
         cairo_line_to(cr, shoulderX, shoulderY + torso * 0.85);
@@ -513,9 +526,11 @@ void CharacterArt::Draw(Painter& p, const Pose& pose, double x0, double groundY,
         cairo_translate(cr, shoulderX, shoulderY - headR * 0.95);
         cairo_rotate(cr, pose.tilt * M_PI / 180);
         cairo_move_to(cr, -headR * 1.05, -headR * 0.2);
-        cairo_curve_to(cr, -headR * 1.4, headR * 1.0, -headR * 0.9, headR * 1.3, -headR * 0.4, headR * 1.1);
+        cairo_curve_to(cr, -headR * 1.4, headR * 1.0, -headR * 0.9, headR * 1.3, -headR * 0.4,
+                       headR * 1.1);
         cairo_line_to(cr, headR * 0.4, headR * 1.1);
-        cairo_curve_to(cr, headR * 0.9, headR * 1.3, headR * 1.4, headR * 1.0, headR * 1.05, -headR * 0.2);
+        cairo_curve_to(cr, headR * 0.9, headR * 1.3, headR * 1.4, headR * 1.0, headR * 1.05,
+                       -headR * 0.2);
         cairo_curve_to(cr, headR, -headR * 1.3, -headR, -headR * 1.3, -headR * 1.05, -headR * 0.2);
         p.FillOutline(Tinted({0.45, 0.18, 0.3}, pose), ol);
         cairo_restore(cr);
@@ -524,7 +539,7 @@ void CharacterArt::Draw(Painter& p, const Pose& pose, double x0, double groundY,
     drawArm(-backSide);
 }
 
-void CharacterArt::Write(const std::filesystem::path& assets) const {
+void CharacterArt::Write(const std::filesystem::path &assets) const {
     const auto folder = assets / "characters" / info_.name;
     std::filesystem::create_directories(folder);
     const int fw = frameWidth(), fh = frameHeight();
@@ -532,18 +547,18 @@ void CharacterArt::Write(const std::filesystem::path& assets) const {
     SpriteSheet sheet(fw, fh);
     ControllerFile ctl;
 
-    auto render = [&](const std::vector<Pose>& poses) {
-        std::vector<cairo_surface_t*> frames;
+    auto render = [&](const std::vector<Pose> &poses) {
+        std::vector<cairo_surface_t *> frames;
         std::vector<std::unique_ptr<Painter>> painters;
-        for (const auto& pose : poses) {
+        for (const auto &pose : poses) {
             painters.push_back(std::make_unique<Painter>(fw, fh));
             Draw(*painters.back(), pose, fw / 2.0, fh - 6.0, fig);
             frames.push_back(painters.back()->surface());
         }
         return std::make_pair(std::move(painters), frames);
     };
-    auto anim = [&](const std::string& frameName, const std::string& clip, const std::vector<Pose>& poses,
-                    double fps, bool loop) {
+    auto anim = [&](const std::string &frameName, const std::string &clip,
+                    const std::vector<Pose> &poses, double fps, bool loop) {
         auto [painters, frames] = render(poses);
         auto names = sheet.AddAnimation(frameName, frames);
         ctl.FrameClip(clip, "sheet.xml", names, fps, loop);
@@ -620,8 +635,8 @@ void CharacterArt::Write(const std::filesystem::path& assets) const {
         }
         return v;
     };
-    static const char* kLane[4] = {"Left", "Down", "Up", "Right"};
-    static const char* kClipLane[4] = {"left", "down", "up", "right"};
+    static const char *kLane[4] = {"Left", "Down", "Up", "Right"};
+    static const char *kClipLane[4] = {"left", "down", "up", "right"};
 
     if (info_.kind == "bf" || info_.kind == "enemy") {
         const bool bf = info_.kind == "bf";
@@ -792,8 +807,8 @@ void CharacterArt::Write(const std::filesystem::path& assets) const {
     j.Key("controller").String("controller.json");
     if (info_.kind == "enemy")
         j.Key("overrideClips")
-            .StringArray({"idle-left", "idle-right", "idle-static", "sing-left", "sing-down", "sing-up", "sing-right",
-                          "accede"});
+            .StringArray({"idle-left", "idle-right", "idle-static", "sing-left", "sing-down",
+                          "sing-up", "sing-right", "accede"});
     else
         j.Key("overrideClips").StringArray({});
     j.EndObject();

@@ -29,15 +29,15 @@ public:
         double bob = 0; // whole body up (fraction)
     };
 
-    explicit CharacterArt(const CharacterInfo& info);
+    explicit CharacterArt(const CharacterInfo &info);
 
     // Writes characters/<name>/ under `assets`.
-    void Write(const std::filesystem::path& assets) const;
+    void Write(const std::filesystem::path &assets) const;
 
     // The figure into the painter, standing on (x, groundY), `figure` pixels tall.
-    void Draw(Painter& p, const Pose& pose, double x, double groundY, double figure) const;
+    void Draw(Painter &p, const Pose &pose, double x, double groundY, double figure) const;
     // The head alone, for icons and portraits.
-    void DrawHead(Painter& p, const Pose& pose, double x, double y, double radius, bool dead) const;
+    void DrawHead(Painter &p, const Pose &pose, double x, double y, double radius, bool dead) const;
 
     // Frames of the opponent preview and the game-over bf reuse these.
     int frameWidth() const;
@@ -45,10 +45,12 @@ public:
     double facing() const { return info_.kind == "enemy" ? 1.0 : -1.0; }
 
 private:
-    void DrawHat(Painter& p, double r, const Pose& pose) const;
-    void DrawProp(Painter& p, const Pose& pose, double hx, double hy, double figure, bool front) const;
-    void DrawSpeaker(Painter& p, const Pose& pose, double x, double groundY, double w, double h) const;
-    Rgb Tinted(Rgb c, const Pose& pose) const;
+    void DrawHat(Painter &p, double r, const Pose &pose) const;
+    void DrawProp(Painter &p, const Pose &pose, double hx, double hy, double figure,
+                  bool front) const;
+    void DrawSpeaker(Painter &p, const Pose &pose, double x, double groundY, double w,
+                     double h) const;
+    Rgb Tinted(Rgb c, const Pose &pose) const;
 
     CharacterInfo info_;
 };

@@ -10,7 +10,7 @@ namespace Marrowbeat::Content {
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
+std::string ReadText(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error(path.string() + ": cannot be read");
@@ -19,21 +19,21 @@ std::string ReadText(const std::filesystem::path& path) {
     return ss.str();
 }
 
-std::string Str(simdjson::dom::object o, const char* key, const std::string& file) {
+std::string Str(simdjson::dom::object o, const char *key, const std::string &file) {
     std::string_view v;
     if (o[key].get(v) != simdjson::SUCCESS)
         throw std::runtime_error(file + ": expected a text at key \"" + key + "\"");
     return std::string(v);
 }
 
-long long Int(simdjson::dom::object o, const char* key, const std::string& file) {
+long long Int(simdjson::dom::object o, const char *key, const std::string &file) {
     int64_t v;
     if (o[key].get(v) != simdjson::SUCCESS)
         throw std::runtime_error(file + ": expected an integer at key \"" + key + "\"");
     return v;
 }
 
-double Num(simdjson::dom::object o, const char* key, const std::string& file) {
+double Num(simdjson::dom::object o, const char *key, const std::string &file) {
     double v;
     if (o[key].get(v) != simdjson::SUCCESS)
         throw std::runtime_error(file + ": expected a number at key \"" + key + "\"");
@@ -42,14 +42,16 @@ double Num(simdjson::dom::object o, const char* key, const std::string& file) {
 
 } // namespace
 
-Rgb ContentData::ParseColour(const std::string& hex) {
+Rgb ContentData::ParseColour(const std::string &hex) {
     if (hex.size() != 7 || hex[0] != '#')
         throw std::runtime_error("colour \"" + hex + "\" is not #rrggbb");
-    auto part = [&](int i) { return std::stoi(hex.substr(static_cast<size_t>(i), 2), nullptr, 16) / 255.0; };
+    auto part = [&](int i) {
+        return std::stoi(hex.substr(static_cast<size_t>(i), 2), nullptr, 16) / 255.0;
+    };
     return {part(1), part(3), part(5)};
 }
 
-ContentData ContentData::Load(const std::filesystem::path& folder) {
+ContentData ContentData::Load(const std::filesystem::path &folder) {
     ContentData data;
     simdjson::dom::parser parser;
 
@@ -71,7 +73,8 @@ ContentData ContentData::Load(const std::filesystem::path& folder) {
             w.script = Str(o, "script", weeksFile);
             simdjson::dom::array songs;
             if (o["songs"].get(songs) != simdjson::SUCCESS)
-                throw std::runtime_error(weeksFile + ": week " + w.scene + " needs a \"songs\" array");
+                throw std::runtime_error(weeksFile + ": week " + w.scene +
+                                         " needs a \"songs\" array");
             for (simdjson::dom::element s : songs) {
                 std::string_view t;
                 if (s.get(t) != simdjson::SUCCESS)
@@ -103,11 +106,13 @@ ContentData ContentData::Load(const std::filesystem::path& folder) {
             s.minor = minor;
             simdjson::dom::array prog;
             if (o["progression"].get(prog) != simdjson::SUCCESS)
-                throw std::runtime_error(songsFile + ": song " + s.title + " needs \"progression\"");
+                throw std::runtime_error(songsFile + ": song " + s.title +
+                                         " needs \"progression\"");
             for (simdjson::dom::element d : prog) {
                 int64_t v;
                 if (d.get(v) != simdjson::SUCCESS || v < 1 || v > 7)
-                    throw std::runtime_error(songsFile + ": song " + s.title + ": degrees are 1..7");
+                    throw std::runtime_error(songsFile + ": song " + s.title +
+                                             ": degrees are 1..7");
                 s.progression.push_back(static_cast<int>(v));
             }
             s.groove = static_cast<int>(Int(o, "groove", songsFile));
@@ -126,16 +131,17 @@ ContentData ContentData::Load(const std::filesystem::path& folder) {
                 }
             }
             if (s.bpm <= 0 || s.sections < 4 || s.progression.empty())
-                throw std::runtime_error(songsFile + ": song " + s.title + " has a bad tempo or length");
+                throw std::runtime_error(songsFile + ": song " + s.title +
+                                         " has a bad tempo or length");
             byTitle[s.title] = s;
         }
     }
-    for (const auto& w : data.weeks) {
+    for (const auto &w : data.weeks) {
         for (size_t i = 0; i < w.songs.size(); ++i) {
             auto it = byTitle.find(w.songs[i]);
             if (it == byTitle.end())
-                throw std::runtime_error(songsFile + ": no entry for the song \"" + w.songs[i] + "\" of week " +
-                                         std::to_string(w.index));
+                throw std::runtime_error(songsFile + ": no entry for the song \"" + w.songs[i] +
+                                         "\" of week " + std::to_string(w.index));
             SongInfo s = it->second;
             s.week = w.index;
             s.indexInWeek = static_cast<int>(i);
@@ -182,15 +188,15 @@ ContentData ContentData::Load(const std::filesystem::path& folder) {
     return data;
 }
 
-const SongInfo* ContentData::FindSong(const std::string& title) const {
-    for (const auto& s : songs)
+const SongInfo *ContentData::FindSong(const std::string &title) const {
+    for (const auto &s : songs)
         if (s.title == title)
             return &s;
     return nullptr;
 }
 
-const CharacterInfo* ContentData::FindCharacter(const std::string& name) const {
-    for (const auto& c : characters)
+const CharacterInfo *ContentData::FindCharacter(const std::string &name) const {
+    for (const auto &c : characters)
         if (c.name == name)
             return &c;
     return nullptr;

@@ -54,17 +54,17 @@ struct CharacterInfo {
 class ContentData final {
 public:
     // Throws std::runtime_error naming the file and what is wrong.
-    static ContentData Load(const std::filesystem::path& folder);
+    static ContentData Load(const std::filesystem::path &folder);
 
     std::vector<WeekInfo> weeks;
     std::vector<SongInfo> songs; // in week order
     std::vector<CharacterInfo> characters;
     std::vector<std::string> captions;
 
-    const SongInfo* FindSong(const std::string& title) const;
-    const CharacterInfo* FindCharacter(const std::string& name) const;
+    const SongInfo *FindSong(const std::string &title) const;
+    const CharacterInfo *FindCharacter(const std::string &name) const;
 
-    static Rgb ParseColour(const std::string& hex);
+    static Rgb ParseColour(const std::string &hex);
 };
 
 } // namespace Marrowbeat::Content

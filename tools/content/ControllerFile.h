@@ -36,23 +36,25 @@ public:
         std::vector<Curve> curves;
     };
 
-    void Bool(const std::string& name, bool def);
-    void Int(const std::string& name, int def);
-    void Trigger(const std::string& name);
+    void Bool(const std::string &name, bool def);
+    void Int(const std::string &name, int def);
+    void Trigger(const std::string &name);
     void AddClip(Clip clip);
     // A clip from sheet frames.
-    void FrameClip(const std::string& name, const std::string& atlas, std::vector<std::string> frames, double fps,
-                   bool loop);
-    void State(const std::string& name, const std::string& clip);
-    void Transition(const std::string& from, const std::string& to, std::vector<Condition> conditions,
-                    bool hasExitTime = false, double exitTime = 1.0);
-    void AnyState(const std::string& to, std::vector<Condition> conditions, bool canTransitionToSelf = true);
-    void Default(const std::string& state) { defaultState_ = state; }
+    void FrameClip(const std::string &name, const std::string &atlas,
+                   std::vector<std::string> frames, double fps, bool loop);
+    void State(const std::string &name, const std::string &clip);
+    void Transition(const std::string &from, const std::string &to,
+                    std::vector<Condition> conditions, bool hasExitTime = false,
+                    double exitTime = 1.0);
+    void AnyState(const std::string &to, std::vector<Condition> conditions,
+                  bool canTransitionToSelf = true);
+    void Default(const std::string &state) { defaultState_ = state; }
 
     std::string Json() const;
-    void Write(const std::filesystem::path& path) const;
+    void Write(const std::filesystem::path &path) const;
 
-    const std::vector<std::string>& stateNames() const { return stateNames_; }
+    const std::vector<std::string> &stateNames() const { return stateNames_; }
 
 private:
     struct Param {

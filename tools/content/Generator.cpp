@@ -14,12 +14,13 @@
 
 namespace Marrowbeat::Content {
 
-Generator::Generator(const ContentData& data, std::filesystem::path assets) : data_(data), assets_(std::move(assets)) {}
+Generator::Generator(const ContentData &data, std::filesystem::path assets)
+    : data_(data), assets_(std::move(assets)) {}
 
 void Generator::WriteWeeks() const {
     JsonText j;
     j.BeginArray();
-    for (const auto& w : data_.weeks) {
+    for (const auto &w : data_.weeks) {
         j.BeginObject();
         j.Key("index").Int(w.index);
         j.Key("scene").String(w.scene);
@@ -30,7 +31,7 @@ void Generator::WriteWeeks() const {
         j.Key("preview").String("ui/weeks/week" + std::to_string(w.index) + ".png");
         j.Key("songsPath").String("songs/");
         j.Key("bpm").BeginArray();
-        for (const auto& title : w.songs)
+        for (const auto &title : w.songs)
             j.Int(data_.FindSong(title)->bpm);
         j.EndArray();
         j.EndObject();
@@ -39,35 +40,37 @@ void Generator::WriteWeeks() const {
     std::ofstream out(assets_ / "weeks.json", std::ios::binary);
     out << j.str();
     std::ofstream captions(assets_ / "captions.txt", std::ios::binary);
-    for (const auto& c : data_.captions)
+    for (const auto &c : data_.captions)
         captions << c << "\n";
     if (!out || !captions)
         throw std::runtime_error("cannot write the week table or the captions");
 }
 
-void Generator::AddJobs(JobPool& pool) {
+void Generator::AddJobs(JobPool &pool) {
     // remove_all on a symlink removes the link only, never a prebuilt folder it points to.
     std::filesystem::remove_all(assets_);
-    for (const char* sub : {"songs", "stages", "characters", "ui", "music", "sounds", "portraits"})
+    for (const char *sub : {"songs", "stages", "characters", "ui", "music", "sounds", "portraits"})
         std::filesystem::create_directories(assets_ / sub);
     WriteWeeks();
 
     // The longest jobs (song audio) first, so the threads finish together.
     int n = 0;
     const int total = static_cast<int>(data_.songs.size());
-    for (const auto& song : data_.songs) {
+    for (const auto &song : data_.songs) {
         ++n;
         auto folder = assets_ / "songs" / song.title;
         std::filesystem::create_directories(folder);
         auto maker = std::make_shared<SongMaker>(song);
         maker->WriteCharts(folder);
-        const std::string label = "song " + std::to_string(n) + "/" + std::to_string(total) + " " + song.title;
-        pool.Add(label + " instrumental", [maker, folder] { maker->WriteInstrumental(folder / "Inst.ogg"); });
+        const std::string label =
+            "song " + std::to_string(n) + "/" + std::to_string(total) + " " + song.title;
+        pool.Add(label + " instrumental",
+                 [maker, folder] { maker->WriteInstrumental(folder / "Inst.ogg"); });
         pool.Add(label + " voices", [maker, folder] { maker->WriteVoices(folder / "Voices.ogg"); });
     }
-    for (const auto& c : data_.characters)
+    for (const auto &c : data_.characters)
         pool.Add("character " + c.name, [this, c] { CharacterArt(c).Write(assets_); });
-    for (const auto& w : data_.weeks)
+    for (const auto &w : data_.weeks)
         pool.Add("stage " + w.scene, [this, w] { StageArt(data_, w, assets_).Write(); });
     auto ui = std::make_shared<UiArt>(data_, assets_);
     pool.Add("ui notes", [ui] { ui->WriteNotes(); });

@@ -11,15 +11,15 @@ class JobPool;
 
 class Generator final {
 public:
-    Generator(const ContentData& data, std::filesystem::path assets);
+    Generator(const ContentData &data, std::filesystem::path assets);
 
     // Prepares the output folder (fresh) and queues every job.
-    void AddJobs(JobPool& pool);
+    void AddJobs(JobPool &pool);
 
 private:
     void WriteWeeks() const;
 
-    const ContentData& data_;
+    const ContentData &data_;
     std::filesystem::path assets_;
 };
 

@@ -8,7 +8,9 @@
 
 namespace Marrowbeat::Content {
 
-void JobPool::Add(std::string label, std::function<void()> job) { jobs_.push_back({std::move(label), std::move(job)}); }
+void JobPool::Add(std::string label, std::function<void()> job) {
+    jobs_.push_back({std::move(label), std::move(job)});
+}
 
 std::vector<std::string> JobPool::Run(unsigned threads) {
     std::atomic<size_t> next{0};
@@ -23,7 +25,7 @@ std::vector<std::string> JobPool::Run(unsigned threads) {
             std::string error;
             try {
                 jobs_[i].run();
-            } catch (const std::exception& e) {
+            } catch (const std::exception &e) {
                 error = jobs_[i].label + ": " + e.what();
             }
             std::lock_guard<std::mutex> guard(lock);
@@ -38,7 +40,7 @@ std::vector<std::string> JobPool::Run(unsigned threads) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < std::max(1u, threads); ++t)
         pool.emplace_back(worker);
-    for (auto& t : pool)
+    for (auto &t : pool)
         t.join();
     return errors;
 }

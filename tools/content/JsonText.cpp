@@ -1,7 +1,7 @@
 #include "JsonText.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,33 +19,33 @@ void JsonText::Separator() {
     }
 }
 
-JsonText& JsonText::BeginObject() {
+JsonText &JsonText::BeginObject() {
     Separator();
     text_ += '{';
     first_.push_back(true);
     return *this;
 }
 
-JsonText& JsonText::EndObject() {
+JsonText &JsonText::EndObject() {
     text_ += '}';
     first_.pop_back();
     return *this;
 }
 
-JsonText& JsonText::BeginArray() {
+JsonText &JsonText::BeginArray() {
     Separator();
     text_ += '[';
     first_.push_back(true);
     return *this;
 }
 
-JsonText& JsonText::EndArray() {
+JsonText &JsonText::EndArray() {
     text_ += ']';
     first_.pop_back();
     return *this;
 }
 
-JsonText& JsonText::Key(const std::string& key) {
+JsonText &JsonText::Key(const std::string &key) {
     Separator();
     text_ += Escape(key);
     text_ += ':';
@@ -53,65 +53,75 @@ JsonText& JsonText::Key(const std::string& key) {
     return *this;
 }
 
-JsonText& JsonText::String(const std::string& value) {
+JsonText &JsonText::String(const std::string &value) {
     Separator();
     text_ += Escape(value);
     return *this;
 }
 
-JsonText& JsonText::Int(long long value) {
+JsonText &JsonText::Int(long long value) {
     Separator();
     text_ += std::to_string(value);
     return *this;
 }
 
-JsonText& JsonText::Number(double value) {
+JsonText &JsonText::Number(double value) {
     Separator();
     text_ += FormatNumber(value);
     return *this;
 }
 
-JsonText& JsonText::Raw(const std::string& text) {
+JsonText &JsonText::Raw(const std::string &text) {
     Separator();
     text_ += text;
     return *this;
 }
 
-JsonText& JsonText::Bool(bool value) {
+JsonText &JsonText::Bool(bool value) {
     Separator();
     text_ += value ? "true" : "false";
     return *this;
 }
 
-JsonText& JsonText::Null() {
+JsonText &JsonText::Null() {
     Separator();
     text_ += "null";
     return *this;
 }
 
-JsonText& JsonText::StringArray(const std::vector<std::string>& values) {
+JsonText &JsonText::StringArray(const std::vector<std::string> &values) {
     BeginArray();
-    for (const auto& v : values)
+    for (const auto &v : values)
         String(v);
     return EndArray();
 }
 
-JsonText& JsonText::Vec2(double x, double y) {
+JsonText &JsonText::Vec2(double x, double y) {
     BeginObject();
     Key("x").Number(x);
     Key("y").Number(y);
     return EndObject();
 }
 
-std::string JsonText::Escape(const std::string& value) {
+std::string JsonText::Escape(const std::string &value) {
     std::string out = "\"";
     for (unsigned char c : value) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];

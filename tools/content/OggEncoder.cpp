@@ -10,16 +10,16 @@ namespace Marrowbeat::Content {
 
 namespace {
 
-void WritePage(std::FILE* f, const ogg_page& page) {
+void WritePage(std::FILE *f, const ogg_page &page) {
     std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), f);
     std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), f);
 }
 
 } // namespace
 
-void OggEncoder::Write(const std::filesystem::path& path, const std::vector<float>& samples, int channels,
-                       int sampleRate, float quality, int serial) {
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+void OggEncoder::Write(const std::filesystem::path &path, const std::vector<float> &samples,
+                       int channels, int sampleRate, float quality, int serial) {
+    std::FILE *f = std::fopen(path.string().c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + path.string());
 
@@ -57,10 +57,11 @@ void OggEncoder::Write(const std::filesystem::path& path, const std::vector<floa
         if (n == 0) {
             vorbis_analysis_wrote(&vd, 0);
         } else {
-            float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            float **buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
             for (size_t i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[(pos + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+                    buffer[c][i] =
+                        samples[(pos + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             pos += n;
         }

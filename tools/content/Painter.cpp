@@ -7,7 +7,8 @@
 namespace Marrowbeat::Content {
 
 Painter::Painter(int width, int height)
-    : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+    : width_(width), height_(height),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr_(cairo_create(surface_)) {
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
@@ -25,13 +26,15 @@ void Painter::Clear() {
     cairo_restore(cr_);
 }
 
-void Painter::Save(const std::filesystem::path& path) {
+void Painter::Save(const std::filesystem::path &path) {
     cairo_surface_flush(surface_);
     if (cairo_surface_write_to_png(surface_, path.string().c_str()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-void Painter::SetColour(Rgb c, double alpha) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, alpha); }
+void Painter::SetColour(Rgb c, double alpha) {
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, alpha);
+}
 
 void Painter::FillOutline(Rgb fill, double outline, double alpha) {
     SetColour(fill, alpha);
@@ -45,7 +48,8 @@ void Painter::FillOutline(Rgb fill, double outline, double alpha) {
     }
 }
 
-void Painter::Bone(double x1, double y1, double x2, double y2, double thickness, Rgb colour, double outline) {
+void Painter::Bone(double x1, double y1, double x2, double y2, double thickness, Rgb colour,
+                   double outline) {
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
     if (outline > 0) {
         SetColour(kInk);
@@ -86,7 +90,7 @@ void Painter::RoundRect(double x, double y, double w, double h, double r) {
 }
 
 void Painter::VerticalGradient(double x, double y, double w, double h, Rgb top, Rgb bottom) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
+    cairo_pattern_t *p = cairo_pattern_create_linear(0, y, 0, y + h);
     cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
     cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
     cairo_rectangle(cr_, x, y, w, h);
@@ -95,7 +99,7 @@ void Painter::VerticalGradient(double x, double y, double w, double h, Rgb top, 
     cairo_pattern_destroy(p);
 }
 
-double Painter::TextWidth(const std::string& text, double size, bool bold) {
+double Painter::TextWidth(const std::string &text, double size, bool bold) {
     cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, size);
@@ -104,8 +108,8 @@ double Painter::TextWidth(const std::string& text, double size, bool bold) {
     return ext.x_advance;
 }
 
-void Painter::Text(const std::string& text, double x, double y, double size, Rgb fill, double outline, bool bold,
-                   double alpha) {
+void Painter::Text(const std::string &text, double x, double y, double size, Rgb fill,
+                   double outline, bool bold, double alpha) {
     cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, size);

@@ -13,39 +13,40 @@ class Painter final {
 public:
     Painter(int width, int height);
     ~Painter();
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
+    Painter(const Painter &) = delete;
+    Painter &operator=(const Painter &) = delete;
 
-    cairo_t* cr() const { return cr_; }
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_t *cr() const { return cr_; }
+    cairo_surface_t *surface() const { return surface_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
     void Clear();
-    void Save(const std::filesystem::path& path);
+    void Save(const std::filesystem::path &path);
 
     static constexpr Rgb kInk{0.08, 0.06, 0.1};
 
     void SetColour(Rgb c, double alpha = 1.0);
     // Fills the current path with `fill` and strokes it with the ink outline.
     void FillOutline(Rgb fill, double outline, double alpha = 1.0);
-    void Bone(double x1, double y1, double x2, double y2, double thickness, Rgb colour, double outline);
+    void Bone(double x1, double y1, double x2, double y2, double thickness, Rgb colour,
+              double outline);
     void Circle(double x, double y, double r);
     void Ellipse(double x, double y, double rx, double ry);
     void RoundRect(double x, double y, double w, double h, double r);
     void VerticalGradient(double x, double y, double w, double h, Rgb top, Rgb bottom);
     // Bold text with an outline, centred on (x, y) (y is the middle of the capitals).
-    void Text(const std::string& text, double x, double y, double size, Rgb fill, double outline,
+    void Text(const std::string &text, double x, double y, double size, Rgb fill, double outline,
               bool bold = true, double alpha = 1.0);
-    double TextWidth(const std::string& text, double size, bool bold = true);
+    double TextWidth(const std::string &text, double size, bool bold = true);
 
     static Rgb Mix(Rgb a, Rgb b, double t);
     static Rgb Shade(Rgb a, double factor);
 
 private:
     int width_, height_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
+    cairo_surface_t *surface_;
+    cairo_t *cr_;
 };
 
 } // namespace Marrowbeat::Content

@@ -19,7 +19,9 @@ public:
     // Uniform in [0, 1).
     double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
     // Uniform in [lo, hi].
-    int Range(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1)); }
+    int Range(int lo, int hi) {
+        return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
+    }
     bool Chance(double p) { return Unit() < p; }
     // Uniform in [-1, 1), for noise.
     float Noise() { return static_cast<float>(Unit() * 2.0 - 1.0); }

@@ -29,7 +29,8 @@ constexpr uint16_t Steps(std::initializer_list<int> steps) {
 }
 
 const Groove kGrooves[6] = {
-    {Steps({0, 8}), Steps({4, 12}), Steps({0, 2, 4, 6, 8, 10, 12, 14}), 0, Steps({0, 3, 6, 8, 11, 14})},
+    {Steps({0, 8}), Steps({4, 12}), Steps({0, 2, 4, 6, 8, 10, 12, 14}), 0,
+     Steps({0, 3, 6, 8, 11, 14})},
     {Steps({0, 6, 8, 14}), Steps({4, 12}), 0xFFFF, 0, Steps({0, 2, 6, 8, 10, 14})},
     {Steps({0, 3, 8, 11}), Steps({4, 12}), Steps({0, 2, 4, 6, 8, 10, 12, 14}), Steps({14}),
      Steps({0, 3, 8, 11, 14})},
@@ -42,7 +43,7 @@ const Groove kGrooves[6] = {
 
 } // namespace
 
-SongMaker::SongMaker(const SongInfo& song) : song_(song) {
+SongMaker::SongMaker(const SongInfo &song) : song_(song) {
     BuildTempoMap();
     BuildNotes();
 }
@@ -64,7 +65,7 @@ void SongMaker::BuildTempoMap() {
     int64_t start = 0;
     for (int k = 0; k < song_.sections; ++k) {
         Section s;
-        for (const auto& c : song_.tempoChanges) {
+        for (const auto &c : song_.tempoChanges) {
             if (c.section == k) {
                 bpm = c.bpm;
                 s.changesTempo = true;
@@ -90,7 +91,7 @@ void SongMaker::BuildNotes() {
     int lane = rng.Range(0, 3);
     const int last = song_.sections - 1;
     for (int k = 1; k < last; ++k) {
-        const Section& sec = sections_[static_cast<size_t>(k)];
+        const Section &sec = sections_[static_cast<size_t>(k)];
         // The song breathes: the first bars and one bar in eight stay lighter.
         double density = song_.density * (k < 3 ? 0.6 : 1.0) * ((k % 8) == 7 ? 0.7 : 1.0);
         const bool phraseEnd = (k % 2) == 1;
@@ -125,7 +126,7 @@ void SongMaker::BuildNotes() {
         }
     }
     // Closing note: the opponent... no, the focused singer holds the last bar's first beat.
-    const Section& end = sections_[static_cast<size_t>(last)];
+    const Section &end = sections_[static_cast<size_t>(last)];
     Note n;
     n.section = last;
     n.player = end.mustHit;
@@ -148,18 +149,23 @@ std::string SongMaker::ChartJson(int difficulty) const {
     j.Key("notes").BeginArray();
     size_t ni = 0;
     for (size_t k = 0; k < sections_.size(); ++k) {
-        const Section& sec = sections_[k];
+        const Section &sec = sections_[k];
         j.BeginObject();
         j.Key("mustHitSection").Bool(sec.mustHit);
         j.Key("typeOfSection").Int(0);
         j.Key("lengthInSteps").Int(16);
         j.Key("sectionNotes").BeginArray();
         while (ni < notes_.size() && notes_[ni].section == static_cast<int>(k)) {
-            const Note& n = notes_[ni++];
-            bool keep = difficulty == 2 || (difficulty == 1 && n.inNormal) || (difficulty == 0 && n.inEasy);
+            const Note &n = notes_[ni++];
+            bool keep =
+                difficulty == 2 || (difficulty == 1 && n.inNormal) || (difficulty == 0 && n.inEasy);
             if (!keep)
                 continue;
-            j.BeginArray().Raw(TicksToDecimal(n.ticks)).Int(n.lane).Raw(TicksToDecimal(n.lengthTicks)).EndArray();
+            j.BeginArray()
+                .Raw(TicksToDecimal(n.ticks))
+                .Int(n.lane)
+                .Raw(TicksToDecimal(n.lengthTicks))
+                .EndArray();
         }
         j.EndArray();
         if (sec.changesTempo) {
@@ -179,8 +185,8 @@ std::string SongMaker::ChartJson(int difficulty) const {
     return j.str();
 }
 
-void SongMaker::WriteCharts(const std::filesystem::path& folder) const {
-    static const char* kNames[3] = {"easy.json", "normal.json", "hard.json"};
+void SongMaker::WriteCharts(const std::filesystem::path &folder) const {
+    static const char *kNames[3] = {"easy.json", "normal.json", "hard.json"};
     for (int d = 0; d < 3; ++d) {
         std::ofstream out(folder / kNames[d], std::ios::binary);
         out << ChartJson(d);
@@ -190,13 +196,13 @@ void SongMaker::WriteCharts(const std::filesystem::path& folder) const {
 }
 
 int SongMaker::ChordRoot(int bar) const {
-    const int* scale = song_.minor ? kMinor : kMajor;
+    const int *scale = song_.minor ? kMinor : kMajor;
     int degree = song_.progression[static_cast<size_t>(bar) % song_.progression.size()] - 1;
     return song_.key + scale[degree];
 }
 
 std::vector<int> SongMaker::ChordTones(int bar) const {
-    const int* scale = song_.minor ? kMinor : kMajor;
+    const int *scale = song_.minor ? kMinor : kMajor;
     int degree = song_.progression[static_cast<size_t>(bar) % song_.progression.size()] - 1;
     std::vector<int> tones;
     for (int i = 0; i < 3; ++i) {
@@ -206,13 +212,13 @@ std::vector<int> SongMaker::ChordTones(int bar) const {
     return tones;
 }
 
-void SongMaker::WriteInstrumental(const std::filesystem::path& path) const {
+void SongMaker::WriteInstrumental(const std::filesystem::path &path) const {
     Synth synth(lengthSeconds_, 2);
-    const Groove& g = kGrooves[song_.groove % 6];
+    const Groove &g = kGrooves[song_.groove % 6];
     uint64_t seed = song_.seed * 17;
     const int last = static_cast<int>(sections_.size()) - 1;
     for (int k = 0; k < static_cast<int>(sections_.size()); ++k) {
-        const Section& sec = sections_[static_cast<size_t>(k)];
+        const Section &sec = sections_[static_cast<size_t>(k)];
         const double t0 = TicksToSeconds(sec.startTicks);
         const double step = TicksToSeconds(sec.stepTicks);
         const bool intro = k == 0;
@@ -241,7 +247,8 @@ void SongMaker::WriteInstrumental(const std::filesystem::path& path) const {
             }
             // A plucked arpeggio on the off-beats keeps the harmony moving.
             if (!intro && (s % 2) == 1 && !breakdown)
-                synth.Pluck(t, 72 + chord[static_cast<size_t>((s / 2) % 3)] % 12, 0.06f, (s % 4 == 1) ? -0.4f : 0.4f);
+                synth.Pluck(t, 72 + chord[static_cast<size_t>((s / 2) % 3)] % 12, 0.06f,
+                            (s % 4 == 1) ? -0.4f : 0.4f);
         }
         if (!intro) {
             const double dur = outro ? 2.0 : 16 * step;
@@ -251,14 +258,15 @@ void SongMaker::WriteInstrumental(const std::filesystem::path& path) const {
         }
     }
     synth.Master(1.1f);
-    OggEncoder::Write(path, synth.data(), 2, Synth::kRate, 0.1f, static_cast<int>(song_.seed % 100000) + 1);
+    OggEncoder::Write(path, synth.data(), 2, Synth::kRate, 0.1f,
+                      static_cast<int>(song_.seed % 100000) + 1);
 }
 
-void SongMaker::WriteVoices(const std::filesystem::path& path) const {
+void SongMaker::WriteVoices(const std::filesystem::path &path) const {
     Synth synth(lengthSeconds_, 1);
     for (size_t i = 0; i < notes_.size(); ++i) {
-        const Note& n = notes_[i];
-        const Section& sec = sections_[static_cast<size_t>(n.section)];
+        const Note &n = notes_[i];
+        const Section &sec = sections_[static_cast<size_t>(n.section)];
         const double t = TicksToSeconds(n.ticks);
         double dur;
         if (n.lengthTicks > 0) {
@@ -283,7 +291,8 @@ void SongMaker::WriteVoices(const std::filesystem::path& path) const {
         else
             synth.Voice(t, dur, 50 + pitch, 1, 0.42f);
     }
-    OggEncoder::Write(path, synth.data(), 1, Synth::kRate, 0.0f, static_cast<int>(song_.seed % 100000) + 2);
+    OggEncoder::Write(path, synth.data(), 1, Synth::kRate, 0.0f,
+                      static_cast<int>(song_.seed % 100000) + 2);
 }
 
 } // namespace Marrowbeat::Content

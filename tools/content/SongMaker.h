@@ -34,20 +34,22 @@ public:
         bool inNormal = false;
     };
 
-    explicit SongMaker(const SongInfo& song);
+    explicit SongMaker(const SongInfo &song);
 
-    const std::vector<Section>& sections() const { return sections_; }
-    const std::vector<Note>& notes() const { return notes_; }
+    const std::vector<Section> &sections() const { return sections_; }
+    const std::vector<Note> &notes() const { return notes_; }
     double lengthSeconds() const { return lengthSeconds_; }
 
     // difficulty 0 easy, 1 normal, 2 hard.
     std::string ChartJson(int difficulty) const;
-    void WriteCharts(const std::filesystem::path& folder) const;
-    void WriteInstrumental(const std::filesystem::path& path) const;
-    void WriteVoices(const std::filesystem::path& path) const;
+    void WriteCharts(const std::filesystem::path &folder) const;
+    void WriteInstrumental(const std::filesystem::path &path) const;
+    void WriteVoices(const std::filesystem::path &path) const;
 
     static std::string TicksToDecimal(int64_t ticks);
-    static double TicksToSeconds(int64_t ticks) { return static_cast<double>(ticks) / (kTicksPerMs * 1000.0); }
+    static double TicksToSeconds(int64_t ticks) {
+        return static_cast<double>(ticks) / (kTicksPerMs * 1000.0);
+    }
 
 private:
     void BuildTempoMap();

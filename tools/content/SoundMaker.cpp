@@ -10,7 +10,7 @@ namespace Marrowbeat::Content {
 
 namespace {
 
-void Save(Synth& s, const std::filesystem::path& path, int serial, float quality = 0.2f) {
+void Save(Synth &s, const std::filesystem::path &path, int serial, float quality = 0.2f) {
     s.Master(1.0f);
     OggEncoder::Write(path, s.data(), s.channels(), Synth::kRate, quality, serial);
 }
@@ -87,7 +87,7 @@ void SoundMaker::WriteEffects() const {
     {
         // Count-in: three rising blips and a bright chord for "go".
         const double pitches[3] = {69, 71, 73};
-        const char* names[3] = {"three.ogg", "two.ogg", "one.ogg"};
+        const char *names[3] = {"three.ogg", "two.ogg", "one.ogg"};
         for (int i = 0; i < 3; ++i) {
             Synth s(0.45, 1);
             s.Voice(0.0, 0.16, pitches[i], 0, 0.5f);

@@ -8,22 +8,24 @@
 
 namespace Marrowbeat::Content {
 
-SpriteSheet::SpriteSheet(int frameWidth, int frameHeight) : frameWidth_(frameWidth), frameHeight_(frameHeight) {}
+SpriteSheet::SpriteSheet(int frameWidth, int frameHeight)
+    : frameWidth_(frameWidth), frameHeight_(frameHeight) {}
 
 SpriteSheet::~SpriteSheet() {
-    for (auto* f : frames_)
+    for (auto *f : frames_)
         cairo_surface_destroy(f);
 }
 
-std::string SpriteSheet::FrameName(const std::string& animName, int index) {
+std::string SpriteSheet::FrameName(const std::string &animName, int index) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04d", index);
     return animName + buf;
 }
 
-void SpriteSheet::Add(const std::string& name, cairo_surface_t* frame) {
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frameWidth_, frameHeight_);
-    cairo_t* cr = cairo_create(copy);
+void SpriteSheet::Add(const std::string &name, cairo_surface_t *frame) {
+    cairo_surface_t *copy =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frameWidth_, frameHeight_);
+    cairo_t *cr = cairo_create(copy);
     cairo_set_source_surface(cr, frame, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
@@ -31,8 +33,8 @@ void SpriteSheet::Add(const std::string& name, cairo_surface_t* frame) {
     frames_.push_back(copy);
 }
 
-std::vector<std::string> SpriteSheet::AddAnimation(const std::string& animName,
-                                                   const std::vector<cairo_surface_t*>& frames) {
+std::vector<std::string> SpriteSheet::AddAnimation(const std::string &animName,
+                                                   const std::vector<cairo_surface_t *> &frames) {
     std::vector<std::string> names;
     for (size_t i = 0; i < frames.size(); ++i) {
         names.push_back(FrameName(animName, static_cast<int>(i)));
@@ -41,42 +43,54 @@ std::vector<std::string> SpriteSheet::AddAnimation(const std::string& animName,
     return names;
 }
 
-static std::string XmlEscape(const std::string& s) {
+static std::string XmlEscape(const std::string &s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-void SpriteSheet::Write(const std::filesystem::path& folder, const std::string& stem) const {
+void SpriteSheet::Write(const std::filesystem::path &folder, const std::string &stem) const {
     const int n = static_cast<int>(frames_.size());
     if (n == 0)
         throw std::runtime_error("sheet " + stem + " has no frames");
     // A roughly square sheet, never wider than 4096 pixels.
-    int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n) * frameHeight_ / frameWidth_)));
+    int columns =
+        static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n) * frameHeight_ / frameWidth_)));
     columns = std::max(1, std::min(std::min(columns, n), 4096 / frameWidth_));
     const int rows = (n + columns - 1) / columns;
     const int pad = 2;
     const int width = columns * (frameWidth_ + pad);
     const int height = rows * (frameHeight_ + pad);
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(sheet);
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"" + stem + ".png\">\n";
+    cairo_surface_t *sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(sheet);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"" +
+                      stem + ".png\">\n";
     for (int i = 0; i < n; ++i) {
         const int x = (i % columns) * (frameWidth_ + pad);
         const int y = (i / columns) * (frameHeight_ + pad);
         cairo_set_source_surface(cr, frames_[static_cast<size_t>(i)], x, y);
         cairo_paint(cr);
-        xml += "  <SubTexture name=\"" + XmlEscape(names_[static_cast<size_t>(i)]) + "\" x=\"" + std::to_string(x) +
-               "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(frameWidth_) + "\" height=\"" +
-               std::to_string(frameHeight_) + "\"/>\n";
+        xml += "  <SubTexture name=\"" + XmlEscape(names_[static_cast<size_t>(i)]) + "\" x=\"" +
+               std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+               std::to_string(frameWidth_) + "\" height=\"" + std::to_string(frameHeight_) +
+               "\"/>\n";
     }
     xml += "</TextureAtlas>\n";
     cairo_destroy(cr);

@@ -20,7 +20,7 @@ constexpr double kLeft = -10.24;
 constexpr double kBottom = -5.0;
 constexpr int kWidePx = 2048;
 
-void Sky(Painter& p, Rgb top, Rgb bottom, int stars, uint64_t seed) {
+void Sky(Painter &p, Rgb top, Rgb bottom, int stars, uint64_t seed) {
     p.VerticalGradient(0, 0, p.width(), p.height(), top, bottom);
     Rng rng(seed);
     for (int i = 0; i < stars; ++i) {
@@ -30,7 +30,7 @@ void Sky(Painter& p, Rgb top, Rgb bottom, int stars, uint64_t seed) {
     }
 }
 
-void Moon(Painter& p, double x, double y, double r, Rgb c) {
+void Moon(Painter &p, double x, double y, double r, Rgb c) {
     p.Circle(x, y, r * 1.6);
     p.SetColour(c, 0.15);
     cairo_fill(p.cr());
@@ -40,7 +40,8 @@ void Moon(Painter& p, double x, double y, double r, Rgb c) {
 }
 
 // A row of buildings along the bottom of the painter, with lit windows.
-void Skyline(Painter& p, Rgb body, Rgb window, double minH, double maxH, uint64_t seed, double lit = 0.5) {
+void Skyline(Painter &p, Rgb body, Rgb window, double minH, double maxH, uint64_t seed,
+             double lit = 0.5) {
     Rng rng(seed);
     double x = -20;
     while (x < p.width()) {
@@ -60,9 +61,9 @@ void Skyline(Painter& p, Rgb body, Rgb window, double minH, double maxH, uint64_
     }
 }
 
-void Floor(Painter& p, Rgb top, Rgb bottom, Rgb line, int rows) {
+void Floor(Painter &p, Rgb top, Rgb bottom, Rgb line, int rows) {
     p.VerticalGradient(0, 0, p.width(), p.height(), top, bottom);
-    cairo_t* cr = p.cr();
+    cairo_t *cr = p.cr();
     p.SetColour(line, 0.6);
     cairo_set_line_width(cr, 3);
     for (int i = 1; i <= rows; ++i) {
@@ -80,8 +81,8 @@ void Floor(Painter& p, Rgb top, Rgb bottom, Rgb line, int rows) {
     cairo_fill(cr);
 }
 
-void Bulbs(Painter& p, int count, double sag, Rgb a, Rgb b, bool swap) {
-    cairo_t* cr = p.cr();
+void Bulbs(Painter &p, int count, double sag, Rgb a, Rgb b, bool swap) {
+    cairo_t *cr = p.cr();
     const double w = p.width();
     p.SetColour(Painter::kInk);
     cairo_set_line_width(cr, 4);
@@ -104,8 +105,8 @@ void Bulbs(Painter& p, int count, double sag, Rgb a, Rgb b, bool swap) {
     }
 }
 
-void Curtain(Painter& p, Rgb c, bool left) {
-    cairo_t* cr = p.cr();
+void Curtain(Painter &p, Rgb c, bool left) {
+    cairo_t *cr = p.cr();
     const double w = p.width(), h = p.height();
     for (int i = 0; i < 6; ++i) {
         double x0 = left ? i * w / 7 : w - (i + 1) * w / 7;
@@ -117,33 +118,33 @@ void Curtain(Painter& p, Rgb c, bool left) {
     cairo_fill(cr);
 }
 
-void Tree(Painter& p, double x, double base, double h, Rgb c, uint64_t seed) {
+void Tree(Painter &p, double x, double base, double h, Rgb c, uint64_t seed) {
     Rng rng(seed);
-    std::function<void(double, double, double, double, int)> branch = [&](double x0, double y0, double ang,
-                                                                          double len, int depth) {
-        double x1 = x0 + std::cos(ang) * len, y1 = y0 + std::sin(ang) * len;
-        p.Bone(x0, y0, x1, y1, 4 + depth * 5, c, 0);
-        if (depth == 0)
-            return;
-        branch(x1, y1, ang - 0.4 - rng.Unit() * 0.3, len * 0.7, depth - 1);
-        branch(x1, y1, ang + 0.35 + rng.Unit() * 0.3, len * 0.65, depth - 1);
-    };
+    std::function<void(double, double, double, double, int)> branch =
+        [&](double x0, double y0, double ang, double len, int depth) {
+            double x1 = x0 + std::cos(ang) * len, y1 = y0 + std::sin(ang) * len;
+            p.Bone(x0, y0, x1, y1, 4 + depth * 5, c, 0);
+            if (depth == 0)
+                return;
+            branch(x1, y1, ang - 0.4 - rng.Unit() * 0.3, len * 0.7, depth - 1);
+            branch(x1, y1, ang + 0.35 + rng.Unit() * 0.3, len * 0.65, depth - 1);
+        };
     branch(x, base, -M_PI / 2, h * 0.4, 4);
 }
 
 } // namespace
 
-StageArt::StageArt(const ContentData& data, const WeekInfo& week, std::filesystem::path assets)
+StageArt::StageArt(const ContentData &data, const WeekInfo &week, std::filesystem::path assets)
     : data_(data), week_(week), folder_(assets / "stages" / week.scene) {}
 
-StageArt::Piece& StageArt::Still(const std::string& name, int w, int h, double x, double y, double scale, int layer,
-                                 const Draw& draw) {
+StageArt::Piece &StageArt::Still(const std::string &name, int w, int h, double x, double y,
+                                 double scale, int layer, const Draw &draw) {
     Painter p(w, h);
     draw(p);
     Piece piece;
     piece.name = name;
     piece.image = name + ".png";
-    for (auto& ch : piece.image)
+    for (auto &ch : piece.image)
         if (ch == ' ')
             ch = '-';
     p.Save(folder_ / piece.image);
@@ -155,18 +156,19 @@ StageArt::Piece& StageArt::Still(const std::string& name, int w, int h, double x
     return pieces_.back();
 }
 
-StageArt::Piece& StageArt::Animated(const std::string& name, int w, int h, double x, double y, int layer,
-                                    const std::vector<Anim>& anims, const std::string& defaultState) {
+StageArt::Piece &StageArt::Animated(const std::string &name, int w, int h, double x, double y,
+                                    int layer, const std::vector<Anim> &anims,
+                                    const std::string &defaultState) {
     std::string stem = name;
-    for (auto& ch : stem)
+    for (auto &ch : stem)
         if (ch == ' ')
             ch = '-';
     SpriteSheet sheet(w, h);
     ControllerFile ctl;
     std::vector<std::unique_ptr<Painter>> keep;
     for (size_t a = 0; a < anims.size(); ++a) {
-        std::vector<cairo_surface_t*> frames;
-        for (const auto& draw : anims[a].frames) {
+        std::vector<cairo_surface_t *> frames;
+        for (const auto &draw : anims[a].frames) {
             keep.push_back(std::make_unique<Painter>(w, h));
             draw(*keep.back());
             frames.push_back(keep.back()->surface());
@@ -195,23 +197,26 @@ void StageArt::Design() {
     const uint64_t seed = 500 + static_cast<uint64_t>(week_.index) * 97;
     const double floorTop = -2.2;
     auto sky = [&](Rgb top, Rgb bottom, int stars, bool moon, Rgb moonColour) {
-        Still("Sky", 1024, 576, kLeft, kBottom, 2.0, -100, [=](Painter& p) {
+        Still("Sky", 1024, 576, kLeft, kBottom, 2.0, -100, [=](Painter &p) {
             Sky(p, top, bottom, stars, seed);
             if (moon)
                 Moon(p, 760, 110, 48, moonColour);
         });
     };
     auto floor = [&](Rgb top, Rgb bottom, Rgb line, int rows) {
-        Still("Floor", kWidePx, 300, kLeft, kBottom, 1.0, -50, [=](Painter& p) { Floor(p, top, bottom, line, rows); });
+        Still("Floor", kWidePx, 300, kLeft, kBottom, 1.0, -50,
+              [=](Painter &p) { Floor(p, top, bottom, line, rows); });
         // The floor image is 3 units tall from the bottom of the stage up to y -2.
         (void)floorTop;
     };
-    auto beatBulbs = [&](const std::string& name, double y, Rgb a, Rgb b, int layer) {
+    auto beatBulbs = [&](const std::string &name, double y, Rgb a, Rgb b, int layer) {
         Animated(name, 1800, 140, -9.0, y, layer,
-                 {{"Bop", {[=](Painter& p) { Bulbs(p, 18, 70, a, b, true); },
-                           [=](Painter& p) { Bulbs(p, 18, 70, a, b, false); }},
-                   8, false},
-                  {"Idle", {[=](Painter& p) { Bulbs(p, 18, 70, a, b, false); }}, 12, false}},
+                 {{"Bop",
+                   {[=](Painter &p) { Bulbs(p, 18, 70, a, b, true); },
+                    [=](Painter &p) { Bulbs(p, 18, 70, a, b, false); }},
+                   8,
+                   false},
+                  {"Idle", {[=](Painter &p) { Bulbs(p, 18, 70, a, b, false); }}, 12, false}},
                  "Idle");
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 1;
@@ -220,11 +225,11 @@ void StageArt::Design() {
     switch (week_.index) {
     case 0: // Warm-Up Alley: dusk between brick walls, fairy lights.
         sky({0.35, 0.2, 0.5}, {0.98, 0.6, 0.35}, 20, false, {});
-        Still("Walls", kWidePx, 700, kLeft, -2.4, 1.0, -80, [=](Painter& p) {
+        Still("Walls", kWidePx, 700, kLeft, -2.4, 1.0, -80, [=](Painter &p) {
             Skyline(p, {0.55, 0.25, 0.22}, {1.0, 0.85, 0.5}, 360, 680, seed, 0.35);
         });
         floor({0.36, 0.33, 0.4}, {0.22, 0.2, 0.26}, {0.15, 0.13, 0.18}, 4);
-        Still("Dumpster", 360, 220, -8.4, -2.6, 1.0, -30, [](Painter& p) {
+        Still("Dumpster", 360, 220, -8.4, -2.6, 1.0, -30, [](Painter &p) {
             p.RoundRect(10, 40, 340, 175, 12);
             p.FillOutline({0.2, 0.45, 0.3}, 6);
             p.RoundRect(0, 20, 360, 36, 10);
@@ -234,12 +239,12 @@ void StageArt::Design() {
         break;
     case 1: // Old Marrow: a street theatre at night with a chasing marquee.
         sky({0.05, 0.06, 0.2}, {0.2, 0.25, 0.5}, 80, true, {1.0, 0.95, 0.8});
-        Still("Street", kWidePx, 620, kLeft, -2.4, 1.0, -80, [=](Painter& p) {
+        Still("Street", kWidePx, 620, kLeft, -2.4, 1.0, -80, [=](Painter &p) {
             Skyline(p, {0.2, 0.2, 0.35}, {1.0, 0.85, 0.45}, 250, 600, seed, 0.4);
         });
         Animated("Marquee", 1000, 220, -5.0, 1.4, -60,
                  {{"Bop",
-                   {[](Painter& p) {
+                   {[](Painter &p) {
                         p.RoundRect(10, 10, 980, 200, 20);
                         p.FillOutline({0.5, 0.1, 0.15}, 8);
                         p.Text("OLD MARROW", 500, 110, 90, {1.0, 0.85, 0.3}, 6);
@@ -248,7 +253,7 @@ void StageArt::Design() {
                             p.FillOutline(i % 2 ? Rgb{1, 1, 0.6} : Rgb{0.5, 0.4, 0.2}, 2);
                         }
                     },
-                    [](Painter& p) {
+                    [](Painter &p) {
                         p.RoundRect(10, 10, 980, 200, 20);
                         p.FillOutline({0.5, 0.1, 0.15}, 8);
                         p.Text("OLD MARROW", 500, 110, 90, {1.0, 0.95, 0.6}, 6);
@@ -257,7 +262,8 @@ void StageArt::Design() {
                             p.FillOutline(i % 2 ? Rgb{0.5, 0.4, 0.2} : Rgb{1, 1, 0.6}, 2);
                         }
                     }},
-                   8, false}},
+                   8,
+                   false}},
                  "Bop");
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 2;
@@ -265,8 +271,8 @@ void StageArt::Design() {
         break;
     case 2: // Creaking Manor: moonlit manor, bare trees, lightning.
         sky({0.12, 0.05, 0.22}, {0.35, 0.2, 0.45}, 60, true, {0.9, 0.95, 1.0});
-        Still("Manor", 1400, 800, -7.0, -2.4, 1.0, -80, [](Painter& p) {
-            cairo_t* cr = p.cr();
+        Still("Manor", 1400, 800, -7.0, -2.4, 1.0, -80, [](Painter &p) {
+            cairo_t *cr = p.cr();
             cairo_move_to(cr, 100, 800);
             cairo_line_to(cr, 100, 300);
             cairo_line_to(cr, 400, 120);
@@ -281,18 +287,18 @@ void StageArt::Design() {
                 p.FillOutline(i % 3 ? Rgb{0.95, 0.85, 0.4} : Rgb{0.25, 0.2, 0.3}, 5);
             }
         });
-        Still("Trees", kWidePx, 700, kLeft, -2.4, 1.0, -70, [=](Painter& p) {
+        Still("Trees", kWidePx, 700, kLeft, -2.4, 1.0, -70, [=](Painter &p) {
             Tree(p, 150, 700, 650, {0.08, 0.05, 0.1}, seed);
             Tree(p, 1900, 700, 700, {0.08, 0.05, 0.1}, seed + 1);
         });
         floor({0.25, 0.2, 0.22}, {0.12, 0.1, 0.14}, {0.08, 0.05, 0.1}, 5);
         {
             auto flash = [](double a, bool bolt) {
-                return [=](Painter& p) {
+                return [=](Painter &p) {
                     p.SetColour({0.85, 0.85, 1.0}, a);
                     cairo_paint(p.cr());
                     if (bolt) {
-                        cairo_t* cr = p.cr();
+                        cairo_t *cr = p.cr();
                         cairo_move_to(cr, 700, 0);
                         cairo_line_to(cr, 640, 150);
                         cairo_line_to(cr, 700, 160);
@@ -304,10 +310,12 @@ void StageArt::Design() {
                 };
             };
             Animated("Lightning", 1024, 400, -10.24, 0.5, -75,
-                     {{"Idle", {[](Painter&) {}}, 12, false},
-                      {"halloweem bg", {flash(0.7, true), flash(0.1, false), flash(0.55, true), flash(0.3, false),
-                                        flash(0.1, false), [](Painter&) {}},
-                       12, false}},
+                     {{"Idle", {[](Painter &) {}}, 12, false},
+                      {"halloweem bg",
+                       {flash(0.7, true), flash(0.1, false), flash(0.55, true), flash(0.3, false),
+                        flash(0.1, false), [](Painter &) {}},
+                       12,
+                       false}},
                      "Idle");
             pieces_.back().scale = 2.0;
             pieces_.back().sound = "sounds/thunder.ogg";
@@ -316,19 +324,26 @@ void StageArt::Design() {
         break;
     case 3: // Rooftop Rulo: neon city at night.
         sky({0.05, 0.02, 0.12}, {0.35, 0.1, 0.4}, 40, false, {});
-        Still("City", kWidePx, 760, kLeft, -2.6, 1.0, -80, [=](Painter& p) {
+        Still("City", kWidePx, 760, kLeft, -2.6, 1.0, -80, [=](Painter &p) {
             Skyline(p, {0.12, 0.08, 0.22}, {1.0, 0.35, 0.85}, 300, 740, seed, 0.45);
         });
         Animated("Neon", 700, 220, 1.6, 1.2, -60,
                  {{"Bop",
-                   {[](Painter& p) { p.Text("RULO", 350, 110, 150, {1.0, 0.3, 0.85}, 8); },
-                    [](Painter& p) { p.Text("RULO", 350, 110, 150, {0.4, 0.15, 0.35}, 8); },
-                    [](Painter& p) { p.Text("RULO", 350, 110, 150, {1.0, 0.5, 0.95}, 8); }},
-                   12, false}},
+                   {[](Painter &p) {
+                        p.Text("RULO", 350, 110, 150, {1.0, 0.3, 0.85}, 8);
+                    },
+                    [](Painter &p) {
+                        p.Text("RULO", 350, 110, 150, {0.4, 0.15, 0.35}, 8);
+                    },
+                    [](Painter &p) {
+                        p.Text("RULO", 350, 110, 150, {1.0, 0.5, 0.95}, 8);
+                    }},
+                   12,
+                   false}},
                  "Bop");
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 4;
-        Still("Rooftop", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter& p) {
+        Still("Rooftop", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
             Floor(p, {0.3, 0.3, 0.36}, {0.18, 0.18, 0.22}, {0.1, 0.1, 0.14}, 3);
             for (int i = 0; i < 2; ++i) {
                 p.RoundRect(80 + i * 1700, 30, 180, 110, 10);
@@ -337,7 +352,7 @@ void StageArt::Design() {
         });
         break;
     case 4: // Velvet Hour: a lounge with curtains and swinging spotlights.
-        Still("Wall", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter& p) {
+        Still("Wall", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
             p.VerticalGradient(0, 0, 1024, 576, {0.25, 0.03, 0.08}, {0.5, 0.08, 0.15});
             for (int i = 0; i < 24; ++i) {
                 cairo_rectangle(p.cr(), i * 44, 0, 18, 576);
@@ -347,7 +362,7 @@ void StageArt::Design() {
         });
         Animated("Spotlights", 1600, 800, -8.0, -2.2, -70,
                  {{"Bop",
-                   {[](Painter& p) {
+                   {[](Painter &p) {
                         for (int i = 0; i < 3; ++i) {
                             cairo_move_to(p.cr(), 300 + i * 500, 0);
                             cairo_line_to(p.cr(), 150 + i * 500, 800);
@@ -356,7 +371,7 @@ void StageArt::Design() {
                             cairo_fill(p.cr());
                         }
                     },
-                    [](Painter& p) {
+                    [](Painter &p) {
                         for (int i = 0; i < 3; ++i) {
                             cairo_move_to(p.cr(), 300 + i * 500, 0);
                             cairo_line_to(p.cr(), 250 + i * 500, 800);
@@ -365,24 +380,31 @@ void StageArt::Design() {
                             cairo_fill(p.cr());
                         }
                     }},
-                   6, false}},
+                   6,
+                   false}},
                  "Bop");
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 2;
-        Still("Stage Floor", kWidePx, 300, kLeft, kBottom, 1.0, -50,
-              [](Painter& p) { Floor(p, {0.55, 0.32, 0.18}, {0.32, 0.18, 0.1}, {0.22, 0.12, 0.06}, 7); });
-        Still("Curtain Left", 500, 1100, -10.24, -5.0, 1.0, -45, [](Painter& p) { Curtain(p, {0.7, 0.05, 0.15}, true); });
-        Still("Curtain Right", 500, 1100, 5.24, -5.0, 1.0, -45, [](Painter& p) { Curtain(p, {0.7, 0.05, 0.15}, false); });
+        Still("Stage Floor", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
+            Floor(p, {0.55, 0.32, 0.18}, {0.32, 0.18, 0.1}, {0.22, 0.12, 0.06}, 7);
+        });
+        Still("Curtain Left", 500, 1100, -10.24, -5.0, 1.0, -45, [](Painter &p) {
+            Curtain(p, {0.7, 0.05, 0.15}, true);
+        });
+        Still("Curtain Right", 500, 1100, 5.24, -5.0, 1.0, -45, [](Painter &p) {
+            Curtain(p, {0.7, 0.05, 0.15}, false);
+        });
         break;
     case 5: { // Frost Market: a snowy market under an aurora.
         sky({0.03, 0.06, 0.18}, {0.15, 0.25, 0.45}, 120, false, {});
         auto aurora = [](double phase, double alpha) {
-            return [=](Painter& p) {
-                cairo_t* cr = p.cr();
+            return [=](Painter &p) {
+                cairo_t *cr = p.cr();
                 for (int band = 0; band < 3; ++band) {
                     cairo_move_to(cr, 0, 150 + band * 40);
                     for (int x = 0; x <= 1024; x += 32)
-                        cairo_line_to(cr, x, 150 + band * 40 + 50 * std::sin(x / 140.0 + phase + band));
+                        cairo_line_to(cr, x,
+                                      150 + band * 40 + 50 * std::sin(x / 140.0 + phase + band));
                     p.SetColour(band == 1 ? Rgb{0.6, 0.4, 1.0} : Rgb{0.3, 1.0, 0.6}, alpha);
                     cairo_set_line_width(cr, 30);
                     cairo_stroke(cr);
@@ -391,17 +413,19 @@ void StageArt::Design() {
         };
         Animated("Aurora", 1024, 350, -10.24, -0.5, -95,
                  {{"Idle", {aurora(0, 0.12)}, 12, false},
-                  {"quillon", {aurora(0, 0.5), aurora(0.6, 0.6), aurora(1.2, 0.5), aurora(1.8, 0.35), aurora(2.4, 0.2),
-                               aurora(3.0, 0.12)},
-                   8, false}},
+                  {"quillon",
+                   {aurora(0, 0.5), aurora(0.6, 0.6), aurora(1.2, 0.5), aurora(1.8, 0.35),
+                    aurora(2.4, 0.2), aurora(3.0, 0.12)},
+                   8,
+                   false}},
                  "Idle");
         pieces_.back().scale = 2.0;
         pieces_.back().sound = "sounds/chimes.ogg";
         auto stalls = [](Rgb window) {
-            return [=](Painter& p) {
+            return [=](Painter &p) {
                 for (int i = 0; i < 4; ++i) {
                     double x = 40 + i * 480;
-                    cairo_t* cr = p.cr();
+                    cairo_t *cr = p.cr();
                     cairo_move_to(cr, x, 200);
                     cairo_line_to(cr, x + 200, 60);
                     cairo_line_to(cr, x + 400, 200);
@@ -417,10 +441,11 @@ void StageArt::Design() {
         Still("win1", kWidePx, 500, kLeft, -2.3, 1.0, -70, stalls({0.3, 0.35, 0.45}));
         Still("win2", kWidePx, 500, kLeft, -2.3, 1.0, -69, stalls({1.0, 0.85, 0.4})).active = false;
         Still("win3", kWidePx, 500, kLeft, -2.3, 1.0, -68, stalls({0.2, 0.22, 0.32}));
-        Still("Snow", kWidePx, 300, kLeft, kBottom, 1.0, -50,
-              [](Painter& p) { Floor(p, {0.92, 0.95, 1.0}, {0.7, 0.78, 0.9}, {0.6, 0.68, 0.85}, 3); });
+        Still("Snow", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
+            Floor(p, {0.92, 0.95, 1.0}, {0.7, 0.78, 0.9}, {0.6, 0.68, 0.85}, 3);
+        });
         auto flakes = [=](double dy) {
-            return [=](Painter& p) {
+            return [=](Painter &p) {
                 Rng rng(seed + 9);
                 for (int i = 0; i < 90; ++i) {
                     double x = rng.Unit() * p.width();
@@ -436,15 +461,16 @@ void StageArt::Design() {
         pieces_.back().scale = 2.0;
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 1;
-        scriptJson_ = "{\"name\":\"Quillon\",\"object\":\"Aurora\",\"win1\":\"win1\",\"win2\":\"win2\","
-                      "\"win3\":\"win3\"}";
+        scriptJson_ =
+            "{\"name\":\"Quillon\",\"object\":\"Aurora\",\"win1\":\"win1\",\"win2\":\"win2\","
+            "\"win3\":\"win3\"}";
         break;
     }
     case 6: { // Brask Foundry: furnaces, chains and pistons.
         sky({0.2, 0.06, 0.04}, {0.6, 0.2, 0.05}, 0, false, {});
         auto furnace = [](double pistons, double glow) {
-            return [=](Painter& p) {
-                cairo_t* cr = p.cr();
+            return [=](Painter &p) {
+                cairo_t *cr = p.cr();
                 p.RoundRect(300, 120, 1000, 580, 30);
                 p.FillOutline({0.25, 0.22, 0.24}, 8);
                 p.RoundRect(600, 300, 400, 300, 200);
@@ -472,17 +498,20 @@ void StageArt::Design() {
         };
         Animated("Furnace", 1700, 700, -8.5, -2.4, -80,
                  {{"Idle", {furnace(0, 0.2), furnace(0, 0.5)}, 3, true},
-                  {"Brask Moving", {furnace(0, 0.6), furnace(0.25, 0.9), furnace(0.5, 0.6), furnace(0.75, 0.9)}, 8,
+                  {"Brask Moving",
+                   {furnace(0, 0.6), furnace(0.25, 0.9), furnace(0.5, 0.6), furnace(0.75, 0.9)},
+                   8,
                    true}},
                  "Idle");
-        Still("Metal Floor", kWidePx, 300, kLeft, kBottom, 1.0, -50,
-              [](Painter& p) { Floor(p, {0.4, 0.38, 0.4}, {0.2, 0.18, 0.2}, {0.12, 0.1, 0.1}, 4); });
+        Still("Metal Floor", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
+            Floor(p, {0.4, 0.38, 0.4}, {0.2, 0.18, 0.2}, {0.12, 0.1, 0.1}, 4);
+        });
         scriptJson_ = "{\"name\":\"braskbackgrond\",\"Gf\":\"gf\",\"Bg\":\"Furnace\"}";
         break;
     }
     case 7: // Olgrim's Harbour: fog, sea, a lighthouse and the dock.
         sky({0.35, 0.42, 0.5}, {0.7, 0.75, 0.78}, 0, false, {});
-        Still("Sea", kWidePx, 500, kLeft, -3.0, 1.0, -85, [](Painter& p) {
+        Still("Sea", kWidePx, 500, kLeft, -3.0, 1.0, -85, [](Painter &p) {
             p.VerticalGradient(0, 0, p.width(), p.height(), {0.15, 0.3, 0.4}, {0.08, 0.15, 0.25});
             for (int i = 0; i < 30; ++i) {
                 cairo_move_to(p.cr(), (i * 137) % 2048, 40 + (i * 53) % 400);
@@ -494,7 +523,7 @@ void StageArt::Design() {
         });
         Animated("Lighthouse", 500, 900, 4.5, -2.4, -80,
                  {{"Bop",
-                   {[](Painter& p) {
+                   {[](Painter &p) {
                         p.SetColour({1, 1, 0.7}, 0.35);
                         cairo_move_to(p.cr(), 250, 140);
                         cairo_line_to(p.cr(), 0, 60);
@@ -510,7 +539,7 @@ void StageArt::Design() {
                         p.Circle(250, 140, 50);
                         p.FillOutline({1, 0.95, 0.6}, 6);
                     },
-                    [](Painter& p) {
+                    [](Painter &p) {
                         p.RoundRect(190, 160, 120, 740, 20);
                         p.FillOutline({0.95, 0.95, 0.95}, 6);
                         for (int i = 0; i < 4; ++i) {
@@ -521,11 +550,12 @@ void StageArt::Design() {
                         p.Circle(250, 140, 50);
                         p.FillOutline({0.6, 0.55, 0.3}, 6);
                     }},
-                   4, false}},
+                   4,
+                   false}},
                  "Bop");
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 2;
-        Still("Dock", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter& p) {
+        Still("Dock", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
             p.VerticalGradient(0, 0, p.width(), p.height(), {0.55, 0.38, 0.25}, {0.35, 0.22, 0.14});
             for (int i = 0; i < 22; ++i) {
                 cairo_move_to(p.cr(), i * 96, 0);
@@ -535,10 +565,10 @@ void StageArt::Design() {
             cairo_set_line_width(p.cr(), 4);
             cairo_stroke(p.cr());
         });
-        Still("Fog", 1024, 200, kLeft, -2.8, 2.0, -60, [](Painter& p) {
+        Still("Fog", 1024, 200, kLeft, -2.8, 2.0, -60, [](Painter &p) {
             p.VerticalGradient(0, 0, 1024, 200, {0.85, 0.88, 0.9}, {0.85, 0.88, 0.9});
             cairo_set_operator(p.cr(), CAIRO_OPERATOR_DEST_IN);
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 200);
+            cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, 200);
             cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
             cairo_pattern_add_color_stop_rgba(g, 0.6, 0, 0, 0, 0.45);
             cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
@@ -548,11 +578,12 @@ void StageArt::Design() {
         });
         extras_.push_back({"bfRulo", "bf", "characters/bf-rulo", layout_.bfX, layout_.bfY, 10});
         extras_.push_back({"GfRulo", "gf", "characters/gf-rulo", layout_.gfX, layout_.gfY, 0});
-        scriptJson_ = "{\"name\":\"Week7Bg\",\"Gf\":\"gf\",\"GfRulo\":\"GfRulo\",\"bf\":\"bf\",\"bgRulo\":\"bfRulo\","
+        scriptJson_ = "{\"name\":\"Week7Bg\",\"Gf\":\"gf\",\"GfRulo\":\"GfRulo\",\"bf\":\"bf\","
+                      "\"bgRulo\":\"bfRulo\","
                       "\"bfRulo\":\"bfRulo\"}";
         break;
     case 8: { // Pummel's Ring: an arena, a cheering crowd, ring ropes.
-        Still("Arena", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter& p) {
+        Still("Arena", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
             p.VerticalGradient(0, 0, 1024, 576, {0.04, 0.04, 0.08}, {0.12, 0.1, 0.2});
             for (int i = 0; i < 5; ++i) {
                 cairo_move_to(p.cr(), 100 + i * 200, 0);
@@ -563,14 +594,15 @@ void StageArt::Design() {
             }
         });
         auto crowd = [=](double bounce) {
-            return [=](Painter& p) {
+            return [=](Painter &p) {
                 Rng rng(seed + 3);
                 for (int row = 0; row < 3; ++row)
                     for (int i = 0; i < 34; ++i) {
                         double x = i * 62 + row * 30;
                         double b = ((i + row) % 2) ? bounce : -bounce;
                         double y = 120 + row * 90 + b;
-                        Rgb c = Painter::Shade({0.3 + rng.Unit() * 0.3, 0.25, 0.45}, 0.5 + row * 0.2);
+                        Rgb c =
+                            Painter::Shade({0.3 + rng.Unit() * 0.3, 0.25, 0.45}, 0.5 + row * 0.2);
                         p.Circle(x, y, 24);
                         p.FillOutline(c, 4);
                         p.RoundRect(x - 28, y + 18, 56, 80, 20);
@@ -578,12 +610,14 @@ void StageArt::Design() {
                     }
             };
         };
-        Animated("Crowd", kWidePx, 420, kLeft, -2.6, -80, {{"Bop", {crowd(10), crowd(0), crowd(-8)}, 12, false}}, "Bop");
+        Animated("Crowd", kWidePx, 420, kLeft, -2.6, -80,
+                 {{"Bop", {crowd(10), crowd(0), crowd(-8)}, 12, false}}, "Bop");
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 1;
-        Still("Ring", kWidePx, 300, kLeft, kBottom, 1.0, -50,
-              [](Painter& p) { Floor(p, {0.2, 0.35, 0.75}, {0.12, 0.22, 0.5}, {0.1, 0.15, 0.35}, 2); });
-        Still("Ropes", kWidePx, 260, kLeft, -2.4, 1.0, -40, [](Painter& p) {
+        Still("Ring", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
+            Floor(p, {0.2, 0.35, 0.75}, {0.12, 0.22, 0.5}, {0.1, 0.15, 0.35}, 2);
+        });
+        Still("Ropes", kWidePx, 260, kLeft, -2.4, 1.0, -40, [](Painter &p) {
             for (int i = 0; i < 3; ++i)
                 p.Bone(60, 40 + i * 70, 1988, 40 + i * 70, 10, {0.9, 0.15, 0.2}, 4);
             for (int side = 0; side < 2; ++side) {
@@ -595,8 +629,8 @@ void StageArt::Design() {
     }
     case 9: { // Sorrel Fields: golden hour over the wheat, a barn, and the crows.
         sky({0.95, 0.55, 0.3}, {1.0, 0.85, 0.5}, 0, false, {});
-        Still("Barn", 700, 600, 2.5, -2.4, 1.0, -80, [](Painter& p) {
-            cairo_t* cr = p.cr();
+        Still("Barn", 700, 600, 2.5, -2.4, 1.0, -80, [](Painter &p) {
+            cairo_t *cr = p.cr();
             cairo_move_to(cr, 40, 600);
             cairo_line_to(cr, 40, 220);
             cairo_line_to(cr, 350, 40);
@@ -607,7 +641,7 @@ void StageArt::Design() {
             p.RoundRect(250, 330, 200, 270, 6);
             p.FillOutline({0.95, 0.92, 0.85}, 6);
         });
-        Still("Wheat", kWidePx, 380, kLeft, -3.0, 1.0, -70, [=](Painter& p) {
+        Still("Wheat", kWidePx, 380, kLeft, -3.0, 1.0, -70, [=](Painter &p) {
             Rng rng(seed);
             for (int i = 0; i < 400; ++i) {
                 double x = rng.Unit() * p.width();
@@ -615,15 +649,17 @@ void StageArt::Design() {
                 p.Bone(x, p.height(), x + rng.Noise() * 20, p.height() - h, 6, {0.9, 0.72, 0.3}, 0);
             }
         });
-        Still("Dirt", kWidePx, 300, kLeft, kBottom, 1.0, -50,
-              [](Painter& p) { Floor(p, {0.6, 0.42, 0.25}, {0.4, 0.26, 0.15}, {0.3, 0.2, 0.12}, 4); });
+        Still("Dirt", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
+            Floor(p, {0.6, 0.42, 0.25}, {0.4, 0.26, 0.15}, {0.3, 0.2, 0.12}, 4);
+        });
         auto crows = [=](double phase) {
-            return [=](Painter& p) {
+            return [=](Painter &p) {
                 p.SetColour({0.6, 0.05, 0.05}, 0.35);
                 cairo_paint(p.cr());
                 for (int i = 0; i < 14; ++i) {
                     double a = phase + i * 0.45;
-                    double x = 512 + std::cos(a) * (200 + i * 18), y = 200 + std::sin(a) * (80 + i * 6);
+                    double x = 512 + std::cos(a) * (200 + i * 18),
+                           y = 200 + std::sin(a) * (80 + i * 6);
                     cairo_move_to(p.cr(), x - 26, y - 8);
                     cairo_line_to(p.cr(), x, y + 6);
                     cairo_line_to(p.cr(), x + 26, y - 8);
@@ -643,12 +679,12 @@ void StageArt::Design() {
         break;
     }
     default: { // Tavin's Stage: a theatre that opens onto the void.
-        Still("Backdrop", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter& p) {
+        Still("Backdrop", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
             p.VerticalGradient(0, 0, 1024, 576, {0.08, 0.04, 0.12}, {0.22, 0.06, 0.2});
         });
         auto voidFrame = [](double phase) {
-            return [=](Painter& p) {
-                cairo_t* cr = p.cr();
+            return [=](Painter &p) {
+                cairo_t *cr = p.cr();
                 p.SetColour({0.06, 0.0, 0.1});
                 cairo_paint(cr);
                 for (int i = 0; i < 6; ++i) {
@@ -668,13 +704,16 @@ void StageArt::Design() {
                 }
             };
         };
-        Animated("CrazyThing", 1024, 576, -10.24, -5.0, -95,
-                 {{"Swirl", {voidFrame(0), voidFrame(0.5), voidFrame(1.0), voidFrame(1.5)}, 10, true}}, "Swirl");
+        Animated(
+            "CrazyThing", 1024, 576, -10.24, -5.0, -95,
+            {{"Swirl", {voidFrame(0), voidFrame(0.5), voidFrame(1.0), voidFrame(1.5)}, 10, true}},
+            "Swirl");
         pieces_.back().scale = 2.0;
         pieces_.back().active = false;
-        Still("Boards", kWidePx, 300, kLeft, kBottom, 1.0, -50,
-              [](Painter& p) { Floor(p, {0.45, 0.28, 0.2}, {0.25, 0.14, 0.1}, {0.15, 0.08, 0.05}, 8); });
-        Still("Void_Front", 1024, 576, kLeft, kBottom, 2.0, -90, [](Painter& p) {
+        Still("Boards", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
+            Floor(p, {0.45, 0.28, 0.2}, {0.25, 0.14, 0.1}, {0.15, 0.08, 0.05}, 8);
+        });
+        Still("Void_Front", 1024, 576, kLeft, kBottom, 2.0, -90, [](Painter &p) {
             Curtain(p, {0.45, 0.05, 0.2}, true);
             cairo_set_operator(p.cr(), CAIRO_OPERATOR_CLEAR);
             p.Ellipse(512, 330, 360, 230);
@@ -685,11 +724,15 @@ void StageArt::Design() {
             cairo_fill(p.cr());
             p.Text("TAVIN", 512, 300, 90, {0.95, 0.8, 0.3}, 6);
         });
-        Still("Wings", 500, 1100, -10.24, -5.0, 1.0, 20, [](Painter& p) { Curtain(p, {0.55, 0.05, 0.25}, true); });
-        Still("Wings Right", 500, 1100, 5.24, -5.0, 1.0, 20,
-              [](Painter& p) { Curtain(p, {0.55, 0.05, 0.25}, false); });
-        scriptJson_ = "{\"name\":\"Week10Tavin\",\"Void_Front\":\"Void_Front\",\"CrazyThing\":\"CrazyThing\","
-                      "\"gfAnim\":\"gf\"}";
+        Still("Wings", 500, 1100, -10.24, -5.0, 1.0, 20, [](Painter &p) {
+            Curtain(p, {0.55, 0.05, 0.25}, true);
+        });
+        Still("Wings Right", 500, 1100, 5.24, -5.0, 1.0, 20, [](Painter &p) {
+            Curtain(p, {0.55, 0.05, 0.25}, false);
+        });
+        scriptJson_ =
+            "{\"name\":\"Week10Tavin\",\"Void_Front\":\"Void_Front\",\"CrazyThing\":\"CrazyThing\","
+            "\"gfAnim\":\"gf\"}";
         break;
     }
     }
@@ -702,7 +745,7 @@ void StageArt::WriteJson() const {
     j.Key("levelName").String(week_.scene);
     j.Key("stagePath").String("");
     j.Key("levelObjects").BeginArray();
-    for (const auto& p : pieces_) {
+    for (const auto &p : pieces_) {
         j.BeginObject();
         j.Key("_position").Vec2(p.x, p.y);
         j.Key("_scale").Vec2(p.scale, p.scale);
@@ -715,7 +758,13 @@ void StageArt::WriteJson() const {
         if (!p.controller.empty())
             j.Key("controller").String(p.controller);
         if (!p.reactState.empty())
-            j.Key("reactOnBeat").BeginObject().Key("state").String(p.reactState).Key("beatnumber").Int(p.beatnumber).EndObject();
+            j.Key("reactOnBeat")
+                .BeginObject()
+                .Key("state")
+                .String(p.reactState)
+                .Key("beatnumber")
+                .Int(p.beatnumber)
+                .EndObject();
         if (!p.sound.empty())
             j.Key("sound").String(p.sound);
         j.EndObject();
@@ -732,12 +781,17 @@ void StageArt::WriteJson() const {
     j.Key("gf").String("characters/gf");
     j.Key("enemy").String("characters/" + week_.opponent);
     j.Key("characters").BeginArray();
-    for (const auto& name : table_)
-        j.BeginObject().Key("name").String(name).Key("path").String("characters/" + name).EndObject();
+    for (const auto &name : table_)
+        j.BeginObject()
+            .Key("name")
+            .String(name)
+            .Key("path")
+            .String("characters/" + name)
+            .EndObject();
     j.EndArray();
-    auto list = [&](const char* key, const std::string& file) {
+    auto list = [&](const char *key, const std::string &file) {
         j.Key(key).BeginArray();
-        for (const auto& s : week_.songs)
+        for (const auto &s : week_.songs)
             j.String(file.empty() ? "" : "songs/" + s + "/" + file);
         j.EndArray();
     };
@@ -748,7 +802,7 @@ void StageArt::WriteJson() const {
     list("voicesWeek", "Voices.ogg");
     list("cutVideo", "");
     j.Key("extraSingers").BeginArray();
-    for (const auto& e : extras_) {
+    for (const auto &e : extras_) {
         j.BeginObject();
         j.Key("name").String(e.name);
         j.Key("role").String(e.role);
@@ -761,7 +815,13 @@ void StageArt::WriteJson() const {
     j.EndArray();
     j.Key("script").Raw(scriptJson_);
     if (week_.index == 0)
-        j.Key("gfCaracter").BeginObject().Key("NewEnemyAnimation").String("enemy").Key("NBfEnemyAnimation").String("bf").EndObject();
+        j.Key("gfCaracter")
+            .BeginObject()
+            .Key("NewEnemyAnimation")
+            .String("enemy")
+            .Key("NBfEnemyAnimation")
+            .String("bf")
+            .EndObject();
     j.EndObject();
     std::ofstream out(folder_ / "stage.json", std::ios::binary);
     out << j.str();
@@ -776,11 +836,12 @@ void StageArt::Write() {
     table_.push_back("dad");
     if (week_.opponent != "dad")
         table_.push_back(week_.opponent);
-    for (const auto& w : data_.weeks)
-        if (w.index == (week_.index + 10) % 11 && w.opponent != "dad" && w.opponent != week_.opponent)
+    for (const auto &w : data_.weeks)
+        if (w.index == (week_.index + 10) % 11 && w.opponent != "dad" &&
+            w.opponent != week_.opponent)
             table_.push_back(w.opponent);
-    for (const auto& title : week_.songs) {
-        const SongInfo* s = data_.FindSong(title);
+    for (const auto &title : week_.songs) {
+        const SongInfo *s = data_.FindSong(title);
         if (s && std::find(table_.begin(), table_.end(), s->opponent) == table_.end())
             table_.push_back(s->opponent);
     }

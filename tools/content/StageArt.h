@@ -14,7 +14,7 @@ class Painter;
 
 class StageArt final {
 public:
-    StageArt(const ContentData& data, const WeekInfo& week, std::filesystem::path assets);
+    StageArt(const ContentData &data, const WeekInfo &week, std::filesystem::path assets);
 
     void Write();
 
@@ -25,7 +25,7 @@ public:
     };
 
 private:
-    using Draw = std::function<void(Painter&)>;
+    using Draw = std::function<void(Painter &)>;
     struct Piece {
         std::string name, image;
         double x = 0, y = 0, scale = 1;
@@ -50,15 +50,16 @@ private:
     };
 
     // A still piece `w` × `h` pixels, its bottom-left corner at (x, y), drawn `scale` times larger.
-    Piece& Still(const std::string& name, int w, int h, double x, double y, double scale, int layer, const Draw& draw);
+    Piece &Still(const std::string &name, int w, int h, double x, double y, double scale, int layer,
+                 const Draw &draw);
     // An animated piece: sheet + atlas + controller; the first animation is its beat animation.
-    Piece& Animated(const std::string& name, int w, int h, double x, double y, int layer,
-                    const std::vector<Anim>& anims, const std::string& defaultState);
+    Piece &Animated(const std::string &name, int w, int h, double x, double y, int layer,
+                    const std::vector<Anim> &anims, const std::string &defaultState);
 
     void Design();
     void WriteJson() const;
 
-    const ContentData& data_;
+    const ContentData &data_;
     WeekInfo week_;
     std::filesystem::path folder_;
     Layout layout_;

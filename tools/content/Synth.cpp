@@ -15,9 +15,13 @@ Synth::Synth(double seconds, int channels)
     : channels_(channels), frames_(static_cast<size_t>(seconds * kRate)),
       data_(frames_ * static_cast<size_t>(channels), 0.0f) {}
 
-double Synth::MidiToHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
+double Synth::MidiToHz(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
 
-size_t Synth::FrameAt(double t) const { return static_cast<size_t>(std::max(0.0, std::llround(t * kRate) * 1.0)); }
+size_t Synth::FrameAt(double t) const {
+    return static_cast<size_t>(std::max(0.0, std::llround(t * kRate) * 1.0));
+}
 
 void Synth::Add(size_t frame, float left, float right) {
     if (frame >= frames_)
@@ -93,7 +97,8 @@ void Synth::Bass(double t, double dur, double midi, float amp) {
         double raw = 0.6 * saw + 0.4 * sq;
         double cutoff = 0.04 + 0.18 * std::exp(-x * 12.0);
         lp += cutoff * (raw - lp);
-        double env = std::min(1.0, x * 400.0) * (x < dur ? 1.0 : std::max(0.0, 1.0 - (x - dur) / 0.05)) *
+        double env = std::min(1.0, x * 400.0) *
+                     (x < dur ? 1.0 : std::max(0.0, 1.0 - (x - dur) / 0.05)) *
                      (0.75 + 0.25 * std::exp(-x * 6.0));
         float s = static_cast<float>((lp + 0.35 * std::sin(kTwoPi * f * x)) * env * amp);
         Add(start + static_cast<size_t>(i), s, s);
@@ -114,7 +119,8 @@ void Synth::Pad(double t, double dur, double midi, float amp, float pan) {
         p2 -= std::floor(p2);
         double raw = (2.0 * p1 - 1.0) + (2.0 * p2 - 1.0);
         lp += 0.06 * (raw - lp);
-        double env = std::min(1.0, x / attack) * (x < dur ? 1.0 : std::max(0.0, 1.0 - (x - dur) / release));
+        double env =
+            std::min(1.0, x / attack) * (x < dur ? 1.0 : std::max(0.0, 1.0 - (x - dur) / release));
         float s = static_cast<float>(lp * env * amp);
         Add(start + static_cast<size_t>(i), s * (1.0f - pan), s * (1.0f + pan));
     }
@@ -128,7 +134,8 @@ void Synth::Pluck(double t, double midi, float amp, float pan) {
         double x = static_cast<double>(i) / kRate;
         double tri = std::asin(std::sin(kTwoPi * f * x)) * 0.6366;
         double env = std::exp(-x * 9.0) * std::min(1.0, x * 1500.0);
-        float s = static_cast<float>((tri + 0.3 * std::sin(kTwoPi * 2 * f * x) * std::exp(-x * 20)) * env * amp);
+        float s = static_cast<float>(
+            (tri + 0.3 * std::sin(kTwoPi * 2 * f * x) * std::exp(-x * 20)) * env * amp);
         Add(start + static_cast<size_t>(i), s * (1.0f - pan), s * (1.0f + pan));
     }
 }
@@ -178,7 +185,7 @@ void Synth::Sweep(double t, double dur, double midiFrom, double midiTo, float am
 void Synth::Voice(double t, double dur, double midi, int voice, float amp) {
     static const double kBright[] = {1.0, 0.55, 0.7, 0.3, 0.4, 0.18, 0.14, 0.08};
     static const double kBuzz[] = {1.0, 0.8, 0.6, 0.55, 0.45, 0.38, 0.3, 0.26, 0.2, 0.16, 0.12};
-    const double* harm = voice == 0 ? kBright : kBuzz;
+    const double *harm = voice == 0 ? kBright : kBuzz;
     const int harmonics = voice == 0 ? 8 : 11;
     double norm = 0;
     for (int h = 0; h < harmonics; ++h)
@@ -192,7 +199,8 @@ void Synth::Voice(double t, double dur, double midi, int voice, float amp) {
     Rng rng(static_cast<uint64_t>(start) * 31 + static_cast<uint64_t>(voice));
     for (int i = 0; i < n; ++i) {
         double x = static_cast<double>(i) / kRate;
-        double vib = x > 0.12 ? std::min(1.0, (x - 0.12) * 4.0) * 0.35 * std::sin(kTwoPi * 5.5 * x) : 0.0;
+        double vib =
+            x > 0.12 ? std::min(1.0, (x - 0.12) * 4.0) * 0.35 * std::sin(kTwoPi * 5.5 * x) : 0.0;
         double scoop = voice == 1 ? -0.6 * std::exp(-x * 40.0) : 0.0;
         double f = f0 * std::pow(2.0, (vib + scoop) / 12.0);
         phase += kTwoPi * f / kRate;
@@ -211,14 +219,15 @@ void Synth::Voice(double t, double dur, double midi, int voice, float amp) {
         else if (x < dur)
             env = 0.72 + 0.28 * std::exp(-(x - 0.002) * 18.0);
         else
-            env = (0.72 + 0.28 * std::exp(-(dur - 0.002) * 18.0)) * std::max(0.0, 1.0 - (x - dur) / release);
+            env = (0.72 + 0.28 * std::exp(-(dur - 0.002) * 18.0)) *
+                  std::max(0.0, 1.0 - (x - dur) / release);
         float v = static_cast<float>(s * env * amp);
         Add(start + static_cast<size_t>(i), v, v);
     }
 }
 
 void Synth::Master(float gain) {
-    for (float& s : data_)
+    for (float &s : data_)
         s = std::tanh(s * gain);
 }
 

@@ -16,7 +16,7 @@ public:
 
     int channels() const { return channels_; }
     size_t frames() const { return frames_; }
-    std::vector<float>& data() { return data_; }
+    std::vector<float> &data() { return data_; }
 
     void Kick(double t, float amp);
     void Snare(double t, float amp, uint64_t seed);

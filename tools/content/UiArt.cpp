@@ -13,15 +13,16 @@ namespace Marrowbeat::Content {
 
 namespace {
 
-const char* kLaneName[4] = {"Left", "Down", "Up", "Right"};
-const char* kLaneFile[4] = {"left", "down", "up", "right"};
-const Rgb kLaneColour[4] = {{0.76, 0.3, 1.0}, {0.13, 0.8, 0.93}, {0.2, 0.88, 0.42}, {1.0, 0.25, 0.36}};
+const char *kLaneName[4] = {"Left", "Down", "Up", "Right"};
+const char *kLaneFile[4] = {"left", "down", "up", "right"};
+const Rgb kLaneColour[4] = {
+    {0.76, 0.3, 1.0}, {0.13, 0.8, 0.93}, {0.2, 0.88, 0.42}, {1.0, 0.25, 0.36}};
 const double kLaneAngle[4] = {M_PI, M_PI / 2, -M_PI / 2, 0};
 const Rgb kBoneWhite{0.96, 0.94, 0.88};
 const Rgb kNight{0.1, 0.07, 0.18};
 
 // An arrow pointing along `angle` (0 = right), centred on (cx, cy), `s` pixels across.
-void ArrowPath(cairo_t* cr, double cx, double cy, double s, double angle) {
+void ArrowPath(cairo_t *cr, double cx, double cy, double s, double angle) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, angle);
@@ -36,7 +37,8 @@ void ArrowPath(cairo_t* cr, double cx, double cy, double s, double angle) {
     cairo_restore(cr);
 }
 
-void Arrow(Painter& p, double cx, double cy, double s, int lane, Rgb fill, double outline, double alpha = 1.0) {
+void Arrow(Painter &p, double cx, double cy, double s, int lane, Rgb fill, double outline,
+           double alpha = 1.0) {
     ArrowPath(p.cr(), cx, cy, s, kLaneAngle[lane]);
     p.FillOutline(fill, outline, alpha);
     // A bone-white shine along the upper edge.
@@ -49,7 +51,8 @@ void Arrow(Painter& p, double cx, double cy, double s, int lane, Rgb fill, doubl
     cairo_restore(p.cr());
 }
 
-ControllerFile::Clip ImageClip(const std::string& name, const std::string& image, double length, bool loop = false) {
+ControllerFile::Clip ImageClip(const std::string &name, const std::string &image, double length,
+                               bool loop = false) {
     ControllerFile::Clip c;
     c.name = name;
     c.image = image;
@@ -58,10 +61,10 @@ ControllerFile::Clip ImageClip(const std::string& name, const std::string& image
     return c;
 }
 
-void Backdrop(Painter& p, Rgb top, Rgb bottom, Rgb pattern) {
+void Backdrop(Painter &p, Rgb top, Rgb bottom, Rgb pattern) {
     p.VerticalGradient(0, 0, p.width(), p.height(), top, bottom);
     // A faint pattern of crossed bones.
-    cairo_t* cr = p.cr();
+    cairo_t *cr = p.cr();
     for (int y = 0; y < p.height() + 120; y += 120) {
         for (int x = (y / 120) % 2 * 80; x < p.width() + 160; x += 160) {
             cairo_save(cr);
@@ -82,9 +85,10 @@ void Backdrop(Painter& p, Rgb top, Rgb bottom, Rgb pattern) {
     }
 }
 
-void Vignette(Painter& p, double strength) {
-    cairo_pattern_t* g = cairo_pattern_create_radial(p.width() / 2.0, p.height() / 2.0, p.height() * 0.3,
-                                                     p.width() / 2.0, p.height() / 2.0, p.width() * 0.7);
+void Vignette(Painter &p, double strength) {
+    cairo_pattern_t *g =
+        cairo_pattern_create_radial(p.width() / 2.0, p.height() / 2.0, p.height() * 0.3,
+                                    p.width() / 2.0, p.height() / 2.0, p.width() * 0.7);
     cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
     cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, strength);
     cairo_set_source(p.cr(), g);
@@ -94,7 +98,8 @@ void Vignette(Painter& p, double strength) {
 
 } // namespace
 
-UiArt::UiArt(const ContentData& data, std::filesystem::path assets) : data_(data), assets_(std::move(assets)) {}
+UiArt::UiArt(const ContentData &data, std::filesystem::path assets)
+    : data_(data), assets_(std::move(assets)) {}
 
 void UiArt::WriteNotes() const {
     const auto dir = assets_ / "ui" / "notes";
@@ -109,7 +114,7 @@ void UiArt::WriteNotes() const {
         }
         for (int end = 0; end < 2; ++end) {
             Painter p(44, 56);
-            cairo_t* cr = p.cr();
+            cairo_t *cr = p.cr();
             if (end) {
                 cairo_move_to(cr, 6, -4);
                 cairo_line_to(cr, 6, 34);
@@ -132,27 +137,28 @@ void UiArt::WriteNotes() const {
             return painter;
         };
         std::vector<std::unique_ptr<Painter>> keep;
-        auto add = [&](const std::string& anim, std::vector<std::unique_ptr<Painter>> frames) {
-            std::vector<cairo_surface_t*> surfaces;
-            for (auto& f : frames)
+        auto add = [&](const std::string &anim, std::vector<std::unique_ptr<Painter>> frames) {
+            std::vector<cairo_surface_t *> surfaces;
+            for (auto &f : frames)
                 surfaces.push_back(f->surface());
             auto names = sheet.AddAnimation(anim, surfaces);
-            for (auto& f : frames)
+            for (auto &f : frames)
                 keep.push_back(std::move(f));
             return names;
         };
         std::vector<std::unique_ptr<Painter>> v;
-        v.push_back(frame([&](Painter& p) { Arrow(p, 80, 80, 104, lane, {0.55, 0.6, 0.72}, 6); }));
+        v.push_back(frame([&](Painter &p) { Arrow(p, 80, 80, 104, lane, {0.55, 0.6, 0.72}, 6); }));
         auto normal = add(L + " Normal", std::move(v));
         v.clear();
         for (int i = 0; i < 2; ++i)
-            v.push_back(frame([&](Painter& p) {
-                Arrow(p, 80, 80, i == 0 ? 92 : 96, lane, Painter::Mix(c, {0.4, 0.42, 0.55}, 0.5), 6);
+            v.push_back(frame([&](Painter &p) {
+                Arrow(p, 80, 80, i == 0 ? 92 : 96, lane, Painter::Mix(c, {0.4, 0.42, 0.55}, 0.5),
+                      6);
             }));
         auto pressed = add(L + " Pressed", std::move(v));
         v.clear();
         for (int i = 0; i < 3; ++i)
-            v.push_back(frame([&](Painter& p) {
+            v.push_back(frame([&](Painter &p) {
                 p.Circle(80, 80, 70 - i * 6);
                 p.SetColour(Painter::Mix(c, {1, 1, 1}, 0.5), 0.35 - i * 0.08);
                 cairo_fill(p.cr());
@@ -161,10 +167,10 @@ void UiArt::WriteNotes() const {
         auto hit = add(L + " Hit", std::move(v));
         v.clear();
         for (int i = 0; i < 5; ++i)
-            v.push_back(frame([&](Painter& p) {
+            v.push_back(frame([&](Painter &p) {
                 if (i == 4)
                     return; // The last frame is empty so nothing stays behind.
-                cairo_t* cr = p.cr();
+                cairo_t *cr = p.cr();
                 const double r = 30 + i * 14, a = 1.0 - i * 0.22;
                 for (int k = 0; k < 8; ++k) {
                     double ang = k * M_PI / 4 + lane * 0.3;
@@ -210,19 +216,19 @@ void UiArt::WriteHud() const {
     const auto ratings = assets_ / "ui" / "ratings";
     const auto count = assets_ / "ui" / "countdown";
     const auto hud = assets_ / "ui" / "hud";
-    for (const auto& d : {ratings, count, hud})
+    for (const auto &d : {ratings, count, hud})
         std::filesystem::create_directories(d);
 
     struct Label {
-        const char* file;
-        const char* text;
+        const char *file;
+        const char *text;
         Rgb colour;
     };
     const Label kRatings[4] = {{"sick.png", "SICK!!", {1.0, 0.82, 0.2}},
                                {"good.png", "GOOD", {0.35, 0.92, 0.45}},
                                {"bad.png", "BAD", {0.45, 0.65, 1.0}},
                                {"shit.png", "SHIT", {0.72, 0.5, 0.3}}};
-    for (const auto& r : kRatings) {
+    for (const auto &r : kRatings) {
         Painter p(320, 120);
         cairo_save(p.cr());
         cairo_translate(p.cr(), 160, 60);
@@ -248,7 +254,7 @@ void UiArt::WriteHud() const {
     const Label kCount[3] = {{"ready.png", "Ready?", {0.45, 0.85, 1.0}},
                              {"set.png", "Set", {1.0, 0.8, 0.3}},
                              {"go.png", "Go", {1.0, 0.35, 0.5}}};
-    for (const auto& l : kCount) {
+    for (const auto &l : kCount) {
         Painter p(560, 220);
         p.Text(l.text, 280, 110, 150, l.colour, 10);
         p.Save(count / l.file);
@@ -264,7 +270,7 @@ void UiArt::WriteHud() const {
         hidden.length = 0.1;
         hidden.curves.push_back({"color.a", {{0, 0}}});
         c.AddClip(hidden);
-        const char* names[3] = {"Ready?", "Set", "Go"};
+        const char *names[3] = {"Ready?", "Set", "Go"};
         for (int i = 0; i < 3; ++i) {
             auto clip = ImageClip(std::string("caption-") + kCount[i].file, kCount[i].file, 0.5);
             clip.curves.push_back({"color.a", {{0, 1}, {0.25, 1}, {0.5, 0}}});
@@ -283,7 +289,7 @@ void UiArt::WriteHud() const {
 
     {
         Painter p(640, 36);
-        cairo_t* cr = p.cr();
+        cairo_t *cr = p.cr();
         p.RoundRect(3, 3, 634, 30, 14);
         cairo_rectangle(cr, 20, 9, 600, 18);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -314,7 +320,7 @@ void UiArt::WriteScreens() const {
     const auto pause = assets_ / "ui" / "pause";
     const auto over = assets_ / "ui" / "gameover";
     const auto fade = assets_ / "ui" / "fade";
-    for (const auto& d : {pause, over, fade})
+    for (const auto &d : {pause, over, fade})
         std::filesystem::create_directories(d);
 
     {
@@ -330,7 +336,7 @@ void UiArt::WriteScreens() const {
         p.FillOutline({0.2, 0.16, 0.3}, 6, 0.9);
         p.Save(pause / "item.png");
     }
-    const char* buttons[3] = {"up.png", "down.png", "ok.png"};
+    const char *buttons[3] = {"up.png", "down.png", "ok.png"};
     for (int i = 0; i < 3; ++i) {
         Painter p(120, 120);
         p.Circle(60, 60, 52);
@@ -358,15 +364,15 @@ void UiArt::WriteScreens() const {
     }
     // The defeated player: bf crumples into a pile of bones, skull on top.
     {
-        const CharacterInfo* bf = data_.FindCharacter("bf");
+        const CharacterInfo *bf = data_.FindCharacter("bf");
         if (!bf)
             throw std::runtime_error("characters.json has no \"bf\"");
         CharacterArt art(*bf);
         const int fw = 420, fh = 380;
         SpriteSheet sheet(fw, fh);
         std::vector<std::unique_ptr<Painter>> keep;
-        auto pile = [&](Painter& p, double glow, double bounce) {
-            cairo_t* cr = p.cr();
+        auto pile = [&](Painter &p, double glow, double bounce) {
+            cairo_t *cr = p.cr();
             const Rgb bone = bf->bone;
             const double gy = fh - 20.0;
             if (glow > 0) {
@@ -384,7 +390,7 @@ void UiArt::WriteScreens() const {
             face.tilt = -18;
             art.DrawHead(p, face, fw / 2.0 + 20, gy - 110 - bounce, 52, glow <= 0);
         };
-        auto collapse = [&](int i, Painter& p) {
+        auto collapse = [&](int i, Painter &p) {
             CharacterArt::Pose s;
             s.tint = 0.6;
             s.frown = true;
@@ -396,7 +402,7 @@ void UiArt::WriteScreens() const {
             s.handRy = -0.2 + 0.08 * i;
             art.Draw(p, s, fw / 2.0, fh - 8.0, 320 - i * 25);
         };
-        std::vector<cairo_surface_t*> frames;
+        std::vector<cairo_surface_t *> frames;
         for (int i = 0; i < 8; ++i) {
             keep.push_back(std::make_unique<Painter>(fw, fh));
             if (i < 5)
@@ -440,18 +446,21 @@ void UiArt::WriteScreens() const {
         c.Transition("Bf-Ded-Start", "Bf-Ded", {}, true, 1.0);
         c.Write(over / "bf-dead.json");
     }
-    const char* labels[3] = {"RETRY", "MENU", "SKIP"};
-    const char* files[3] = {"retry.png", "back.png", "skip.png"};
+    const char *labels[3] = {"RETRY", "MENU", "SKIP"};
+    const char *files[3] = {"retry.png", "back.png", "skip.png"};
     for (int i = 0; i < 3; ++i) {
         Painter p(300, 90);
         p.RoundRect(6, 6, 288, 78, 26);
-        p.FillOutline(i == 0 ? Rgb{0.3, 0.7, 0.4} : i == 1 ? Rgb{0.35, 0.4, 0.7} : Rgb{0.75, 0.55, 0.2}, 5);
+        p.FillOutline(i == 0   ? Rgb{0.3, 0.7, 0.4}
+                      : i == 1 ? Rgb{0.35, 0.4, 0.7}
+                               : Rgb{0.75, 0.55, 0.2},
+                      5);
         p.Text(labels[i], 150, 45, 40, kBoneWhite, 4);
         p.Save(over / files[i]);
     }
     {
         Painter p(90, 90);
-        cairo_t* cr = p.cr();
+        cairo_t *cr = p.cr();
         cairo_new_path(cr);
         cairo_arc(cr, 45, 38, 20, M_PI, 0);
         p.SetColour(Painter::kInk);
@@ -511,12 +520,12 @@ void UiArt::WriteScreens() const {
 void UiArt::WriteMenus() const {
     const auto menu = assets_ / "ui" / "menu";
     const auto diff = assets_ / "ui" / "difficulty";
-    for (const auto& d : {menu, diff})
+    for (const auto &d : {menu, diff})
         std::filesystem::create_directories(d);
 
     {
         Painter p(720, 400);
-        cairo_t* cr = p.cr();
+        cairo_t *cr = p.cr();
         // A grinning skull wearing headphones, over the name.
         CharacterInfo mascot;
         mascot.kind = "enemy";
@@ -594,14 +603,14 @@ void UiArt::WriteMenus() const {
         c.Write(menu / "intro.json");
     }
     struct Panel {
-        const char* file;
+        const char *file;
         Rgb top, bottom;
     };
     const Panel kPanels[4] = {{"menu-bg.png", {0.95, 0.55, 0.2}, {0.75, 0.2, 0.35}},
                               {"freeplay-bg.png", {0.2, 0.35, 0.75}, {0.35, 0.15, 0.55}},
                               {"story-bg.png", {0.95, 0.75, 0.25}, {0.85, 0.45, 0.2}},
                               {"options-bg.png", {0.25, 0.6, 0.5}, {0.12, 0.3, 0.4}}};
-    for (const auto& panel : kPanels) {
+    for (const auto &panel : kPanels) {
         Painter p(1280, 720);
         Backdrop(p, panel.top, panel.bottom, {1, 1, 1});
         Vignette(p, 0.35);
@@ -629,19 +638,19 @@ void UiArt::WriteMenus() const {
         SpriteSheet sheet(480, 120);
         std::vector<std::unique_ptr<Painter>> keep;
         struct Entry {
-            const char* anim;
-            const char* text;
-            const char* file;
+            const char *anim;
+            const char *text;
+            const char *file;
         };
-        const Entry kEntries[3] = {
-            {"Story", "STORY MODE", "story.json"}, {"Freeplay", "FREEPLAY", "freeplay.json"},
-            {"Options", "OPTIONS", "options.json"}};
+        const Entry kEntries[3] = {{"Story", "STORY MODE", "story.json"},
+                                   {"Freeplay", "FREEPLAY", "freeplay.json"},
+                                   {"Options", "OPTIONS", "options.json"}};
         std::vector<std::vector<std::string>> names;
-        for (const auto& e : kEntries) {
-            std::vector<cairo_surface_t*> frames;
+        for (const auto &e : kEntries) {
+            std::vector<cairo_surface_t *> frames;
             auto make = [&](Rgb fill, double size, double glow) {
                 keep.push_back(std::make_unique<Painter>(480, 120));
-                Painter& p = *keep.back();
+                Painter &p = *keep.back();
                 if (glow > 0) {
                     p.RoundRect(20, 14, 440, 92, 40);
                     p.SetColour({1, 1, 1}, glow);
@@ -675,15 +684,15 @@ void UiArt::WriteMenus() const {
         sheet.Write(menu, "entries");
     }
     struct Diff {
-        const char* file;
-        const char* text;
+        const char *file;
+        const char *text;
         int width;
         Rgb colour;
     };
     const Diff kDiffs[3] = {{"easy.png", "EASY", 240, {0.4, 0.95, 0.45}},
                             {"normal.png", "NORMAL", 300, {1.0, 0.85, 0.25}},
                             {"hard.png", "HARD", 240, {1.0, 0.32, 0.4}}};
-    for (const auto& d : kDiffs) {
+    for (const auto &d : kDiffs) {
         Painter p(d.width, 80);
         p.Text(d.text, d.width / 2.0, 40, 56, d.colour, 6);
         p.Save(diff / d.file);
@@ -701,9 +710,9 @@ void UiArt::WriteWeeks() const {
     const auto portraits = assets_ / "portraits";
     std::filesystem::create_directories(weeks);
     std::filesystem::create_directories(portraits);
-    for (const auto& w : data_.weeks) {
+    for (const auto &w : data_.weeks) {
         Painter p(560, 100);
-        const CharacterInfo* opp = data_.FindCharacter(w.opponent);
+        const CharacterInfo *opp = data_.FindCharacter(w.opponent);
         Rgb colour = opp ? Painter::Mix(opp->outfit, {1, 1, 1}, 0.35) : kBoneWhite;
         p.Text("WEEK " + std::to_string(w.index), 280, 50, 64, colour, 6);
         p.Save(weeks / ("week" + std::to_string(w.index) + ".png"));
@@ -711,12 +720,12 @@ void UiArt::WriteWeeks() const {
     SpriteSheet sheet(300, 340);
     std::vector<std::unique_ptr<Painter>> keep;
     ControllerFile c;
-    for (const auto& w : data_.weeks) {
-        const CharacterInfo* opp = data_.FindCharacter(w.opponent);
+    for (const auto &w : data_.weeks) {
+        const CharacterInfo *opp = data_.FindCharacter(w.opponent);
         if (!opp)
             throw std::runtime_error("week " + w.name + ": no character \"" + w.opponent + "\"");
         CharacterArt art(*opp);
-        std::vector<cairo_surface_t*> frames;
+        std::vector<cairo_surface_t *> frames;
         for (int i = 0; i < 2; ++i) {
             keep.push_back(std::make_unique<Painter>(300, 340));
             CharacterArt::Pose pose;
@@ -737,7 +746,7 @@ void UiArt::WriteWeeks() const {
     sheet.Write(weeks, "preview");
     c.Write(weeks / "preview.json");
 
-    const CharacterInfo* bf = data_.FindCharacter("bf");
+    const CharacterInfo *bf = data_.FindCharacter("bf");
     if (!bf)
         throw std::runtime_error("characters.json has no \"bf\"");
     Painter p(400, 400);

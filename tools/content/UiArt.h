@@ -9,7 +9,7 @@ namespace Marrowbeat::Content {
 
 class UiArt final {
 public:
-    UiArt(const ContentData& data, std::filesystem::path assets);
+    UiArt(const ContentData &data, std::filesystem::path assets);
 
     void WriteNotes() const;
     void WriteHud() const;     // ratings, count-in, health and time bars
@@ -18,7 +18,7 @@ public:
     void WriteWeeks() const;   // week banners, opponent previews, portrait
 
 private:
-    const ContentData& data_;
+    const ContentData &data_;
     std::filesystem::path assets_;
 };
 

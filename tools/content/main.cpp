@@ -11,7 +11,7 @@
 
 using namespace Marrowbeat::Content;
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::filesystem::path content, out;
     unsigned threads = std::thread::hardware_concurrency();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
         generator.AddJobs(pool);
         auto errors = pool.Run(threads == 0 ? 2 : threads);
         if (!errors.empty()) {
-            for (const auto& e : errors)
+            for (const auto &e : errors)
                 std::fprintf(stderr, "content: error: %s\n", e.c_str());
             return 1;
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "content: error: %s\n", e.what());
         return 1;
     }
