@@ -21,7 +21,14 @@ std::shared_ptr<Engine::Sprite> IMG2Sprite::LoadNewSprite(const std::string &Fil
     }
     const Engine::Rect whole(0.0f, 0.0f, static_cast<float>(texture->width()),
                              static_cast<float>(texture->height()));
-    return Engine::Sprite::Create(texture, whole, Engine::Vec2(0.0f, 0.0f), PixelsPerUnit);
+    std::shared_ptr<Engine::Sprite> sprite =
+        Engine::Sprite::Create(texture, whole, Engine::Vec2(0.0f, 0.0f), PixelsPerUnit);
+    // Named after its file, so a log or a debugger shows which image a renderer holds.
+    const std::size_t slash = FilePath.find_last_of('/');
+    if (sprite) {
+        sprite->name = slash == std::string::npos ? FilePath : FilePath.substr(slash + 1);
+    }
+    return sprite;
 }
 
 std::shared_ptr<Engine::Sprite>
