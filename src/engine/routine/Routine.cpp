@@ -21,6 +21,8 @@ struct SchedulerState {
     std::vector<RoutineCore*> entries;
     size_t holes = 0;
     int resumeDepth = 0;
+    // True while ResumeAll walks the list, which must then keep its length.
+    bool inPass = false;
     uint64_t nextId = 1;
     std::vector<RoutineCore*> deferredStops;
 };
@@ -291,8 +293,15 @@ void RoutineScheduler::Schedule(RoutineCore& core) {
 void RoutineScheduler::Unschedule(RoutineCore& core) {
     SchedulerState& s = S();
     if (core.schedIndex < s.entries.size() && s.entries[core.schedIndex] == &core) {
-        s.entries[core.schedIndex] = nullptr;
-        ++s.holes;
+        if (core.schedIndex + 1 == s.entries.size() && s.resumeDepth == 0 &&
+            !s.inPass) {
+            // The newest routine ending first (a routine that finishes at once) leaves no
+            // hole behind.
+            s.entries.pop_back();
+        } else {
+            s.entries[core.schedIndex] = nullptr;
+            ++s.holes;
+        }
     }
     core.schedIndex = UINT32_MAX;
 }
@@ -309,6 +318,7 @@ void RoutineScheduler::ResumeAll() {
     SchedulerState& s = S();
     // Routines started during this pass have already run their first part.
     const size_t n = s.entries.size();
+    s.inPass = true;
     for (size_t i = 0; i < n; ++i) {
         RoutineCore* c = s.entries[i];
         if (c == nullptr || c->stopRequested || c->finished) {
@@ -336,6 +346,7 @@ void RoutineScheduler::ResumeAll() {
             AfterResume(*c);
         }
     }
+    s.inPass = false;
     FlushDeferredStops();
     Compact();
 }
