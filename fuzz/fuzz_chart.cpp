@@ -1,0 +1,23 @@
+// Fuzz target: chart JSON text into the chart model, and the model back to text.
+#include "chart/ChartError.h"
+#include "chart/ChartJson.h"
+#include "chart/ZibSong.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::string_view text(reinterpret_cast<const char *>(data), size);
+    try {
+        Marrowbeat::ZibSong song(text, Marrowbeat::ZibSong::DataReadType::AsRawJson);
+        std::string saved = song.CompileJson();
+        // What the writer produces must read again.
+        Marrowbeat::ZibSong again(saved, Marrowbeat::ZibSong::DataReadType::AsRawJson);
+        if (again.CompileJson() != saved) {
+            __builtin_trap();
+        }
+    } catch (const Marrowbeat::ChartError &) {
+    }
+    return 0;
+}
