@@ -9,6 +9,7 @@
 
 namespace Marrowbeat {
 void RegisterScenes();
+bool ApplyGameplayStartOptions(std::string& startScene, std::string& error);
 }
 
 namespace {
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
     config.assetsDir = CommandLine::Value("--assets");
     config.startScene = CommandLine::Value("--scene");
     config.scriptPath = CommandLine::Value("--script");
+    // --play TITLE / --story WEEK start a song directly (scene 1).
+    if (!Marrowbeat::ApplyGameplayStartOptions(config.startScene, error)) {
+        return Fail(error);
+    }
     for (const std::string& shot : CommandLine::Values("--screenshot-at")) {
         size_t colon = shot.find(':');
         char* end = nullptr;

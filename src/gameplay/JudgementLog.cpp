@@ -1,0 +1,88 @@
+#include "gameplay/JudgementLog.h"
+
+#include "gameplay/NoteObject.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace Marrowbeat {
+
+namespace {
+std::unique_ptr<std::ofstream> &Stream() {
+    static std::unique_ptr<std::ofstream> stream;
+    return stream;
+}
+
+std::string Describe(const NoteObject &note) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "side=%d lane=%d hold=%d", note.mustHit ? 1 : 2, note.type,
+                  note.susNote ? 1 : 0);
+    return buf;
+}
+
+std::string Ms(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    return buf;
+}
+} // namespace
+
+bool JudgementLog::Open(const std::string &path) {
+    auto s = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!*s) {
+        Stream().reset();
+        return false;
+    }
+    Stream() = std::move(s);
+    return true;
+}
+
+void JudgementLog::Close() {
+    Stream().reset();
+}
+
+bool JudgementLog::isOpen() {
+    return Stream() != nullptr;
+}
+
+void JudgementLog::Write(std::string_view line) {
+    auto &s = Stream();
+    if (!s) {
+        return;
+    }
+    *s << line << '\n';
+    s->flush();
+}
+
+const char *JudgementLog::RatingName(Rating rating) {
+    switch (rating) {
+    case Rating::Sick:
+        return "Sick";
+    case Rating::Good:
+        return "Good";
+    case Rating::Bad:
+        return "Bad";
+    case Rating::Shit:
+        return "Shit";
+    }
+    return "?";
+}
+
+void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating) {
+    if (!isOpen()) {
+        return;
+    }
+    Write("hit " + Describe(note) + " strum=" + Ms(note.strumTime) +
+          " at=" + std::to_string(elapsedMs) + " rating=" + RatingName(rating));
+}
+
+void JudgementLog::Miss(const NoteObject &note, std::int64_t elapsedMs) {
+    if (!isOpen()) {
+        return;
+    }
+    Write("miss " + Describe(note) + " placeholder=" + (note.dummyNote ? "1" : "0") +
+          " strum=" + Ms(note.strumTime) + " at=" + std::to_string(elapsedMs));
+}
+
+} // namespace Marrowbeat

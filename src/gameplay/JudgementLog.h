@@ -1,0 +1,31 @@
+// An optional line-per-event record of a song's judgements, for chart makers and tests.
+#pragma once
+
+#include "gameplay/Rating.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Marrowbeat {
+
+class NoteObject;
+
+// Off unless a file is opened (`--judgement-log FILE`). Each line is one event:
+//   hit side=1 lane=2 hold=0 strum=1200 at=1203 rating=Sick
+//   miss side=1 lane=0 hold=0 placeholder=0 strum=1500 at=1636
+//   start | pause stopwatch=... inst=... | resume ... | end | stats <path>
+// Lines are flushed at once, so the file is complete even if the game is stopped.
+class JudgementLog final {
+public:
+    // Starts a new file (replacing one left from an earlier run); false if it cannot open.
+    static bool Open(const std::string &path);
+    static void Close();
+    static bool isOpen();
+    static void Write(std::string_view line);
+    static void Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating);
+    static void Miss(const NoteObject &note, std::int64_t elapsedMs);
+    static const char *RatingName(Rating rating);
+};
+
+} // namespace Marrowbeat

@@ -1,0 +1,808 @@
+#include "gameplay/LoadSong.h"
+
+#include "ads/IronSourceDemoScript.h"
+#include "characters/BfAnimations.h"
+#include "characters/GfBop.h"
+#include "characters/opponentAnimations.h"
+#include "chart/ChartError.h"
+#include "chart/ZibSong.h"
+#include "core/GlobalDataRudiv.h"
+#include "core/Songdata.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorOverrideController.h"
+#include "engine/app/Application.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Files.h"
+#include "engine/core/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/time/Clock.h"
+#include "engine/time/Time.h"
+#include "formats/PlayerStat.h"
+#include "gameplay/BuiltInSongTable.h"
+#include "gameplay/Judgement.h"
+#include "gameplay/JudgementLog.h"
+#include "gameplay/LaneMapping.h"
+#include "gameplay/NoteLayout.h"
+#include "gameplay/NoteObject.h"
+#include "hud/CameraController.h"
+#include "hud/Countdown.h"
+#include "hud/HealthBar.h"
+#include "hud/Player.h"
+#include "hud/RateObject.h"
+#include "stages/StageSettings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <random>
+
+namespace Marrowbeat {
+
+LoadSong *LoadSong::instance = nullptr;
+
+namespace {
+const char *const kSingStates[4] = {"Sing Left", "Sing Down", "Sing Up", "Sing Right"};
+const char *const kMissStates[4] = {"Sing Left Miss", "Sing Down Miss", "Sing Up Miss",
+                                    "Sing Right Miss"};
+
+// A float as the log lines show it: 150 as "150", 96.5 as "96.5".
+std::string FormatNumber(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    return buf;
+}
+
+std::mt19937 &MissRandom() {
+    static std::mt19937 rng(20261222u);
+    return rng;
+}
+} // namespace
+
+void LoadSong::Awake() {
+    instance = this;
+    player1NotesObjects.assign(4, LaneList{});
+    player2NotesObjects.assign(4, LaneList{});
+}
+
+void LoadSong::OnEnable() {
+    sectionSubscription_ = Songdata::OnChangeSection.AddListener([this] { CheckSectionEvent(); });
+}
+
+void LoadSong::OnDisable() {
+    Songdata::OnChangeSection.RemoveListener(sectionSubscription_);
+    sectionSubscription_ = -1;
+}
+
+void LoadSong::OnDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+void LoadSong::Start() {
+    instance = this;
+    const int controlType = Engine::SettingsStore::GetInt("controlType", 0);
+    for (std::size_t i = 0; i < ControlType.size(); ++i) {
+        Engine::GameObject *layout = ControlType[i].get();
+        if (layout == nullptr) {
+            continue;
+        }
+        if (static_cast<int>(i) != controlType || Player::demoMode) {
+            Engine::Destroy(*layout);
+        } else {
+            layout->SetActive(true);
+        }
+    }
+    if (Engine::GameObject *bot = botMode.get()) {
+        bot->SetActive(Player::demoMode);
+    }
+    Songdata::songPosition = 0.0f;
+    songStarted = false;
+
+    if (GlobalDataRudiv::isStoryMode) {
+        GlobalDataRudiv::currentWeekSong = Engine::SettingsStore::GetInt(
+            "liveMod" + std::to_string(GlobalDataRudiv::selectedStage), 0);
+    } else {
+        if (const auto entry = BuiltInSongTable::Find(GlobalDataRudiv::songNameToLoad)) {
+            GlobalDataRudiv::selectedStage = entry->week;
+            GlobalDataRudiv::currentWeekSong = entry->index;
+        }
+        Engine::Log::Info("freplay song  " + GlobalDataRudiv::songNameToLoad);
+    }
+    StartRoutine(LoadStage());
+}
+
+StageSettings *LoadSong::stage() const {
+    return stage_.get();
+}
+
+Engine::Routine LoadSong::LoadStage() {
+    const int stageIndex = GlobalDataRudiv::selectedStage;
+    if (stageIndex < 0 || stageIndex >= static_cast<int>(GlobalDataRudiv::stages.size())) {
+        Engine::Log::Error("No stage scene with index " + std::to_string(stageIndex));
+        co_return;
+    }
+    const std::string sceneName = GlobalDataRudiv::stages[static_cast<std::size_t>(stageIndex)];
+    StageSettings::instance = nullptr;
+    Engine::SceneManager::LoadScene(sceneName, Engine::LoadSceneMode::Additive);
+    if (!GlobalDataRudiv::overrideStage) {
+        Engine::Log::Info("this selscted stage:  " + std::to_string(stageIndex));
+    }
+    co_await Engine::NextFrame{};
+    // Held by handle: the stage's static instance is not cleared when its scene goes.
+    stage_ = Engine::Handle<StageSettings>(StageSettings::instance);
+    PlaySong();
+}
+
+void LoadSong::PlaySong() {
+    StageSettings *s = stage();
+    if (s == nullptr) {
+        Engine::Log::Error(
+            "The stage scene \"" +
+            GlobalDataRudiv::stages[static_cast<std::size_t>(GlobalDataRudiv::selectedStage)] +
+            "\" has no stage settings; the song cannot start.");
+        return;
+    }
+    const int difficulty = static_cast<int>(GlobalDataRudiv::selectedDifficulty);
+    const int song = GlobalDataRudiv::currentWeekSong;
+    const std::vector<std::string> &charts =
+        difficulty == 0 ? s->easy : (difficulty == 1 ? s->normal : s->hard);
+    if (song < 0 || song >= static_cast<int>(charts.size())) {
+        Engine::Log::Error("The stage has no chart for song " + std::to_string(song) +
+                           " at this difficulty; the song cannot start.");
+        return;
+    }
+    jsonDir = charts[static_cast<std::size_t>(song)];
+    StartRoutine(SetupSong());
+}
+
+namespace {
+bool Settled(const std::shared_ptr<Engine::AudioClip> &clip) {
+    if (!clip) {
+        return true;
+    }
+    const auto st = clip->loadState();
+    return st == Engine::AudioDataLoadState::Loaded || st == Engine::AudioDataLoadState::Failed;
+}
+} // namespace
+
+Engine::Routine LoadSong::SetupSong() {
+    const int song = GlobalDataRudiv::currentWeekSong;
+    StageSettings *s = stage();
+    if (s == nullptr) {
+        co_return;
+    }
+    musicClip = s->Inst(song);
+    if (!musicClip) {
+        Engine::Log::Error("The stage has no instrumental for song " + std::to_string(song) +
+                           "; the song cannot start.");
+        co_return;
+    }
+    co_await Engine::WaitForSeconds{0.1};
+    s = stage();
+    if (s == nullptr) {
+        co_return;
+    }
+    vocalClip = s->Voices(song);
+    co_await Engine::WaitForSeconds{0.1};
+    hasVoicesLoaded = true;
+    // The clips decode on a loader thread and the count-in must not start before the music
+    // can. Headless runs wait on the spot, so that the song starts on the same frame every
+    // run and scripted input lands where it was meant to.
+    if (Engine::Application::isHeadless()) {
+        musicClip->WaitUntilLoaded();
+        if (vocalClip) {
+            vocalClip->WaitUntilLoaded();
+        }
+    } else {
+        co_await Engine::WaitUntil{[this] { return Settled(musicClip) && Settled(vocalClip); }};
+    }
+    try {
+        GenerateSong();
+    } catch (const std::exception &e) {
+        Engine::Log::Error(std::string("The chart could not be read: ") + e.what());
+    }
+}
+
+Engine::Routine LoadSong::StartSong() {
+    if (countdown != nullptr) {
+        countdown->CountdownStart();
+    }
+    co_await Engine::WaitForSeconds{5.0 * static_cast<double>(Songdata::crotchet)};
+    stopwatch = Engine::Stopwatch::StartNew();
+    if (inst != nullptr) {
+        inst->clip = musicClip;
+    }
+    if (hasVoicesLoaded && voices != nullptr) {
+        voices->clip = vocalClip;
+    }
+    if (inst != nullptr) {
+        inst->Play();
+    }
+    if (hasVoicesLoaded && voices != nullptr) {
+        voices->Play();
+    }
+    songStarted = true;
+    JudgementLog::Write("start");
+    co_await Engine::WaitForSeconds{0.1};
+    stopwatch.Restart();
+    // The engine clock at the stopwatch's zero: chart times map onto scripted input from it.
+    JudgementLog::Write("zero clock=" + std::to_string(Engine::Clock::Milliseconds()));
+}
+
+void LoadSong::DialogueStuff() {
+    StartRoutine(StartSong());
+}
+
+void LoadSong::StartDialogueAfterCutscene() {
+    StartRoutine(StartSong());
+}
+
+void LoadSong::Update() {
+    if (songStarted && inst != nullptr) {
+        Songdata::SetSongTime(inst->time());
+    }
+    StepNotes();
+
+    if (songStarted && !exiting && !paused && inst != nullptr) {
+        const float length = inst->clip ? inst->clip->length() : 0.0f;
+        if (Songdata::songPosition >= length || !inst->isPlaying()) {
+            SongEnded();
+        }
+    }
+
+    if (Engine::Input::GetKeyDown(55)) {
+        Engine::SceneManager::LoadScene(2);
+    }
+    if (Engine::Input::GetKeyDown(56)) {
+        Engine::SceneManager::LoadScene(14);
+    }
+
+    if (Engine::Input::GetKeyDown(Player::pauseKey) && !exiting && songStarted) {
+        if (paused) {
+            ContinueSong();
+        } else {
+            PauseSong();
+        }
+    }
+}
+
+void LoadSong::SongEnded() {
+    Player::demoMode = false;
+    IronSourceDemoScript::ShowIronInterstitial();
+    JudgementLog::Write("end");
+    if (GlobalDataRudiv::isStoryMode) {
+        SaveStats(HealthBar::CurrentSongName());
+        GlobalDataRudiv::weekScore =
+            HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
+        exiting = true;
+        GlobalDataRudiv::LoadNextStoryModeSong();
+    } else {
+        SaveStats(GlobalDataRudiv::songNameToLoad);
+        StartRoutine(ReturnToMenu());
+    }
+}
+
+float LoadSong::VisibleAheadMs() const {
+    const float k = _song ? static_cast<float>(_song->Speed()) + 0.5f : 1.5f;
+    const float rate = NoteLayout::UnitsPerMs(-k / 100.0f);
+    if (!(rate > 0.0f)) {
+        return 1.0e30f;
+    }
+    // From the receptor line down to a margin below the bottom edge of the view.
+    const float distance = NoteLayout::kLine + viewHalfHeight + 2.0f;
+    return distance / rate;
+}
+
+void LoadSong::StepNotes() {
+    if (!songStarted) {
+        return;
+    }
+    const std::int64_t e = stopwatch.ElapsedMilliseconds();
+    const bool playing = inst != nullptr && inst->isPlaying();
+    const float ahead = VisibleAheadMs();
+    const float limit = static_cast<float>(e) + ahead;
+    stepScratch_.clear();
+    for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
+        for (LaneList &lane : *side) {
+            for (NoteObject *note : lane) {
+                if (note->strumTime + Player::visualOffset > limit) {
+                    break;
+                }
+                stepScratch_.push_back(note);
+            }
+        }
+    }
+    for (NoteObject *note : stepScratch_) {
+        Engine::GameObject &go = note->gameObject();
+        if (!go.activeSelf()) {
+            go.SetActive(true);
+        }
+        note->Step(e, songStarted, playing);
+    }
+}
+
+void LoadSong::PauseSong() {
+    paused = true;
+    stopwatch.Stop();
+    if (inst != nullptr) {
+        inst->Pause();
+    }
+    if (hasVoicesLoaded && voices != nullptr) {
+        voices->Pause();
+    }
+    if (Engine::GameObject *p = pauseScreen.get()) {
+        p->SetActive(true);
+    }
+    JudgementLog::Write("pause stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+}
+
+void LoadSong::ContinueSong() {
+    paused = false;
+    stopwatch.Start();
+    if (inst != nullptr) {
+        inst->UnPause();
+    }
+    if (hasVoicesLoaded && voices != nullptr) {
+        voices->UnPause();
+    }
+    if (Engine::GameObject *p = pauseScreen.get()) {
+        p->SetActive(false);
+    }
+    JudgementLog::Write("resume stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+}
+
+void LoadSong::RestartSong() {
+    Engine::SceneManager::LoadScene(Engine::SceneManager::GetActiveScene().buildIndex);
+}
+
+void LoadSong::QuitSong() {
+    StartRoutine(ReturnToMenu());
+}
+
+Engine::Routine LoadSong::ReturnToMenu() {
+    exiting = true;
+    if (blackFade != nullptr) {
+        blackFade->SetTrigger("Change");
+    }
+    co_await Engine::WaitForSeconds{1.2};
+    Engine::SceneManager::LoadScene(0);
+}
+
+void LoadSong::SkipLevel() {
+    if (GlobalDataRudiv::isStoryMode) {
+        SaveStats(HealthBar::CurrentSongName());
+        GlobalDataRudiv::weekScore =
+            HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
+        exiting = true;
+        GlobalDataRudiv::LoadNextStoryModeSong();
+    } else {
+        SaveStats(GlobalDataRudiv::songNameToLoad);
+        StartRoutine(ReturnToMenu());
+    }
+}
+
+bool LoadSong::SaveStats(const std::string &songname) {
+    // The song name becomes a folder name: it must stay inside the statistics folder.
+    const std::string folder = Engine::Paths::Join(Engine::Paths::PersistentDataPath(), "songdata");
+    const auto songFolder = Engine::Paths::ResolveInside(folder, songname);
+    if (!songFolder) {
+        Engine::Log::Error("Statistics not saved: the song name \"" + songname +
+                           "\" is not a valid folder name.");
+        return false;
+    }
+    const std::string path = Engine::Paths::Join(*songFolder, "stats.dat");
+    PlayerStat stats;
+    if (HealthBar::instance != nullptr) {
+        stats = HealthBar::instance->playerOneStats;
+    }
+    const std::vector<std::uint8_t> bytes = stats.ToNrbf();
+    const Engine::FileStatus status = Engine::WriteFileAtomic(
+        path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    if (!status) {
+        Engine::Log::Error("Statistics not saved: " + status.error);
+        return false;
+    }
+    JudgementLog::Write("stats " + path);
+    return true;
+}
+
+// --- note generation ----------------------------------------------------------------------
+
+void LoadSong::DestroyAllNotes() {
+    for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
+        for (LaneList &lane : *side) {
+            for (NoteObject *note : lane) {
+                Engine::Destroy(note->gameObject());
+            }
+        }
+    }
+}
+
+void LoadSong::GenerateSong() {
+    _song = std::make_unique<ZibSong>(jsonDir, ZibSong::DataReadType::AsRawJson);
+    Songdata::Initialize(static_cast<float>(_song->Bpm()));
+
+    DestroyAllNotes();
+    player1NotesObjects.assign(4, LaneList{});
+    player2NotesObjects.assign(4, LaneList{});
+    bpmChangeEvents.clear();
+    lastNote = nullptr;
+
+    const std::array<Engine::Transform *, 4> p1 = {player1Left, player1Down, player1Up,
+                                                   player1Right};
+    const std::array<Engine::Transform *, 4> p2 = {player2Left, player2Down, player2Up,
+                                                   player2Right};
+    const std::array<const Engine::Template *, 4> heads = {&leftArrow, &downArrow, &upArrow,
+                                                           &rightArrow};
+    const float k = static_cast<float>(_song->Speed()) + 0.5f;
+    const float startLength = startSound ? startSound->length() : 0.0f;
+    const float stepMs = Songdata::susStepCrotchet;
+    const float scroll = -k;
+    Engine::Camera *cam = Engine::Camera::main();
+    Engine::Transform *camTransform = cam != nullptr ? &cam->transform() : nullptr;
+    const float camY = camTransform != nullptr ? camTransform->position().y : 0.0f;
+    // Notes that start out of view wait inactive until the note field reaches them.
+    const float viewBottom = camY - viewHalfHeight - 2.0f;
+
+    auto place = [&](Engine::GameObject &go, Engine::Transform *receptor, double timeMs) {
+        const Engine::Vec3 rp = receptor != nullptr ? receptor->position() : Engine::Vec3{};
+        const float depth = NoteLayout::StartDepth(timeMs, notesOffset, _song->Speed(), noteDelay,
+                                                   startLength, _song->Bpm());
+        const Engine::Vec3 pos{rp.x, rp.y - depth, rp.z};
+        go.transform().SetPosition(pos);
+        return pos;
+    };
+    auto finish = [&](NoteObject &n, const Engine::Vec3 &pos) {
+        n._song = this;
+        n.cameraTransform = camTransform;
+        n.oldX = pos.x;
+        if (pos.y < viewBottom) {
+            n.gameObject().SetActive(false);
+        }
+    };
+
+    for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
+        const ZibSong::ZibSection &section = _song->Sections[s];
+        if (section.ChangeBpm().value_or(false)) {
+            if (!section.NewBpm().has_value()) {
+                throw ChartError(ChartError::Kind::MissingReference,
+                                 "section " + std::to_string(s) +
+                                     " changes the tempo (\"changeBPM\": true) but has no "
+                                     "\"bpm\"");
+            }
+            bpmChangeEvents.emplace_back(*section.NewBpm(), static_cast<int>(s));
+            Engine::Log::Info("Bpm Change Found at section " + std::to_string(s) +
+                              ", adding event...");
+        }
+        for (const auto &zn : section.Notes) {
+            const double t = zn->Time.ToDouble();
+            const auto y = static_cast<std::int64_t>(zn->Type);
+            const float h = zn->Length.ToFloat();
+            const LaneMapping::Placement where = LaneMapping::Map(y, section.MustHitSection());
+            if (!where.valid) {
+                Engine::Log::Error("Invalid note data.");
+                return;
+            }
+            const auto lane = static_cast<std::size_t>(where.lane);
+            Engine::Transform *receptor = where.side == 1 ? p1[lane] : p2[lane];
+            std::vector<LaneList> &lists =
+                where.side == 1 ? player1NotesObjects : player2NotesObjects;
+
+            Engine::GameObject &head = Engine::Instantiate(*heads[lane]);
+            const Engine::Vec3 pos = place(head, receptor, t);
+            NoteObject *n = head.GetComponent<NoteObject>();
+            if (n == nullptr) {
+                n = &head.AddComponent<NoteObject>();
+            }
+            n->SetScrollSpeed(scroll);
+            n->strumTime = static_cast<float>(t);
+            n->type = where.lane;
+            n->dummyNote = false;
+            n->mustHit = where.side == 1;
+            finish(*n, pos);
+            lists[lane].push_back(n);
+            lastNote = n;
+
+            const int pieces = NoteLayout::HoldPieceCount(h, stepMs);
+            for (int i = 1; i <= pieces; ++i) {
+                Engine::GameObject &piece = Engine::Instantiate(holdNote);
+                const bool last = i == pieces;
+                if (auto *sr = piece.GetComponent<Engine::SpriteRenderer>()) {
+                    sr->sprite = last ? holdNoteEnd[lane] : holdNotes[lane];
+                }
+                const Engine::Vec3 ppos = place(piece, receptor, t);
+                NoteObject *hn = piece.GetComponent<NoteObject>();
+                if (hn == nullptr) {
+                    hn = &piece.AddComponent<NoteObject>();
+                }
+                hn->type = where.lane;
+                hn->SetScrollSpeed(scroll);
+                hn->mustHit = n->mustHit;
+                hn->susNote = true;
+                hn->dummyNote = false;
+                hn->lastSusNote = last;
+                hn->strumTime = NoteLayout::HoldPieceTime(static_cast<float>(t), stepMs, i);
+                finish(*hn, ppos);
+                hn->GenerateHold(lastNote);
+                lists[lane].push_back(hn);
+                lastNote = hn;
+            }
+        }
+    }
+    // Sorting once at the end gives the same order as sorting after every section: the sort
+    // is stable, so notes with equal times keep the order in which they were added.
+    const auto byTime = [](const NoteObject *a, const NoteObject *b) {
+        return a->strumTime < b->strumTime;
+    };
+    for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
+        for (LaneList &lane : *side) {
+            lane.StableSort(byTime);
+        }
+    }
+
+    ApplyOpponent();
+
+    StageSettings *st = stage();
+    const int song = GlobalDataRudiv::currentWeekSong;
+    if (st != nullptr && !st->cutVideo.empty() && song >= 0 &&
+        song < static_cast<int>(st->cutVideo.size()) &&
+        !st->cutVideo[static_cast<std::size_t>(song)].empty() && GlobalDataRudiv::isStoryMode) {
+        // The cutscene player arrives with the cutscene issue; until then the song starts.
+        Engine::Log::Warning("Cutscenes are not played yet: starting the song.");
+    }
+    StartRoutine(StartSong());
+}
+
+void LoadSong::ApplyOpponent() {
+    StageSettings *st = stage();
+    const std::string name = _song->Player2();
+    const bool inTable = st != nullptr && st->charactersDictionary.count(name) > 0;
+    Engine::Log::Info("Checking for and applying " + name + ". Result is " +
+                      (inTable ? "True" : "False"));
+    const Character *chosen = nullptr;
+    if (inTable) {
+        chosen = &st->charactersDictionary.at(name);
+    } else {
+        int found = -1;
+        for (std::size_t i = 0; i < GlobalDataRudiv::customCharacters.size(); ++i) {
+            if (GlobalDataRudiv::customCharacters[i].characterName == name) {
+                found = static_cast<int>(i);
+            }
+        }
+        if (found >= 0) {
+            if (st != nullptr && st->enemyAnimation) {
+                st->enemyAnimation->Initialize(true, found);
+            }
+            if (HealthBar *hb = HealthBar::instance) {
+                const auto &icons =
+                    GlobalDataRudiv::customCharacters[static_cast<std::size_t>(found)].icons;
+                hb->opponent = icons[0];
+                hb->opponentDed = icons[1];
+            }
+            return;
+        }
+        if (st != nullptr) {
+            const auto it = st->charactersDictionary.find("dad");
+            if (it != st->charactersDictionary.end()) {
+                chosen = &it->second;
+            } else {
+                Engine::Log::Error("The stage has no \"dad\" character to fall back on.");
+            }
+        }
+    }
+    if (chosen == nullptr || st == nullptr) {
+        return;
+    }
+    if (opponentAnimations *enemy = st->enemyAnimation.get()) {
+        enemy->Initialize(false, 0);
+        if (enemy->enemyAnimator != nullptr && chosen->overrideAnimator) {
+            enemy->enemyAnimator->runtimeAnimatorController = chosen->overrideAnimator;
+        }
+        if (enemy->spriteRenderer != nullptr) {
+            enemy->spriteRenderer->flipX = chosen->flipX;
+        }
+    }
+    if (HealthBar *hb = HealthBar::instance) {
+        hb->opponent = chosen->icon;
+        hb->opponentDed = chosen->deadIcon;
+        hb->Initialize();
+    }
+}
+
+void LoadSong::CheckSectionEvent() {
+    for (const BpmChangeEvent &ev : bpmChangeEvents) {
+        if (ev.sectionID == Songdata::currSection) {
+            const float b0 = Songdata::bpm;
+            Songdata::ChangeBPM(ev.newBpm);
+            Engine::Log::Info("Reached BpmChangeEvent at section " +
+                              std::to_string(Songdata::currSection) + ", changing bpm from " +
+                              FormatNumber(b0) + " to " + FormatNumber(ev.newBpm) + "...");
+            return;
+        }
+    }
+}
+
+// --- hits and misses ----------------------------------------------------------------------
+
+void LoadSong::RemoveFromLane(NoteObject *note) {
+    if (note->type < 0 || note->type > 3) {
+        return;
+    }
+    std::vector<LaneList> &lists = note->mustHit ? player1NotesObjects : player2NotesObjects;
+    lists[static_cast<std::size_t>(note->type)].Remove(note);
+}
+
+void LoadSong::NoteHit(NoteObject *note) {
+    if (note == nullptr || note->judged || note->gameObject().isDestroying()) {
+        return;
+    }
+    if (hasVoicesLoaded && voices != nullptr) {
+        voices->mute = false;
+    }
+    const auto lane = static_cast<std::size_t>(note->type & 3);
+    StageSettings *st = stage();
+    if (st != nullptr) {
+        if (note->mustHit) {
+            if (BfAnimations *bf = st->boyfriendAnimation.get()) {
+                bf->BoyfriendPlayAnimation(kSingStates[lane]);
+            }
+        } else if (opponentAnimations *enemy = st->enemyAnimation.get()) {
+            enemy->PlayAnimation(kSingStates[lane]);
+        }
+    }
+    const std::int64_t e = stopwatch.ElapsedMilliseconds();
+    const Rating rating = Judgement::Rate(note->strumTime, e, Player::visualOffset,
+                                          Player::inputOffset, Player::safeZoneOffset);
+    if (!note->susNote) {
+        HealthBar *hb = HealthBar::instance;
+        if (note->mustHit && hb != nullptr) {
+            PlayerStat &stats = hb->playerOneStats;
+            stats.totalNoteHits += 1;
+            ShowRating(rating);
+            switch (rating) {
+            case Rating::Sick:
+                hb->hp += 5;
+                stats.currentSickCombo += 1;
+                stats.currentScore += 10;
+                stats.totalSickHits += 1;
+                if (Engine::Animator *splash = player1NotesSplashAnimators[lane]) {
+                    splash->SetBool("Hit", !splash->GetBool("Hit"));
+                }
+                break;
+            case Rating::Good:
+                hb->hp += 2;
+                stats.currentSickCombo += 1;
+                stats.currentScore += 5;
+                break;
+            case Rating::Bad:
+                hb->hp += 1;
+                stats.currentSickCombo += 1;
+                stats.currentScore += 1;
+                break;
+            case Rating::Shit:
+                hb->hp -= 2;
+                stats.currentSickCombo = 0;
+                break;
+            }
+            if (stats.currentSickCombo > stats.highestSickCombo) {
+                stats.highestSickCombo = stats.currentSickCombo;
+            }
+            stats.hitNotes += 1;
+        }
+        if (hb != nullptr) {
+            hb->UpdateScoringInfo();
+        }
+    }
+    JudgementLog::Hit(*note, e, rating);
+    note->judged = true;
+    RemoveFromLane(note);
+    Engine::Destroy(note->gameObject());
+}
+
+void LoadSong::ShowRating(Rating rating) {
+    if (!ratingObject) {
+        return;
+    }
+    Engine::GameObject &pop = ratingAnchor != nullptr
+                                  ? Engine::Instantiate(ratingObject, ratingAnchor->position())
+                                  : Engine::Instantiate(ratingObject);
+    if (RateObject *r = pop.GetComponent<RateObject>()) {
+        r->SetSprite(static_cast<int>(rating));
+    }
+}
+
+void LoadSong::NoteMiss(NoteObject *note) {
+    if (note == nullptr) {
+        return;
+    }
+    if (hasVoicesLoaded && voices != nullptr) {
+        voices->mute = true;
+    }
+    if (oopsSource != nullptr && !noteMissClip.empty()) {
+        std::uniform_int_distribution<std::size_t> pick(0, noteMissClip.size() - 1);
+        oopsSource->clip = noteMissClip[pick(MissRandom())];
+        oopsSource->Play();
+    }
+    HealthBar *hb = HealthBar::instance;
+    if (note->mustHit) {
+        if (hb != nullptr) {
+            hb->hp -= 5;
+        }
+        StageSettings *st = stage();
+        if (st != nullptr) {
+            if (BfAnimations *bf = st->boyfriendAnimation.get()) {
+                bf->BoyfriendPlayAnimation(kMissStates[note->type & 3]);
+            }
+        }
+        ShowRating(Rating::Shit);
+    }
+    if (hb != nullptr) {
+        PlayerStat &stats = hb->playerOneStats;
+        stats.currentScore -= 5;
+        stats.currentSickCombo = 0;
+        stats.missedHits += 1;
+        stats.totalNoteHits += 1;
+        hb->UpdateScoringInfo();
+    }
+    JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds());
+}
+
+void LoadSong::PlayOnReceptor(Engine::Animator *animator, const std::string &animName) {
+    if (animator == nullptr) {
+        return;
+    }
+    animator->Play(animName, 0, 0.0f);
+    animator->speed = 0.0f;
+    animator->Play(animName);
+    animator->speed = 1.0f;
+}
+
+void LoadSong::AnimateNote(int player, int type, const std::string &animName) {
+    if (type < 0 || type > 3) {
+        return;
+    }
+    const auto lane = static_cast<std::size_t>(type);
+    if (player == 2) {
+        PlayOnReceptor(player2NotesAnimators[lane], animName);
+        if (corutinesEnemy[lane]) {
+            StopRoutine(corutinesEnemy[lane]);
+        }
+        corutinesEnemy[lane] = StartRoutine(DumbThing(type));
+    } else if (player == 1) {
+        PlayOnReceptor(player1NotesAnimators[lane], animName);
+        if (Player::demoMode) {
+            if (corutines[lane]) {
+                StopRoutine(corutines[lane]);
+            }
+            corutines[lane] = StartRoutine(DumbThingSinger(type));
+        }
+    }
+}
+
+Engine::Routine LoadSong::DumbThing(int type) {
+    co_await Engine::WaitForSeconds{0.15};
+    if (Engine::Animator *a = player2NotesAnimators[static_cast<std::size_t>(type)]) {
+        a->Play("Normal");
+    }
+}
+
+Engine::Routine LoadSong::DumbThingSinger(int type) {
+    co_await Engine::WaitForSeconds{0.15};
+    if (Engine::Animator *a = player1NotesAnimators[static_cast<std::size_t>(type)]) {
+        a->Play("Normal");
+    }
+}
+
+} // namespace Marrowbeat

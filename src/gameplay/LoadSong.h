@@ -1,0 +1,153 @@
+// The gameplay scene's driver: from the chosen song to its end, with pause, restart and quit.
+#pragma once
+
+#include "chart/ZibSong.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/Template.h"
+#include "engine/time/Stopwatch.h"
+#include "gameplay/BpmChangeEvent.h"
+#include "gameplay/LaneList.h"
+#include "gameplay/Rating.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Animator;
+class AudioClip;
+class AudioSource;
+class GameObject;
+class Sprite;
+class Transform;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+class Countdown;
+class NoteObject;
+class StageSettings;
+
+class LoadSong final : public Engine::Component {
+public:
+    using Rating = Marrowbeat::Rating;
+
+    static LoadSong *instance;
+
+    Engine::Stopwatch stopwatch;
+    Countdown *countdown = nullptr;
+    Engine::AudioSource *inst = nullptr;
+    Engine::AudioSource *voices = nullptr;
+    std::shared_ptr<Engine::AudioClip> musicClip;
+    std::shared_ptr<Engine::AudioClip> vocalClip;
+    std::shared_ptr<Engine::AudioClip> startSound;
+    std::unique_ptr<ZibSong> _song;
+
+    std::vector<LaneList> player1NotesObjects;
+    std::vector<LaneList> player2NotesObjects;
+    std::array<Engine::Animator *, 4> player1NotesAnimators{};
+    std::array<Engine::Animator *, 4> player2NotesAnimators{};
+    std::array<Engine::Animator *, 4> player1NotesSplashAnimators{};
+    NoteObject *lastNote = nullptr;
+
+    float notesOffset = 50.0f;
+    float noteDelay = 1.0f;
+
+    Engine::Transform *player1Left = nullptr;
+    Engine::Transform *player1Down = nullptr;
+    Engine::Transform *player1Up = nullptr;
+    Engine::Transform *player1Right = nullptr;
+    Engine::Transform *player2Left = nullptr;
+    Engine::Transform *player2Down = nullptr;
+    Engine::Transform *player2Up = nullptr;
+    Engine::Transform *player2Right = nullptr;
+
+    Engine::Template leftArrow;
+    Engine::Template downArrow;
+    Engine::Template upArrow;
+    Engine::Template rightArrow;
+    Engine::Template holdNote;
+    std::array<std::shared_ptr<Engine::Sprite>, 4> holdNotes{};
+    std::array<std::shared_ptr<Engine::Sprite>, 4> holdNoteEnd{};
+
+    bool hasVoicesLoaded = false;
+    bool songStarted = false;
+    bool exiting = false;
+    Engine::Animator *blackFade = nullptr;
+    Engine::Template ratingObject;
+    Engine::Handle<Engine::GameObject> pauseScreen;
+    bool paused = false;
+    std::string jsonDir;
+    Engine::AudioSource *oopsSource = nullptr;
+    std::vector<std::shared_ptr<Engine::AudioClip>> noteMissClip;
+    std::vector<BpmChangeEvent> bpmChangeEvents;
+    std::array<Engine::RoutineHandle, 4> corutines{};
+    std::array<Engine::RoutineHandle, 4> corutinesEnemy{};
+    std::vector<Engine::Handle<Engine::GameObject>> ControlType;
+    Engine::Handle<Engine::GameObject> botMode;
+
+    // Where the rating pop-ups appear (world position; the scene sets it).
+    Engine::Transform *ratingAnchor = nullptr;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    Engine::Routine StartSong();
+    void DialogueStuff();
+    void StartDialogueAfterCutscene();
+    void PauseSong();
+    void ContinueSong();
+    void RestartSong();
+    void QuitSong();
+    void SkipLevel();
+    // False when the file could not be written (logged); the song still moves on.
+    bool SaveStats(const std::string &songname);
+
+    void GenerateSong();
+    void CheckSectionEvent();
+
+    void NoteHit(NoteObject *note);
+    void NoteMiss(NoteObject *note);
+    void AnimateNote(int player, int type, const std::string &animName);
+
+    // The stage settings of the stage scene loaded for this song (null until it is up).
+    StageSettings *stage() const;
+
+    // Moves and self-judges the notes that are on screen or due; notes further down the
+    // track wait where they are (they are off screen) until their turn comes.
+    void StepNotes();
+
+    // How far ahead of the stopwatch a note can be and still be on screen, in ms.
+    float VisibleAheadMs() const;
+
+    // The scene's half height in world units (the camera's orthographic size).
+    float viewHalfHeight = 5.0f;
+
+private:
+    Engine::Routine LoadStage();
+    void PlaySong();
+    Engine::Routine SetupSong();
+    Engine::Routine ReturnToMenu();
+    Engine::Routine DumbThing(int type);
+    Engine::Routine DumbThingSinger(int type);
+    void SongEnded();
+    void ShowRating(Rating rating);
+    void ApplyOpponent();
+    void DestroyAllNotes();
+    void RemoveFromLane(NoteObject *note);
+    void PlayOnReceptor(Engine::Animator *animator, const std::string &animName);
+
+    Engine::Handle<StageSettings> stage_;
+    int sectionSubscription_ = -1;
+    std::vector<NoteObject *> stepScratch_;
+};
+
+} // namespace Marrowbeat

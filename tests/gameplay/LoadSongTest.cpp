@@ -1,0 +1,244 @@
+#include "gameplay/GameplayRig.h"
+
+#include "chart/ChartError.h"
+#include "core/Songdata.h"
+#include "engine/anim/Animator.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
+#include "gameplay/LoadSong.h"
+#include "gameplay/NoteObject.h"
+#include "hud/HealthBar.h"
+#include "hud/Player.h"
+
+#include <gtest/gtest.h>
+
+namespace MbTest {
+namespace {
+
+using namespace Marrowbeat;
+
+std::vector<float> Times(const LaneList &lane) {
+    std::vector<float> out;
+    for (NoteObject *n : lane) {
+        out.push_back(n->strumTime);
+    }
+    return out;
+}
+
+class GenerationTest : public GameplayRig {};
+
+TEST_F(GenerationTest, SidesLanesHoldPiecesAndOrder) {
+    song->jsonDir = ChartJson(100, 2,
+                              {
+                                  {true, {{1000, 0, 449}, {500, 1, 0}, {500, 5, 0}}},
+                                  {false, {{200, 0, 0}, {900, 4, 0}, {900, 0, 450}}},
+                              });
+    song->GenerateSong();
+    EXPECT_FLOAT_EQ(Songdata::susStepCrotchet, 150.0f);
+    EXPECT_EQ(Times(song->player1NotesObjects[0]), (std::vector<float>{900, 1000, 1150, 1300}));
+    EXPECT_EQ(Times(song->player1NotesObjects[1]), (std::vector<float>{500}));
+    EXPECT_EQ(Times(song->player2NotesObjects[1]), (std::vector<float>{500}));
+    EXPECT_EQ(Times(song->player2NotesObjects[0]),
+              (std::vector<float>{200, 900, 1050, 1200, 1350}));
+    const LaneList &lane = song->player1NotesObjects[0];
+    EXPECT_FALSE(lane[1]->susNote);
+    EXPECT_TRUE(lane[2]->susNote);
+    EXPECT_FALSE(lane[2]->lastSusNote);
+    EXPECT_TRUE(lane[3]->susNote);
+    EXPECT_TRUE(lane[3]->lastSusNote);
+    for (NoteObject *n : lane) {
+        EXPECT_TRUE(n->mustHit);
+        EXPECT_FALSE(n->dummyNote);
+        EXPECT_EQ(n->type, 0);
+        EXPECT_FLOAT_EQ(n->ScrollSpeed(), -2.5f);
+    }
+    // The body piece is stretched, the end piece keeps its scale.
+    EXPECT_GT(lane[2]->transform().localScale.y, 1.0f);
+    EXPECT_FLOAT_EQ(lane[3]->transform().localScale.y, 1.0f);
+    EXPECT_EQ(song->lastNote, song->player2NotesObjects[0][4]);
+}
+
+TEST_F(GenerationTest, EqualTimesKeepChartOrder) {
+    song->jsonDir = ChartJson(120, 1, {{true, {{300, 0, 125}}}, {false, {{300, 4, 0}}}});
+    song->GenerateSong();
+    const LaneList &lane = song->player1NotesObjects[0];
+    ASSERT_EQ(lane.size(), 3u);
+    // The head of the first section was made first and stays first.
+    const auto &objects = Engine::SceneManager::GetActiveScene().objects();
+    auto indexOf = [&](const NoteObject *n) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i].get() == &n->gameObject()) {
+                return i;
+            }
+        }
+        return objects.size();
+    };
+    EXPECT_LT(indexOf(lane[0]), indexOf(lane[1]));
+    EXPECT_TRUE(lane[2]->susNote);
+}
+
+TEST_F(GenerationTest, NegativeTypeStopsTheSong) {
+    Engine::Log::Capture capture;
+    song->jsonDir = ChartJson(120, 1, {{true, {{100, 0, 0}, {200, -1, 0}, {300, 1, 0}}}});
+    song->GenerateSong();
+    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "Invalid note data."));
+    EXPECT_EQ(song->player1NotesObjects[0].size(), 1u);
+    EXPECT_TRUE(song->player1NotesObjects[1].empty());
+    Step(300);
+    EXPECT_FALSE(song->songStarted);
+}
+
+TEST_F(GenerationTest, TempoChangesAreCollectedAndApplied) {
+    Engine::Log::Capture capture;
+    song->jsonDir = ChartJson(100, 1, {{true, {}}, {false, {}}, {true, {}, 150}});
+    song->GenerateSong();
+    ASSERT_EQ(song->bpmChangeEvents.size(), 1u);
+    EXPECT_EQ(song->bpmChangeEvents[0].sectionID, 2);
+    EXPECT_FLOAT_EQ(song->bpmChangeEvents[0].newBpm, 150.0f);
+    EXPECT_TRUE(capture.Contains("Bpm Change Found at section 2, adding event..."));
+    Songdata::currSection = 1;
+    song->CheckSectionEvent();
+    EXPECT_FLOAT_EQ(Songdata::bpm, 100.0f);
+    Songdata::currSection = 2;
+    song->CheckSectionEvent();
+    EXPECT_FLOAT_EQ(Songdata::bpm, 150.0f);
+    EXPECT_TRUE(
+        capture.Contains("Reached BpmChangeEvent at section 2, changing bpm from 100 to 150..."));
+}
+
+TEST_F(GenerationTest, TempoChangeWithoutTempoIsAnError) {
+    song->jsonDir = ChartJson(100, 1, {{true, {{100, 0, 0}}, 0, true}});
+    EXPECT_THROW(song->GenerateSong(), ChartError);
+}
+
+TEST_F(GenerationTest, BrokenChartThrows) {
+    song->jsonDir = "{\"song\": {\"notes\": [";
+    EXPECT_THROW(song->GenerateSong(), std::exception);
+    song->jsonDir = "{}";
+    EXPECT_THROW(song->GenerateSong(), std::exception);
+}
+
+struct HitCase {
+    float early; // strumTime minus stopwatch: positive is early, negative late
+    Rating rating;
+    int hp, combo, score, sick;
+};
+
+class NoteHitTest : public GameplayRig, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(NoteHitTest, RatesAndScoresSideOneNotes) {
+    const HitCase c = GetParam();
+    health->hp = 50;
+    health->playerOneStats.currentSickCombo = 3;
+    health->playerOneStats.highestSickCombo = 3;
+    NoteObject &n =
+        AddNote(1, 2, static_cast<float>(song->stopwatch.ElapsedMilliseconds()) + c.early);
+    const bool splashBefore = splashes[2]->GetBool("Hit");
+    song->NoteHit(&n);
+    const PlayerStat &s = health->playerOneStats;
+    EXPECT_EQ(health->hp, c.hp);
+    EXPECT_EQ(s.currentSickCombo, c.combo);
+    EXPECT_EQ(s.currentScore, c.score);
+    EXPECT_EQ(s.totalSickHits, c.sick);
+    EXPECT_EQ(s.hitNotes, 1);
+    EXPECT_EQ(s.totalNoteHits, 1);
+    EXPECT_EQ(s.highestSickCombo, std::max(3, c.combo));
+    EXPECT_EQ(splashes[2]->GetBool("Hit"), c.rating == Rating::Sick ? !splashBefore : splashBefore);
+    EXPECT_TRUE(song->player1NotesObjects[2].empty());
+    Engine::Handle<NoteObject> h(&n);
+    Step(1);
+    EXPECT_FALSE(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratings, NoteHitTest,
+                         ::testing::Values(HitCase{40.0f, Rating::Sick, 55, 4, 10, 1},
+                                           HitCase{-70.0f, Rating::Good, 52, 4, 5, 0},
+                                           HitCase{-100.0f, Rating::Bad, 51, 4, 1, 0},
+                                           HitCase{-130.0f, Rating::Shit, 48, 0, 0, 0}));
+
+TEST_F(GameplayRig, SideTwoAndHoldHitsChangeNoCounter) {
+    NoteObject &enemy = AddNote(2, 1, 0.0f);
+    NoteObject &hold = AddNote(1, 0, 0.0f, true);
+    song->NoteHit(&enemy);
+    song->NoteHit(&hold);
+    EXPECT_EQ(health->playerOneStats, PlayerStat{});
+    EXPECT_EQ(health->hp, 50);
+    // The side-2 hit still refreshes the score line.
+    EXPECT_EQ(scoreText->text, "Score: 0 Accuracy: 0% Combo: 0 (0) Misses: 0");
+    EXPECT_TRUE(song->player2NotesObjects[1].empty());
+    EXPECT_TRUE(song->player1NotesObjects[0].empty());
+}
+
+TEST_F(GameplayRig, ASecondReportOfTheSameHitCountsOnce) {
+    NoteObject &n = AddNote(1, 0, 0.0f);
+    song->NoteHit(&n);
+    song->NoteHit(&n);
+    EXPECT_EQ(health->playerOneStats.hitNotes, 1);
+    EXPECT_EQ(health->hp, 55);
+}
+
+TEST_F(GameplayRig, MissesCostHealthScoreAndCombo) {
+    health->hp = 50;
+    for (int i = 0; i < 3; ++i) {
+        NoteObject &n = AddNote(1, i, 0.0f);
+        song->NoteMiss(&n);
+    }
+    EXPECT_EQ(health->hp, 35);
+    EXPECT_EQ(health->playerOneStats.currentScore, -15);
+    EXPECT_EQ(health->playerOneStats.missedHits, 3);
+    EXPECT_EQ(health->playerOneStats.totalNoteHits, 3);
+    // A miss reported for a press leaves the note pending.
+    EXPECT_EQ(song->player1NotesObjects[0].size(), 1u);
+    EXPECT_EQ(scoreText->text, "Score: -15 Accuracy: 0% Combo: 0 (0) Misses: 3");
+}
+
+TEST_F(GameplayRig, StrayPressCostsScoreAndComboButNoHealth) {
+    health->playerOneStats.currentSickCombo = 7;
+    NoteObject *placeholder = player->Placeholder(1, 0);
+    ASSERT_TRUE(placeholder->dummyNote);
+    EXPECT_FALSE(placeholder->mustHit);
+    song->NoteMiss(placeholder);
+    EXPECT_EQ(health->hp, 50);
+    EXPECT_EQ(health->playerOneStats.currentScore, -5);
+    EXPECT_EQ(health->playerOneStats.currentSickCombo, 0);
+    EXPECT_EQ(health->playerOneStats.missedHits, 1);
+}
+
+TEST_F(GameplayRig, OpponentReceptorReturnsToRestAfterItsLastFlash) {
+    song->AnimateNote(2, 1, "Hit");
+    Step(6); // 0.1 s
+    song->AnimateNote(2, 1, "Hit");
+    Step(8); // 0.133 s after the second flash
+    EXPECT_TRUE(p2Receptors[1]->IsInState("Hit"));
+    Step(2); // past 0.15 s
+    EXPECT_TRUE(p2Receptors[1]->IsInState("Normal"));
+}
+
+TEST_F(GameplayRig, UserReceptorsStayUntilReleaseOutsideBotPlay) {
+    song->AnimateNote(1, 3, "Pressed");
+    Step(30);
+    EXPECT_TRUE(p1Receptors[3]->IsInState("Pressed"));
+    Player::demoMode = true;
+    song->AnimateNote(1, 3, "Hit");
+    Step(12);
+    EXPECT_TRUE(p1Receptors[3]->IsInState("Normal"));
+}
+
+class HealthBarTest : public GameplayRig {};
+
+TEST_F(HealthBarTest, ClampsAndLosesAtZero) {
+    bool loaded = false;
+    engine().RegisterScene(2, "GameOverTest", [&loaded](Engine::Scene &) { loaded = true; });
+    health->hp = 103;
+    Step(1);
+    EXPECT_EQ(health->hp, 100);
+    health->hp = -3;
+    Step(1);
+    EXPECT_TRUE(loaded);
+}
+
+} // namespace
+} // namespace MbTest
