@@ -2,6 +2,7 @@
 
 #include "engine/app/Screen.h"
 #include "engine/log/Log.h"
+#include "engine/platform/SdlContext.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -83,6 +84,10 @@ void RenderDevice::Attach(SDL_Renderer* renderer) {
     DropOwn();
     attached = renderer;
     ++gen;
+}
+
+void RenderDevice::AttachPlatformRenderer() {
+    if (SDL_Renderer* r = Platform::Renderer()) Attach(r);
 }
 
 void RenderDevice::Detach() {

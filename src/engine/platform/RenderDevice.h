@@ -27,6 +27,8 @@ public:
     // renderer on a 1280x720 surface), and takes it back before destroying it.
     static void Attach(SDL_Renderer* renderer);
     static void Detach();
+    // Attaches the window code's renderer, if the video is up.
+    static void AttachPlatformRenderer();
     // The attached renderer; without one, a private software renderer on a 1280x720
     // surface (tests and tools that draw without a window). False if neither works.
     static bool EnsureRenderer();

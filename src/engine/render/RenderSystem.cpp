@@ -328,7 +328,7 @@ void InstallHooks() {
     }));
     s.hooks.push_back(FrameHooks::Add(FramePhase::Render, "draw", [] { RenderSystem::RenderFrame(); }));
     // A frame that was not drawn still closes its ImGui frame.
-    s.hooks.push_back(FrameHooks::Add(FramePhase::Present, "imgui end", [] { ImGuiLayer::FinishFrame(false); }, -100));
+    s.hooks.push_back(FrameHooks::Add(FramePhase::EndFrame, "imgui end", [] { ImGuiLayer::FinishFrame(false); }));
     FrameHooks::SetScreenshotWriter([](const std::string& path) { return Screenshot::Save(path); });
 }
 
@@ -338,6 +338,7 @@ void RenderSystem::Install() {
     State& s = S();
     if (s.installed) Uninstall();
     s.installed = true;
+    RenderDevice::AttachPlatformRenderer();
     AudioSystem::Init(Application::isHeadless() ? AudioBackend::Manual : AudioBackend::Device);
     InstallHooks();
 }
@@ -350,8 +351,11 @@ void RenderSystem::Uninstall() {
     AudioSystem::Shutdown();
     ImGuiLayer::Shutdown();
     Platform::Font::CloseAll();
+    RenderDevice::Detach();
     s.installed = false;
 }
+
+bool RenderSystem::isInstalled() { return S().installed; }
 
 void RenderSystem::RenderFrame() {
     State& s = S();

@@ -17,8 +17,10 @@ class RenderSystem final {
 public:
     // Registers the media systems in the frame loop's phases (animators, audio, drawing,
     // screenshots); the application calls it once after the platform is up.
+    // Uninstall comes before the platform's renderer goes away.
     static void Install();
     static void Uninstall();
+    static bool isInstalled();
 
     // Draws the current scene state into the renderer's back buffer (no present).
     static void RenderFrame();
