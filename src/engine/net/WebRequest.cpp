@@ -1,5 +1,6 @@
 #include "engine/net/WebRequest.h"
 
+#include "engine/app/FrameHooks.h"
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
 #include "engine/net/FileUrl.h"
@@ -93,6 +94,9 @@ public:
     }
 
     std::atomic<int> outstanding{0};
+    // The frame hook that delivers; present only while requests are outstanding, so an idle
+    // frame pays nothing for it.
+    int hookId = 0;
     bool pumping = false;
     std::vector<StatePtr> delivering;
 
@@ -247,6 +251,11 @@ WebRequest WebRequest::Send(WebRequestKind kind, std::string url, double timeout
     s->timeoutSeconds = timeoutSeconds < 0 ? defaultTimeout() : timeoutSeconds;
     Worker &worker = TheWorker();
     worker.outstanding.fetch_add(1);
+    if (worker.hookId == 0) {
+        // Early in the frame, so that a routine awaiting the request resumes in that frame.
+        worker.hookId = FrameHooks::Add(
+            FramePhase::BeginFrame, "web requests", [] { WebRequest::PumpCompleted(); }, -100);
+    }
 
     std::string refusal;
     if (FileUrl::IsFileUrl(s->url)) {
@@ -348,6 +357,10 @@ void WebRequest::PumpCompleted() {
         ~PumpGuard() {
             w.delivering.clear();
             w.pumping = false;
+            if (w.outstanding.load() == 0 && w.hookId != 0) {
+                FrameHooks::Remove(w.hookId);
+                w.hookId = 0;
+            }
         }
     } guard{worker};
     worker.pumping = true;

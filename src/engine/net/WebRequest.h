@@ -21,9 +21,9 @@ enum class WebRequestResult {
 enum class WebRequestKind { Text, Bytes, Texture, AudioClip };
 
 // A handle to one request; copies share it. The request starts as soon as it is made, runs on
-// the web worker, and is delivered on the main thread by PumpCompleted() (a frame hook the
-// first request installs): only from then on isDone() is true and the results readable, and
-// the completion callbacks run. In a routine:
+// the web worker, and is delivered on the main thread by PumpCompleted(), which runs as a
+// BeginFrame hook while requests are outstanding: only from then on isDone() is true and the
+// results readable, and the completion callbacks run. In a routine:
 //     WebRequest request = WebRequest::Get(url);
 //     co_await request;
 //     if (request.result() == WebRequestResult::Success) Use(request.text());

@@ -1,4 +1,5 @@
 #include "engine/net/WebRequest.h"
+#include "engine/app/FrameHooks.h"
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
 #include "engine/net/FileUrl.h"
@@ -75,6 +76,33 @@ TEST_F(WebRequestTest, TextArrivesOnlyWhenDeliveredOnTheMainThread) {
     request.OnComplete([&](const WebRequest &) { ++calls; });
     WebRequest::PumpCompleted();
     EXPECT_EQ(calls, 2);
+}
+
+TEST_F(WebRequestTest, TheFrameDeliversAndIdleFramesCarryNoHook) {
+    using Engine::FrameHooks;
+    using Engine::FramePhase;
+    int idleHooks = FrameHooks::count(FramePhase::BeginFrame);
+    WebRequest first = WebRequest::Get(server.Url("/hello"));
+    WebRequest second = WebRequest::Get(server.Url("/gone"));
+    EXPECT_EQ(FrameHooks::count(FramePhase::BeginFrame), idleHooks + 1);
+    second.WaitForWorker();
+    FrameHooks::Run(FramePhase::BeginFrame);
+    EXPECT_TRUE(first.isDone());
+    EXPECT_TRUE(second.isDone());
+    EXPECT_EQ(FrameHooks::count(FramePhase::BeginFrame), idleHooks);
+
+    // A request made from a completion callback is still delivered by a later frame.
+    WebRequest chained;
+    WebRequest third = WebRequest::Get(server.Url("/hello"));
+    third.OnComplete([&](const WebRequest &) { chained = WebRequest::Get(server.Url("/hello")); });
+    third.WaitForWorker();
+    FrameHooks::Run(FramePhase::BeginFrame);
+    ASSERT_TRUE(chained);
+    chained.WaitForWorker();
+    FrameHooks::Run(FramePhase::BeginFrame);
+    EXPECT_TRUE(chained.isDone());
+    EXPECT_EQ(chained.text(), "hello, bones");
+    EXPECT_EQ(FrameHooks::count(FramePhase::BeginFrame), idleHooks);
 }
 
 TEST_F(WebRequestTest, NotFoundIsAProtocolErrorWithTheBody) {
