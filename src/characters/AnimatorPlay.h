@@ -9,8 +9,9 @@ class Animator;
 
 namespace Marrowbeat {
 
-// Plays stateName on the first layer that has it unless layer 0 is already in it, so a
-// caller may ask every frame or every beat without pinning the state to its first frame.
+// Plays stateName on the first layer that has it unless layer 0 is already showing it, so a
+// caller may ask every frame or every beat without pinning the state to its first frame. A
+// one-shot state that has played out counts as not showing: asking again plays it again.
 void PlayIfNotPlaying(Engine::Animator &animator, std::string_view stateName);
 
 } // namespace Marrowbeat

@@ -159,3 +159,28 @@ TEST_F(SingerBeatTest, ReactOnBeatEveryNthBeat) {
 
 } // namespace
 } // namespace Marrowbeat
+
+namespace Marrowbeat {
+namespace {
+
+TEST_F(SingerBeatTest, ReactOnBeatReplaysAFinishedPoseButLeavesARunningOne) {
+    Engine::GameObject &o =
+        MbTest::AnimatedObject("lamp", MbTest::StatesController({"Still", "Bop"}));
+    auto &react = o.AddComponent<ReactOnBeat>();
+    react.animationName = "Bop";
+    react.beatnumber = 1;
+    Step(1);
+    NextBeat();
+    Step(12); // 0.2 s into the half-second pose
+    const float running = react.animator->GetCurrentNormalizedTime();
+    NextBeat();
+    Step(1);
+    EXPECT_GT(react.animator->GetCurrentNormalizedTime(), running) << "a running pose goes on";
+    Step(40); // the pose has played out
+    ASSERT_GE(react.animator->GetCurrentNormalizedTime(), 1.0f);
+    NextBeat();
+    EXPECT_LT(react.animator->GetCurrentNormalizedTime(), 0.1f) << "a finished pose plays again";
+}
+
+} // namespace
+} // namespace Marrowbeat
