@@ -38,8 +38,17 @@ struct PointerState {
     Handle<GameObject> pressHandler;
 };
 
+// A target that is also a component is checked through its handle, so one destroyed
+// without unregistering is skipped rather than called.
+struct TargetEntry {
+    IPointerTarget* target;
+    Handle<Component> component;
+    bool isComponent;
+    bool alive() const { return !isComponent || static_cast<bool>(component); }
+};
+
 struct DispatchState {
-    std::vector<IPointerTarget*> targets;
+    std::vector<TargetEntry> targets;
     std::vector<QueuedEvent> queue;
     std::vector<QueuedEvent> work;
     std::vector<PointerState> pointers;
@@ -251,14 +260,23 @@ void Handle1(const QueuedEvent& e) {
 
 void IPointerTarget::Register(IPointerTarget* target) {
     auto& t = S().targets;
-    if (target != nullptr && std::find(t.begin(), t.end(), target) == t.end()) {
-        t.push_back(target);
+    if (target == nullptr) {
+        return;
     }
+    for (const TargetEntry& e : t) {
+        if (e.target == target && e.alive()) {
+            return;
+        }
+    }
+    auto* component = dynamic_cast<Component*>(target);
+    t.push_back({target, Handle<Component>(component), component != nullptr});
 }
 
 void IPointerTarget::Unregister(IPointerTarget* target) {
     auto& t = S().targets;
-    t.erase(std::remove(t.begin(), t.end(), target), t.end());
+    t.erase(std::remove_if(t.begin(), t.end(),
+                           [target](const TargetEntry& e) { return e.target == target; }),
+            t.end());
 }
 
 void PointerDispatcher::Queue(int pointerId, Kind kind, Vec2 position, int button) {
@@ -268,7 +286,14 @@ void PointerDispatcher::Queue(int pointerId, Kind kind, Vec2 position, int butto
 GameObject* PointerDispatcher::HitTest(Vec2 screenPosition) {
     IPointerTarget* best = nullptr;
     int64_t bestDepth = 0;
-    for (IPointerTarget* t : S().targets) {
+    auto& targets = S().targets;
+    bool dead = false;
+    for (const TargetEntry& e : targets) {
+        if (!e.alive()) {
+            dead = true;
+            continue;
+        }
+        IPointerTarget* t = e.target;
         GameObject& o = t->PointerObject();
         if (!o.activeInHierarchy() || !t->PointerHitTest(screenPosition)) {
             continue;
@@ -278,6 +303,11 @@ GameObject* PointerDispatcher::HitTest(Vec2 screenPosition) {
             best = t;
             bestDepth = d;
         }
+    }
+    if (dead) {
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [](const TargetEntry& e) { return !e.alive(); }),
+                      targets.end());
     }
     return best != nullptr ? &best->PointerObject() : nullptr;
 }

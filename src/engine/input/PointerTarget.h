@@ -24,7 +24,8 @@ public:
     // The object whose components receive the events.
     virtual GameObject& PointerObject() = 0;
 
-    // Call from OnEnable / OnDisable (and OnDestroy). Registering twice is harmless.
+    // Call from OnEnable / OnDisable. Registering twice is harmless; a component target
+    // that is destroyed without unregistering is dropped, never called.
     static void Register(IPointerTarget* target);
     static void Unregister(IPointerTarget* target);
 };
