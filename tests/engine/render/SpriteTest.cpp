@@ -1,0 +1,89 @@
+// Sprite rectangles in bottom-up texture coordinates, pivots, and the atlas-entry rule.
+#include "engine/render/AtlasSprite.h"
+#include "engine/render/Sprite.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::Rect;
+using Engine::Vec2;
+
+struct AtlasCase {
+    const char* name;
+    int imageHeight;
+    int x, y, w, h;
+    Rect rect;        // bottom-up rectangle as stored
+    Rect sourceRows;  // the image region actually copied, rows from the top
+    Rect bounds;      // world units around the pivot
+};
+
+class AtlasRule : public ::testing::TestWithParam<AtlasCase> {};
+
+TEST_P(AtlasRule, SelectsTheRegionAndStandsOnItsBottomCentre) {
+    const AtlasCase& c = GetParam();
+    auto texture = Engine::Texture::Create(128, c.imageHeight, {}, "sheet");
+    Marrowbeat::SubTextureXml e;
+    e.name = "frame0001";
+    e.x = c.x;
+    e.y = c.y;
+    e.width = c.w;
+    e.height = c.h;
+    e.frameX = -7; // trim data changes nothing
+    e.frameWidth = 999;
+    auto s = Engine::SpriteFromAtlasEntry(texture, c.imageHeight, e);
+    EXPECT_EQ(s->name, "frame0001");
+    EXPECT_EQ(s->rect(), c.rect);
+    EXPECT_EQ(s->pivot(), Vec2(0.5f, 1.0f));
+    EXPECT_EQ(s->pixelsPerUnit(), 100.0f);
+    EXPECT_EQ(s->sourceRectTopDown(), c.sourceRows);
+    const Rect b = s->bounds();
+    EXPECT_NEAR(b.x, c.bounds.x, 1e-6);
+    EXPECT_NEAR(b.y, c.bounds.y, 1e-6);
+    EXPECT_NEAR(b.width, c.bounds.width, 1e-6);
+    EXPECT_NEAR(b.height, c.bounds.height, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, AtlasRule,
+    ::testing::Values(
+        // Rows 80..100 bottom-up are the top 20 rows; the pivot is the centre of row 80.
+        AtlasCase{"TopLeft10x20", 100, 0, 0, 10, 20, {0, 100, 10, -20}, {0, 0, 10, 20},
+                  {-0.05f, 0.0f, 0.1f, 0.2f}},
+        AtlasCase{"Inside", 64, 30, 40, 8, 16, {30, 24, 8, -16}, {30, 40, 8, 16},
+                  {-0.04f, 0.0f, 0.08f, 0.16f}},
+        AtlasCase{"BottomRow", 50, 5, 45, 6, 5, {5, 5, 6, -5}, {5, 45, 6, 5},
+                  {-0.03f, 0.0f, 0.06f, 0.05f}}),
+    [](const ::testing::TestParamInfo<AtlasCase>& p) { return std::string(p.param.name); });
+
+TEST(SpriteRect, PositiveHeightCountsRowsUpFromTheBottom) {
+    auto texture = Engine::Texture::Create(64, 100, {}, "img");
+    auto s = Engine::Sprite::Create(texture, Rect(0, 0, 64, 100), {0.0f, 0.0f});
+    EXPECT_EQ(s->sourceRectTopDown(), Rect(0, 0, 64, 100));
+    EXPECT_EQ(s->bounds(), Rect(0.0f, 0.0f, 0.64f, 1.0f));
+    auto lower = Engine::Sprite::Create(texture, Rect(0, 0, 10, 30), {0.5f, 0.5f}, 10.0f);
+    // The lowest 30 rows of the image are its last 30 rows from the top.
+    EXPECT_EQ(lower->sourceRectTopDown(), Rect(0, 70, 10, 30));
+    EXPECT_EQ(lower->bounds(), Rect(-0.5f, -1.5f, 1.0f, 3.0f));
+}
+
+TEST(SpriteRect, TexturePixelsAreReadBottomUp) {
+    // Top row red, everything else blue.
+    std::vector<uint8_t> px(4 * 4 * 4, 0);
+    for (int i = 0; i < 16; ++i) {
+        px[i * 4 + (i < 4 ? 0 : 2)] = 255;
+        px[i * 4 + 3] = 255;
+    }
+    auto t = Engine::Texture::Create(4, 4, px, "t");
+    EXPECT_EQ(t->GetPixel(0, 3), Engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(t->GetPixel(0, 0), Engine::Color(0, 0, 1, 1));
+    EXPECT_EQ(t->GetPixel(9, 9), Engine::Color::clear());
+}
+
+TEST(TextureLoad, BadImagesGiveNothing) {
+    EXPECT_EQ(Engine::Texture::Load("/nonexistent/sheet.png"), nullptr);
+    EXPECT_EQ(Engine::Texture::LoadFromMemory({1, 2, 3, 4, 5}, "junk"), nullptr);
+    EXPECT_EQ(Engine::Texture::LoadFromMemory({}, "empty"), nullptr);
+}
+
+} // namespace
