@@ -65,12 +65,12 @@ void BuildGameOverScene(Engine::Scene &scene) {
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
     Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
 
-    GameObject &songGo = MenuWidgets::Node("Song", &canvasGo.transform(), {0.0f, 1.0f},
-                                           {260.0f, -40.0f}, {480.0f, 32.0f});
-    ded.SongText = &MenuWidgets::AddText(songGo, "", 24, MenuWidgets::kInk, 3);
-    GameObject &modeGo = MenuWidgets::Node("Mode", &canvasGo.transform(), {0.0f, 1.0f},
-                                           {260.0f, -76.0f}, {480.0f, 32.0f});
-    ded.ModeText = &MenuWidgets::AddText(modeGo, "", 24, MenuWidgets::kInk, 3);
+    GameObject &songGo = MenuWidgets::Node("Song", &canvasGo.transform(), {1.0f, 1.0f},
+                                           {-260.0f, -40.0f}, {480.0f, 32.0f});
+    ded.SongText = &MenuWidgets::AddText(songGo, "", 24, MenuWidgets::kInk, 5);
+    GameObject &modeGo = MenuWidgets::Node("Mode", &canvasGo.transform(), {1.0f, 1.0f},
+                                           {-260.0f, -76.0f}, {480.0f, 32.0f});
+    ded.ModeText = &MenuWidgets::AddText(modeGo, "", 24, MenuWidgets::kInk, 5);
 
     MenuWidgets::MakeButton(
         "Retry", &canvasGo.transform(), {0.5f, 0.0f}, {-340.0f, 80.0f}, {300.0f, 90.0f}, "",

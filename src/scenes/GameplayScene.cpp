@@ -94,6 +94,10 @@ constexpr int kCountdownOrder = 120;
 // Receptor lanes: 1.2 units apart around the group's centre.
 constexpr float kLaneSpacing = 1.2f;
 constexpr float kGroupX = 4.0f;
+// Receptor and splash frames are 160 pixels square (1.6 units before scaling).
+constexpr float kReceptorFrame = 1.6f;
+constexpr float kReceptorScale = 0.7f;
+constexpr float kSplashScale = 1.3f;
 // Holds: the body sprite is scaled so that one step of stretch covers one step of track.
 constexpr float kHoldBaseScaleY = 0.22f / 0.56f;
 
@@ -115,17 +119,22 @@ Receptors BuildReceptors(const std::string &name, Engine::Transform &camera, flo
             Engine::CreateObject(std::string("Receptor ") + kLaneTitles[lane], &group.transform());
         rec.transform().localPosition = {(static_cast<float>(lane) - 1.5f) * kLaneSpacing, 0.0f,
                                          0.0f};
-        rec.transform().localScale = {0.7f, 0.7f, 1.0f};
-        auto &sr = rec.AddComponent<Engine::SpriteRenderer>();
+        // Atlas frames stand on their bottom edge: the visual is lowered by half a frame so
+        // that the receptor's centre is on the line the notes cross.
+        GameObject &visual = Engine::CreateObject("Visual", &rec.transform());
+        visual.transform().localPosition = {0.0f, -kReceptorFrame * kReceptorScale * 0.5f, 0.0f};
+        visual.transform().localScale = {kReceptorScale, kReceptorScale, 1.0f};
+        auto &sr = visual.AddComponent<Engine::SpriteRenderer>();
         sr.sortingOrder = kReceptorOrder;
-        auto &anim = rec.AddComponent<Engine::Animator>();
+        auto &anim = visual.AddComponent<Engine::Animator>();
         anim.runtimeAnimatorController =
             Controller(std::string("ui/notes/receptor-") + kLaneNames[lane] + ".json");
         r.lanes[static_cast<std::size_t>(lane)] = &rec.transform();
         r.animators[static_cast<std::size_t>(lane)] = &anim;
         if (withSplashes) {
             GameObject &splash = Engine::CreateObject("Splash", &rec.transform());
-            splash.transform().localScale = {1.4f, 1.4f, 1.0f};
+            splash.transform().localPosition = {0.0f, -kReceptorFrame * kSplashScale * 0.5f, 0.0f};
+            splash.transform().localScale = {kSplashScale, kSplashScale, 1.0f};
             auto &ssr = splash.AddComponent<Engine::SpriteRenderer>();
             ssr.sortingOrder = kSplashOrder;
             auto &sanim = splash.AddComponent<Engine::Animator>();
@@ -252,7 +261,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     GameObject &touch = MenuWidgets::Fill("Touch Controls", &canvasGo.transform());
     std::vector<GameObject *> layouts = TouchControls::BuildLayouts(touch.transform());
 
-    auto &health = Bar("Health Bar", &canvasGo.transform(), {0.5f, 0.0f}, {0.0f, 80.0f},
+    auto &health = Bar("Health Bar", &canvasGo.transform(), {0.5f, 0.0f}, {0.0f, 112.0f},
                        {640.0f, 36.0f}, {20.0f, 9.0f}, "ui/hud/healthbar.png",
                        "ui/hud/healthbar-player.png", {0.85f, 0.15f, 0.2f, 1.0f});
     health.minValue = 0.0f;
@@ -265,20 +274,23 @@ void BuildGameplayScene(Engine::Scene &scene) {
     healthBar.opponent = MenuWidgets::LoadSprite("characters/dad/icon.png");
     healthBar.opponentDed = MenuWidgets::LoadSprite("characters/dad/icon-ded.png");
     GameObject &pIcon = MenuWidgets::Node("Player Icon", &health.transform(), {0.5f, 0.5f},
-                                          {60.0f, 0.0f}, {150.0f, 150.0f});
+                                          {50.0f, 0.0f}, {150.0f, 150.0f});
+    pIcon.transform().localScale = {0.7f, 0.7f, 1.0f};
     healthBar.playerIcon = &MenuWidgets::AddImage(pIcon, "characters/bf/icon.png");
     healthBar.playerIcon->raycastTarget = false;
     GameObject &oIcon = MenuWidgets::Node("Opponent Icon", &health.transform(), {0.5f, 0.5f},
-                                          {-60.0f, 0.0f}, {150.0f, 150.0f});
+                                          {-50.0f, 0.0f}, {150.0f, 150.0f});
+    oIcon.transform().localScale = {0.7f, 0.7f, 1.0f};
     healthBar.opponentIcon = &MenuWidgets::AddImage(oIcon, "characters/dad/icon.png");
     healthBar.opponentIcon->raycastTarget = false;
-    healthBar.scoreText = &Label("Score", &canvasGo.transform(), {0.5f, 0.0f}, {0.0f, 30.0f},
+    healthBar.scoreText = &Label("Score", &canvasGo.transform(), {0.5f, 0.0f}, {0.0f, 24.0f},
                                  {1000.0f, 32.0f}, "", 22, 4);
     healthBar.songText = &Label("Song Line", &canvasGo.transform(), {0.0f, 0.0f}, {210.0f, 14.0f},
                                 {400.0f, 24.0f}, "", 16, 3);
 
-    auto &timeSlider = Bar("Time Bar", &canvasGo.transform(), {0.5f, 1.0f}, {0.0f, -30.0f},
-                           {400.0f, 20.0f}, {4.0f, 4.0f}, "ui/hud/timebar.png",
+    // Between the two receptor groups, below the receptor line.
+    auto &timeSlider = Bar("Time Bar", &canvasGo.transform(), {0.5f, 1.0f}, {0.0f, -104.0f},
+                           {240.0f, 20.0f}, {4.0f, 4.0f}, "ui/hud/timebar.png",
                            "ui/hud/timebar-fill.png", {0.1f, 0.1f, 0.1f, 1.0f});
     auto &timeBar = timeSlider.gameObject().AddComponent<SongTimeBar>();
     timeBar.timeBar = &timeSlider;
