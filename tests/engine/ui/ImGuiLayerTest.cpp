@@ -1,0 +1,64 @@
+// Dear ImGui panels in a scene: drawn over the frame, driven by the engine's input.
+#include "common/EngineFixture.h"
+#include "engine/app/Application.h"
+#include "engine/input/Input.h"
+#include "engine/render/Screenshot.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/ImGuiLayer.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+namespace {
+
+class Panel final : public Engine::Component {
+public:
+    int clicks = 0;
+    bool drawn = false;
+    void Update() override {
+        drawn = Engine::ImGuiLayer::inFrame();
+        if (!drawn) return;
+        ImGui::SetNextWindowPos(ImVec2(100, 100));
+        ImGui::SetNextWindowSize(ImVec2(300, 200));
+        ImGui::Begin("Stage editor");
+        if (ImGui::Button("Export", ImVec2(120, 40))) ++clicks;
+        ImGui::End();
+    }
+};
+
+class ImGuiLayerTest : public MbTest::EngineFixture {};
+
+TEST_F(ImGuiLayerTest, PanelsDrawAndTakeClicks) {
+    auto& go = Engine::CreateObject("tools");
+    go.AddComponent<Engine::ImGuiLayer>();
+    auto& panel = go.AddComponent<Panel>();
+    Step(2);
+    EXPECT_TRUE(panel.drawn);
+    Engine::Application::ForceRenderThisFrame();
+    Step(1);
+    auto frame = Engine::Screenshot::Capture();
+    ASSERT_TRUE(frame);
+    int lit = 0;
+    for (int y = 100; y < 300; y += 4) {
+        for (int x = 100; x < 400; x += 4) lit += frame->At(x, y).b > 0.1f ? 1 : 0;
+    }
+    EXPECT_GT(lit, 100) << "the window is drawn over the black frame";
+    EXPECT_LT(frame->At(800, 600).b, 0.01f);
+
+    // The button sits below the title bar, at the window's padding.
+    const Engine::Vec2 at{100 + 8 + 60, 100 + 19 + 4 + 20};
+    Engine::Input::QueueMouseMove(at);
+    Step(2);
+    Engine::Input::QueueMouseButton(0, true, at);
+    Step(2);
+    Engine::Input::QueueMouseButton(0, false, at);
+    Step(2);
+    EXPECT_EQ(panel.clicks, 1);
+    EXPECT_TRUE(Engine::ImGuiLayer::wantsMouse());
+
+    go.GetComponent<Engine::ImGuiLayer>()->SetEnabled(false);
+    Step(1);
+    EXPECT_FALSE(panel.drawn);
+}
+
+} // namespace
