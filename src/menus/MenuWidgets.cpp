@@ -102,7 +102,7 @@ Engine::Button &MenuWidgets::MakeButton(const std::string &name, Engine::Transfo
 Engine::Toggle &MenuWidgets::MakeToggle(const std::string &name, Engine::Transform *parent,
                                         Vec2 anchor, Vec2 position, const std::string &label) {
     GameObject &object = Node(name, parent, anchor, position, {64, 64});
-    Engine::Image &box = AddPlain(object, kPlate);
+    Engine::Image &box = AddPlain(object, Color(0.32f, 0.27f, 0.42f, 1.0f));
     GameObject &check = Node(name + " Check", &object.transform(), {0.5f, 0.5f}, {0, 0}, {40, 40});
     AddPlain(check, kAccent).raycastTarget = false;
     auto &toggle = object.AddComponent<Engine::Toggle>();
@@ -110,7 +110,7 @@ Engine::Toggle &MenuWidgets::MakeToggle(const std::string &name, Engine::Transfo
     toggle.graphic = Engine::Handle<GameObject>(&check);
     if (!label.empty()) {
         GameObject &text =
-            Node(name + " Label", &object.transform(), {1.0f, 0.5f}, {200, 0}, {360, 64});
+            Node(name + " Label", &object.transform(), {1.0f, 0.5f}, {290, 0}, {540, 64});
         AddText(text, label, 30, kInk, static_cast<int>(Engine::TextAnchor::MiddleLeft));
     }
     return toggle;

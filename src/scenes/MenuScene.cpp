@@ -23,6 +23,7 @@
 #include "formats/JsonValue.h"
 #include "hud/TouchControls.h"
 #include "menus/ControlOption.h"
+#include "menus/FadeWith.h"
 #include "menus/FreeplayMenu.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuMenager.h"
@@ -148,14 +149,18 @@ void BuildTitle(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sele
     shell.startText = Handle<Engine::Animator>(&W::AddAnimator(prompt, "ui/menu/press-start.json"));
 
     GameObject &intro = W::Fill("Intro text", root);
-    W::AddImage(intro, "ui/menu/intro.png").raycastTarget = false;
+    // The card starts hidden; its animation fades it in and out, the captions with it.
+    auto &card = W::AddImage(intro, "ui/menu/intro.png", Color(1, 1, 1, 0));
+    card.raycastTarget = false;
     auto &introAnimator = W::AddAnimator(intro, "ui/menu/intro.json");
-    GameObject &top = W::Node("TopText", &intro.transform(), {0.5f, 0.5f}, {0, 50}, {1100, 90});
+    GameObject &top = W::Node("TopText", &intro.transform(), {0.5f, 0.5f}, {0, 130}, {1100, 90});
     auto &topText = W::AddText(top, "", 54, W::kInk, kCenter);
     topText.fontStyle = Engine::FontStyle::Bold;
+    top.AddComponent<FadeWith>().source = Handle<Engine::Graphic>(&card);
     GameObject &bottom =
-        W::Node("BottomText", &intro.transform(), {0.5f, 0.5f}, {0, -50}, {1100, 90});
+        W::Node("BottomText", &intro.transform(), {0.5f, 0.5f}, {0, -130}, {1100, 90});
     auto &bottomText = W::AddText(bottom, "", 44, W::kAccent, kCenter);
+    bottom.AddComponent<FadeWith>().source = Handle<Engine::Graphic>(&card);
 
     GameObject &white = W::Fill("WhiteFade", root);
     W::AddImage(white, "ui/fade/white.png", Color(1, 1, 1, 0)).raycastTarget = false;
@@ -235,11 +240,12 @@ void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fad
     story.blackFade = Handle<Engine::Animator>(&fade);
     story.scrollSound = Handle<Engine::AudioSource>(&scroll);
 
-    // The week list: the selected week's banner sits in the highlight frame; one entry is
-    // 190 units (a 100-unit banner and 90 of spacing).
-    GameObject &frame = W::Node("WeekHighlight", root, {0.5f, 0.0f}, {-120, 300}, {600, 124});
+    // The week list: the selected week's banner sits in the highlight frame, right under
+    // the band; one entry is 190 units (a 100-unit banner and 90 of spacing). Weeks
+    // scrolled past go under the band, which is drawn after them.
+    GameObject &frame = W::Node("WeekHighlight", root, {0.5f, 0.0f}, {-60, 250}, {600, 124});
     W::AddPlain(frame, Color(0.98f, 0.80f, 0.36f, 0.35f)).raycastTarget = false;
-    GameObject &listArea = W::Node("Weeks", root, {0.5f, 0.0f}, {-120, 175}, {560, 350});
+    GameObject &listArea = W::Node("Weeks", root, {0.5f, 0.0f}, {-60, 150}, {560, 300});
     auto &layout = listArea.AddComponent<Engine::VerticalLayoutGroup>();
     layout.spacing = 90;
     layout.childAlignment = TextAnchor::UpperCenter;
@@ -260,32 +266,31 @@ void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fad
         story.weekObject.push_back(Handle<GameObject>(&entry));
     }
 
-    // The upper band: opponent preview, week title and score line; drawn over the list.
-    GameObject &band = W::Node("StoryBand", root, {0.5f, 1.0f}, {0, -220}, {1280, 440});
+    // The top line (score, week title) and the band with the opponent preview.
+    GameObject &top = W::Node("StoryTop", root, {0.5f, 1.0f}, {0, -28}, {1280, 56});
+    W::AddPlain(top, Color(0.05f, 0.03f, 0.08f, 1.0f)).raycastTarget = false;
+    GameObject &score = W::Node("WeekScore", &top.transform(), {0.0f, 0.5f}, {260, 0}, {480, 50});
+    story.weekScore = Handle<Engine::Text>(&W::AddText(score, "SCORE: 0", 32, W::kInk, kLeft));
+    GameObject &title = W::Node("WeekName", &top.transform(), {1.0f, 0.5f}, {-260, 0}, {480, 50});
+    story.weekName = Handle<Engine::Text>(&W::AddText(title, "", 32, Color(0.8f, 0.78f, 0.75f, 1),
+                                                      static_cast<int>(TextAnchor::MiddleRight)));
+    GameObject &band = W::Node("StoryBand", root, {0.5f, 1.0f}, {0, -206}, {1280, 300});
     W::AddPlain(band, Color(0.93f, 0.72f, 0.30f, 1.0f)).raycastTarget = false;
-    GameObject &preview =
-        W::Node("Opponent", &band.transform(), {0.5f, 0.0f}, {0, 180}, {360, 360});
-    preview.AddComponent<Engine::Image>().raycastTarget = false;
+    GameObject &preview = W::Node("Opponent", &band.transform(), {0.5f, 0.5f}, {0, 0}, {290, 290});
+    auto &previewImage = preview.AddComponent<Engine::Image>();
+    previewImage.raycastTarget = false;
+    previewImage.preserveAspect = true;
     auto &opponent = W::AddAnimator(preview, "ui/weeks/preview.json");
     story.oponenent = Handle<Engine::Animator>(&opponent);
-    GameObject &score =
-        W::Node("WeekScore", &band.transform(), {0.0f, 1.0f}, {260, -40}, {480, 60});
-    story.weekScore = Handle<Engine::Text>(
-        &W::AddText(score, "SCORE: 0", 34, Color(0.1f, 0.05f, 0.1f, 1), kLeft));
-    GameObject &title =
-        W::Node("WeekName", &band.transform(), {1.0f, 1.0f}, {-260, -40}, {480, 60});
-    story.weekName = Handle<Engine::Text>(&W::AddText(title, "", 34, Color(0.1f, 0.05f, 0.1f, 1),
-                                                      static_cast<int>(TextAnchor::MiddleRight)));
-    Header(&band.transform(), "");
 
-    GameObject &tracksTitle = W::Node("TracksTitle", root, {0.0f, 0.0f}, {170, 250}, {280, 50});
+    GameObject &tracksTitle = W::Node("TracksTitle", root, {0.0f, 0.0f}, {170, 270}, {280, 50});
     W::AddText(tracksTitle, "TRACKS", 34, Color(0.95f, 0.45f, 0.55f, 1), kCenter).fontStyle =
         Engine::FontStyle::Bold;
-    GameObject &tracks = W::Node("WeekTracks", root, {0.0f, 0.0f}, {170, 170}, {300, 110});
+    GameObject &tracks = W::Node("WeekTracks", root, {0.0f, 0.0f}, {170, 200}, {300, 90});
     auto &tracksText = W::AddText(tracks, "", 26, Color(0.95f, 0.45f, 0.55f, 1), kCenter);
     story.weekTracks = Handle<Engine::Text>(&tracksText);
 
-    GameObject &difficulty = W::Node("Difficulty", root, {1.0f, 0.0f}, {-360, 240}, {300, 80});
+    GameObject &difficulty = W::Node("Difficulty", root, {1.0f, 1.0f}, {-240, -206}, {300, 80});
     story.difficultyImage = Handle<Engine::Image>(&difficulty.AddComponent<Engine::Image>());
     const char *files[3] = {"ui/difficulty/easy.png", "ui/difficulty/normal.png",
                             "ui/difficulty/hard.png"};
@@ -296,14 +301,14 @@ void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fad
     }
     const Handle<StoryMode> h(&story);
     W::MakeButton(
-        "DifficultyLeft", root, {1.0f, 0.0f}, {-560, 240}, {60, 80}, "",
+        "DifficultyLeft", root, {1.0f, 1.0f}, {-420, -206}, {60, 80}, "",
         [h] {
             if (auto *s = h.get())
                 s->clickLeft();
         },
         "ui/difficulty/arrow-left.png");
     W::MakeButton(
-        "DifficultyRight", root, {1.0f, 0.0f}, {-160, 240}, {60, 80}, "",
+        "DifficultyRight", root, {1.0f, 1.0f}, {-60, -206}, {60, 80}, "",
         [h] {
             if (auto *s = h.get())
                 s->clickRight();
@@ -358,25 +363,28 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
         item.text = Handle<Engine::Text>(&label);
     });
 
-    GameObject &statsPlate = W::Node("StatsPlate", root, {1.0f, 0.5f}, {-330, 40}, {420, 520});
+    GameObject &statsPlate = W::Node("StatsPlate", root, {1.0f, 0.5f}, {-370, 40}, {400, 420});
     W::AddPlain(statsPlate, W::kPlate).raycastTarget = false;
-    GameObject &stats = W::Node("Stats", &statsPlate.transform(), {0.5f, 0.5f}, {0, 0}, {380, 480});
+    GameObject &stats = W::Node("Stats", &statsPlate.transform(), {0.5f, 0.5f}, {0, 0}, {360, 390});
     freeplay.stats =
         Handle<Engine::Text>(&W::AddText(stats, "Stats:\n\nNo plays yet", 28, W::kInk, kUpperLeft));
 
-    auto &bot = W::MakeToggle("BotPlay", root, {1.0f, 0.0f}, {-500, 60}, "Bot play");
+    auto &bot = W::MakeToggle("BotPlay", root, {1.0f, 0.0f}, {-540, 60}, "Bot play (Space)");
     freeplay.myToggle = Handle<Engine::Toggle>(&bot);
 
+    GameObject &difficultyLabel =
+        W::Node("DifficultyLabel", root, {1.0f, 0.5f}, {-370, -210}, {260, 60});
+    W::AddText(difficultyLabel, "Difficulty", 28, W::kInk, kCenter);
     const Handle<FreeplayMenu> h(&freeplay);
     W::MakeButton(
-        "DifficultyLeft", root, {1.0f, 0.5f}, {-500, -260}, {60, 80}, "",
+        "DifficultyLeft", root, {1.0f, 0.5f}, {-540, -210}, {60, 80}, "",
         [h] {
             if (auto *f = h.get())
                 f->ClickLeft();
         },
         "ui/difficulty/arrow-left.png");
     W::MakeButton(
-        "DifficultyRight", root, {1.0f, 0.5f}, {-160, -260}, {60, 80}, "",
+        "DifficultyRight", root, {1.0f, 0.5f}, {-200, -210}, {60, 80}, "",
         [h] {
             if (auto *f = h.get())
                 f->ClickRight();
@@ -402,7 +410,7 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
 
 GameObject &SubPanel(Transform *parent, const std::string &name, const std::string &title) {
     GameObject &panel = W::Fill(name, parent);
-    W::AddPlain(panel, Color(0.03f, 0.02f, 0.05f, 0.94f));
+    W::AddPlain(panel, Color(0.07f, 0.05f, 0.10f, 1.0f));
     GameObject &heading =
         W::Node(name + " Title", &panel.transform(), {0.5f, 1.0f}, {0, -110}, {900, 70});
     W::AddText(heading, title, 46, W::kAccent, kCenter).fontStyle = Engine::FontStyle::Bold;
@@ -464,7 +472,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
     for (int i = 0; i < TouchControls::LayoutCount(); ++i) {
         controlOption.controlTExt.push_back(TouchControls::LayoutName(i));
         GameObject &preview = W::Node("ControlPreview" + std::to_string(i), &controls.transform(),
-                                      {0.5f, 0.5f}, {0, -40}, {768, 432});
+                                      {0.5f, 0.5f}, {0, -60}, {640, 360});
         W::AddPlain(preview, Color(0.2f, 0.16f, 0.26f, 1));
         TouchControls::BuildPreview(i, preview.transform());
         controlOption.controlObject.push_back(Handle<GameObject>(&preview));
@@ -496,7 +504,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
     for (int i = 0; i < TouchControls::NoteLayoutCount(); ++i) {
         noteOption.NoteTExt.push_back(TouchControls::NoteLayoutName(i));
         GameObject &preview = W::Node("NotePreview" + std::to_string(i), &notes.transform(),
-                                      {0.5f, 0.5f}, {0, -20}, {768, 300});
+                                      {0.5f, 0.5f}, {0, -20}, {768, 260});
         W::AddPlain(preview, Color(0.2f, 0.16f, 0.26f, 1));
         TouchControls::BuildNotePreview(i, preview.transform());
         noteOption.controlObject.push_back(Handle<GameObject>(&preview));
