@@ -5,6 +5,7 @@
 #include "chart/ChartError.h"
 #include "chart/ZibSong.h"
 #include "core/Songdata.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -62,6 +63,15 @@ void StagePreview::Start() {
     voices_ = &gameObject().AddComponent<Engine::AudioSource>();
     inst_->clip = settings->Inst(0);
     voices_->clip = settings->Voices(0);
+    // The manual clock of a headless run does not wait for the loader thread; without this
+    // the song would start seconds late in every screenshot.
+    if (Engine::Application::isHeadless()) {
+        for (const auto &clip : {inst_->clip, voices_->clip}) {
+            if (clip) {
+                clip->WaitUntilLoaded();
+            }
+        }
+    }
     if (inst_->clip) {
         inst_->Play();
     }
@@ -69,6 +79,9 @@ void StagePreview::Start() {
         voices_->Play();
     }
     started_ = inst_->clip != nullptr;
+    Engine::Log::Info("Stage preview: " + std::to_string(poses_.size()) + " notes at " +
+                      std::to_string(static_cast<int>(bpm)) + " bpm" +
+                      (started_ ? "" : ", no instrumental"));
 }
 
 void StagePreview::Update() {
