@@ -266,7 +266,11 @@ WebRequest WebRequest::Send(WebRequestKind kind, std::string url, double timeout
             refusal = "Refused file address: " + refusal;
         }
     } else if (!CurlTransfer::IsWebAddress(s->url)) {
-        refusal = "Unsupported address: only http://, https:// and file:/// can be fetched";
+        bool looksWeb = s->url.rfind("http://", 0) == 0 || s->url.rfind("https://", 0) == 0;
+        refusal = looksWeb ? "Malformed web address (spaces and control characters must be "
+                             "percent-escaped, and a host is needed)"
+                           : "Unsupported address: only http://, https:// and file:/// can be "
+                             "fetched";
     }
     if (!refusal.empty()) {
         s->result = WebRequestResult::ConnectionError;

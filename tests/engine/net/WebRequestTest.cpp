@@ -244,6 +244,26 @@ TEST_F(WebRequestTest, RefusedAddressesFailWithAReasonAndReadNothing) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(WebRequestTest, RefusalsSayWhatIsWrong) {
+    struct Case {
+        std::string url;
+        const char *says;
+    };
+    const Case cases[] = {
+        {server.Url("/two words"), "Malformed web address"},
+        {"http://", "Malformed web address"},
+        {"gopher://127.0.0.1/", "only http://, https:// and file:///"},
+        {"file:///a/../b", "Refused file address"},
+    };
+    for (const Case &c : cases) {
+        WebRequest request = WebRequest::Get(c.url);
+        Finish(request);
+        EXPECT_NE(request.error().find(c.says), std::string::npos)
+            << c.url << ": " << request.error();
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(WebRequestTest, FailureLogHidesCredentialsAndQueries) {
     Log::Capture capture;
     WebRequest request =
