@@ -131,8 +131,8 @@ void FreeplayMenu::Update() {
     if (Input::GetKeyDown(Key::RightArrow))
         selectedDifficulty = MenuRules::WrapList(selectedDifficulty + 1, 3);
     diffuculty = static_cast<Diffuculty>(selectedDifficulty);
-    // Keyboard and gamepad: Space flips the bot-play toggle.
-    if (Input::GetKeyDown(Key::Space)) {
+    // Keyboard and gamepad: Space (or the pad's upper face button, W) flips bot play.
+    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::W)) {
         if (auto *toggle = myToggle.get())
             toggle->SetIsOn(!toggle->isOn());
     }

@@ -70,7 +70,8 @@ void NoteControlOption::ToggleValueChanged(bool isOn) {
 }
 
 void NoteControlOption::Update() {
-    // Keyboard and gamepad: Left and Right choose, Space flips play-as-opponent,
+    // Keyboard and gamepad: Left and Right choose, Space (or the pad's upper face
+    // button, W) flips play-as-opponent,
     // Return closes the sub-panel.
     namespace Key = Engine::KeyCode;
     if (Engine::Time::frameCount == openedFrame_)
@@ -79,7 +80,7 @@ void NoteControlOption::Update() {
         leftBtn();
     if (Engine::Input::GetKeyDown(Key::RightArrow))
         rightBtn();
-    if (Engine::Input::GetKeyDown(Key::Space)) {
+    if (Engine::Input::GetKeyDown(Key::Space) || Engine::Input::GetKeyDown(Key::W)) {
         if (auto *toggle = myToggle.get())
             toggle->SetIsOn(!toggle->isOn());
     }

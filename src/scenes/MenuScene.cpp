@@ -284,10 +284,10 @@ void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fad
     story.oponenent = Handle<Engine::Animator>(&opponent);
 
     GameObject &tracksTitle = W::Node("TracksTitle", root, {0.0f, 0.0f}, {170, 270}, {280, 50});
-    W::AddText(tracksTitle, "TRACKS", 34, Color(0.95f, 0.45f, 0.55f, 1), kCenter).fontStyle =
+    W::AddText(tracksTitle, "TRACKS", 34, Color(0.55f, 0.08f, 0.28f, 1), kCenter).fontStyle =
         Engine::FontStyle::Bold;
     GameObject &tracks = W::Node("WeekTracks", root, {0.0f, 0.0f}, {170, 200}, {300, 90});
-    auto &tracksText = W::AddText(tracks, "", 26, Color(0.95f, 0.45f, 0.55f, 1), kCenter);
+    auto &tracksText = W::AddText(tracks, "", 26, Color(0.55f, 0.08f, 0.28f, 1), kCenter);
     story.weekTracks = Handle<Engine::Text>(&tracksText);
 
     GameObject &difficulty = W::Node("Difficulty", root, {1.0f, 1.0f}, {-240, -206}, {300, 80});
@@ -369,7 +369,7 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
     freeplay.stats =
         Handle<Engine::Text>(&W::AddText(stats, "Stats:\n\nNo plays yet", 28, W::kInk, kUpperLeft));
 
-    auto &bot = W::MakeToggle("BotPlay", root, {1.0f, 0.0f}, {-540, 60}, "Bot play (Space)");
+    auto &bot = W::MakeToggle("BotPlay", root, {1.0f, 0.0f}, {-540, 60}, "Bot play (Space / Y)");
     freeplay.myToggle = Handle<Engine::Toggle>(&bot);
 
     GameObject &difficultyLabel =
@@ -525,7 +525,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
         },
         "ui/difficulty/arrow-right.png");
     auto &enemy = W::MakeToggle("PlayAsOpponent", &notes.transform(), {0.5f, 0.0f}, {-200, 130},
-                                "Play as the opponent (Space)");
+                                "Play as the opponent (Space / Y)");
     noteOption.myToggle = Handle<Engine::Toggle>(&enemy);
     notes.SetActive(false);
     options.PanelObject.push_back(Handle<GameObject>(&notes));
