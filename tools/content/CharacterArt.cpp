@@ -427,7 +427,7 @@ void CharacterArt::Draw(Painter &p, const Pose &pose, double x0, double groundY,
     ground -= pose.bob * fig;
 
     const double legLen = fig * 0.3;
-    const double hipY = ground - legLen * (1.0 - 0.3 * pose.squash);
+    const double hipY = ground - legLen * (1.0 - 0.45 * pose.squash);
     const double torso = fig * 0.28 * (1.0 - 0.15 * pose.squash);
     const double hipX = x + pose.lean * fig * 0.35;
     const double shoulderX = x + pose.lean * fig;
@@ -543,7 +543,10 @@ void CharacterArt::Write(const std::filesystem::path &assets) const {
     const auto folder = assets / "characters" / info_.name;
     std::filesystem::create_directories(folder);
     const int fw = frameWidth(), fh = frameHeight();
-    const double fig = fh * 0.9 * std::min(1.0, info_.height / 1.25 + 0.05);
+    // Figures fill their frames; the tallest opponents leave room for their hats.
+    const double fig = info_.kind == "gf"   ? fh * 0.86
+                       : info_.kind == "bf" ? fh * 0.84
+                                            : fh * 0.8 * std::min(1.0, info_.height / 1.25);
     SpriteSheet sheet(fw, fh);
     ControllerFile ctl;
 
@@ -603,24 +606,24 @@ void CharacterArt::Write(const std::filesystem::path &assets) const {
             Pose s = singBase();
             const double k = i == 0 ? 1.0 : 0.85;
             if (lane == 0) {
-                s.lean = -0.07 * k;
-                s.tilt = -10 * k;
+                s.lean = -0.09 * k;
+                s.tilt = -13 * k;
                 (f < 0 ? s.handRx : s.handLx) = -0.28 * k;
                 (f < 0 ? s.handRy : s.handLy) = 0.0;
             } else if (lane == 1) {
-                s.squash = 0.4 * k;
-                s.tilt = 6 * f;
-                s.handLx = -0.18;
-                s.handRx = 0.18;
-                (f < 0 ? s.handRy : s.handLy) = -0.18;
+                s.squash = 0.55 * k;
+                s.tilt = 10 * f;
+                s.lean = 0.03 * f;
+                (f < 0 ? s.handRx : s.handLx) = 0.22 * -f;
+                (f < 0 ? s.handRy : s.handLy) = -0.24;
             } else if (lane == 2) {
-                s.bob = 0.03 * k;
-                s.tilt = -8 * f;
-                (f < 0 ? s.handRy : s.handLy) = 0.3 * k;
-                (f < 0 ? s.handRx : s.handLx) = 0.04 * f;
+                s.bob = 0.04 * k;
+                s.tilt = -12 * f;
+                (f < 0 ? s.handRy : s.handLy) = 0.36 * k;
+                (f < 0 ? s.handRx : s.handLx) = -0.02 * f;
             } else {
-                s.lean = 0.07 * k;
-                s.tilt = 10 * k;
+                s.lean = 0.09 * k;
+                s.tilt = 13 * k;
                 (f < 0 ? s.handRx : s.handLx) = 0.28 * k;
                 (f < 0 ? s.handRy : s.handLy) = 0.0;
             }

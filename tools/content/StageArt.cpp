@@ -327,7 +327,7 @@ void StageArt::Design() {
         Still("City", kWidePx, 760, kLeft, -2.6, 1.0, -80, [=](Painter &p) {
             Skyline(p, {0.12, 0.08, 0.22}, {1.0, 0.35, 0.85}, 300, 740, seed, 0.45);
         });
-        Animated("Neon", 700, 220, 1.6, 1.2, -60,
+        Animated("Neon", 700, 220, -3.5, 1.5, -60,
                  {{"Bop",
                    {[](Painter &p) {
                         p.Text("RULO", 350, 110, 150, {1.0, 0.3, 0.85}, 8);
@@ -521,7 +521,7 @@ void StageArt::Design() {
             cairo_set_line_width(p.cr(), 4);
             cairo_stroke(p.cr());
         });
-        Animated("Lighthouse", 500, 900, 4.5, -2.4, -80,
+        Animated("Lighthouse", 500, 900, -8.2, -2.4, -80,
                  {{"Bop",
                    {[](Painter &p) {
                         p.SetColour({1, 1, 0.7}, 0.35);
@@ -722,7 +722,7 @@ void StageArt::Design() {
             p.SetColour({0.15, 0.05, 0.12});
             p.Ellipse(512, 330, 360, 230);
             cairo_fill(p.cr());
-            p.Text("TAVIN", 512, 300, 90, {0.95, 0.8, 0.3}, 6);
+            p.Text("TAVIN", 512, 150, 60, {0.95, 0.8, 0.3}, 5);
         });
         Still("Wings", 500, 1100, -10.24, -5.0, 1.0, 20, [](Painter &p) {
             Curtain(p, {0.55, 0.05, 0.25}, true);

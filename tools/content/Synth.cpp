@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Marrowbeat::Content {
 
@@ -130,12 +131,20 @@ void Synth::Pluck(double t, double midi, float amp, float pan) {
     size_t start = FrameAt(t);
     const double f = MidiToHz(midi);
     const int n = kRate * 4 / 10;
+    // Exponential decays kept as running products: no exp() per sample.
+    const double decay = std::exp(-9.0 / kRate), decay2 = std::exp(-20.0 / kRate);
+    double env = 1.0, env2 = 1.0, phase = 0, phase2 = 0;
     for (int i = 0; i < n; ++i) {
-        double x = static_cast<double>(i) / kRate;
-        double tri = std::asin(std::sin(kTwoPi * f * x)) * 0.6366;
-        double env = std::exp(-x * 9.0) * std::min(1.0, x * 1500.0);
-        float s = static_cast<float>(
-            (tri + 0.3 * std::sin(kTwoPi * 2 * f * x) * std::exp(-x * 20)) * env * amp);
+        phase += f / kRate;
+        phase -= std::floor(phase);
+        phase2 += 2 * f / kRate;
+        phase2 -= std::floor(phase2);
+        double tri = 4.0 * std::fabs(phase - 0.5) - 1.0;
+        double tri2 = 4.0 * std::fabs(phase2 - 0.5) - 1.0;
+        double attack = std::min(1.0, i * 1500.0 / kRate);
+        float s = static_cast<float>((tri + 0.3 * tri2 * env2) * env * attack * amp);
+        env *= decay;
+        env2 *= decay2;
         Add(start + static_cast<size_t>(i), s * (1.0f - pan), s * (1.0f + pan));
     }
 }
@@ -182,34 +191,67 @@ void Synth::Sweep(double t, double dur, double midiFrom, double midiTo, float am
     }
 }
 
-void Synth::Voice(double t, double dur, double midi, int voice, float amp) {
-    static const double kBright[] = {1.0, 0.55, 0.7, 0.3, 0.4, 0.18, 0.14, 0.08};
-    static const double kBuzz[] = {1.0, 0.8, 0.6, 0.55, 0.45, 0.38, 0.3, 0.26, 0.2, 0.16, 0.12};
-    const double *harm = voice == 0 ? kBright : kBuzz;
-    const int harmonics = voice == 0 ? 8 : 11;
-    double norm = 0;
-    for (int h = 0; h < harmonics; ++h)
-        norm += harm[h];
+namespace {
 
+// One cycle of each voice's harmonic mix, so singing costs a table lookup per sample.
+class VoiceTable final {
+public:
+    static constexpr int kSize = 4096;
+
+    explicit VoiceTable(const std::vector<double> &harmonics) : table_(kSize + 1) {
+        double norm = 0;
+        for (double h : harmonics)
+            norm += h;
+        for (int i = 0; i <= kSize; ++i) {
+            double s = 0;
+            for (size_t h = 0; h < harmonics.size(); ++h)
+                s += harmonics[h] *
+                     std::sin(kTwoPi * static_cast<double>(i) * static_cast<double>(h + 1) / kSize);
+            table_[static_cast<size_t>(i)] = static_cast<float>(s / norm);
+        }
+    }
+
+    // `phase` in cycles, 0..1.
+    float At(double phase) const {
+        const double x = phase * kSize;
+        const int i = static_cast<int>(x);
+        const float f = static_cast<float>(x - i);
+        return table_[static_cast<size_t>(i)] * (1.0f - f) + table_[static_cast<size_t>(i) + 1] * f;
+    }
+
+private:
+    std::vector<float> table_;
+};
+
+const VoiceTable &Table(int voice) {
+    static const VoiceTable bright({1.0, 0.55, 0.7, 0.3, 0.4, 0.18, 0.14, 0.08});
+    static const VoiceTable buzz({1.0, 0.8, 0.6, 0.55, 0.45, 0.38, 0.3, 0.26, 0.2, 0.16, 0.12});
+    return voice == 0 ? bright : buzz;
+}
+
+} // namespace
+
+void Synth::Voice(double t, double dur, double midi, int voice, float amp) {
+    const VoiceTable &table = Table(voice);
     size_t start = FrameAt(t);
     const double f0 = MidiToHz(midi);
     const double release = 0.012;
     const int n = static_cast<int>((dur + release) * kRate);
-    double phase = 0;
+    double phase = 0, vib = 0;
     Rng rng(static_cast<uint64_t>(start) * 31 + static_cast<uint64_t>(voice));
     for (int i = 0; i < n; ++i) {
         double x = static_cast<double>(i) / kRate;
-        double vib =
-            x > 0.12 ? std::min(1.0, (x - 0.12) * 4.0) * 0.35 * std::sin(kTwoPi * 5.5 * x) : 0.0;
+        // The vibrato changes slowly: recompute it every 32 samples.
+        if ((i & 31) == 0)
+            vib = x > 0.12 ? std::min(1.0, (x - 0.12) * 4.0) * 0.35 * std::sin(kTwoPi * 5.5 * x)
+                           : 0.0;
         double scoop = voice == 1 ? -0.6 * std::exp(-x * 40.0) : 0.0;
-        double f = f0 * std::pow(2.0, (vib + scoop) / 12.0);
-        phase += kTwoPi * f / kRate;
-        double s = 0;
-        for (int h = 0; h < harmonics; ++h)
-            s += harm[h] * std::sin(phase * (h + 1));
-        s /= norm;
+        double f = f0 * (1.0 + (vib + scoop) * 0.05776); // semitones to a frequency ratio, near 1
+        phase += f / kRate;
+        phase -= std::floor(phase);
+        double s = table.At(phase);
         if (voice == 1)
-            s *= 0.85 + 0.15 * std::sin(kTwoPi * 31.0 * x);
+            s *= 0.85 + 0.15 * (4.0 * std::fabs(std::fmod(31.0 * x, 1.0) - 0.5) - 1.0);
         // The consonant at the start: a few milliseconds of breath make the onset crisp.
         if (x < 0.006)
             s += rng.Noise() * 0.5 * (1.0 - x / 0.006);

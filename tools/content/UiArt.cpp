@@ -553,7 +553,7 @@ void UiArt::WriteMenus() const {
         cairo_save(cr);
         cairo_translate(cr, 360, 310);
         cairo_rotate(cr, -0.04);
-        p.Text("MARROWBEAT", 0, 0, 104, {1.0, 0.82, 0.25}, 10);
+        p.Text("MARROWBEAT", 0, 0, 82, {1.0, 0.82, 0.25}, 9);
         cairo_restore(cr);
         p.Save(menu / "logo.png");
     }
