@@ -44,6 +44,34 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// Where a value sits in the chart, for messages; built on the stack and only turned into
+// text when something fails, so reading pays nothing for it.
+struct Path {
+    const Path *parent = nullptr;
+    const char *key = nullptr;
+    long index = -1;
+
+    std::string Text() const {
+        std::string text = parent ? parent->Text() : std::string();
+        if (key != nullptr) {
+            if (!text.empty()) {
+                text += '.';
+            }
+            text += key;
+        }
+        if (index >= 0) {
+            text += '[';
+            text += std::to_string(index);
+            text += ']';
+        }
+        return text;
+    }
+};
+
+std::string operator+(const Path &path, const char *tail) {
+    return path.Text() + tail;
+}
+
 class Reader final {
 public:
     Reader(const simdjson::padded_string &text, const std::string &source)
@@ -79,21 +107,20 @@ public:
         return type;
     }
 
-    Decimal ReadDecimal(od::value &value, const std::string &what) const {
-        const char *at = Where(value);
-        if (TypeOf(value) != json_type::number) {
-            Fail(ChartError::Kind::Conversion, at, what + ": expected a number");
-        }
+    Decimal ReadDecimal(od::value &value, const Path &what) const {
+        // Straight to the number's text: the type is only looked at when that fails.
         std::string_view token = Trim(value.raw_json_token());
-        std::optional<Decimal> d = Decimal::TryParse(token);
-        if (!d) {
-            Fail(ChartError::Kind::Conversion, at,
-                 what + ": " + std::string(token) + " does not fit a decimal");
+        if (std::optional<Decimal> d = Decimal::TryParse(token)) {
+            return *d;
         }
-        return *d;
+        if (TypeOf(value) != json_type::number) {
+            Fail(ChartError::Kind::Conversion, token.data(), what + ": expected a number");
+        }
+        Fail(ChartError::Kind::Conversion, token.data(),
+             what + ": " + std::string(token) + " does not fit a decimal");
     }
 
-    int64_t ReadInt64(od::value &value, const std::string &what) const {
+    int64_t ReadInt64(od::value &value, const Path &what) const {
         const char *at = Where(value);
         Decimal d = ReadDecimal(value, what);
         try {
@@ -104,7 +131,7 @@ public:
         }
     }
 
-    int32_t ReadInt32(od::value &value, const std::string &what) const {
+    int32_t ReadInt32(od::value &value, const Path &what) const {
         const char *at = Where(value);
         Decimal d = ReadDecimal(value, what);
         try {
@@ -115,7 +142,7 @@ public:
         }
     }
 
-    bool ReadBool(od::value &value, const std::string &what) const {
+    bool ReadBool(od::value &value, const Path &what) const {
         const char *at = Where(value);
         if (TypeOf(value) != json_type::boolean) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected true or false");
@@ -127,7 +154,7 @@ public:
 
     bool IsNull(od::value &value) const { return TypeOf(value) == json_type::null; }
 
-    std::optional<std::string> ReadNullableString(od::value &value, const std::string &what) const {
+    std::optional<std::string> ReadNullableString(od::value &value, const Path &what) const {
         const char *at = Where(value);
         switch (TypeOf(value)) {
         case json_type::null:
@@ -147,24 +174,21 @@ public:
         }
     }
 
-    std::vector<Decimal> ReadTriple(od::value &value, const std::string &what) const {
-        const char *at = Where(value);
-        if (TypeOf(value) != json_type::array) {
-            Fail(ChartError::Kind::Conversion, at, what + ": expected an array of numbers");
-        }
+    // Fills a note triple in place: notes are the bulk of a chart.
+    void ReadTriple(od::value &value, const Path &what, DecimalList &numbers) const {
         od::array array;
-        Check(value.get_array().get(array), at);
-        std::vector<Decimal> numbers;
-        numbers.reserve(3);
+        if (value.get_array().get(array)) {
+            Fail(ChartError::Kind::Conversion, Where(value),
+                 what + ": expected an array of numbers");
+        }
         for (auto element : array) {
             od::value item;
-            Check(element.get(item), at);
+            Check(element.get(item), nullptr);
             numbers.push_back(ReadDecimal(item, what));
         }
-        return numbers;
     }
 
-    std::shared_ptr<Json::Note> ReadNote(od::value &value, const std::string &what) const {
+    std::shared_ptr<Json::Note> ReadNote(od::value &value, const Path &what) const {
         const char *at = Where(value);
         json_type type = TypeOf(value);
         if (type == json_type::null) {
@@ -188,52 +212,55 @@ public:
                     continue;
                 }
                 const char *arrAt = Where(v);
+                const Path notesPath{&what, "sectionNotes"};
                 if (TypeOf(v) != json_type::array) {
                     Fail(ChartError::Kind::Conversion, arrAt,
-                         what + ".sectionNotes: expected an array of notes");
+                         notesPath + ": expected an array of notes");
                 }
                 od::array notes;
                 Check(v.get_array().get(notes), arrAt);
-                std::vector<std::vector<Decimal>> triples;
+                std::vector<DecimalList> triples;
+                triples.reserve(16); // a section is usually sixteen steps of notes
                 std::size_t i = 0;
                 for (auto element : notes) {
                     od::value item;
                     Check(element.get(item), arrAt);
                     if (IsNull(item)) {
                         Fail(ChartError::Kind::MissingReference, Where(item),
-                             what + ".sectionNotes[" + std::to_string(i) +
-                                 "]: a note is null, expected [time, type, length]");
+                             Path{&notesPath, nullptr, static_cast<long>(i)} +
+                                 ": a note is null, expected [time, type, length]");
                     }
-                    triples.push_back(
-                        ReadTriple(item, what + ".sectionNotes[" + std::to_string(i) + "]"));
+                    triples.emplace_back();
+                    ReadTriple(item, Path{&notesPath, nullptr, static_cast<long>(i)},
+                               triples.back());
                     ++i;
                 }
                 note->sectionNotes = std::move(triples);
             } else if (KeyIs(key, "mustHitSection")) {
-                note->MustHitSection = ReadBool(v, what + ".mustHitSection");
+                note->MustHitSection = ReadBool(v, Path{&what, "mustHitSection"});
             } else if (KeyIs(key, "typeOfSection")) {
-                note->TypeOfSection = ReadInt64(v, what + ".typeOfSection");
+                note->TypeOfSection = ReadInt64(v, Path{&what, "typeOfSection"});
             } else if (KeyIs(key, "lengthInSteps")) {
-                note->LengthInSteps = ReadInt64(v, what + ".lengthInSteps");
+                note->LengthInSteps = ReadInt64(v, Path{&what, "lengthInSteps"});
             } else if (KeyIs(key, "bpm")) {
                 if (IsNull(v)) {
                     note->Bpm.reset();
                 } else {
-                    note->Bpm = ReadInt64(v, what + ".bpm");
+                    note->Bpm = ReadInt64(v, Path{&what, "bpm"});
                 }
             } else if (KeyIs(key, "changeBPM")) {
                 if (IsNull(v)) {
                     note->ChangeBpm.reset();
                 } else {
-                    note->ChangeBpm = ReadBool(v, what + ".changeBPM");
+                    note->ChangeBpm = ReadBool(v, Path{&what, "changeBPM"});
                 }
             }
         }
         return note;
     }
 
-    std::optional<std::vector<std::shared_ptr<Json::Note>>>
-    ReadNotes(od::value &value, const std::string &what) const {
+    std::optional<std::vector<std::shared_ptr<Json::Note>>> ReadNotes(od::value &value,
+                                                                      const Path &what) const {
         const char *at = Where(value);
         json_type type = TypeOf(value);
         if (type == json_type::null) {
@@ -249,14 +276,13 @@ public:
         for (auto element : array) {
             od::value item;
             Check(element.get(item), at);
-            notes.push_back(ReadNote(item, what + "[" + std::to_string(i) + "]"));
+            notes.push_back(ReadNote(item, Path{&what, nullptr, static_cast<long>(i)}));
             ++i;
         }
         return notes;
     }
 
-    std::optional<std::vector<std::string>> ReadRawArray(od::value &value,
-                                                         const std::string &what) const {
+    std::optional<std::vector<std::string>> ReadRawArray(od::value &value, const Path &what) const {
         const char *at = Where(value);
         json_type type = TypeOf(value);
         if (type == json_type::null) {
@@ -314,23 +340,23 @@ public:
             Check(field.unescaped_key().get(key), at);
             od::value v = field.value();
             if (KeyIs(key, "notes")) {
-                song->Notes = ReadNotes(v, "song.notes");
+                song->Notes = ReadNotes(v, Path{nullptr, "song.notes"});
             } else if (KeyIs(key, "player2")) {
-                song->Player2 = ReadNullableString(v, "song.player2");
+                song->Player2 = ReadNullableString(v, Path{nullptr, "song.player2"});
             } else if (KeyIs(key, "player1")) {
-                song->Player1 = ReadNullableString(v, "song.player1");
+                song->Player1 = ReadNullableString(v, Path{nullptr, "song.player1"});
             } else if (KeyIs(key, "speed")) {
-                song->Speed = ReadInt64(v, "song.speed");
+                song->Speed = ReadInt64(v, Path{nullptr, "song.speed"});
             } else if (KeyIs(key, "needsVoices")) {
-                song->NeedsVoices = ReadBool(v, "song.needsVoices");
+                song->NeedsVoices = ReadBool(v, Path{nullptr, "song.needsVoices"});
             } else if (KeyIs(key, "sectionLengths")) {
-                song->SectionLengths = ReadRawArray(v, "song.sectionLengths");
+                song->SectionLengths = ReadRawArray(v, Path{nullptr, "song.sectionLengths"});
             } else if (KeyIs(key, "song")) {
-                song->SongSong = ReadNullableString(v, "song.song");
+                song->SongSong = ReadNullableString(v, Path{nullptr, "song.song"});
             } else if (KeyIs(key, "bpm")) {
-                song->Bpm = ReadInt64(v, "song.bpm");
+                song->Bpm = ReadInt64(v, Path{nullptr, "song.bpm"});
             } else if (KeyIs(key, "sections")) {
-                song->Sections = ReadInt64(v, "song.sections");
+                song->Sections = ReadInt64(v, Path{nullptr, "song.sections"});
             }
         }
         return song;
@@ -355,11 +381,11 @@ public:
             if (KeyIs(key, "song")) {
                 root.song = ReadSong(v);
             } else if (KeyIs(key, "bpm")) {
-                root.bpm = ReadInt32(v, "bpm");
+                root.bpm = ReadInt32(v, Path{nullptr, "bpm"});
             } else if (KeyIs(key, "sections")) {
-                root.sections = ReadInt32(v, "sections");
+                root.sections = ReadInt32(v, Path{nullptr, "sections"});
             } else if (KeyIs(key, "notes")) {
-                root.notes = ReadNotes(v, "notes");
+                root.notes = ReadNotes(v, Path{nullptr, "notes"});
             }
         }
         const char *where = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "formats/Decimal.h"
+#include "formats/DecimalList.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,13 +17,12 @@ struct Root;
 
 // One section of the chart.
 struct Note {
-    bool MustHitSection = false; // "mustHitSection"
-    int64_t TypeOfSection = 0;   // "typeOfSection"
-    int64_t LengthInSteps = 0;   // "lengthInSteps"
-    std::optional<std::vector<std::vector<Decimal>>>
-        sectionNotes;              // "sectionNotes": [time, type, length]
-    std::optional<int64_t> Bpm;    // "bpm", left out when absent
-    std::optional<bool> ChangeBpm; // "changeBPM", left out when absent
+    bool MustHitSection = false;                          // "mustHitSection"
+    int64_t TypeOfSection = 0;                            // "typeOfSection"
+    int64_t LengthInSteps = 0;                            // "lengthInSteps"
+    std::optional<std::vector<DecimalList>> sectionNotes; // "sectionNotes": [time, type, length]
+    std::optional<int64_t> Bpm;                           // "bpm", left out when absent
+    std::optional<bool> ChangeBpm;                        // "changeBPM", left out when absent
 };
 
 // The chart proper.

@@ -31,7 +31,7 @@ NoteType TypeFromDecimal(const Decimal &value) {
 ZibSong::ZibNote::ZibNote(const Decimal &time, const Decimal &noteType, const Decimal &length)
     : Time(time), Type(TypeFromDecimal(noteType)), Length(length) {}
 
-std::vector<Decimal> ZibSong::ZibNote::ConvertToNote() const {
+DecimalList ZibSong::ZibNote::ConvertToNote() const {
     return {Time, Decimal(static_cast<int64_t>(static_cast<int32_t>(Type))), Length};
 }
 
@@ -46,14 +46,21 @@ ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote) {
         throw ChartError(ChartError::Kind::MissingReference,
                          "a section has no \"sectionNotes\" array");
     }
-    Notes.reserve(dataNote_->sectionNotes->size());
-    for (const std::vector<Decimal> &t : *dataNote_->sectionNotes) {
+    const auto &triples = *dataNote_->sectionNotes;
+    // The section's notes share one allocation; each handle still names its own note.
+    auto block = std::make_shared<std::vector<ZibNote>>();
+    block->reserve(triples.size());
+    Notes.reserve(triples.size());
+    for (const DecimalList &t : triples) {
         if (t.size() < 3) {
             throw ChartError(ChartError::Kind::OutOfRange,
                              "a note has " + std::to_string(t.size()) +
                                  " numbers; expected [time, type, length]");
         }
-        Notes.push_back(std::make_shared<ZibNote>(t[0], t[1], t[2]));
+        block->emplace_back(t[0], t[1], t[2]);
+    }
+    for (ZibNote &note : *block) {
+        Notes.push_back(std::shared_ptr<ZibNote>(block, &note));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "chart/Song.h"
 #include "formats/Decimal.h"
+#include "formats/DecimalList.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -46,7 +47,7 @@ public:
         Decimal Length; // hold length in milliseconds; 0 for a tap
 
         // The note's JSON triple: [Time, Type, Length].
-        std::vector<Decimal> ConvertToNote() const;
+        DecimalList ConvertToNote() const;
     };
 
     class ZibSection final {

@@ -49,14 +49,67 @@ bool IsDigit(char c) {
 
 } // namespace
 
-Decimal::Decimal(int64_t value)
-    : mantissa_(value < 0 ? U128(0) - U128(static_cast<__int128>(value)) : U128(value)),
-      negative_(value < 0) {}
+Decimal::Decimal(int64_t value) : negative_(value < 0) {
+    U128 m = value < 0 ? U128(0) - U128(static_cast<__int128>(value)) : U128(value);
+    lo_ = static_cast<uint64_t>(m);
+    hi_ = static_cast<uint32_t>(m >> 64);
+}
 
 Decimal::Decimal(U128 mantissa, int scale, bool negative)
-    : mantissa_(mantissa), scale_(scale), negative_(negative && mantissa != 0) {}
+    : lo_(static_cast<uint64_t>(mantissa)), hi_(static_cast<uint32_t>(mantissa >> 64)),
+      scale_(static_cast<uint8_t>(scale)), negative_(negative && mantissa != 0) {}
 
 std::optional<Decimal> Decimal::TryParse(std::string_view text) {
+    // Fast path for what charts hold: no exponent and at most 28 digits in all, which
+    // always fit 96 bits and scale 28 exactly.
+    {
+        std::size_t i = 0;
+        bool negative = false;
+        if (i < text.size() && text[i] == '-') {
+            negative = true;
+            ++i;
+        }
+        // Up to 19 digits fit a 64-bit accumulator; the rest (at most 9 more) go in a
+        // second one, joined once at the end.
+        uint64_t high = 0;
+        uint64_t low = 0;
+        int lowDigits = 0;
+        int digitCount = 0;
+        int fraction = 0;
+        auto take = [&](char c) {
+            unsigned d = static_cast<unsigned>(c - '0');
+            if (digitCount < 19) {
+                high = high * 10 + d;
+            } else {
+                low = low * 10 + d;
+                ++lowDigits;
+            }
+            ++digitCount;
+        };
+        std::size_t intStart = i;
+        while (i < text.size() && IsDigit(text[i]) && digitCount <= 28) {
+            take(text[i]);
+            ++i;
+        }
+        bool ok = i > intStart;
+        if (ok && i < text.size() && text[i] == '.') {
+            ++i;
+            std::size_t fracStart = i;
+            while (i < text.size() && IsDigit(text[i]) && digitCount <= 28) {
+                take(text[i]);
+                ++fraction;
+                ++i;
+            }
+            ok = i > fracStart;
+        }
+        if (ok && i == text.size() && digitCount <= 28) {
+            U128 m = high;
+            if (lowDigits > 0) {
+                m = m * Pow10(lowDigits) + low;
+            }
+            return Decimal(m, fraction, negative);
+        }
+    }
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && text[i] == '-') {
@@ -222,7 +275,7 @@ Decimal Decimal::Parse(std::string_view text) {
 }
 
 std::string Decimal::ToString() const {
-    std::string digits = DigitsOf(mantissa_);
+    std::string digits = DigitsOf(mantissa());
     if (scale_ > 0) {
         if (static_cast<int>(digits.size()) <= scale_) {
             digits.insert(0, static_cast<std::size_t>(scale_ + 1 - static_cast<int>(digits.size())),
@@ -237,7 +290,7 @@ std::string Decimal::ToString() const {
 }
 
 int64_t Decimal::ToInt64() const {
-    U128 whole = mantissa_ / Pow10(scale_);
+    U128 whole = mantissa() / Pow10(scale_);
     if (IsNegative()) {
         if (whole > U128(std::numeric_limits<int64_t>::max()) + 1) {
             throw std::overflow_error("Value was either too large or too small for an Int64: " +
@@ -253,7 +306,7 @@ int64_t Decimal::ToInt64() const {
 }
 
 int32_t Decimal::ToInt32() const {
-    U128 whole = mantissa_ / Pow10(scale_);
+    U128 whole = mantissa() / Pow10(scale_);
     U128 limit = IsNegative() ? U128(2147483648u) : U128(2147483647u);
     if (whole > limit) {
         throw std::overflow_error("Value was either too large or too small for an Int32: " +
@@ -265,26 +318,26 @@ int32_t Decimal::ToInt32() const {
 
 float Decimal::ToFloat() const {
     // The exact digits go through a correctly rounding text-to-float conversion.
-    std::string text = DigitsOf(mantissa_) + "e-" + std::to_string(scale_);
+    std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale_);
     float value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return IsNegative() ? -value : value;
 }
 
 double Decimal::ToDouble() const {
-    std::string text = DigitsOf(mantissa_) + "e-" + std::to_string(scale_);
+    std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale_);
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return IsNegative() ? -value : value;
 }
 
 Decimal Decimal::Divide(const Decimal &a, const Decimal &b) {
-    if (b.mantissa_ == 0) {
+    if (b.mantissa() == 0) {
         throw std::domain_error("Attempted to divide by zero.");
     }
-    const U128 mb = b.mantissa_;
-    U128 m = a.mantissa_ / mb;
-    U128 r = a.mantissa_ % mb;
+    const U128 mb = b.mantissa();
+    U128 m = a.mantissa() / mb;
+    U128 r = a.mantissa() % mb;
     // value = m x 10^-resultScale, with more digits generated as long as they fit.
     int resultScale = a.scale_ - b.scale_;
     int pending = -1; // a digit computed but not taken, used for rounding
@@ -333,7 +386,7 @@ Decimal Decimal::Divide(const Decimal &a, const Decimal &b) {
 }
 
 Decimal Decimal::operator-() const {
-    return Decimal(mantissa_, scale_, !negative_);
+    return Decimal(mantissa(), scale_, !negative_);
 }
 
 std::strong_ordering operator<=>(const Decimal &a, const Decimal &b) {
@@ -344,8 +397,8 @@ std::strong_ordering operator<=>(const Decimal &a, const Decimal &b) {
     }
     // Compare magnitudes at a common scale; a mantissa that overflows 128 bits when scaled
     // is larger than any other (which is below 2^96).
-    U128 ma = a.mantissa_;
-    U128 mb = b.mantissa_;
+    U128 ma = a.mantissa();
+    U128 mb = b.mantissa();
     std::strong_ordering magnitude = std::strong_ordering::equal;
     if (a.scale_ < b.scale_) {
         magnitude = MulPow10(ma, b.scale_ - a.scale_) ? (ma <=> mb) : std::strong_ordering::greater;

@@ -40,8 +40,8 @@ public:
     Decimal operator/(const Decimal &other) const { return Divide(*this, other); }
     Decimal operator-() const;
 
-    bool IsZero() const { return mantissa_ == 0; }
-    bool IsNegative() const { return negative_ && mantissa_ != 0; }
+    bool IsZero() const { return lo_ == 0 && hi_ == 0; }
+    bool IsNegative() const { return negative_ && !IsZero(); }
     int scale() const { return scale_; }
 
     // Compared by value: 1.50 == 1.5.
@@ -53,9 +53,13 @@ public:
 private:
     using U128 = unsigned __int128;
     Decimal(U128 mantissa, int scale, bool negative);
+    U128 mantissa() const { return (static_cast<U128>(hi_) << 64) | lo_; }
 
-    U128 mantissa_ = 0; // always below 2^96
-    int scale_ = 0;
+    // 96-bit mantissa (always below 2^96) kept in 16 bytes with the scale and the sign, so
+    // a chart's hundreds of thousands of numbers stay compact.
+    uint64_t lo_ = 0;
+    uint32_t hi_ = 0;
+    uint8_t scale_ = 0;
     bool negative_ = false;
 };
 

@@ -1,0 +1,131 @@
+// Chart reading speed: a generated 5 MB chart read into ZibSong, beside the time simdjson
+// alone needs to walk the same text, and the time SaveSong takes to write it back.
+#include "chart/ZibSong.h"
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <filesystem>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+// Deterministic chart of about 5 MB: sections of 16 notes with fractional times and holds.
+const std::string &Chart() {
+    static const std::string text = [] {
+        std::string s = R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
+                        R"("sectionLengths":[],"song":"Bench","notes":[)";
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        double time = 0;
+        for (int section = 0; s.size() < 5 * 1000 * 1000; ++section) {
+            if (section > 0) {
+                s += ',';
+            }
+            s += R"({"mustHitSection":)";
+            s += (section % 2 == 0) ? "true" : "false";
+            s += R"(,"typeOfSection":0,"lengthInSteps":16,"sectionNotes":[)";
+            for (int n = 0; n < 16; ++n) {
+                if (n > 0) {
+                    s += ',';
+                }
+                time += 125.0 + (next() % 1000) / 1000.0;
+                char note[96];
+                std::snprintf(note, sizeof note, "[%.3f,%u,%u]", time, next() % 8,
+                              (next() % 4 == 0) ? next() % 1200 : 0u);
+                s += note;
+            }
+            s += "],\"bpm\":150";
+            if (section % 50 == 49) {
+                s += R"(,"changeBPM":true)";
+            }
+            s += '}';
+        }
+        s += R"(],"bpm":150,"sections":0},"bpm":0,"sections":0,"notes":null})";
+        return s;
+    }();
+    return text;
+}
+
+// Visits every value of the document once, reading numbers' text: the least any reader
+// of this document must do.
+std::size_t Walk(simdjson::ondemand::value value) {
+    std::size_t count = 0;
+    switch (value.type()) {
+    case simdjson::ondemand::json_type::array:
+        for (auto element : value.get_array()) {
+            count += Walk(element.value());
+        }
+        break;
+    case simdjson::ondemand::json_type::object:
+        for (auto field : value.get_object()) {
+            count += Walk(field.value());
+        }
+        break;
+    case simdjson::ondemand::json_type::number:
+        count += value.raw_json_token().size();
+        break;
+    default:
+        count += 1;
+        break;
+    }
+    return count;
+}
+
+void BM_SimdjsonWalk(benchmark::State &state) {
+    const std::string &text = Chart();
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        // simdjson needs its padding: the chart reader pays for the same copy.
+        simdjson::padded_string padded(text);
+        simdjson::ondemand::document doc = parser.iterate(padded);
+        simdjson::ondemand::value root = doc.get_value();
+        benchmark::DoNotOptimize(Walk(root));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SimdjsonWalk)->Unit(benchmark::kMillisecond);
+
+void BM_ReadZibSong(benchmark::State &state) {
+    const std::string &text = Chart();
+    std::size_t notes = 0;
+    for (auto _ : state) {
+        Marrowbeat::ZibSong song(text, Marrowbeat::ZibSong::DataReadType::AsRawJson);
+        notes = 0;
+        for (const auto &section : song.Sections) {
+            notes += section.Notes.size();
+        }
+        benchmark::DoNotOptimize(notes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["notes"] = static_cast<double>(notes);
+}
+BENCHMARK(BM_ReadZibSong)->Unit(benchmark::kMillisecond);
+
+class NullBuffer final : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char *, std::streamsize n) override { return n; }
+};
+
+void BM_SaveSong(benchmark::State &state) {
+    Marrowbeat::ZibSong song(Chart(), Marrowbeat::ZibSong::DataReadType::AsRawJson);
+    std::string path = (std::filesystem::temp_directory_path() / "mb_bench_chart.json").string();
+    NullBuffer sink;
+    std::ostream progress(&sink);
+    for (auto _ : state) {
+        song.SaveSong(path, progress);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Chart().size()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveSong)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
