@@ -22,6 +22,9 @@ constexpr const char *kLaneNames[4] = {"Sing Left", "Sing Down", "Sing Up", "Sin
 
 std::vector<StagePreview::Pose> StagePreview::PosesOfChart(const std::string &chartJson) {
     std::vector<Pose> poses;
+    if (chartJson.empty()) {
+        return poses; // no chart for this song: the singers only bop
+    }
     try {
         ZibSong song(chartJson, ZibSong::DataReadType::AsRawJson);
         for (const ZibSong::ZibSection &section : song.Sections) {
