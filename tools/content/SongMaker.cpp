@@ -125,7 +125,7 @@ void SongMaker::BuildNotes() {
             s += std::max(1, len + 1);
         }
     }
-    // Closing note: the opponent... no, the focused singer holds the last bar's first beat.
+    // Closing note: the singer in focus holds the first half of the last bar.
     const Section &end = sections_[static_cast<size_t>(last)];
     Note n;
     n.section = last;
@@ -257,7 +257,7 @@ void SongMaker::WriteInstrumental(const std::filesystem::path &path) const {
                           static_cast<float>(i) * 0.3f - 0.3f);
         }
     }
-    synth.Master(1.1f);
+    synth.Master(0.8f);
     OggEncoder::Write(path, synth.data(), 2, Synth::kRate, 0.1f,
                       static_cast<int>(song_.seed % 100000) + 1);
 }
@@ -266,7 +266,6 @@ void SongMaker::WriteVoices(const std::filesystem::path &path) const {
     Synth synth(lengthSeconds_, 1);
     for (size_t i = 0; i < notes_.size(); ++i) {
         const Note &n = notes_[i];
-        const Section &sec = sections_[static_cast<size_t>(n.section)];
         const double t = TicksToSeconds(n.ticks);
         double dur;
         if (n.lengthTicks > 0) {
@@ -285,7 +284,6 @@ void SongMaker::WriteVoices(const std::filesystem::path &path) const {
         static const int kToneOfLane[4] = {1, 0, 2, 3};
         int tone = kToneOfLane[n.lane];
         int pitch = tone == 3 ? chord[0] % 12 + 12 : chord[static_cast<size_t>(tone)] % 12;
-        (void)sec;
         if (n.player)
             synth.Voice(t, dur, 64 + pitch, 0, 0.42f);
         else
