@@ -69,20 +69,21 @@ const char *JudgementLog::RatingName(Rating rating) {
     return "?";
 }
 
-void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating) {
+void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating,
+                       const std::string &tally) {
     if (!isOpen()) {
         return;
     }
     Write("hit " + Describe(note) + " strum=" + Ms(note.strumTime) +
-          " at=" + std::to_string(elapsedMs) + " rating=" + RatingName(rating));
+          " at=" + std::to_string(elapsedMs) + " rating=" + RatingName(rating) + tally);
 }
 
-void JudgementLog::Miss(const NoteObject &note, std::int64_t elapsedMs) {
+void JudgementLog::Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally) {
     if (!isOpen()) {
         return;
     }
     Write("miss " + Describe(note) + " placeholder=" + (note.dummyNote ? "1" : "0") +
-          " strum=" + Ms(note.strumTime) + " at=" + std::to_string(elapsedMs));
+          " strum=" + Ms(note.strumTime) + " at=" + std::to_string(elapsedMs) + tally);
 }
 
 } // namespace Marrowbeat

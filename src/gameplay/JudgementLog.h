@@ -12,9 +12,10 @@ namespace Marrowbeat {
 class NoteObject;
 
 // Off unless a file is opened (`--judgement-log FILE`). Each line is one event:
-//   hit side=1 lane=2 hold=0 strum=1200 at=1203 rating=Sick
-//   miss side=1 lane=0 hold=0 placeholder=0 strum=1500 at=1636
-//   start | pause stopwatch=... inst=... | resume ... | end | stats <path>
+//   hit side=1 lane=2 hold=0 strum=1200 at=1203 rating=Sick score=10 combo=1 hp=55
+//   miss side=1 lane=0 hold=0 placeholder=0 strum=1500 at=1636 score=5 combo=0 hp=50
+//   start | zero clock=<engine ms at the stopwatch's zero> | pause stopwatch=... inst=...
+//   resume ... | end | stats <path> | gameover weekDead=...
 // Lines are flushed at once, so the file is complete even if the game is stopped.
 class JudgementLog final {
 public:
@@ -23,8 +24,10 @@ public:
     static void Close();
     static bool isOpen();
     static void Write(std::string_view line);
-    static void Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating);
-    static void Miss(const NoteObject &note, std::int64_t elapsedMs);
+    // tally: the counters after the event (" score=.. combo=.. hp=..") or empty.
+    static void Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating,
+                    const std::string &tally);
+    static void Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally);
     static const char *RatingName(Rating rating);
 };
 

@@ -636,6 +636,16 @@ void LoadSong::CheckSectionEvent() {
 
 // --- hits and misses ----------------------------------------------------------------------
 
+std::string LoadSong::Tally() const {
+    const HealthBar *hb = HealthBar::instance;
+    if (hb == nullptr) {
+        return "";
+    }
+    return " score=" + std::to_string(hb->playerOneStats.currentScore) +
+           " combo=" + std::to_string(hb->playerOneStats.currentSickCombo) +
+           " hp=" + std::to_string(hb->hp);
+}
+
 void LoadSong::RemoveFromLane(NoteObject *note) {
     if (note->type < 0 || note->type > 3) {
         return;
@@ -705,7 +715,9 @@ void LoadSong::NoteHit(NoteObject *note) {
             hb->UpdateScoringInfo();
         }
     }
-    JudgementLog::Hit(*note, e, rating);
+    if (JudgementLog::isOpen()) {
+        JudgementLog::Hit(*note, e, rating, Tally());
+    }
     note->judged = true;
     RemoveFromLane(note);
     Engine::Destroy(note->gameObject());
@@ -756,7 +768,9 @@ void LoadSong::NoteMiss(NoteObject *note) {
         stats.totalNoteHits += 1;
         hb->UpdateScoringInfo();
     }
-    JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds());
+    if (JudgementLog::isOpen()) {
+        JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds(), Tally());
+    }
 }
 
 void LoadSong::PlayOnReceptor(Engine::Animator *animator, const std::string &animName) {

@@ -140,6 +140,7 @@ private:
     Engine::Routine DumbThingSinger(int type);
     void SongEnded();
     void ShowRating(Rating rating);
+    std::string Tally() const;
     void ApplyOpponent();
     void DestroyAllNotes();
     void RemoveFromLane(NoteObject *note);
