@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -45,6 +46,7 @@ void InitImage() {
 SDL_Texture* Upload(const Texture& texture) {
     SDL_Renderer* r = Current();
     Texture::DeviceCopy& copy = texture.deviceCopy();
+    if (copy.generation != gen) copy.mirrored = nullptr; // went with the old renderer
     if (copy.handle != nullptr && copy.generation == gen && copy.version == texture.version()) {
         return static_cast<SDL_Texture*>(copy.handle);
     }
@@ -76,6 +78,34 @@ SDL_Texture* Upload(const Texture& texture) {
     copy.generation = gen;
     copy.version = texture.version();
     return t;
+}
+
+SDL_Texture* UploadMirrored(const Texture& texture) {
+    Texture::DeviceCopy& copy = texture.deviceCopy();
+    if (Upload(texture) == nullptr) return nullptr;
+    if (copy.mirrored != nullptr && copy.mirroredVersion == texture.version()) {
+        return static_cast<SDL_Texture*>(copy.mirrored);
+    }
+    const int w = texture.width();
+    const int h = texture.height();
+    std::vector<uint8_t> flipped(texture.pixels().size());
+    const auto& src = texture.pixels();
+    for (int y = 0; y < h; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int x = 0; x < w; ++x) {
+            std::memcpy(&flipped[row + static_cast<size_t>(w - 1 - x) * 4], &src[row + static_cast<size_t>(x) * 4], 4);
+        }
+    }
+    if (copy.mirrored == nullptr) {
+        SDL_Texture* t = SDL_CreateTexture(Current(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (t == nullptr) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        copy.mirrored = t;
+    }
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(copy.mirrored), nullptr, flipped.data(), w * 4);
+    copy.mirroredVersion = texture.version();
+    return static_cast<SDL_Texture*>(copy.mirrored);
 }
 
 } // namespace
@@ -136,6 +166,39 @@ bool RenderDevice::DrawTriangles(const Texture* texture, const DrawVertex* verti
                               indices, indexCount) == 0;
 }
 
+bool RenderDevice::DrawRect(const Texture& texture, Rect src, Rect dst, bool flipX, bool flipY,
+                            Color color) {
+    SDL_Renderer* r = Current();
+    if (r == nullptr) return false;
+    SDL_Texture* t = nullptr;
+    if (flipX && !flipY) {
+        t = UploadMirrored(texture);
+        src.x = static_cast<float>(texture.width()) - src.x - src.width;
+        flipX = false;
+    } else {
+        t = Upload(texture);
+    }
+    if (t == nullptr) return false;
+    auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
+    SDL_SetTextureColorMod(t, byte(color.r), byte(color.g), byte(color.b));
+    SDL_SetTextureAlphaMod(t, byte(color.a));
+    const SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                     static_cast<int>(std::lround(src.width)), static_cast<int>(std::lround(src.height))};
+    // Whole pixels: the software renderer then copies rows without resampling when the
+    // size matches, several times faster; at 1280x720 nothing is lost.
+    const int x0 = static_cast<int>(std::lround(dst.x));
+    const int y0 = static_cast<int>(std::lround(dst.y));
+    const SDL_Rect d{x0, y0, static_cast<int>(std::lround(dst.x + dst.width)) - x0,
+                     static_cast<int>(std::lround(dst.y + dst.height)) - y0};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    const int ok = flip == 0 ? SDL_RenderCopy(r, t, &s, &d)
+                             : SDL_RenderCopyEx(r, t, &s, &d, 0.0, nullptr,
+                                                static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return ok == 0;
+}
+
 bool RenderDevice::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
     SDL_Renderer* r = Current();
     if (r == nullptr) return false;
@@ -168,10 +231,12 @@ bool RenderDevice::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgb
 }
 
 void RenderDevice::ReleaseTexture(Texture::DeviceCopy& copy) {
-    if (copy.handle != nullptr && copy.generation == gen && Current() != nullptr) {
-        SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.handle));
+    if (copy.generation == gen && Current() != nullptr) {
+        if (copy.handle != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.handle));
+        if (copy.mirrored != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.mirrored));
     }
     copy.handle = nullptr;
+    copy.mirrored = nullptr;
 }
 
 bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height,

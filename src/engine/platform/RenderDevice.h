@@ -42,6 +42,10 @@ public:
     // colour). Indices are into vertices.
     static bool DrawTriangles(const Texture* texture, const DrawVertex* vertices, int vertexCount,
                               const int* indices, int indexCount);
+    // One axis-aligned textured rectangle (the fast path of the software renderer; SDL
+    // batches these itself on GPU renderers). src in texture pixels, rows from the top.
+    static bool DrawRect(const Texture& texture, Rect src, Rect dst, bool flipX, bool flipY,
+                         Color color);
     // The current frame as RGBA rows from the top.
     static bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba);
     static void ReleaseTexture(Texture::DeviceCopy& copy);

@@ -52,6 +52,30 @@ public:
     explicit Batcher(RenderStats& stats) : stats_(stats) {}
 
     void Quad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Color color) {
+        // Corners run lower-left, upper-left, upper-right, lower-right on screen. Upright
+        // rectangles take the renderer's rectangle copy, much faster in software.
+        if (texture != nullptr && corners[0].x == corners[1].x && corners[2].x == corners[3].x &&
+            corners[1].y == corners[2].y && corners[0].y == corners[3].y &&
+            uvs[0].x == uvs[1].x && uvs[0].y == uvs[3].y && uvs[1].y == uvs[2].y) {
+            Flush();
+            const float w = static_cast<float>(texture->width());
+            const float h = static_cast<float>(texture->height());
+            const float u0 = std::min(uvs[0].x, uvs[2].x), u1 = std::max(uvs[0].x, uvs[2].x);
+            const float v0 = std::min(uvs[0].y, uvs[1].y), v1 = std::max(uvs[0].y, uvs[1].y);
+            const Rect src(u0 * w, v0 * h, (u1 - u0) * w, (v1 - v0) * h);
+            const float x0 = std::min(corners[0].x, corners[2].x);
+            const float y0 = std::min(corners[0].y, corners[1].y);
+            const Rect dst(x0, y0, std::fabs(corners[2].x - corners[0].x),
+                           std::fabs(corners[1].y - corners[0].y));
+            // Mirrored when the texture runs the other way than the screen corners.
+            const bool flipX = (uvs[2].x < uvs[0].x) != (corners[2].x < corners[0].x);
+            const bool flipY = (uvs[1].y > uvs[0].y) != (corners[1].y > corners[0].y);
+            if (src.width > 0.0f && src.height > 0.0f && dst.width > 0.0f && dst.height > 0.0f) {
+                RenderDevice::DrawRect(*texture, src, dst, flipX, flipY, color);
+                ++stats_.drawCalls;
+            }
+            return;
+        }
         if (texture != current_) Flush();
         current_ = texture;
         const int base = static_cast<int>(vertices_.size());

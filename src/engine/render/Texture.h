@@ -46,6 +46,10 @@ public:
         void* handle = nullptr;
         unsigned generation = 0;
         unsigned version = 0;
+        // A left-right mirrored copy, made on the first mirrored draw (mirroring a copy
+        // while drawing is slow in the software renderer).
+        void* mirrored = nullptr;
+        unsigned mirroredVersion = 0;
     };
     DeviceCopy& deviceCopy() const { return device_; }
     unsigned version() const { return version_; }
