@@ -22,7 +22,7 @@ using Engine::Vec2;
 
 namespace {
 
-constexpr std::array<const char *, 3> kLayoutNames = {"Lane strips", "Arrow pad", "Split hands"};
+constexpr std::array<const char *, 3> kLayoutNames = {"Lane strips", "Arrow cross", "Split hands"};
 constexpr std::array<const char *, 4> kNoteLayoutNames = {"Both sides", "Yours only", "Centred",
                                                           "Left of centre"};
 constexpr std::array<const char *, 4> kLaneFiles = {"left", "down", "up", "right"};
@@ -82,15 +82,16 @@ std::array<Place, 4> Places(int layout) {
                  {0.625f, 0.5f, 0.25f, 1.0f},
                  {0.875f, 0.5f, 0.25f, 1.0f}}};
     case 1:
-        return {{{0.53f, 0.14f, 0.11f, 0.2f},
-                 {0.65f, 0.14f, 0.11f, 0.2f},
-                 {0.77f, 0.14f, 0.11f, 0.2f},
-                 {0.89f, 0.14f, 0.11f, 0.2f}}};
+        // A cross under the right thumb, clear of the health bar.
+        return {{{0.82f, 0.25f, 0.075f, 0.17f},
+                 {0.89f, 0.10f, 0.075f, 0.17f},
+                 {0.89f, 0.40f, 0.075f, 0.17f},
+                 {0.96f, 0.25f, 0.075f, 0.17f}}};
     default:
-        return {{{0.08f, 0.18f, 0.12f, 0.22f},
-                 {0.22f, 0.18f, 0.12f, 0.22f},
-                 {0.78f, 0.18f, 0.12f, 0.22f},
-                 {0.92f, 0.18f, 0.12f, 0.22f}}};
+        return {{{0.07f, 0.18f, 0.11f, 0.22f},
+                 {0.19f, 0.18f, 0.11f, 0.22f},
+                 {0.81f, 0.18f, 0.11f, 0.22f},
+                 {0.93f, 0.18f, 0.11f, 0.22f}}};
     }
 }
 

@@ -13,7 +13,7 @@ namespace Marrowbeat {
 
 // The control layouts, indexed by the "controlType" setting:
 //   0 "Lane strips"  four full-height strips, one per lane, across the whole screen;
-//   1 "Arrow pad"    four arrow buttons in a row at the bottom right;
+//   1 "Arrow cross"  four arrow buttons in a cross at the bottom right;
 //   2 "Split hands"  Left and Down under the left thumb, Up and Right under the right.
 // And the note layouts of the "NoteControlType" setting, for the options' previews.
 class TouchControls final {

@@ -55,7 +55,7 @@ public:
                                       Engine::Vec2 anchor, Engine::Vec2 position,
                                       const std::string &label);
 
-    static constexpr Engine::Color kPlate{0.08f, 0.06f, 0.12f, 0.82f};
+    static constexpr Engine::Color kPlate{0.20f, 0.16f, 0.28f, 0.92f};
     static constexpr Engine::Color kAccent{0.98f, 0.80f, 0.36f, 1.0f};
     static constexpr Engine::Color kInk{0.96f, 0.94f, 0.90f, 1.0f};
 };

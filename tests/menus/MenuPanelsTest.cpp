@@ -113,7 +113,7 @@ protected:
         GameObject &canvas = Canvas();
         GameObject &panel = Engine::CreateObject("Chooser", &canvas.transform());
         auto &chooser = panel.AddComponent<ControlOption>();
-        chooser.controlTExt = {"Lane strips", "Arrow pad", "Split hands"};
+        chooser.controlTExt = {"Lane strips", "Arrow cross", "Split hands"};
         chooser.showText = Handle<Engine::Text>(&Label("Name", &panel.transform()));
         for (int i = 0; i < 3; ++i) {
             GameObject &preview =
@@ -134,7 +134,7 @@ protected:
 TEST_F(ChooserTest, StartsOnTheStoredChoiceAndStoresEveryMove) {
     SettingsStore::SetInt("controlType", 1);
     ControlOption &c = Build();
-    EXPECT_EQ(c.showText->text, "Arrow pad");
+    EXPECT_EQ(c.showText->text, "Arrow cross");
     EXPECT_EQ(Shown(c), (std::vector<bool>{false, true, false}));
     c.rightBtn();
     c.rightBtn();
