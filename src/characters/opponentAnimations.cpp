@@ -30,6 +30,8 @@ void opponentAnimations::Initialize(bool customChar, int _currentChar) {
         }
         currentChar = _currentChar;
         isCustomChar = true;
+        // Stand on the first idle frame instead of the built-in look until the first idle.
+        AnimationSystem::PlayFrame(spriteRenderer, "idle", currentChar, 0);
     } else {
         if (enemyAnimator != nullptr) {
             enemyAnimator->SetEnabled(true);

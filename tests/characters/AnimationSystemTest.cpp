@@ -121,6 +121,8 @@ TEST_F(AnimationSystemTest, ModOpponentIdlesEverySecondBeatUnlessSinging) {
     enemy.Initialize(true, 1);
     EXPECT_TRUE(enemy.isCustomChar);
     EXPECT_EQ(enemy.currentChar, 1);
+    EXPECT_EQ(Shown(renderer), "idle0"); // stands on its idle at once
+    renderer->sprite = Frame("marker");
     Step(1);
     float t = 0.0f;
     auto beat = [&t] {
@@ -128,7 +130,7 @@ TEST_F(AnimationSystemTest, ModOpponentIdlesEverySecondBeatUnlessSinging) {
         Songdata::SetSongTime(t + 0.01f);
     };
     beat(); // first beat: no idle
-    EXPECT_EQ(Shown(renderer), "<none>");
+    EXPECT_EQ(Shown(renderer), "marker");
     beat(); // second beat: idle starts
     EXPECT_EQ(Shown(renderer), "idle0");
     Step(10);
