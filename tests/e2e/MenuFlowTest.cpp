@@ -89,10 +89,10 @@ protected:
 const std::pair<int, std::string> kLeaveTitle{500, "Return"};
 
 TEST_F(MenuFlowTest, ReturnLeavesTheTitleForTheMainMenu) {
-    const MenuRun run = Run({kLeaveTitle}, 200, "title");
+    // A second press while the move runs starts nothing more.
+    const MenuRun run = Run({kLeaveTitle, {700, "Return"}}, 200, "title");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("menu panel: main menu")) << run.log;
-    // One press starts one move.
     EXPECT_EQ(run.Count("menu panel: main menu"), 1) << run.log;
 }
 

@@ -1,0 +1,74 @@
+// Checks the main-menu list and the first start's statistics file.
+#include "menus/MainMenu.h"
+#include "engine/core/Files.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/SettingsStore.h"
+#include "formats/PlayerStat.h"
+#include "menus/MenuEngine.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace Marrowbeat {
+namespace {
+
+class MainMenuTest : public MenuEngine {
+protected:
+    MainMenu &Build() {
+        auto &menu = Engine::CreateObject("MainMenu").AddComponent<MainMenu>();
+        Frames(1);
+        return menu;
+    }
+    std::filesystem::path StatsFile() const {
+        return dataDir / "songdata" / "Tutorame" / "stats.dat";
+    }
+};
+
+TEST_F(MainMenuTest, TheFirstStartWritesTheTutorialStatisticsOnce) {
+    MainMenu &menu = Build();
+    ASSERT_TRUE(std::filesystem::exists(StatsFile()));
+    EXPECT_EQ(Engine::SettingsStore::GetInt("FirstPlay"), 1);
+    auto bytes = Engine::ReadFileBytes(StatsFile().string());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(PlayerStat::FromNrbf(*bytes), menu.playerOneStats);
+
+    // A later start finds "FirstPlay" and leaves the file (now the last play) alone.
+    std::filesystem::remove(StatsFile());
+    Build();
+    EXPECT_FALSE(std::filesystem::exists(StatsFile()));
+}
+
+TEST_F(MainMenuTest, AFailedWriteLeavesFirstPlayUnsetForTheNextStart) {
+    // A file where the statistics folder should be makes the write fail.
+    std::ofstream(dataDir / "songdata") << "in the way";
+    Build();
+    EXPECT_FALSE(Engine::SettingsStore::HasKey("FirstPlay"));
+    std::filesystem::remove(dataDir / "songdata");
+    Build();
+    EXPECT_TRUE(Engine::SettingsStore::HasKey("FirstPlay"));
+    EXPECT_TRUE(std::filesystem::exists(StatsFile()));
+}
+
+struct MoveCase {
+    int start;
+    int up;
+    int down;
+    int expected;
+};
+
+TEST_F(MainMenuTest, TheSelectionWrapsOnTheNextFrame) {
+    MainMenu &menu = Build();
+    const MoveCase cases[] = {{0, 1, 0, 2}, {2, 0, 1, 0}, {1, 0, 1, 2}, {0, 2, 0, 2}};
+    for (const auto &c : cases) {
+        menu.selectedMenu = c.start;
+        for (int i = 0; i < c.up; ++i)
+            menu.clickUp();
+        for (int i = 0; i < c.down; ++i)
+            menu.clickDown();
+        Frames(1);
+        EXPECT_EQ(menu.selectedMenu, c.expected) << "from " << c.start;
+    }
+}
+
+} // namespace
+} // namespace Marrowbeat
