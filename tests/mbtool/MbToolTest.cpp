@@ -1,0 +1,130 @@
+#include "mbtool/MbTool.h"
+#include "formats/PlayerStat.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using Marrowbeat::MbTool;
+
+namespace {
+
+class MbToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("mb_tool_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    int Run(std::vector<std::string> args) {
+        out_.str("");
+        err_.str("");
+        return MbTool::Run(args, out_, err_);
+    }
+    std::string File(const std::string &name, const std::string &content) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    std::string Path(const std::string &name) const { return (dir_ / name).string(); }
+
+    std::filesystem::path dir_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(MbToolTest, ChartCheckCountsNotesAndHoldPiecesPerSide) {
+    // Tempo 100: a step is 150 ms. Type 5 in a must-hit section belongs to the opponent.
+    std::string chart = File("c.json", R"({"song":{"bpm":100,"notes":[
+        {"mustHitSection":true,"sectionNotes":[[0,1,449],[10,5,450],[20,0,100]]},
+        {"mustHitSection":false,"sectionNotes":[[5,2,0],[6,7,150]],"bpm":140,"changeBPM":true},
+        {"sectionNotes":[],"changeBPM":false}]}})");
+    ASSERT_EQ(Run({"chart-check", chart}), MbTool::kOk) << err_.str();
+    EXPECT_EQ(out_.str(),
+              R"({"sections":3,"bpm":100,"speed":0,"player1":{"notes":3,"holdPieces":3},)"
+              R"("player2":{"notes":2,"holdPieces":3},"bpmChanges":[{"section":1,"bpm":140}]})"
+              "\n");
+}
+
+TEST_F(MbToolTest, BadInputExitsWithOneAndUsageWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char *errPart;
+    };
+    std::string bad = File("bad.json", "{\"song\":{\"notes\":[{\"sectionNotes\":[[1,-1,0]]}]}}");
+    std::string broken = File("broken.json", "{\"song\":");
+    std::string noBpm =
+        File("nobpm.json", "{\"song\":{\"notes\":[{\"sectionNotes\":[],\"changeBPM\":true}]}}");
+    std::string junk = File("junk.dat", "junk");
+    const Case cases[] = {
+        {{"chart-check", bad}, MbTool::kBadInput, "Invalid note data."},
+        {{"chart-check", broken}, MbTool::kBadInput, "broken.json:1:"},
+        {{"chart-check", noBpm}, MbTool::kBadInput, "has no \"bpm\""},
+        {{"chart-check", Path("missing.json")}, MbTool::kBadInput, "file not found"},
+        {{"stats-read", junk}, MbTool::kBadInput, "junk.dat: at byte 0"},
+        {{"nrbf-dump", junk}, MbTool::kBadInput, "stream header"},
+        {{"character-read", junk}, MbTool::kBadInput, "junk.dat"},
+        {{"stats-write", Path("s.dat"), "1", "2", "3", "4", "5", "6", "x7"},
+         MbTool::kBadInput,
+         "missedHits"},
+        {{"stats-write", Path("s.dat"), "1"}, MbTool::kUsage, "expected 8 arguments"},
+        {{"frobnicate"}, MbTool::kUsage, "unknown command"},
+        {{}, MbTool::kUsage, "usage: mbtool"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Run(c.args), c.code) << c.errPart;
+        EXPECT_NE(err_.str().find(c.errPart), std::string::npos) << err_.str();
+    }
+    EXPECT_EQ(Run({"--help"}), MbTool::kOk);
+    EXPECT_NE(out_.str().find("chart-roundtrip IN OUT"), std::string::npos);
+}
+
+TEST_F(MbToolTest, StatsWriteThenReadAndDump) {
+    std::string stats = Path("songdata/Song/stats.dat");
+    ASSERT_EQ(Run({"stats-write", stats, "12", "3", "40", "45", "30", "-2147483648", "5"}),
+              MbTool::kOk)
+        << err_.str();
+    ASSERT_EQ(Run({"stats-read", stats}), MbTool::kOk);
+    EXPECT_EQ(out_.str(),
+              R"({"highestSickCombo":12,"currentSickCombo":3,"hitNotes":40,"totalNoteHits":45,)"
+              R"("totalSickHits":30,"currentScore":-2147483648,"missedHits":5})"
+              "\n");
+    ASSERT_EQ(Run({"nrbf-dump", stats}), MbTool::kOk);
+    EXPECT_NE(
+        out_.str().find(
+            R"("class":"PlayerStat","library":"Marrowbeat","members":{"highestSickCombo":12)"),
+        std::string::npos)
+        << out_.str();
+    ASSERT_EQ(Run({"--library", "Other", "stats-write", stats, "1", "2", "3", "4", "5", "6", "7"}),
+              MbTool::kOk);
+    ASSERT_EQ(Run({"nrbf-dump", stats}), MbTool::kOk);
+    EXPECT_NE(out_.str().find(R"("libraries":{"2":"Other"})"), std::string::npos);
+    Marrowbeat::NrbfLibraryName::Set("");
+}
+
+TEST_F(MbToolTest, CharacterReadAndChartRoundtrip) {
+    ASSERT_EQ(Run({"character-read", std::string(MB_TEST_DATA_DIR) + "/formats/character.dat"}),
+              MbTool::kOk)
+        << err_.str();
+    EXPECT_EQ(
+        out_.str(),
+        R"({"characterName":"Seed","xmlPath":"character.xml","animations":{"idle":["Idle0000","Idle0001"],)"
+        R"("Sing Left":["Left0000"],"Sing Down":[],"Sing Up":["Up0000"],"Sing Right":["Right0000"]},)"
+        R"("piviots":{"idle":[{"x":1.5,"y":2},{"x":0,"y":-1}]}})"
+        "\n");
+    std::string in =
+        File("in.json", R"({"song":{"bpm":120,"notes":[{"sectionNotes":[[1.50,2,0,9]]}]}})");
+    ASSERT_EQ(Run({"chart-roundtrip", in, Path("out.json")}), MbTool::kOk) << err_.str();
+    EXPECT_NE(out_.str().find("Compiled! Saving to " + Path("out.json")), std::string::npos);
+    std::ifstream back(Path("out.json"));
+    std::string text((std::istreambuf_iterator<char>(back)), {});
+    EXPECT_NE(text.find(R"("sectionNotes":[[1.50,2,0]],"bpm":120)"), std::string::npos) << text;
+}
+
+} // namespace
