@@ -138,6 +138,13 @@ NoteObject &GameplayRig::AddNote(int side, int lane, float strumTime, bool hold)
     return n;
 }
 
+void GameplayRig::StartPlaying() {
+    song->inst->clip = song->musicClip;
+    song->inst->Play();
+    song->songStarted = true;
+    song->stopwatch.Start();
+}
+
 void GameplayRig::StepUntilStopwatch(long long ms) {
     for (int i = 0; i < 10000 && song->stopwatch.ElapsedMilliseconds() <= ms; ++i) {
         Step(1);

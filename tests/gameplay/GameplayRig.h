@@ -46,6 +46,8 @@ protected:
 
     // A note in a lane list of the driver, due at `strumTime` ms of its stopwatch.
     Marrowbeat::NoteObject &AddNote(int side, int lane, float strumTime, bool hold = false);
+    // The song as if its count-in had ended: the instrumental plays and the stopwatch runs.
+    void StartPlaying();
     // The engine clock's frames until the driver's stopwatch has passed ms (bounded).
     void StepUntilStopwatch(long long ms);
 
