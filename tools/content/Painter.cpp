@@ -65,6 +65,28 @@ void Painter::Bone(double x1, double y1, double x2, double y2, double thickness,
     cairo_stroke(cr_);
 }
 
+void Painter::CartoonBone(double x1, double y1, double x2, double y2, double thickness, Rgb colour,
+                          double outline) {
+    const double len = std::hypot(x2 - x1, y2 - y1);
+    const double nx = -(y2 - y1) / std::max(len, 1e-6), ny = (x2 - x1) / std::max(len, 1e-6);
+    const double r = thickness * 0.55;
+    auto shape = [&](double grow) {
+        for (double side : {-1.0, 1.0}) {
+            Circle(x1 + nx * side * r * 0.8, y1 + ny * side * r * 0.8, r + grow);
+            Circle(x2 + nx * side * r * 0.8, y2 + ny * side * r * 0.8, r + grow);
+        }
+        cairo_fill(cr_);
+        cairo_set_line_width(cr_, thickness + 2 * grow);
+        cairo_move_to(cr_, x1, y1);
+        cairo_line_to(cr_, x2, y2);
+        cairo_stroke(cr_);
+    };
+    SetColour(kInk);
+    shape(outline);
+    SetColour(colour);
+    shape(0);
+}
+
 void Painter::Circle(double x, double y, double r) {
     cairo_new_sub_path(cr_);
     cairo_arc(cr_, x, y, r, 0, 2 * M_PI);

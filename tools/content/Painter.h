@@ -31,6 +31,9 @@ public:
     void FillOutline(Rgb fill, double outline, double alpha = 1.0);
     void Bone(double x1, double y1, double x2, double y2, double thickness, Rgb colour,
               double outline);
+    // A cartoon bone: a shaft with two knobs at each end.
+    void CartoonBone(double x1, double y1, double x2, double y2, double thickness, Rgb colour,
+                     double outline);
     void Circle(double x, double y, double r);
     void Ellipse(double x, double y, double rx, double ry);
     void RoundRect(double x, double y, double w, double h, double r);

@@ -496,6 +496,31 @@ void StageArt::Design() {
                 cairo_restore(cr);
             };
         };
+        Still("Bricks", 1024, 420, kLeft, -2.4, 2.0, -95, [](Painter &p) {
+            p.VerticalGradient(0, 0, 1024, 420, {0.32, 0.12, 0.08}, {0.5, 0.2, 0.1});
+            cairo_t *cr = p.cr();
+            p.SetColour({0.18, 0.06, 0.04}, 0.8);
+            cairo_set_line_width(cr, 2);
+            for (int row = 0; row < 420 / 18; ++row) {
+                cairo_move_to(cr, 0, row * 18);
+                cairo_line_to(cr, 1024, row * 18);
+                for (int b = (row % 2) * 20; b < 1024; b += 40) {
+                    cairo_move_to(cr, b, row * 18);
+                    cairo_line_to(cr, b, row * 18 + 18);
+                }
+            }
+            cairo_stroke(cr);
+            // Chains hanging from the roof.
+            for (int c = 0; c < 5; ++c) {
+                double x = 90 + c * 210;
+                for (int link = 0; link < 7 + c % 3; ++link) {
+                    p.Ellipse(x, 10 + link * 16, 5, 9);
+                    cairo_set_line_width(cr, 3);
+                    p.SetColour({0.12, 0.1, 0.1});
+                    cairo_stroke(cr);
+                }
+            }
+        });
         Animated("Furnace", 1700, 700, -8.5, -2.4, -80,
                  {{"Idle", {furnace(0, 0.2), furnace(0, 0.5)}, 3, true},
                   {"Brask Moving",
@@ -520,6 +545,24 @@ void StageArt::Design() {
             p.SetColour({0.8, 0.9, 1.0}, 0.4);
             cairo_set_line_width(p.cr(), 4);
             cairo_stroke(p.cr());
+        });
+        Still("Boat", 700, 320, 1.0, -2.9, 1.0, -84, [](Painter &p) {
+            cairo_t *cr = p.cr();
+            p.Bone(300, 300, 300, 20, 10, {0.4, 0.28, 0.18}, 4);
+            cairo_move_to(cr, 310, 30);
+            cairo_line_to(cr, 520, 230);
+            cairo_line_to(cr, 310, 230);
+            cairo_close_path(cr);
+            p.FillOutline({0.92, 0.9, 0.84}, 5);
+            cairo_move_to(cr, 40, 230);
+            cairo_line_to(cr, 660, 230);
+            cairo_line_to(cr, 580, 310);
+            cairo_line_to(cr, 110, 310);
+            cairo_close_path(cr);
+            p.FillOutline({0.5, 0.2, 0.15}, 6);
+            cairo_rectangle(cr, 80, 250, 540, 12);
+            p.SetColour({0.95, 0.85, 0.5});
+            cairo_fill(cr);
         });
         Animated("Lighthouse", 500, 900, -8.2, -2.4, -80,
                  {{"Bop",

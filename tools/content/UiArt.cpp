@@ -380,11 +380,26 @@ void UiArt::WriteScreens() const {
                 p.SetColour({0.6, 0.9, 1.0}, glow * 0.45);
                 cairo_fill(cr);
             }
-            p.Bone(fw / 2.0 - 120, gy - 10, fw / 2.0 - 20, gy - 30, 16, bone, 5);
-            p.Bone(fw / 2.0 + 10, gy - 12, fw / 2.0 + 130, gy - 22, 16, bone, 5);
-            p.Bone(fw / 2.0 - 60, gy - 40, fw / 2.0 + 50, gy - 8, 16, bone, 5);
-            p.RoundRect(fw / 2.0 - 50, gy - 70, 100, 50, 18);
+            const double cx = fw / 2.0;
+            p.CartoonBone(cx - 150, gy - 12, cx - 40, gy - 34, 16, bone, 5);
+            p.CartoonBone(cx + 30, gy - 14, cx + 150, gy - 26, 16, bone, 5);
+            p.CartoonBone(cx - 80, gy - 44, cx + 60, gy - 8, 16, bone, 5);
+            // The jacket, crumpled, with the ribcage showing through.
+            p.RoundRect(cx - 70, gy - 78, 140, 62, 22);
             p.FillOutline(bf->outfit, 5);
+            p.RoundRect(cx - 34, gy - 74, 68, 52, 16);
+            p.FillOutline(bone, 4);
+            p.SetColour(Painter::kInk);
+            cairo_set_line_width(cr, 4);
+            for (int i = 0; i < 3; ++i) {
+                cairo_move_to(cr, cx - 26, gy - 64 + i * 14);
+                cairo_line_to(cr, cx + 26, gy - 64 + i * 14);
+            }
+            cairo_stroke(cr);
+            for (int side = -1; side <= 1; side += 2) {
+                p.Ellipse(cx + side * 175, gy - 14, 34, 16);
+                p.FillOutline(Painter::Shade(bf->outfit, 0.6), 5);
+            }
             CharacterArt::Pose face;
             face.frown = true;
             face.tilt = -18;
