@@ -30,7 +30,6 @@ MenuMenager *MenuMenager::instance = nullptr;
 namespace {
 // The menu music's tempo; the song clock beats with it on the menu.
 constexpr float kMenuBpm = 102.0f;
-bool modsScanned = false;
 } // namespace
 
 void MenuMenager::Awake() {
@@ -55,9 +54,12 @@ void MenuMenager::Awake() {
 void MenuMenager::Start() {
     Songdata::Initialize(kMenuBpm);
     LoadSettings();
-    LoadMods();
-    if (!GlobalDataRudiv::hasLoadedMods)
+    // The mods are read once per run, on the first menu scene, and their characters
+    // gathered right after; later menu scenes keep both.
+    if (!GlobalDataRudiv::hasLoadedMods) {
+        LoadMods();
         GatherModCharacters();
+    }
     Engine::Log::Info("menu opened on " + std::string(currentMenu == 0   ? "the title"
                                                       : currentMenu == 3 ? "story mode"
                                                                          : "freeplay"));
@@ -268,9 +270,7 @@ void MenuMenager::LoadSettings() {
 }
 
 void MenuMenager::LoadMods() {
-    if (modsScanned)
-        return;
-    modsScanned = true;
+    GlobalDataRudiv::hasLoadedMods = true;
     const std::string folder = Engine::Paths::Join(Engine::Paths::WorkingFolder(), "data/Mods");
     if (!Engine::DirectoryExists(folder)) {
         Engine::Log::Info("no mods folder at " + folder);
