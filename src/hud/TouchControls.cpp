@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "hud/LaneButton.h"
 #include "hud/LanePlacement.h"
 
@@ -200,6 +201,14 @@ void TouchControls::BuildNotePreview(int index, Engine::Transform &parent) {
             image.raycastTarget = false;
             image.color = g == 1 ? Engine::Color::white() : Engine::Color(0.7f, 0.7f, 0.7f, 0.8f);
         }
+        GameObject &label =
+            Element("PreviewSide" + std::to_string(g), parent, {centre, 0.52f, 0.3f, 0.14f});
+        auto &text = label.AddComponent<Engine::Text>();
+        text.text = g == 1 ? "You" : "Opponent";
+        text.fontSize = 24;
+        text.alignment = Engine::TextAnchor::MiddleCenter;
+        text.raycastTarget = false;
+        text.color = g == 1 ? Engine::Color::white() : Engine::Color(0.7f, 0.7f, 0.7f, 1.0f);
     }
 }
 
