@@ -30,6 +30,12 @@ struct StoreState {
     // destroy the user's settings, so Save() refuses until the file is dealt with.
     bool protectFile = false;
     std::map<std::string, Value, std::less<>> values;
+
+    StoreState() = default;
+    StoreState(const StoreState &) = delete;
+    StoreState &operator=(const StoreState &) = delete;
+    // The store's own saving at exit: changes nobody saved are not lost when the game quits.
+    ~StoreState();
 };
 
 StoreState &State() {
@@ -286,6 +292,29 @@ StoreState &Loaded() {
     return s;
 }
 
+bool SaveState(StoreState &s) {
+    std::string path = SettingsStore::FilePath();
+    if (s.protectFile) {
+        Log::Error("settings: not saving over " + path +
+                   ", which could not be read or moved aside");
+        return false;
+    }
+    FileStatus status = WriteFileAtomic(path, Serialize(s));
+    if (!status) {
+        Log::Error("settings: cannot save: " + status.error);
+        return false;
+    }
+    s.dirty = false;
+    return true;
+}
+
+StoreState::~StoreState() {
+    // Only values that belong to the current data folder (the log and the paths outlive us).
+    if (loaded && dirty && generation == Paths::PersistentDataGeneration()) {
+        SaveState(*this);
+    }
+}
+
 template <class T> std::optional<T> Lookup(std::string_view key) {
     StoreState &s = Loaded();
     auto it = s.values.find(key);
@@ -355,23 +384,12 @@ void SettingsStore::DeleteAll() {
 }
 
 bool SettingsStore::Save() {
-    StoreState &s = Loaded();
-    std::string path = FilePath();
-    if (s.protectFile) {
-        Log::Error("settings: not saving over " + path +
-                   ", which could not be read or moved aside");
-        return false;
-    }
-    FileStatus status = WriteFileAtomic(path, Serialize(s));
-    if (!status) {
-        Log::Error("settings: cannot save: " + status.error);
-        return false;
-    }
-    s.dirty = false;
-    return true;
+    return SaveState(Loaded());
 }
 
-bool SettingsStore::Flush() { return HasUnsavedChanges() ? Save() : true; }
+bool SettingsStore::Flush() {
+    return HasUnsavedChanges() ? Save() : true;
+}
 
 void SettingsStore::Load() {
     LoadFromDisk(State());

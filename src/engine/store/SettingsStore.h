@@ -6,7 +6,8 @@
 
 namespace Engine {
 
-// Values live in memory and reach the disk on Save() (the app also saves when it exits).
+// Values live in memory and reach the disk on Save(), Flush(), or by themselves when the
+// process exits normally (the store's own saving; a crash loses what was not saved).
 // The file is read on first use, or again by Load(). Keys are any text. Main thread only.
 //
 // The file ("settings.txt") is a typed text file, one value a line, so that every value

@@ -1,5 +1,6 @@
 #include "engine/core/Files.h"
 
+#include "common/ServicesChildProcess.h"
 #include "common/ServicesTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,17 @@ TEST(FilesTest, FailedReplaceKeepsOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(Entries(temp.path()), std::vector<std::string>{"taken"});
 }
 
+// The child process of WriteCutOffHalfWayLeavesOldFileWhole: writes under a file size limit.
+TEST(FilesWriteHelper, DISABLED_WriteUnderSizeLimit) {
+    const char *path = std::getenv("MB_FILES_HELPER_PATH");
+    ASSERT_NE(path, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Engine::FileStatus status = Engine::WriteFileAtomic(path, std::string(100000, 'n'));
+    ::_exit(status.ok() ? 0 : 3);
+}
+
 // A write that dies half way (here: the file size limit is hit, as on a full disk) must leave
 // the old file whole, never a truncated one.
 TEST(FilesTest, WriteCutOffHalfWayLeavesOldFileWhole) {
@@ -68,19 +80,10 @@ TEST(FilesTest, WriteCutOffHalfWayLeavesOldFileWhole) {
     std::string old(1000, 'o');
     ASSERT_TRUE(Engine::WriteFileAtomic(path, old).ok());
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        Engine::FileStatus status = Engine::WriteFileAtomic(path, std::string(100000, 'n'));
-        ::_exit(status.ok() ? 0 : 3);
-    }
-    int wstatus = 0;
-    ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 3) << "the cut-off write must report failure";
+    int status = MbTest::RunHelperTest("FilesWriteHelper.DISABLED_WriteUnderSizeLimit",
+                                       {{"MB_FILES_HELPER_PATH", path}});
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the cut-off write must report failure";
     EXPECT_EQ(Engine::ReadFile(path).value_or(""), old);
     EXPECT_EQ(Entries(temp.path()), std::vector<std::string>{"settings.txt"});
 }

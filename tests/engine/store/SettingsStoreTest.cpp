@@ -2,6 +2,7 @@
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
 
+#include "common/ServicesChildProcess.h"
 #include "common/ServicesTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Engine::Log;
 using Engine::LogLevel;
@@ -145,6 +149,40 @@ TEST(SettingsStoreTest, FlushWritesOnlyChanges) {
     EXPECT_TRUE(SettingsStore::Flush());
     Restart();
     EXPECT_EQ(SettingsStore::GetFloat("volume"), 0.25f);
+}
+
+// The child process of UnsavedChangesAreSavedAtNormalExitOnly.
+TEST(SettingsStoreExitHelper, DISABLED_SetAndQuit) {
+    const char *folder = std::getenv("MB_SETTINGS_HELPER_DIR");
+    ASSERT_NE(folder, nullptr);
+    Engine::Paths::SetPersistentDataPath(folder);
+    SettingsStore::SetInt("controlType", 2);
+    if (std::getenv("MB_SETTINGS_HELPER_DIE") != nullptr) {
+        ::_exit(0); // as if killed: no exit handlers run
+    }
+    // Returning ends the program normally.
+}
+
+// Writes that nobody saved reach the disk when the game quits normally, and not when it dies.
+TEST(SettingsStoreTest, UnsavedChangesAreSavedAtNormalExitOnly) {
+    MbTest::ServicesTempFolder data;
+    struct Case {
+        bool dies;
+        int expected;
+    };
+    for (Case c : {Case{true, 1}, Case{false, 2}}) {
+        SettingsStore::SetInt("controlType", 1);
+        ASSERT_TRUE(SettingsStore::Save());
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"MB_SETTINGS_HELPER_DIR", data.path()}};
+        if (c.dies) {
+            env.emplace_back("MB_SETTINGS_HELPER_DIE", "1");
+        }
+        int status = MbTest::RunHelperTest("SettingsStoreExitHelper.DISABLED_SetAndQuit", env);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+        Restart();
+        EXPECT_EQ(SettingsStore::GetInt("controlType"), c.expected) << "dies: " << c.dies;
+    }
 }
 
 TEST(SettingsStoreTest, LoadDropsMemoryAndReadsTheFile) {
