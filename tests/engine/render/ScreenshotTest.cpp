@@ -125,6 +125,16 @@ TEST_F(ScreenshotTest, FlipTintAndParentScale) {
     ExpectColor(f, 940 + 90, 360, {0, 255, 255}, "scaled by its parent, right side");
 }
 
+TEST_F(ScreenshotTest, TurnedSpritesAreDrawnTurned) {
+    // 200x20 bar turned a quarter turn stands 200 high and 20 wide.
+    auto& bar = Put(Engine::Sprite::FromTexture(Solid(200, 20, {255, 0, 255})), {0, 0, 0});
+    bar.transform().localEulerZ = 90.0f;
+    const auto f = Draw();
+    ExpectColor(f, 640, 280, {255, 0, 255}, "upper end");
+    ExpectColor(f, 640, 440, {255, 0, 255}, "lower end");
+    ExpectColor(f, 700, 360, {0, 0, 0}, "where the unturned bar would be");
+}
+
 TEST_F(ScreenshotTest, CanvasDrawsOverTheWorldWithFillAndText) {
     Put(Engine::Sprite::FromTexture(Solid(1280, 720, {0, 0, 255})), {0, 0, 0});
     auto& canvasObject = Engine::CreateObject("Canvas");
