@@ -39,16 +39,22 @@ bool PlatformNetwork::HasNetworkRoute() {
     if (::getifaddrs(&list) != 0) {
         return false;
     }
-    bool found = false;
-    for (ifaddrs *entry = list; entry != nullptr && !found; entry = entry->ifa_next) {
+    bool found = HasUsableInterface(list);
+    ::freeifaddrs(list);
+    return found;
+}
+
+bool PlatformNetwork::HasUsableInterface(const ifaddrs *list) {
+    for (const ifaddrs *entry = list; entry != nullptr; entry = entry->ifa_next) {
         unsigned flags = entry->ifa_flags;
         if ((flags & IFF_UP) == 0 || (flags & IFF_RUNNING) == 0 || (flags & IFF_LOOPBACK) != 0) {
             continue;
         }
-        found = IsUsableAddress(entry->ifa_addr);
+        if (IsUsableAddress(entry->ifa_addr)) {
+            return true;
+        }
     }
-    ::freeifaddrs(list);
-    return found;
+    return false;
 }
 
 bool PlatformNetwork::LaunchBrowser(const std::string &url, std::string *error) {
