@@ -27,6 +27,9 @@ struct Note {
 
 // The chart proper.
 struct Song {
+    // The whole-file record, reachable from the chart record as well.
+    using Root = Json::Root;
+
     std::optional<std::string> Player2; // "player2"
     std::optional<std::string> Player1; // "player1"
     int64_t Speed = 0;                  // "speed"
