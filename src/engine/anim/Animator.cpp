@@ -16,8 +16,9 @@ namespace Engine {
 namespace {
 
 std::vector<Animator*>& Animators() {
-    static std::vector<Animator*> animators;
-    return animators;
+    // Never freed: components may outlive static destruction order at exit.
+    static auto* animators = new std::vector<Animator*>();
+    return *animators;
 }
 
 // A loop of a clip passed within one frame is at most this many times (a frame after a

@@ -8,6 +8,7 @@
 #include "engine/input/InputState.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/log/Log.h"
+#include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/routine/RoutineScheduler.h"
@@ -43,20 +44,22 @@ struct AppState {
     bool focused = true;
 };
 
-AppState& S() {
+AppState &S() {
     static AppState state;
     return state;
 }
 
-bool IsAllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+bool IsAllDigits(const std::string &s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void AdvanceTime() {
-    AppState& s = S();
+    AppState &s = S();
     Clock::AdvanceFrame();
     int64_t ticks = Clock::Ticks();
-    double delta = static_cast<double>(ticks - s.lastTicks) / static_cast<double>(Clock::Frequency());
+    double delta =
+        static_cast<double>(ticks - s.lastTicks) / static_cast<double>(Clock::Frequency());
     s.lastTicks = ticks;
     if (delta < 0) {
         delta = 0;
@@ -74,8 +77,8 @@ void AdvanceTime() {
 
 } // namespace
 
-bool Application::Init(const AppConfig& config) {
-    AppState& s = S();
+bool Application::Init(const AppConfig &config) {
+    AppState &s = S();
     if (s.initialised) {
         Shutdown();
     }
@@ -116,7 +119,7 @@ bool Application::Init(const AppConfig& config) {
             s.script = InputScript::Load(config.scriptPath);
             Log::Info("Input script " + config.scriptPath + ": " +
                       std::to_string(s.script->events().size()) + " events");
-        } catch (const InputScriptError& e) {
+        } catch (const InputScriptError &e) {
             Log::Error(e.what());
             Shutdown();
             return false;
@@ -124,11 +127,11 @@ bool Application::Init(const AppConfig& config) {
     }
     s.screenshots = config.screenshots;
     std::stable_sort(s.screenshots.begin(), s.screenshots.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
 
     if (config.untilScene >= 0) {
         int wanted = config.untilScene;
-        s.sceneListener = SceneManager::AddSceneLoaded([wanted](Scene& scene) {
+        s.sceneListener = SceneManager::AddSceneLoaded([wanted](Scene &scene) {
             if (scene.buildIndex == wanted) {
                 Log::Info("Scene " + std::to_string(wanted) + " loaded; exiting");
                 S().untilSceneReached = true;
@@ -138,7 +141,7 @@ bool Application::Init(const AppConfig& config) {
     }
 
     if (config.loadStartScene) {
-        const std::string& start = config.startScene;
+        const std::string &start = config.startScene;
         if (start.empty()) {
             if (SceneManager::IsRegistered(0)) {
                 SceneManager::LoadScene(0);
@@ -167,7 +170,7 @@ bool Application::Init(const AppConfig& config) {
 }
 
 bool Application::Step() {
-    AppState& s = S();
+    AppState &s = S();
     if (!s.initialised) {
         return false;
     }
@@ -179,6 +182,12 @@ bool Application::Step() {
     Platform::PollEvents(poll);
     if (poll.quitRequested) {
         Quit(0);
+    }
+    if (poll.focusLost) {
+        s.focused = false;
+    }
+    if (poll.focusGained) {
+        s.focused = true;
     }
     if (s.script) {
         s.script->FeedUntil(Clock::Milliseconds());
@@ -206,7 +215,7 @@ bool Application::Step() {
         FrameHooks::Run(FramePhase::Render);
         while (s.nextScreenshot < s.screenshots.size() &&
                Time::unscaledTime + 1e-9 >= s.screenshots[s.nextScreenshot].first) {
-            const std::string& file = s.screenshots[s.nextScreenshot].second;
+            const std::string &file = s.screenshots[s.nextScreenshot].second;
             if (FrameHooks::WriteScreenshot(file)) {
                 Log::Info("Screenshot " + file + " at frame " + std::to_string(Time::frameCount));
             }
@@ -236,7 +245,7 @@ bool Application::Step() {
 }
 
 void Application::Shutdown() {
-    AppState& s = S();
+    AppState &s = S();
     if (!s.initialised) {
         return;
     }
@@ -252,7 +261,7 @@ void Application::Shutdown() {
     s.initialised = false;
 }
 
-int Application::Run(const AppConfig& config) {
+int Application::Run(const AppConfig &config) {
     if (!Init(config)) {
         return 2;
     }
@@ -264,20 +273,44 @@ int Application::Run(const AppConfig& config) {
 }
 
 void Application::Quit(int exitCode) {
-    AppState& s = S();
+    AppState &s = S();
     if (!s.quitting) {
         s.quitting = true;
         s.exitCode = exitCode;
     }
 }
 
-bool Application::isQuitting() { return S().quitting; }
-int Application::exitCode() { return S().exitCode; }
-bool Application::isHeadless() { return S().config.headless; }
-bool Application::isRunning() { return S().initialised; }
-bool Application::isRenderingFrame() { return S().renderThisFrame; }
-void Application::ForceRenderThisFrame() { S().forceRender = true; }
-long long Application::framesRun() { return S().frames; }
-bool Application::isFocused() { return S().focused; }
+bool Application::isQuitting() {
+    return S().quitting;
+}
+int Application::exitCode() {
+    return S().exitCode;
+}
+bool Application::isHeadless() {
+    return S().config.headless;
+}
+bool Application::isRunning() {
+    return S().initialised;
+}
+bool Application::isRenderingFrame() {
+    return S().renderThisFrame;
+}
+void Application::ForceRenderThisFrame() {
+    S().forceRender = true;
+}
+long long Application::framesRun() {
+    return S().frames;
+}
+bool Application::isFocused() {
+    return S().focused;
+}
+
+NetworkReachability Application::internetReachability() {
+    return Network::internetReachability();
+}
+
+bool Application::OpenURL(std::string_view url) {
+    return Network::OpenURL(url);
+}
 
 } // namespace Engine

@@ -1,7 +1,10 @@
 // The frame loop: brings up the platform, owns the clock, runs frames until told to quit.
 #pragma once
 
+#include "engine/net/NetworkReachability.h"
+
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,10 +37,10 @@ public:
     Application() = delete;
 
     // Initialise, loop, shut down; returns the process exit code.
-    static int Run(const AppConfig& config);
+    static int Run(const AppConfig &config);
 
     // The parts of Run, for tests and tools that drive frames themselves.
-    static bool Init(const AppConfig& config);
+    static bool Init(const AppConfig &config);
     // One frame; false once the loop should end.
     static bool Step();
     static void Shutdown();
@@ -55,6 +58,11 @@ public:
     // Frames completed since Init.
     static long long framesRun();
     static bool isFocused();
+
+    // The network's answers, here too because game code asks the application for them.
+    static NetworkReachability internetReachability();
+    // Only http and https addresses open, and never through a shell.
+    static bool OpenURL(std::string_view url);
 };
 
 } // namespace Engine

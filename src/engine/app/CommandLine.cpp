@@ -21,7 +21,7 @@ struct State {
     int nextOrder = 0;
 };
 
-State& S() {
+State &S() {
     static State state;
     return state;
 }
@@ -29,7 +29,7 @@ State& S() {
 } // namespace
 
 void CommandLine::AddOption(std::string name, bool hasValue, std::string help) {
-    State& s = S();
+    State &s = S();
     auto it = s.options.find(name);
     if (it != s.options.end()) {
         it->second.hasValue = hasValue;
@@ -39,7 +39,7 @@ void CommandLine::AddOption(std::string name, bool hasValue, std::string help) {
     s.options.emplace(std::move(name), Option{hasValue, std::move(help), s.nextOrder++});
 }
 
-bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
+bool CommandLine::Parse(int argc, const char *const *argv, std::string &error) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
@@ -47,11 +47,11 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
     return Parse(args, error);
 }
 
-bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
-    State& s = S();
+bool CommandLine::Parse(const std::vector<std::string> &args, std::string &error) {
+    State &s = S();
     ClearValues();
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        const std::string &a = args[i];
         if (a.size() < 3 || a.compare(0, 2, "--") != 0) {
             s.positional.push_back(a);
             continue;
@@ -90,9 +90,11 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
     return true;
 }
 
-bool CommandLine::Has(const std::string& name) { return S().values.count(name) != 0; }
+bool CommandLine::Has(const std::string &name) {
+    return S().values.count(name) != 0;
+}
 
-std::string CommandLine::Value(const std::string& name, const std::string& fallback) {
+std::string CommandLine::Value(const std::string &name, const std::string &fallback) {
     auto it = S().values.find(name);
     if (it == S().values.end() || it->second.empty()) {
         return fallback;
@@ -100,16 +102,18 @@ std::string CommandLine::Value(const std::string& name, const std::string& fallb
     return it->second.back();
 }
 
-std::vector<std::string> CommandLine::Values(const std::string& name) {
+std::vector<std::string> CommandLine::Values(const std::string &name) {
     auto it = S().values.find(name);
     return it == S().values.end() ? std::vector<std::string>{} : it->second;
 }
 
-const std::vector<std::string>& CommandLine::positional() { return S().positional; }
+const std::vector<std::string> &CommandLine::positional() {
+    return S().positional;
+}
 
 std::string CommandLine::Usage() {
     std::vector<std::pair<int, std::string>> lines;
-    for (const auto& [name, opt] : S().options) {
+    for (const auto &[name, opt] : S().options) {
         std::string line = "  " + name + (opt.hasValue ? " VALUE" : "");
         if (line.size() < 26) {
             line.resize(26, ' ');
@@ -120,7 +124,7 @@ std::string CommandLine::Usage() {
     }
     std::sort(lines.begin(), lines.end());
     std::string out;
-    for (auto& l : lines) {
+    for (auto &l : lines) {
         out += l.second;
     }
     return out;

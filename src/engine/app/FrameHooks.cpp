@@ -29,22 +29,22 @@ struct HookState {
     FrameHooks::ScreenshotWriter writer;
 };
 
-HookState& S() {
+HookState &S() {
     static HookState state;
     return state;
 }
 
 void Insert(FramePhase phase, Entry entry) {
-    auto& list = S().phases[static_cast<size_t>(phase)];
+    auto &list = S().phases[static_cast<size_t>(phase)];
     auto at = std::upper_bound(list.begin(), list.end(), entry.priority,
-                               [](int p, const Entry& e) { return p < e.priority; });
+                               [](int p, const Entry &e) { return p < e.priority; });
     list.insert(at, std::move(entry));
 }
 
 } // namespace
 
 int FrameHooks::Add(FramePhase phase, std::string name, Hook hook, int priority) {
-    HookState& s = S();
+    HookState &s = S();
     if (phase >= FramePhase::Count) {
         return 0;
     }
@@ -59,16 +59,16 @@ int FrameHooks::Add(FramePhase phase, std::string name, Hook hook, int priority)
 }
 
 void FrameHooks::Remove(int id) {
-    HookState& s = S();
-    for (auto& list : s.phases) {
-        for (auto& e : list) {
+    HookState &s = S();
+    for (auto &list : s.phases) {
+        for (auto &e : list) {
             if (e.id == id) {
                 e.removed = true;
                 s.anyRemoved = true;
             }
         }
     }
-    for (auto& [phase, e] : s.added) {
+    for (auto &[phase, e] : s.added) {
         if (e.id == id) {
             e.removed = true;
         }
@@ -76,14 +76,14 @@ void FrameHooks::Remove(int id) {
 }
 
 void FrameHooks::Run(FramePhase phase) {
-    HookState& s = S();
+    HookState &s = S();
     if (phase >= FramePhase::Count) {
         return;
     }
-    auto& list = s.phases[static_cast<size_t>(phase)];
+    auto &list = s.phases[static_cast<size_t>(phase)];
     ++s.running;
     for (size_t i = 0; i < list.size(); ++i) {
-        Entry& e = list[i];
+        Entry &e = list[i];
         if (e.removed || !e.hook) {
             continue;
         }
@@ -96,16 +96,17 @@ void FrameHooks::Run(FramePhase phase) {
     --s.running;
     if (s.running == 0) {
         if (s.anyRemoved) {
-            for (auto& l : s.phases) {
-                l.erase(std::remove_if(l.begin(), l.end(), [](const Entry& x) { return x.removed; }),
-                        l.end());
+            for (auto &l : s.phases) {
+                l.erase(
+                    std::remove_if(l.begin(), l.end(), [](const Entry &x) { return x.removed; }),
+                    l.end());
             }
             s.anyRemoved = false;
         }
         if (!s.added.empty()) {
             auto added = std::move(s.added);
             s.added.clear();
-            for (auto& [p, e] : added) {
+            for (auto &[p, e] : added) {
                 if (!e.removed) {
                     Insert(p, std::move(e));
                 }
@@ -115,10 +116,10 @@ void FrameHooks::Run(FramePhase phase) {
 }
 
 void FrameHooks::Clear() {
-    HookState& s = S();
-    for (auto& l : s.phases) {
+    HookState &s = S();
+    for (auto &l : s.phases) {
         if (s.running > 0) {
-            for (auto& e : l) {
+            for (auto &e : l) {
                 e.removed = true;
             }
             s.anyRemoved = true;
@@ -134,17 +135,21 @@ int FrameHooks::count(FramePhase phase) {
         return 0;
     }
     int n = 0;
-    for (const auto& e : S().phases[static_cast<size_t>(phase)]) {
+    for (const auto &e : S().phases[static_cast<size_t>(phase)]) {
         n += e.removed ? 0 : 1;
     }
     return n;
 }
 
-void FrameHooks::SetScreenshotWriter(ScreenshotWriter writer) { S().writer = std::move(writer); }
+void FrameHooks::SetScreenshotWriter(ScreenshotWriter writer) {
+    S().writer = std::move(writer);
+}
 
-bool FrameHooks::hasScreenshotWriter() { return static_cast<bool>(S().writer); }
+bool FrameHooks::hasScreenshotWriter() {
+    return static_cast<bool>(S().writer);
+}
 
-bool FrameHooks::WriteScreenshot(const std::string& path) {
+bool FrameHooks::WriteScreenshot(const std::string &path) {
     if (!S().writer) {
         Log::Error("Cannot write screenshot \"" + path + "\": no renderer can read frames back");
         return false;

@@ -9,14 +9,14 @@ namespace Engine {
 // In frame order. Input, pointer dispatch, Update, routines and LateUpdate are the
 // engine's own; the phases give the other systems their place around them.
 enum class FramePhase {
-    BeginFrame,  // after the clock and input state, before pointer dispatch
-    PreUpdate,   // after pointer dispatch, before Update
+    BeginFrame, // after the clock and input state, before pointer dispatch
+    PreUpdate,  // after pointer dispatch, before Update
     PostRoutines,
-    Animation,   // after LateUpdate
+    Animation, // after LateUpdate
     Audio,
-    Render,      // only in frames that are drawn (see Application::isRenderingFrame)
+    Render, // only in frames that are drawn (see Application::isRenderingFrame)
     Present,
-    EndFrame,    // after deferred destruction and scene loads
+    EndFrame, // after deferred destruction and scene loads
     Count
 };
 
@@ -37,9 +37,9 @@ public:
 
     // Writes the frame just drawn to a PNG file; set by the renderer. Returns false (and
     // logs why) when it could not.
-    using ScreenshotWriter = std::function<bool(const std::string& path)>;
+    using ScreenshotWriter = std::function<bool(const std::string &path)>;
     static void SetScreenshotWriter(ScreenshotWriter writer);
-    static bool WriteScreenshot(const std::string& path);
+    static bool WriteScreenshot(const std::string &path);
     static bool hasScreenshotWriter();
 };
 

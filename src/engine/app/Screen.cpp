@@ -8,8 +8,12 @@ int g_windowWidth = Screen::kLogicalWidth;
 int g_windowHeight = Screen::kLogicalHeight;
 } // namespace
 
-int Screen::windowWidth() { return g_windowWidth; }
-int Screen::windowHeight() { return g_windowHeight; }
+int Screen::windowWidth() {
+    return g_windowWidth;
+}
+int Screen::windowHeight() {
+    return g_windowHeight;
+}
 
 void Screen::SetWindowSize(int w, int h) {
     g_windowWidth = w > 0 ? w : 1;

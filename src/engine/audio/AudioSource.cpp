@@ -12,8 +12,9 @@ namespace Engine {
 namespace {
 
 std::vector<AudioSource*>& Sources() {
-    static std::vector<AudioSource*> sources;
-    return sources;
+    // Never freed: components may outlive static destruction order at exit.
+    static auto* sources = new std::vector<AudioSource*>();
+    return *sources;
 }
 
 } // namespace

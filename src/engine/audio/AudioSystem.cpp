@@ -24,8 +24,9 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    // Never freed: sources destroyed during static destruction at exit still reach it.
+    static auto* state = new State();
+    return *state;
 }
 
 } // namespace

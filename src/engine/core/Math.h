@@ -18,10 +18,22 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
-    constexpr bool operator==(const Vec2&) const = default;
+    constexpr Vec2 &operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2 &operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vec2 &operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr bool operator==(const Vec2 &) const = default;
 
     float magnitude() const { return std::sqrt(x * x + y * y); }
     static float Distance(Vec2 a, Vec2 b) { return (a - b).magnitude(); }
@@ -42,10 +54,25 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr bool operator==(const Vec3&) const = default;
+    constexpr Vec3 &operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vec3 &operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vec3 &operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr bool operator==(const Vec3 &) const = default;
 
     constexpr Vec2 xy() const { return {x, y}; }
     float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
@@ -66,7 +93,7 @@ struct Color {
     constexpr Color() = default;
     constexpr Color(float red, float green, float blue, float alpha = 1.0f)
         : r(red), g(green), b(blue), a(alpha) {}
-    constexpr bool operator==(const Color&) const = default;
+    constexpr bool operator==(const Color &) const = default;
     constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
 
     static constexpr Color white() { return {1, 1, 1, 1}; }
@@ -87,7 +114,7 @@ struct Rect {
     constexpr Rect() = default;
     constexpr Rect(float xValue, float yValue, float w, float h)
         : x(xValue), y(yValue), width(w), height(h) {}
-    constexpr bool operator==(const Rect&) const = default;
+    constexpr bool operator==(const Rect &) const = default;
 
     constexpr float xMin() const { return width >= 0 ? x : x + width; }
     constexpr float xMax() const { return width >= 0 ? x + width : x; }
@@ -109,7 +136,7 @@ struct Affine2D {
     constexpr Vec3 Apply(Vec3 p) const {
         return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + tz};
     }
-    constexpr Affine2D operator*(const Affine2D& o) const {
+    constexpr Affine2D operator*(const Affine2D &o) const {
         Affine2D r;
         r.a = a * o.a + c * o.b;
         r.b = b * o.a + d * o.b;
@@ -129,18 +156,28 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 template <class T> constexpr T Clamp(T value, T lo, T hi) {
     return value < lo ? lo : (hi < value ? hi : value);
 }
-constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
+constexpr float Clamp01(float value) {
+    return Clamp(value, 0.0f, 1.0f);
+}
 
 // Linear interpolation with t clamped to 0..1.
-constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * Clamp01(t); }
-constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
+constexpr float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 constexpr Color Lerp(Color a, Color b, float t) {
     float k = Clamp01(t);
     return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k,
             a.a + (b.a - a.a) * k};
 }
-constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+constexpr float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 constexpr float InverseLerp(float a, float b, float value) {
     return a == b ? 0.0f : Clamp01((value - a) / (b - a));
 }

@@ -13,13 +13,13 @@ namespace Engine {
 namespace {
 
 // (pad, key) pairs held now.
-std::set<std::pair<int, int>>& Held() {
+std::set<std::pair<int, int>> &Held() {
     static std::set<std::pair<int, int>> held;
     return held;
 }
 
 bool AnyOtherHolds(int pad, int key) {
-    for (const auto& [p, k] : Held()) {
+    for (const auto &[p, k] : Held()) {
         if (k == key && p != pad) {
             return true;
         }
@@ -31,17 +31,28 @@ bool AnyOtherHolds(int pad, int key) {
 
 int GamepadMap::KeyFor(GamepadButton button) {
     switch (button) {
-    case GamepadButton::DpadUp: return KeyCode::UpArrow;
-    case GamepadButton::DpadDown: return KeyCode::DownArrow;
-    case GamepadButton::DpadLeft: return KeyCode::LeftArrow;
-    case GamepadButton::DpadRight: return KeyCode::RightArrow;
-    case GamepadButton::West: return KeyCode::A;
-    case GamepadButton::South: return KeyCode::S;
-    case GamepadButton::North: return KeyCode::W;
-    case GamepadButton::East: return KeyCode::D;
-    case GamepadButton::Start: return KeyCode::Return;
-    case GamepadButton::Back: return KeyCode::Escape;
-    case GamepadButton::Other: return KeyCode::None;
+    case GamepadButton::DpadUp:
+        return KeyCode::UpArrow;
+    case GamepadButton::DpadDown:
+        return KeyCode::DownArrow;
+    case GamepadButton::DpadLeft:
+        return KeyCode::LeftArrow;
+    case GamepadButton::DpadRight:
+        return KeyCode::RightArrow;
+    case GamepadButton::West:
+        return KeyCode::A;
+    case GamepadButton::South:
+        return KeyCode::S;
+    case GamepadButton::North:
+        return KeyCode::W;
+    case GamepadButton::East:
+        return KeyCode::D;
+    case GamepadButton::Start:
+        return KeyCode::Return;
+    case GamepadButton::Back:
+        return KeyCode::Escape;
+    case GamepadButton::Other:
+        return KeyCode::None;
     }
     return KeyCode::None;
 }
@@ -63,7 +74,7 @@ void GamepadMap::Button(int pad, GamepadButton button, bool down) {
 
 void GamepadMap::ReleaseAll(int pad) {
     std::set<std::pair<int, int>> copy = Held();
-    for (const auto& [p, k] : copy) {
+    for (const auto &[p, k] : copy) {
         if (pad < 0 || p == pad) {
             Held().erase({p, k});
             if (!AnyOtherHolds(p, k)) {

@@ -4,8 +4,19 @@
 namespace Engine {
 
 // Positions, not labels, so the mapping is the same on every brand of pad.
-enum class GamepadButton { DpadUp, DpadDown, DpadLeft, DpadRight, South, East, West, North,
-                           Start, Back, Other };
+enum class GamepadButton {
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    South,
+    East,
+    West,
+    North,
+    Start,
+    Back,
+    Other
+};
 
 // The d-pad gives the arrows. The four face buttons sit like the A S W D keys of the
 // lanes: West (X on an Xbox pad) is a, South (A) is s, North (Y) is w, East (B) is d.

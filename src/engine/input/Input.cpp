@@ -2,8 +2,8 @@
 #include "engine/input/Input.h"
 
 #include "engine/input/InputState.h"
-#include "engine/input/PointerEventData.h"
 #include "engine/input/PointerDispatcher.h"
+#include "engine/input/PointerEventData.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ struct State {
     int heldCount = 0;
 };
 
-State& S() {
+State &S() {
     static State state;
     return state;
 }
@@ -46,24 +46,24 @@ struct Pending {
     std::string text;
 };
 
-std::vector<Pending>& Queue() {
+std::vector<Pending> &Queue() {
     static std::vector<Pending> queue;
     return queue;
 }
 
-std::vector<Pending>& Work() {
+std::vector<Pending> &Work() {
     static std::vector<Pending> work;
     return work;
 }
 
-void Press(Button& b) {
+void Press(Button &b) {
     if (!b.held) {
         b.held = true;
         b.down = true;
     }
 }
 
-bool ReleaseButton(Button& b) {
+bool ReleaseButton(Button &b) {
     if (b.held) {
         b.held = false;
         b.up = true;
@@ -83,8 +83,12 @@ bool Input::GetKey(int code) {
 bool Input::GetKeyUp(int code) {
     return code > 0 && code < KeyCode::Count && S().keys[static_cast<size_t>(code)].up;
 }
-bool Input::anyKeyDown() { return S().anyDown; }
-bool Input::anyKey() { return S().heldCount > 0; }
+bool Input::anyKeyDown() {
+    return S().anyDown;
+}
+bool Input::anyKey() {
+    return S().heldCount > 0;
+}
 
 bool Input::GetMouseButtonDown(int button) {
     return button >= 0 && button < 3 && S().mouse[static_cast<size_t>(button)].down;
@@ -95,26 +99,34 @@ bool Input::GetMouseButton(int button) {
 bool Input::GetMouseButtonUp(int button) {
     return button >= 0 && button < 3 && S().mouse[static_cast<size_t>(button)].up;
 }
-Vec2 Input::mousePosition() { return S().mousePosition; }
-Vec2 Input::mouseScrollDelta() { return S().scroll; }
+Vec2 Input::mousePosition() {
+    return S().mousePosition;
+}
+Vec2 Input::mouseScrollDelta() {
+    return S().scroll;
+}
 
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 Touch Input::GetTouch(int index) {
-    const auto& t = S().touches;
+    const auto &t = S().touches;
     if (index < 0 || static_cast<size_t>(index) >= t.size()) {
         return {};
     }
     return t[static_cast<size_t>(index)];
 }
 
-const std::string& Input::inputString() { return S().text; }
+const std::string &Input::inputString() {
+    return S().text;
+}
 
 static void ApplyKey(int code, bool down) {
     if (code <= 0 || code >= KeyCode::Count) {
         return;
     }
-    State& s = S();
-    Button& b = s.keys[static_cast<size_t>(code)];
+    State &s = S();
+    Button &b = s.keys[static_cast<size_t>(code)];
     if (down) {
         if (!b.held) {
             ++s.heldCount;
@@ -127,10 +139,10 @@ static void ApplyKey(int code, bool down) {
 }
 
 static void ApplyMouseButton(int button, bool down, Vec2 position) {
-    State& s = S();
+    State &s = S();
     s.mousePosition = position;
     if (button >= 0 && button < 3) {
-        Button& b = s.mouse[static_cast<size_t>(button)];
+        Button &b = s.mouse[static_cast<size_t>(button)];
         if (down) {
             if (!b.held) {
                 s.anyDown = true;
@@ -150,12 +162,14 @@ static void ApplyMouseMove(Vec2 position) {
     PointerDispatcher::Queue(kMousePointerId, PointerDispatcher::Kind::Move, position);
 }
 
-static void ApplyWheel(Vec2 delta) { S().scroll += delta; }
+static void ApplyWheel(Vec2 delta) {
+    S().scroll += delta;
+}
 
 static void ApplyFinger(int fingerId, TouchPhase phase, Vec2 position) {
-    State& s = S();
+    State &s = S();
     auto it = std::find_if(s.touches.begin(), s.touches.end(),
-                           [&](const Touch& t) { return t.fingerId == fingerId; });
+                           [&](const Touch &t) { return t.fingerId == fingerId; });
     if (phase == TouchPhase::Began) {
         if (it == s.touches.end()) {
             s.touches.push_back(Touch{fingerId, position, {}, TouchPhase::Began});
@@ -187,10 +201,12 @@ static void ApplyFinger(int fingerId, TouchPhase phase, Vec2 position) {
     }
 }
 
-static void ApplyText(const std::string& utf8) { S().text += utf8; }
+static void ApplyText(const std::string &utf8) {
+    S().text += utf8;
+}
 
 static void ApplyReleaseAll() {
-    State& s = S();
+    State &s = S();
     for (size_t i = 0; i < s.keys.size(); ++i) {
         ReleaseButton(s.keys[i]);
     }
@@ -200,7 +216,7 @@ static void ApplyReleaseAll() {
             ApplyMouseButton(b, false, s.mousePosition);
         }
     }
-    for (Touch& t : s.touches) {
+    for (Touch &t : s.touches) {
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
             t.phase = TouchPhase::Canceled;
             PointerDispatcher::Queue(t.fingerId, PointerDispatcher::Kind::Cancel, t.position);
@@ -223,7 +239,7 @@ void Input::QueueWheel(Vec2 delta) {
 void Input::QueueFinger(int fingerId, TouchPhase phase, Vec2 position) {
     Queue().push_back({Pending::Type::Finger, fingerId, false, position, phase, {}});
 }
-void Input::QueueText(const std::string& utf8) {
+void Input::QueueText(const std::string &utf8) {
     Queue().push_back({Pending::Type::Text, 0, false, {}, TouchPhase::Began, utf8});
 }
 void Input::ReleaseAll() {
@@ -231,18 +247,32 @@ void Input::ReleaseAll() {
 }
 
 void InputState::ApplyPending() {
-    std::vector<Pending>& work = Work();
+    std::vector<Pending> &work = Work();
     work.clear();
     work.swap(Queue());
-    for (const Pending& p : work) {
+    for (const Pending &p : work) {
         switch (p.type) {
-        case Pending::Type::Key: ApplyKey(p.code, p.down); break;
-        case Pending::Type::MouseButton: ApplyMouseButton(p.code, p.down, p.position); break;
-        case Pending::Type::MouseMove: ApplyMouseMove(p.position); break;
-        case Pending::Type::Wheel: ApplyWheel(p.position); break;
-        case Pending::Type::Finger: ApplyFinger(p.code, p.phase, p.position); break;
-        case Pending::Type::Text: ApplyText(p.text); break;
-        case Pending::Type::ReleaseAll: ApplyReleaseAll(); break;
+        case Pending::Type::Key:
+            ApplyKey(p.code, p.down);
+            break;
+        case Pending::Type::MouseButton:
+            ApplyMouseButton(p.code, p.down, p.position);
+            break;
+        case Pending::Type::MouseMove:
+            ApplyMouseMove(p.position);
+            break;
+        case Pending::Type::Wheel:
+            ApplyWheel(p.position);
+            break;
+        case Pending::Type::Finger:
+            ApplyFinger(p.code, p.phase, p.position);
+            break;
+        case Pending::Type::Text:
+            ApplyText(p.text);
+            break;
+        case Pending::Type::ReleaseAll:
+            ApplyReleaseAll();
+            break;
         }
     }
     work.clear();
@@ -250,7 +280,7 @@ void InputState::ApplyPending() {
 
 void Input::ResetAll() {
     Queue().clear();
-    State& s = S();
+    State &s = S();
     s.keys.fill({});
     s.mouse.fill({});
     s.mousePosition = {};
@@ -263,12 +293,12 @@ void Input::ResetAll() {
 }
 
 void InputState::BeginFrame() {
-    State& s = S();
-    for (Button& b : s.keys) {
+    State &s = S();
+    for (Button &b : s.keys) {
         b.down = false;
         b.up = false;
     }
-    for (Button& b : s.mouse) {
+    for (Button &b : s.mouse) {
         b.down = false;
         b.up = false;
     }
@@ -277,12 +307,12 @@ void InputState::BeginFrame() {
     s.anyDown = false;
     // Lifted fingers are listed for the one frame in which they lifted.
     s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(),
-                                   [](const Touch& t) {
+                                   [](const Touch &t) {
                                        return t.phase == TouchPhase::Ended ||
                                               t.phase == TouchPhase::Canceled;
                                    }),
                     s.touches.end());
-    for (Touch& t : s.touches) {
+    for (Touch &t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }

@@ -43,7 +43,7 @@ public:
     static Touch GetTouch(int index);
 
     // Text typed this frame (UTF-8), for text fields.
-    static const std::string& inputString();
+    static const std::string &inputString();
 
     // --- fed by the platform layer and by input scripts ------------------------------
     // Each is applied to the state of the frame being built; see InputState.h.
@@ -52,7 +52,7 @@ public:
     static void QueueMouseMove(Vec2 position);
     static void QueueWheel(Vec2 delta);
     static void QueueFinger(int fingerId, TouchPhase phase, Vec2 position);
-    static void QueueText(const std::string& utf8);
+    static void QueueText(const std::string &utf8);
     // Releases everything held (focus lost, scene of tests torn down).
     static void ReleaseAll();
     // Clears the state completely (engine start and shutdown).

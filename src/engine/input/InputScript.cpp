@@ -21,17 +21,17 @@ struct Custom {
     InputScript::CommandCheck check;
 };
 
-std::map<std::string, Custom>& Commands() {
+std::map<std::string, Custom> &Commands() {
     static std::map<std::string, Custom> commands;
     return commands;
 }
 
-bool ToInt64(const std::string& s, int64_t& out) {
+bool ToInt64(const std::string &s, int64_t &out) {
     if (s.empty()) {
         return false;
     }
     errno = 0;
-    char* end = nullptr;
+    char *end = nullptr;
     long long v = std::strtoll(s.c_str(), &end, 10);
     if (*end != '\0' || errno != 0) {
         return false;
@@ -40,11 +40,11 @@ bool ToInt64(const std::string& s, int64_t& out) {
     return true;
 }
 
-bool ToFloat(const std::string& s, float& out) {
+bool ToFloat(const std::string &s, float &out) {
     if (s.empty()) {
         return false;
     }
-    char* end = nullptr;
+    char *end = nullptr;
     double v = std::strtod(s.c_str(), &end);
     if (*end != '\0' || !(v > -1e7 && v < 1e7)) {
         return false;
@@ -53,32 +53,53 @@ bool ToFloat(const std::string& s, float& out) {
     return true;
 }
 
-const std::map<std::string, int>& Names() {
+const std::map<std::string, int> &Names() {
     static const std::map<std::string, int> names = {
-        {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
-        {"Return", KeyCode::Return},       {"Enter", KeyCode::Return},
-        {"Escape", KeyCode::Escape},       {"Space", KeyCode::Space},
-        {"Delete", KeyCode::Delete},       {"UpArrow", KeyCode::UpArrow},
-        {"DownArrow", KeyCode::DownArrow}, {"RightArrow", KeyCode::RightArrow},
-        {"LeftArrow", KeyCode::LeftArrow}, {"Up", KeyCode::UpArrow},
-        {"Down", KeyCode::DownArrow},      {"Right", KeyCode::RightArrow},
-        {"Left", KeyCode::LeftArrow},      {"LeftShift", KeyCode::LeftShift},
-        {"RightShift", KeyCode::RightShift}, {"LeftControl", KeyCode::LeftControl},
-        {"RightControl", KeyCode::RightControl}, {"LeftAlt", KeyCode::LeftAlt},
-        {"RightAlt", KeyCode::RightAlt},   {"Home", KeyCode::Home},
-        {"End", KeyCode::End},             {"PageUp", KeyCode::PageUp},
-        {"PageDown", KeyCode::PageDown},   {"Insert", KeyCode::Insert},
-        {"F1", KeyCode::F1},   {"F2", KeyCode::F2},   {"F3", KeyCode::F3},
-        {"F4", KeyCode::F4},   {"F5", KeyCode::F5},   {"F6", KeyCode::F6},
-        {"F7", KeyCode::F7},   {"F8", KeyCode::F8},   {"F9", KeyCode::F9},
-        {"F10", KeyCode::F10}, {"F11", KeyCode::F11}, {"F12", KeyCode::F12},
+        {"Backspace", KeyCode::Backspace},
+        {"Tab", KeyCode::Tab},
+        {"Return", KeyCode::Return},
+        {"Enter", KeyCode::Return},
+        {"Escape", KeyCode::Escape},
+        {"Space", KeyCode::Space},
+        {"Delete", KeyCode::Delete},
+        {"UpArrow", KeyCode::UpArrow},
+        {"DownArrow", KeyCode::DownArrow},
+        {"RightArrow", KeyCode::RightArrow},
+        {"LeftArrow", KeyCode::LeftArrow},
+        {"Up", KeyCode::UpArrow},
+        {"Down", KeyCode::DownArrow},
+        {"Right", KeyCode::RightArrow},
+        {"Left", KeyCode::LeftArrow},
+        {"LeftShift", KeyCode::LeftShift},
+        {"RightShift", KeyCode::RightShift},
+        {"LeftControl", KeyCode::LeftControl},
+        {"RightControl", KeyCode::RightControl},
+        {"LeftAlt", KeyCode::LeftAlt},
+        {"RightAlt", KeyCode::RightAlt},
+        {"Home", KeyCode::Home},
+        {"End", KeyCode::End},
+        {"PageUp", KeyCode::PageUp},
+        {"PageDown", KeyCode::PageDown},
+        {"Insert", KeyCode::Insert},
+        {"F1", KeyCode::F1},
+        {"F2", KeyCode::F2},
+        {"F3", KeyCode::F3},
+        {"F4", KeyCode::F4},
+        {"F5", KeyCode::F5},
+        {"F6", KeyCode::F6},
+        {"F7", KeyCode::F7},
+        {"F8", KeyCode::F8},
+        {"F9", KeyCode::F9},
+        {"F10", KeyCode::F10},
+        {"F11", KeyCode::F11},
+        {"F12", KeyCode::F12},
     };
     return names;
 }
 
 } // namespace
 
-int InputScript::KeyCodeFromName(const std::string& name) {
+int InputScript::KeyCodeFromName(const std::string &name) {
     int64_t n = 0;
     if (ToInt64(name, n)) {
         return n > 0 && n < KeyCode::Count ? static_cast<int>(n) : 0;
@@ -97,11 +118,11 @@ int InputScript::KeyCodeFromName(const std::string& name) {
     return it != Names().end() ? it->second : 0;
 }
 
-void InputScript::AddCommand(const std::string& name, CommandHandler handler, CommandCheck check) {
+void InputScript::AddCommand(const std::string &name, CommandHandler handler, CommandCheck check) {
     Commands()[name] = Custom{std::move(handler), std::move(check)};
 }
 
-InputScript InputScript::Parse(const std::string& text, const std::string& fileName) {
+InputScript InputScript::Parse(const std::string &text, const std::string &fileName) {
     InputScript script;
     std::istringstream in(text);
     std::string lineText;
@@ -111,7 +132,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         if (!lineText.empty() && lineText.back() == '\r') {
             lineText.pop_back();
         }
-        auto fail = [&](const std::string& why) {
+        auto fail = [&](const std::string &why) {
             throw InputScriptError(fileName + ":" + std::to_string(lineNo) + ": " + why);
         };
         std::istringstream words(lineText);
@@ -136,7 +157,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
         }
         e.command = w[1];
         e.args.assign(w.begin() + 2, w.end());
-        const auto& a = e.args;
+        const auto &a = e.args;
         if (e.command == "key") {
             if (a.size() != 2 || (a[0] != "down" && a[0] != "up")) {
                 fail("expected \"key down CODE\" or \"key up CODE\"");
@@ -153,8 +174,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             e.pointerKind = a[0] == "down" ? 0 : (a[0] == "move" ? 1 : 2);
             int64_t id = 0;
             if (!ToInt64(a[1], id) || id < -1 || id > 63) {
-                fail("pointer ID must be -1 (the mouse) or a finger number 0 to 63, got \"" +
-                     a[1] + "\"");
+                fail("pointer ID must be -1 (the mouse) or a finger number 0 to 63, got \"" + a[1] +
+                     "\"");
             }
             e.pointerId = static_cast<int>(id);
             if (!ToFloat(a[2], e.position.x) || !ToFloat(a[3], e.position.y)) {
@@ -183,7 +204,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
             if (it->second.check) {
                 try {
                     it->second.check(a);
-                } catch (const std::exception& ex) {
+                } catch (const std::exception &ex) {
                     fail(e.command + ": " + ex.what());
                 }
             }
@@ -192,11 +213,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& fileN
     }
     // Lines out of time order are played in time order; equal times keep file order.
     std::stable_sort(script.events_.begin(), script.events_.end(),
-                     [](const Event& x, const Event& y) { return x.ms < y.ms; });
+                     [](const Event &x, const Event &y) { return x.ms < y.ms; });
     return script;
 }
 
-InputScript InputScript::Load(const std::string& path) {
+InputScript InputScript::Load(const std::string &path) {
     std::optional<std::string> text = ReadFile(path);
     if (!text) {
         throw InputScriptError(path + ": cannot read the input script");
@@ -206,7 +227,7 @@ InputScript InputScript::Load(const std::string& path) {
 
 void InputScript::FeedUntil(int64_t nowMs) {
     while (next_ < events_.size() && events_[next_].ms <= nowMs) {
-        const Event& e = events_[next_++];
+        const Event &e = events_[next_++];
         if (e.command == "key") {
             Input::QueueKey(e.code, e.down);
         } else if (e.command == "pointer") {
@@ -235,7 +256,7 @@ void InputScript::FeedUntil(int64_t nowMs) {
             if (it != Commands().end() && it->second.handler) {
                 try {
                     it->second.handler(e.args);
-                } catch (const std::exception& ex) {
+                } catch (const std::exception &ex) {
                     Log::Error("Input script line " + std::to_string(e.line) + ": " + ex.what());
                 }
             }

@@ -45,24 +45,24 @@ public:
     };
 
     // Throws InputScriptError.
-    static InputScript Parse(const std::string& text, const std::string& fileName);
-    static InputScript Load(const std::string& path);
+    static InputScript Parse(const std::string &text, const std::string &fileName);
+    static InputScript Load(const std::string &path);
 
     // Handler gets the words after the command; check throws std::invalid_argument with a
     // reason if the words are wrong, and is called at parse time.
-    using CommandHandler = std::function<void(const std::vector<std::string>& args)>;
-    using CommandCheck = std::function<void(const std::vector<std::string>& args)>;
-    static void AddCommand(const std::string& name, CommandHandler handler,
+    using CommandHandler = std::function<void(const std::vector<std::string> &args)>;
+    using CommandCheck = std::function<void(const std::vector<std::string> &args)>;
+    static void AddCommand(const std::string &name, CommandHandler handler,
                            CommandCheck check = {});
 
     // Key code for a name ("a", "Return", "UpArrow", "Escape", "Space", "F1", "97"); 0 if
     // unknown.
-    static int KeyCodeFromName(const std::string& name);
+    static int KeyCodeFromName(const std::string &name);
 
     // Feeds every event due at or before nowMs to the input state, in file order.
     void FeedUntil(int64_t nowMs);
     bool finished() const { return next_ >= events_.size(); }
-    const std::vector<Event>& events() const { return events_; }
+    const std::vector<Event> &events() const { return events_; }
 
 private:
     std::vector<Event> events_;

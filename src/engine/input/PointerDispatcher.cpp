@@ -41,7 +41,7 @@ struct PointerState {
 // A target that is also a component is checked through its handle, so one destroyed
 // without unregistering is skipped rather than called.
 struct TargetEntry {
-    IPointerTarget* target;
+    IPointerTarget *target;
     Handle<Component> component;
     bool isComponent;
     bool alive() const { return !isComponent || static_cast<bool>(component); }
@@ -55,7 +55,7 @@ struct DispatchState {
     std::vector<Handle<GameObject>> chainScratch;
 };
 
-DispatchState& S() {
+DispatchState &S() {
     static DispatchState state;
     return state;
 }
@@ -65,23 +65,35 @@ constexpr float kDragThreshold = 5.0f;
 enum class Event { Enter, Exit, Down, Up, Click, Drag };
 
 // True if a component of the object had its own handler.
-bool SendTo(GameObject& object, Event ev, PointerEventData& data) {
+bool SendTo(GameObject &object, Event ev, PointerEventData &data) {
     bool handled = false;
     Handle<GameObject> alive(object);
     for (size_t i = 0; i < object.components().size(); ++i) {
-        Component* c = object.components()[i].get();
+        Component *c = object.components()[i].get();
         if (!c->isActiveAndEnabled()) {
             continue;
         }
         detail::pointerEventUnhandled = false;
         try {
             switch (ev) {
-            case Event::Enter: c->OnPointerEnter(data); break;
-            case Event::Exit: c->OnPointerExit(data); break;
-            case Event::Down: c->OnPointerDown(data); break;
-            case Event::Up: c->OnPointerUp(data); break;
-            case Event::Click: c->OnPointerClick(data); break;
-            case Event::Drag: c->OnDrag(data); break;
+            case Event::Enter:
+                c->OnPointerEnter(data);
+                break;
+            case Event::Exit:
+                c->OnPointerExit(data);
+                break;
+            case Event::Down:
+                c->OnPointerDown(data);
+                break;
+            case Event::Up:
+                c->OnPointerUp(data);
+                break;
+            case Event::Click:
+                c->OnPointerClick(data);
+                break;
+            case Event::Drag:
+                c->OnDrag(data);
+                break;
             }
         } catch (...) {
             detail::World::ReportException("a pointer event handler");
@@ -97,10 +109,10 @@ bool SendTo(GameObject& object, Event ev, PointerEventData& data) {
 }
 
 // From the object up through its parents to the first that handles the event.
-GameObject* Bubble(GameObject* start, Event ev, PointerEventData& data) {
-    for (GameObject* o = start; o != nullptr;) {
+GameObject *Bubble(GameObject *start, Event ev, PointerEventData &data) {
+    for (GameObject *o = start; o != nullptr;) {
         Handle<GameObject> alive(*o);
-        Transform* parent = o->transform().parent();
+        Transform *parent = o->transform().parent();
         Handle<GameObject> parentAlive(parent != nullptr ? &parent->gameObject() : nullptr);
         if (SendTo(*o, ev, data)) {
             return alive.get();
@@ -110,14 +122,14 @@ GameObject* Bubble(GameObject* start, Event ev, PointerEventData& data) {
     return nullptr;
 }
 
-PointerState& StateFor(int id) {
-    DispatchState& s = S();
-    for (PointerState& p : s.pointers) {
+PointerState &StateFor(int id) {
+    DispatchState &s = S();
+    for (PointerState &p : s.pointers) {
         if (p.inUse && p.id == id) {
             return p;
         }
     }
-    for (PointerState& p : s.pointers) {
+    for (PointerState &p : s.pointers) {
         if (!p.inUse) {
             p.inUse = true;
             p.id = id;
@@ -130,7 +142,7 @@ PointerState& StateFor(int id) {
     return s.pointers.back();
 }
 
-PointerEventData MakeData(const PointerState& p, Vec2 delta) {
+PointerEventData MakeData(const PointerState &p, Vec2 delta) {
     PointerEventData d;
     d.pointerId = p.id;
     d.position = p.position;
@@ -145,18 +157,18 @@ PointerEventData MakeData(const PointerState& p, Vec2 delta) {
     return d;
 }
 
-bool Contains(const std::vector<Handle<GameObject>>& chain, const Handle<GameObject>& h) {
+bool Contains(const std::vector<Handle<GameObject>> &chain, const Handle<GameObject> &h) {
     return std::find(chain.begin(), chain.end(), h) != chain.end();
 }
 
 // Enter and exit go to each object of the chain (the hit object and its parents) that
 // the pointer came into or left, without bubbling, as a pointer moving within a button
 // onto its label stays "in" the button.
-void UpdateHover(PointerState& p, GameObject* hit) {
-    DispatchState& s = S();
-    std::vector<Handle<GameObject>>& next = s.chainScratch;
+void UpdateHover(PointerState &p, GameObject *hit) {
+    DispatchState &s = S();
+    std::vector<Handle<GameObject>> &next = s.chainScratch;
     next.clear();
-    for (GameObject* o = hit; o != nullptr;
+    for (GameObject *o = hit; o != nullptr;
          o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
         next.emplace_back(*o);
     }
@@ -165,16 +177,16 @@ void UpdateHover(PointerState& p, GameObject* hit) {
     }
     PointerEventData data = MakeData(p, {});
     data.pointerEnter = hit;
-    for (const Handle<GameObject>& h : p.hoverChain) {
+    for (const Handle<GameObject> &h : p.hoverChain) {
         if (!Contains(next, h)) {
-            if (GameObject* o = h.get()) {
+            if (GameObject *o = h.get()) {
                 SendTo(*o, Event::Exit, data);
             }
         }
     }
     for (auto it = next.rbegin(); it != next.rend(); ++it) {
         if (!Contains(p.hoverChain, *it)) {
-            if (GameObject* o = it->get()) {
+            if (GameObject *o = it->get()) {
                 SendTo(*o, Event::Enter, data);
             }
         }
@@ -183,14 +195,14 @@ void UpdateHover(PointerState& p, GameObject* hit) {
     p.hoverChain.swap(next);
 }
 
-bool SameBranch(GameObject* a, GameObject* b) {
+bool SameBranch(GameObject *a, GameObject *b) {
     if (a == nullptr || b == nullptr) {
         return false;
     }
     return a->transform().IsChildOf(b->transform()) || b->transform().IsChildOf(a->transform());
 }
 
-void Release(PointerState& p) {
+void Release(PointerState &p) {
     UpdateHover(p, nullptr);
     p.inUse = false;
     p.pressed = false;
@@ -199,11 +211,11 @@ void Release(PointerState& p) {
     p.pressHandler.reset();
 }
 
-void Handle1(const QueuedEvent& e) {
-    PointerState& p = StateFor(e.pointerId);
+void Handle1(const QueuedEvent &e) {
+    PointerState &p = StateFor(e.pointerId);
     Vec2 delta = e.position - p.position;
     p.position = e.position;
-    GameObject* hit = PointerDispatcher::HitTest(e.position);
+    GameObject *hit = PointerDispatcher::HitTest(e.position);
     UpdateHover(p, hit);
     switch (e.kind) {
     case PointerDispatcher::Kind::Down: {
@@ -232,12 +244,12 @@ void Handle1(const QueuedEvent& e) {
     case PointerDispatcher::Kind::Cancel: {
         if (p.pressed) {
             PointerEventData data = MakeData(p, delta);
-            if (GameObject* handler = p.pressHandler.get()) {
+            if (GameObject *handler = p.pressHandler.get()) {
                 SendTo(*handler, Event::Up, data);
             } else {
                 Bubble(p.press.get(), Event::Up, data);
             }
-            GameObject* pressed = p.press.get();
+            GameObject *pressed = p.press.get();
             if (e.kind == PointerDispatcher::Kind::Up && SameBranch(hit, pressed)) {
                 PointerEventData click = MakeData(p, delta);
                 Bubble(pressed, Event::Click, click);
@@ -258,24 +270,24 @@ void Handle1(const QueuedEvent& e) {
 
 } // namespace
 
-void IPointerTarget::Register(IPointerTarget* target) {
-    auto& t = S().targets;
+void IPointerTarget::Register(IPointerTarget *target) {
+    auto &t = S().targets;
     if (target == nullptr) {
         return;
     }
-    for (const TargetEntry& e : t) {
+    for (const TargetEntry &e : t) {
         if (e.target == target && e.alive()) {
             return;
         }
     }
-    auto* component = dynamic_cast<Component*>(target);
+    auto *component = dynamic_cast<Component *>(target);
     t.push_back({target, Handle<Component>(component), component != nullptr});
 }
 
-void IPointerTarget::Unregister(IPointerTarget* target) {
-    auto& t = S().targets;
+void IPointerTarget::Unregister(IPointerTarget *target) {
+    auto &t = S().targets;
     t.erase(std::remove_if(t.begin(), t.end(),
-                           [target](const TargetEntry& e) { return e.target == target; }),
+                           [target](const TargetEntry &e) { return e.target == target; }),
             t.end());
 }
 
@@ -283,18 +295,18 @@ void PointerDispatcher::Queue(int pointerId, Kind kind, Vec2 position, int butto
     S().queue.push_back({pointerId, kind, position, button});
 }
 
-GameObject* PointerDispatcher::HitTest(Vec2 screenPosition) {
-    IPointerTarget* best = nullptr;
+GameObject *PointerDispatcher::HitTest(Vec2 screenPosition) {
+    IPointerTarget *best = nullptr;
     int64_t bestDepth = 0;
-    auto& targets = S().targets;
+    auto &targets = S().targets;
     bool dead = false;
-    for (const TargetEntry& e : targets) {
+    for (const TargetEntry &e : targets) {
         if (!e.alive()) {
             dead = true;
             continue;
         }
-        IPointerTarget* t = e.target;
-        GameObject& o = t->PointerObject();
+        IPointerTarget *t = e.target;
+        GameObject &o = t->PointerObject();
         if (!o.activeInHierarchy() || !t->PointerHitTest(screenPosition)) {
             continue;
         }
@@ -306,22 +318,22 @@ GameObject* PointerDispatcher::HitTest(Vec2 screenPosition) {
     }
     if (dead) {
         targets.erase(std::remove_if(targets.begin(), targets.end(),
-                                     [](const TargetEntry& e) { return !e.alive(); }),
+                                     [](const TargetEntry &e) { return !e.alive(); }),
                       targets.end());
     }
     return best != nullptr ? &best->PointerObject() : nullptr;
 }
 
 void PointerDispatcher::Dispatch() {
-    DispatchState& s = S();
+    DispatchState &s = S();
     s.work.clear();
     s.work.swap(s.queue);
-    for (const QueuedEvent& e : s.work) {
+    for (const QueuedEvent &e : s.work) {
         Handle1(e);
     }
     s.work.clear();
     // Hover follows UI that moves or appears under a still pointer.
-    for (PointerState& p : s.pointers) {
+    for (PointerState &p : s.pointers) {
         if (p.inUse) {
             UpdateHover(p, HitTest(p.position));
         }
@@ -329,7 +341,7 @@ void PointerDispatcher::Dispatch() {
 }
 
 bool PointerDispatcher::IsPointerOverTarget(int pointerId) {
-    for (const PointerState& p : S().pointers) {
+    for (const PointerState &p : S().pointers) {
         if (p.inUse && p.id == pointerId) {
             return !p.hoverChain.empty() && p.hoverChain.front();
         }
@@ -337,10 +349,12 @@ bool PointerDispatcher::IsPointerOverTarget(int pointerId) {
     return false;
 }
 
-size_t PointerDispatcher::targetCount() { return S().targets.size(); }
+size_t PointerDispatcher::targetCount() {
+    return S().targets.size();
+}
 
 void PointerDispatcher::Reset() {
-    DispatchState& s = S();
+    DispatchState &s = S();
     s.queue.clear();
     s.pointers.clear();
 }

@@ -21,7 +21,7 @@ public:
     // move (the UI under them may have).
     static void Dispatch();
     // The topmost registered target under a screen position, or nullptr.
-    static GameObject* HitTest(Vec2 screenPosition);
+    static GameObject *HitTest(Vec2 screenPosition);
     // True while the pointer is over a UI target.
     static bool IsPointerOverTarget(int pointerId);
     static size_t targetCount();

@@ -21,8 +21,8 @@ struct PointerEventData {
     // Mouse button: 0 left, 1 right, 2 middle; fingers report 0.
     int button = 0;
     // The object under the pointer and the object pressed; valid during the callback only.
-    GameObject* pointerEnter = nullptr;
-    GameObject* pointerPress = nullptr;
+    GameObject *pointerEnter = nullptr;
+    GameObject *pointerPress = nullptr;
     bool dragging = false;
 };
 

@@ -22,12 +22,12 @@ public:
     // Larger is drawn later, so it is hit first.
     virtual int64_t PointerDepth() const = 0;
     // The object whose components receive the events.
-    virtual GameObject& PointerObject() = 0;
+    virtual GameObject &PointerObject() = 0;
 
     // Call from OnEnable / OnDisable. Registering twice is harmless; a component target
     // that is destroyed without unregistering is dropped, never called.
-    static void Register(IPointerTarget* target);
-    static void Unregister(IPointerTarget* target);
+    static void Register(IPointerTarget *target);
+    static void Unregister(IPointerTarget *target);
 };
 
 } // namespace Engine

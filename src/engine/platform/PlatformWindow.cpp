@@ -11,28 +11,38 @@ namespace Engine::Platform {
 namespace {
 
 struct VideoState {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Surface* surface = nullptr;
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Surface *surface = nullptr;
     Uint32 subsystems = 0;
     bool up = false;
 };
 
-VideoState& S() {
+VideoState &S() {
     static VideoState state;
     return state;
 }
 
 } // namespace
 
-SDL_Window* Window() { return S().window; }
-SDL_Renderer* Renderer() { return S().renderer; }
-SDL_Surface* HeadlessSurface() { return S().surface; }
-bool hasWindow() { return S().window != nullptr; }
-bool isVideoUp() { return S().up; }
+SDL_Window *Window() {
+    return S().window;
+}
+SDL_Renderer *Renderer() {
+    return S().renderer;
+}
+SDL_Surface *HeadlessSurface() {
+    return S().surface;
+}
+bool hasWindow() {
+    return S().window != nullptr;
+}
+bool isVideoUp() {
+    return S().up;
+}
 
-bool InitVideo(bool headless, const std::string& title, std::string& error) {
-    VideoState& s = S();
+bool InitVideo(bool headless, const std::string &title, std::string &error) {
+    VideoState &s = S();
     if (s.up) {
         return true;
     }
@@ -76,8 +86,8 @@ bool InitVideo(bool headless, const std::string& title, std::string& error) {
             ShutdownVideo();
             return false;
         }
-        s.renderer = SDL_CreateRenderer(s.window, -1,
-                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        s.renderer =
+            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (s.renderer == nullptr) {
             Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
                          "); drawing in software");
@@ -100,7 +110,7 @@ bool InitVideo(bool headless, const std::string& title, std::string& error) {
 }
 
 void ShutdownVideo() {
-    VideoState& s = S();
+    VideoState &s = S();
     if (s.renderer != nullptr) {
         SDL_DestroyRenderer(s.renderer);
         s.renderer = nullptr;
@@ -121,14 +131,14 @@ void ShutdownVideo() {
 }
 
 void BeginDraw() {
-    if (SDL_Renderer* r = S().renderer) {
+    if (SDL_Renderer *r = S().renderer) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
     }
 }
 
 void Present() {
-    VideoState& s = S();
+    VideoState &s = S();
     if (s.renderer != nullptr && s.window != nullptr) {
         SDL_RenderPresent(s.renderer);
     } else if (s.renderer != nullptr) {

@@ -7,9 +7,9 @@ namespace Engine::Platform {
 
 // Null before InitVideo and after ShutdownVideo. The renderer draws on a logical
 // 1280x720 screen in both modes.
-SDL_Window* Window();
-SDL_Renderer* Renderer();
+SDL_Window *Window();
+SDL_Renderer *Renderer();
 // The surface the headless renderer draws into; null with a window.
-SDL_Surface* HeadlessSurface();
+SDL_Surface *HeadlessSurface();
 
 } // namespace Engine::Platform

@@ -9,8 +9,9 @@ namespace Engine {
 namespace {
 
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    // Never freed: components may outlive static destruction order at exit.
+    static auto* cameras = new std::vector<Camera*>();
+    return *cameras;
 }
 
 } // namespace

@@ -9,8 +9,9 @@ namespace Engine {
 namespace {
 
 std::vector<SpriteRenderer*>& Renderers() {
-    static std::vector<SpriteRenderer*> renderers;
-    return renderers;
+    // Never freed: components may outlive static destruction order at exit.
+    static auto* renderers = new std::vector<SpriteRenderer*>();
+    return *renderers;
 }
 uint64_t nextOrder = 1;
 

@@ -18,16 +18,16 @@ namespace detail {
 namespace {
 
 struct SchedulerState {
-    std::vector<RoutineCore*> entries;
+    std::vector<RoutineCore *> entries;
     size_t holes = 0;
     int resumeDepth = 0;
     // True while ResumeAll walks the list, which must then keep its length.
     bool inPass = false;
     uint64_t nextId = 1;
-    std::vector<RoutineCore*> deferredStops;
+    std::vector<RoutineCore *> deferredStops;
 };
 
-SchedulerState& S() {
+SchedulerState &S() {
     static SchedulerState state;
     return state;
 }
@@ -38,22 +38,22 @@ struct FramePool {
     static constexpr std::size_t kGranule = 64;
     static constexpr std::size_t kClasses = 16;
     struct FreeNode {
-        FreeNode* next;
+        FreeNode *next;
     };
-    FreeNode* heads[kClasses] = {};
+    FreeNode *heads[kClasses] = {};
 
     static std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
 };
 
-FramePool& Pool() {
+FramePool &Pool() {
     // Never freed: frames may be released during static destruction.
-    static FramePool* pool = new FramePool;
+    static FramePool *pool = new FramePool;
     return *pool;
 }
 
 constexpr double kTimeEpsilon = 1e-9;
 
-bool Ready(const RoutineCore& c) {
+bool Ready(const RoutineCore &c) {
     if (Time::frameCount <= c.waitFrame) {
         return false;
     }
@@ -73,10 +73,10 @@ bool Ready(const RoutineCore& c) {
     return true;
 }
 
-void LinkToOwner(RoutineCore& core, Component& owner) {
+void LinkToOwner(RoutineCore &core, Component &owner) {
     core.owner = &owner;
     core.ownerPrev = nullptr;
-    RoutineCore*& head = RoutineScheduler::RoutinesOf(owner);
+    RoutineCore *&head = RoutineScheduler::RoutinesOf(owner);
     core.ownerNext = head;
     if (head != nullptr) {
         head->ownerPrev = &core;
@@ -84,7 +84,7 @@ void LinkToOwner(RoutineCore& core, Component& owner) {
     head = &core;
 }
 
-void UnlinkFromOwner(RoutineCore& core) {
+void UnlinkFromOwner(RoutineCore &core) {
     if (core.owner == nullptr || core.isChild) {
         return;
     }
@@ -100,15 +100,15 @@ void UnlinkFromOwner(RoutineCore& core) {
 }
 
 // Frees a top-level routine's frame; nested routines in it go with it.
-void DestroyTopLevel(RoutineCore& core) {
+void DestroyTopLevel(RoutineCore &core) {
     UnlinkFromOwner(core);
     core.owner = nullptr;
     std::coroutine_handle<> frame = core.frame;
     frame.destroy();
 }
 
-void RequestStop(RoutineCore& core) {
-    SchedulerState& s = S();
+void RequestStop(RoutineCore &core) {
+    SchedulerState &s = S();
     if (core.stopRequested) {
         return;
     }
@@ -121,13 +121,13 @@ void RequestStop(RoutineCore& core) {
 }
 
 void FlushDeferredStops() {
-    SchedulerState& s = S();
+    SchedulerState &s = S();
     if (s.resumeDepth > 0) {
         return;
     }
     // A destroyed core removes itself from this list, so each entry is live or null.
     for (size_t i = 0; i < s.deferredStops.size(); ++i) {
-        if (RoutineCore* c = s.deferredStops[i]) {
+        if (RoutineCore *c = s.deferredStops[i]) {
             s.deferredStops[i] = nullptr;
             c->stopRequested = false;
             DestroyTopLevel(*c);
@@ -137,12 +137,12 @@ void FlushDeferredStops() {
 }
 
 void Compact() {
-    SchedulerState& s = S();
+    SchedulerState &s = S();
     if (s.holes == 0 || s.resumeDepth > 0) {
         return;
     }
     size_t out = 0;
-    for (RoutineCore* c : s.entries) {
+    for (RoutineCore *c : s.entries) {
         if (c != nullptr) {
             c->schedIndex = static_cast<uint32_t>(out);
             s.entries[out++] = c;
@@ -152,7 +152,7 @@ void Compact() {
     s.holes = 0;
 }
 
-void AfterResume(RoutineCore& core) {
+void AfterResume(RoutineCore &core) {
     if (!core.finished) {
         return;
     }
@@ -160,7 +160,7 @@ void AfterResume(RoutineCore& core) {
         // The parent's awaiter owns the frame and frees it when the parent goes on, which
         // it does at once, so a nested routine costs its parent no extra frame.
         RoutineScheduler::Unschedule(core);
-        RoutineCore* parent = core.parent;
+        RoutineCore *parent = core.parent;
         if (parent != nullptr && parent->wait == WaitKind::Child && parent->awaitedChild == &core &&
             !parent->stopRequested && parent->schedIndex != UINT32_MAX) {
             parent->awaitedChild = nullptr;
@@ -177,7 +177,7 @@ void AfterResume(RoutineCore& core) {
 RoutineCore::~RoutineCore() {
     RoutineScheduler::Unschedule(*this);
     if (stopRequested) {
-        for (RoutineCore*& c : S().deferredStops) {
+        for (RoutineCore *&c : S().deferredStops) {
             if (c == this) {
                 c = nullptr;
             }
@@ -203,27 +203,27 @@ void RoutineCore::WaitReal(double seconds) {
     resumeAt = Time::unscaledTime + seconds;
 }
 
-void RoutineCore::WaitPoll(bool (*fn)(const void*), const void* target) {
+void RoutineCore::WaitPoll(bool (*fn)(const void *), const void *target) {
     wait = WaitKind::Poll;
     waitFrame = Time::frameCount;
     poll = fn;
     pollTarget = target;
 }
 
-void RoutineCore::WaitChild(RoutineCore& childCore) {
+void RoutineCore::WaitChild(RoutineCore &childCore) {
     wait = WaitKind::Child;
     // A nested routine that ends this frame lets its parent go on in the same pass.
     waitFrame = Time::frameCount - 1;
     awaitedChild = &childCore;
 }
 
-bool StartChildRoutine(RoutineCore& parent, RoutineCore& childCore) {
+bool StartChildRoutine(RoutineCore &parent, RoutineCore &childCore) {
     childCore.owner = parent.owner;
     childCore.parent = &parent;
     childCore.isChild = true;
     childCore.id = S().nextId++;
     childCore.frame = std::coroutine_handle<Routine::promise_type>::from_promise(
-        static_cast<Routine::promise_type&>(childCore));
+        static_cast<Routine::promise_type &>(childCore));
     RoutineScheduler::Schedule(childCore);
     RoutineScheduler::Resume(childCore);
     if (childCore.finished) {
@@ -233,9 +233,9 @@ bool StartChildRoutine(RoutineCore& parent, RoutineCore& childCore) {
     return false;
 }
 
-RoutineHandle RoutineScheduler::Start(Component& owner,
+RoutineHandle RoutineScheduler::Start(Component &owner,
                                       std::coroutine_handle<Routine::promise_type> frame) {
-    RoutineCore& core = frame.promise();
+    RoutineCore &core = frame.promise();
     core.frame = frame;
     core.id = S().nextId++;
     RoutineHandle handle{core.id};
@@ -247,11 +247,11 @@ RoutineHandle RoutineScheduler::Start(Component& owner,
     return handle;
 }
 
-void RoutineScheduler::Stop(Component& owner, RoutineHandle handle) {
+void RoutineScheduler::Stop(Component &owner, RoutineHandle handle) {
     if (!handle) {
         return;
     }
-    for (RoutineCore* c = owner.routines_; c != nullptr; c = c->ownerNext) {
+    for (RoutineCore *c = owner.routines_; c != nullptr; c = c->ownerNext) {
         if (c->id == handle.id) {
             RequestStop(*c);
             return;
@@ -259,24 +259,24 @@ void RoutineScheduler::Stop(Component& owner, RoutineHandle handle) {
     }
 }
 
-void RoutineScheduler::StopAll(Component& owner) {
-    RoutineCore* c = owner.routines_;
+void RoutineScheduler::StopAll(Component &owner) {
+    RoutineCore *c = owner.routines_;
     while (c != nullptr) {
-        RoutineCore* next = c->ownerNext;
+        RoutineCore *next = c->ownerNext;
         RequestStop(*c);
         c = next;
     }
 }
 
-void RoutineScheduler::StopAllNow(Component& owner) {
+void RoutineScheduler::StopAllNow(Component &owner) {
     while (owner.routines_ != nullptr) {
         DestroyTopLevel(*owner.routines_);
     }
 }
 
-int RoutineScheduler::Count(const Component& owner) {
+int RoutineScheduler::Count(const Component &owner) {
     int n = 0;
-    for (RoutineCore* c = owner.routines_; c != nullptr; c = c->ownerNext) {
+    for (RoutineCore *c = owner.routines_; c != nullptr; c = c->ownerNext) {
         if (!c->stopRequested) {
             ++n;
         }
@@ -284,17 +284,16 @@ int RoutineScheduler::Count(const Component& owner) {
     return n;
 }
 
-void RoutineScheduler::Schedule(RoutineCore& core) {
-    SchedulerState& s = S();
+void RoutineScheduler::Schedule(RoutineCore &core) {
+    SchedulerState &s = S();
     core.schedIndex = static_cast<uint32_t>(s.entries.size());
     s.entries.push_back(&core);
 }
 
-void RoutineScheduler::Unschedule(RoutineCore& core) {
-    SchedulerState& s = S();
+void RoutineScheduler::Unschedule(RoutineCore &core) {
+    SchedulerState &s = S();
     if (core.schedIndex < s.entries.size() && s.entries[core.schedIndex] == &core) {
-        if (core.schedIndex + 1 == s.entries.size() && s.resumeDepth == 0 &&
-            !s.inPass) {
+        if (core.schedIndex + 1 == s.entries.size() && s.resumeDepth == 0 && !s.inPass) {
             // The newest routine ending first (a routine that finishes at once) leaves no
             // hole behind.
             s.entries.pop_back();
@@ -306,8 +305,8 @@ void RoutineScheduler::Unschedule(RoutineCore& core) {
     core.schedIndex = UINT32_MAX;
 }
 
-void RoutineScheduler::Resume(RoutineCore& core) {
-    SchedulerState& s = S();
+void RoutineScheduler::Resume(RoutineCore &core) {
+    SchedulerState &s = S();
     core.wait = WaitKind::None;
     ++s.resumeDepth;
     core.frame.resume();
@@ -315,12 +314,12 @@ void RoutineScheduler::Resume(RoutineCore& core) {
 }
 
 void RoutineScheduler::ResumeAll() {
-    SchedulerState& s = S();
+    SchedulerState &s = S();
     // Routines started during this pass have already run their first part.
     const size_t n = s.entries.size();
     s.inPass = true;
     for (size_t i = 0; i < n; ++i) {
-        RoutineCore* c = s.entries[i];
+        RoutineCore *c = s.entries[i];
         if (c == nullptr || c->stopRequested || c->finished) {
             continue;
         }
@@ -329,7 +328,7 @@ void RoutineScheduler::ResumeAll() {
             ready = Ready(*c);
         } catch (...) {
             Log::Error("A routine's wait condition threw; the routine is stopped");
-            RoutineCore* top = c;
+            RoutineCore *top = c;
             if (!top->isChild) {
                 RequestStop(*top);
             } else {
@@ -351,42 +350,48 @@ void RoutineScheduler::ResumeAll() {
     Compact();
 }
 
-size_t RoutineScheduler::scheduledCount() { return S().entries.size() - S().holes; }
+size_t RoutineScheduler::scheduledCount() {
+    return S().entries.size() - S().holes;
+}
 
-bool RoutineScheduler::isResuming() { return S().resumeDepth > 0; }
+bool RoutineScheduler::isResuming() {
+    return S().resumeDepth > 0;
+}
 
-RoutineCore*& RoutineScheduler::RoutinesOf(Component& owner) { return owner.routines_; }
+RoutineCore *&RoutineScheduler::RoutinesOf(Component &owner) {
+    return owner.routines_;
+}
 
 } // namespace detail
 
 void Routine::promise_type::unhandled_exception() noexcept {
     try {
         throw;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         Log::Error(std::string("Routine ended by an exception: ") + e.what());
     } catch (...) {
         Log::Error("Routine ended by an unknown exception");
     }
 }
 
-void* Routine::promise_type::operator new(std::size_t size) {
+void *Routine::promise_type::operator new(std::size_t size) {
     std::size_t cls = detail::FramePool::ClassOf(size);
     if (cls < detail::FramePool::kClasses) {
-        detail::FramePool& pool = detail::Pool();
-        if (detail::FramePool::FreeNode* n = pool.heads[cls]) {
+        detail::FramePool &pool = detail::Pool();
+        if (detail::FramePool::FreeNode *n = pool.heads[cls]) {
             pool.heads[cls] = n->next;
             return n;
         }
-        return ::operator new(cls * detail::FramePool::kGranule);
+        return ::operator new(cls *detail::FramePool::kGranule);
     }
     return ::operator new(size);
 }
 
-void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+void Routine::promise_type::operator delete(void *p, std::size_t size) noexcept {
     std::size_t cls = detail::FramePool::ClassOf(size);
     if (cls < detail::FramePool::kClasses) {
-        detail::FramePool& pool = detail::Pool();
-        auto* n = static_cast<detail::FramePool::FreeNode*>(p);
+        detail::FramePool &pool = detail::Pool();
+        auto *n = static_cast<detail::FramePool::FreeNode *>(p);
         n->next = pool.heads[cls];
         pool.heads[cls] = n;
         return;

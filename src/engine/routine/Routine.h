@@ -19,7 +19,7 @@ class Routine;
 struct RoutineHandle {
     uint64_t id = 0;
     explicit operator bool() const { return id != 0; }
-    bool operator==(const RoutineHandle&) const = default;
+    bool operator==(const RoutineHandle &) const = default;
 };
 
 // --- waits ------------------------------------------------------------------------------
@@ -47,7 +47,7 @@ struct WaitWhile {
 // it reports done (a web request, a clip loading...). If it is already done, co_await
 // does not wait. co_await on an lvalue gives the object back.
 template <class T>
-concept RoutineAwaitable = requires(const T& t) {
+concept RoutineAwaitable = requires(const T &t) {
     { t.isDone() } -> std::convertible_to<bool>;
 };
 
@@ -60,11 +60,11 @@ enum class WaitKind : uint8_t { None, NextFrame, GameSeconds, RealSeconds, Poll,
 // The state the scheduler needs of every routine frame (the base of the promise).
 struct RoutineCore {
     std::coroutine_handle<> frame;
-    Component* owner = nullptr;
+    Component *owner = nullptr;
     uint64_t id = 0;
     // The owner's list of its top-level routines.
-    RoutineCore* ownerPrev = nullptr;
-    RoutineCore* ownerNext = nullptr;
+    RoutineCore *ownerPrev = nullptr;
+    RoutineCore *ownerNext = nullptr;
     // Position in the scheduler's list; UINT32_MAX when not scheduled.
     uint32_t schedIndex = UINT32_MAX;
     WaitKind wait = WaitKind::None;
@@ -73,28 +73,28 @@ struct RoutineCore {
     bool finished = false;
     int waitFrame = 0;
     double resumeAt = 0.0;
-    bool (*poll)(const void*) = nullptr;
-    const void* pollTarget = nullptr;
-    RoutineCore* awaitedChild = nullptr;
-    RoutineCore* parent = nullptr;
+    bool (*poll)(const void *) = nullptr;
+    const void *pollTarget = nullptr;
+    RoutineCore *awaitedChild = nullptr;
+    RoutineCore *parent = nullptr;
 
     ~RoutineCore();
     void WaitNextFrame();
     void WaitGame(double seconds);
     void WaitReal(double seconds);
-    void WaitPoll(bool (*fn)(const void*), const void* target);
-    void WaitChild(RoutineCore& childCore);
+    void WaitPoll(bool (*fn)(const void *), const void *target);
+    void WaitChild(RoutineCore &childCore);
 };
 
 // Starts child inside the running routine parent; true if it already finished.
-bool StartChildRoutine(RoutineCore& parent, RoutineCore& childCore);
+bool StartChildRoutine(RoutineCore &parent, RoutineCore &childCore);
 
 template <class Fn> struct PredicateAwaiter {
     Fn predicate;
     bool invert;
-    RoutineCore* core;
-    static bool Check(const void* self) {
-        auto* a = static_cast<const PredicateAwaiter*>(self);
+    RoutineCore *core;
+    static bool Check(const void *self) {
+        auto *a = static_cast<const PredicateAwaiter *>(self);
         return static_cast<bool>(a->predicate()) != a->invert;
     }
     bool await_ready() const noexcept { return false; }
@@ -122,11 +122,11 @@ public:
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 
-        static void* operator new(std::size_t size);
-        static void operator delete(void* p, std::size_t size) noexcept;
+        static void *operator new(std::size_t size);
+        static void operator delete(void *p, std::size_t size) noexcept;
 
         struct WaitAwaiter {
-            promise_type* self;
+            promise_type *self;
             int kind;
             double seconds;
             bool await_ready() const noexcept { return false; }
@@ -155,12 +155,12 @@ public:
 
         // Owns the nested routine's frame for as long as the parent waits on it.
         struct ChildAwaiter {
-            promise_type* self;
+            promise_type *self;
             std::coroutine_handle<promise_type> nested;
-            ChildAwaiter(promise_type* parent, std::coroutine_handle<promise_type> frame)
+            ChildAwaiter(promise_type *parent, std::coroutine_handle<promise_type> frame)
                 : self(parent), nested(frame) {}
-            ChildAwaiter(const ChildAwaiter&) = delete;
-            ChildAwaiter& operator=(const ChildAwaiter&) = delete;
+            ChildAwaiter(const ChildAwaiter &) = delete;
+            ChildAwaiter &operator=(const ChildAwaiter &) = delete;
             ~ChildAwaiter() {
                 if (nested) {
                     nested.destroy();
@@ -177,40 +177,39 @@ public:
             }
             void await_resume() const noexcept {}
         };
-        ChildAwaiter await_transform(Routine&& nestedRoutine);
+        ChildAwaiter await_transform(Routine &&nestedRoutine);
 
         template <RoutineAwaitable T> struct PollRefAwaiter {
-            promise_type* self;
-            T& target;
-            static bool Check(const void* p) { return static_cast<const T*>(p)->isDone(); }
+            promise_type *self;
+            T &target;
+            static bool Check(const void *p) { return static_cast<const T *>(p)->isDone(); }
             bool await_ready() const { return target.isDone(); }
             void await_suspend(std::coroutine_handle<>) noexcept {
                 self->WaitPoll(&Check, &target);
             }
-            T& await_resume() const noexcept { return target; }
+            T &await_resume() const noexcept { return target; }
         };
         template <RoutineAwaitable T> struct PollValueAwaiter {
-            promise_type* self;
+            promise_type *self;
             T target;
-            static bool Check(const void* p) { return static_cast<const T*>(p)->isDone(); }
+            static bool Check(const void *p) { return static_cast<const T *>(p)->isDone(); }
             bool await_ready() const { return target.isDone(); }
             void await_suspend(std::coroutine_handle<>) noexcept {
                 self->WaitPoll(&Check, &target);
             }
             T await_resume() { return std::move(target); }
         };
-        template <RoutineAwaitable T> PollRefAwaiter<T> await_transform(T& target) {
+        template <RoutineAwaitable T> PollRefAwaiter<T> await_transform(T &target) {
             return {this, target};
         }
         template <RoutineAwaitable T>
-            requires(!std::is_reference_v<T>)
-        PollValueAwaiter<T> await_transform(T&& target) {
+        requires(!std::is_reference_v<T>) PollValueAwaiter<T> await_transform(T &&target) {
             return {this, std::move(target)};
         }
     };
 
-    Routine(Routine&& other) noexcept : frame_(std::exchange(other.frame_, {})) {}
-    Routine& operator=(Routine&& other) noexcept {
+    Routine(Routine &&other) noexcept : frame_(std::exchange(other.frame_, {})) {}
+    Routine &operator=(Routine &&other) noexcept {
         if (this != &other) {
             Destroy();
             frame_ = std::exchange(other.frame_, {});
@@ -232,7 +231,7 @@ private:
 };
 
 inline Routine::promise_type::ChildAwaiter
-Routine::promise_type::await_transform(Routine&& nestedRoutine) {
+Routine::promise_type::await_transform(Routine &&nestedRoutine) {
     return ChildAwaiter(this, nestedRoutine.Release());
 }
 

@@ -16,11 +16,17 @@ bool pointerEventUnhandled = false;
 
 Component::Component() = default;
 
-Component::~Component() { detail::RoutineScheduler::StopAllNow(*this); }
+Component::~Component() {
+    detail::RoutineScheduler::StopAllNow(*this);
+}
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform &Component::transform() const {
+    return gameObject_->transform();
+}
 
-const std::string& Component::name() const { return gameObject_->name; }
+const std::string &Component::name() const {
+    return gameObject_->name;
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) {
@@ -37,12 +43,24 @@ void Component::SetEnabled(bool value) {
     }
 }
 
-void Component::OnPointerEnter(const PointerEventData&) { detail::pointerEventUnhandled = true; }
-void Component::OnPointerExit(const PointerEventData&) { detail::pointerEventUnhandled = true; }
-void Component::OnPointerDown(const PointerEventData&) { detail::pointerEventUnhandled = true; }
-void Component::OnPointerUp(const PointerEventData&) { detail::pointerEventUnhandled = true; }
-void Component::OnPointerClick(const PointerEventData&) { detail::pointerEventUnhandled = true; }
-void Component::OnDrag(const PointerEventData&) { detail::pointerEventUnhandled = true; }
+void Component::OnPointerEnter(const PointerEventData &) {
+    detail::pointerEventUnhandled = true;
+}
+void Component::OnPointerExit(const PointerEventData &) {
+    detail::pointerEventUnhandled = true;
+}
+void Component::OnPointerDown(const PointerEventData &) {
+    detail::pointerEventUnhandled = true;
+}
+void Component::OnPointerUp(const PointerEventData &) {
+    detail::pointerEventUnhandled = true;
+}
+void Component::OnPointerClick(const PointerEventData &) {
+    detail::pointerEventUnhandled = true;
+}
+void Component::OnDrag(const PointerEventData &) {
+    detail::pointerEventUnhandled = true;
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!routine) {
@@ -61,8 +79,12 @@ void Component::StopRoutine(RoutineHandle handle) {
     detail::RoutineScheduler::Stop(*this, handle);
 }
 
-void Component::StopAllRoutines() { detail::RoutineScheduler::StopAll(*this); }
+void Component::StopAllRoutines() {
+    detail::RoutineScheduler::StopAll(*this);
+}
 
-int Component::runningRoutineCount() const { return detail::RoutineScheduler::Count(*this); }
+int Component::runningRoutineCount() const {
+    return detail::RoutineScheduler::Count(*this);
+}
 
 } // namespace Engine

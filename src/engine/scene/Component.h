@@ -27,8 +27,8 @@ class Component {
 public:
     Component();
     virtual ~Component();
-    Component(const Component&) = delete;
-    Component& operator=(const Component&) = delete;
+    Component(const Component &) = delete;
+    Component &operator=(const Component &) = delete;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -40,16 +40,16 @@ public:
 
     // Pointer events from the UI event system. An override handles the event; the
     // event bubbles up the parents past objects that have no override for it.
-    virtual void OnPointerEnter(const PointerEventData& eventData);
-    virtual void OnPointerExit(const PointerEventData& eventData);
-    virtual void OnPointerDown(const PointerEventData& eventData);
-    virtual void OnPointerUp(const PointerEventData& eventData);
-    virtual void OnPointerClick(const PointerEventData& eventData);
-    virtual void OnDrag(const PointerEventData& eventData);
+    virtual void OnPointerEnter(const PointerEventData &eventData);
+    virtual void OnPointerExit(const PointerEventData &eventData);
+    virtual void OnPointerDown(const PointerEventData &eventData);
+    virtual void OnPointerUp(const PointerEventData &eventData);
+    virtual void OnPointerClick(const PointerEventData &eventData);
+    virtual void OnDrag(const PointerEventData &eventData);
 
-    GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
-    const std::string& name() const;
+    GameObject &gameObject() const { return *gameObject_; }
+    Transform &transform() const;
+    const std::string &name() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
@@ -62,19 +62,19 @@ public:
     void StopAllRoutines();
     int runningRoutineCount() const;
 
-    template <class T> T* GetComponent() const;
+    template <class T> T *GetComponent() const;
 
     ObjectId id() const { return id_; }
-    Handle<Component> handle() const { return Handle<Component>(const_cast<Component*>(this)); }
+    Handle<Component> handle() const { return Handle<Component>(const_cast<Component *>(this)); }
 
 private:
     friend class GameObject;
     friend class detail::World;
     friend class detail::RoutineScheduler;
 
-    GameObject* gameObject_ = nullptr;
+    GameObject *gameObject_ = nullptr;
     ObjectId id_;
-    detail::RoutineCore* routines_ = nullptr;
+    detail::RoutineCore *routines_ = nullptr;
     uint32_t updateIndex_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;

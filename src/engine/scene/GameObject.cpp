@@ -9,19 +9,21 @@
 
 namespace Engine {
 
-GameObject::GameObject(std::string objectName, Scene& owner)
+GameObject::GameObject(std::string objectName, Scene &owner)
     : name(std::move(objectName)), transform_(*this), scene_(&owner) {
     id_ = detail::HandleTable::Acquire(this);
 }
 
-GameObject::~GameObject() { detail::HandleTable::Release(id_); }
+GameObject::~GameObject() {
+    detail::HandleTable::Release(id_);
+}
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) {
         return;
     }
     activeSelf_ = value;
-    Transform* p = transform_.parent();
+    Transform *p = transform_.parent();
     bool shouldBeActive = value && (p == nullptr || p->gameObject().activeInHierarchy_);
     if (shouldBeActive != activeInHierarchy_) {
         detail::World::SetHierarchyActive(*this, shouldBeActive);
@@ -29,9 +31,9 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
-    Component& c = *component;
+    Component &c = *component;
     c.gameObject_ = this;
-    c.id_ = detail::HandleTable::Acquire(static_cast<void*>(&c));
+    c.id_ = detail::HandleTable::Acquire(static_cast<void *>(&c));
     components_.push_back(std::move(component));
     detail::World::Register(c);
     if (detail::World::inBatch()) {
@@ -43,9 +45,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 namespace {
 
-template <class Fn> void ForEachLoaded(Fn&& fn) {
+template <class Fn> void ForEachLoaded(Fn &&fn) {
     for (int i = 0; i < SceneManager::sceneCount(); ++i) {
-        for (const auto& o : SceneManager::GetSceneAt(i).objects()) {
+        for (const auto &o : SceneManager::GetSceneAt(i).objects()) {
             if (!fn(*o)) {
                 return;
             }
@@ -55,9 +57,9 @@ template <class Fn> void ForEachLoaded(Fn&& fn) {
 
 } // namespace
 
-GameObject* GameObject::Find(std::string_view objectName) {
-    GameObject* found = nullptr;
-    ForEachLoaded([&](GameObject& o) {
+GameObject *GameObject::Find(std::string_view objectName) {
+    GameObject *found = nullptr;
+    ForEachLoaded([&](GameObject &o) {
         if (o.activeInHierarchy_ && o.name == objectName) {
             found = &o;
             return false;
@@ -67,9 +69,9 @@ GameObject* GameObject::Find(std::string_view objectName) {
     return found;
 }
 
-GameObject* GameObject::FindWithTag(std::string_view objectTag) {
-    GameObject* found = nullptr;
-    ForEachLoaded([&](GameObject& o) {
+GameObject *GameObject::FindWithTag(std::string_view objectTag) {
+    GameObject *found = nullptr;
+    ForEachLoaded([&](GameObject &o) {
         if (o.activeInHierarchy_ && o.tag == objectTag) {
             found = &o;
             return false;
@@ -79,9 +81,9 @@ GameObject* GameObject::FindWithTag(std::string_view objectTag) {
     return found;
 }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view objectTag) {
-    std::vector<GameObject*> out;
-    ForEachLoaded([&](GameObject& o) {
+std::vector<GameObject *> GameObject::FindGameObjectsWithTag(std::string_view objectTag) {
+    std::vector<GameObject *> out;
+    ForEachLoaded([&](GameObject &o) {
         if (o.activeInHierarchy_ && o.tag == objectTag) {
             out.push_back(&o);
         }
@@ -90,18 +92,23 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view obj
     return out;
 }
 
-void Destroy(GameObject& object) { detail::World::RequestDestroy(object); }
+void Destroy(GameObject &object) {
+    detail::World::RequestDestroy(object);
+}
 
-void Destroy(Component& component) { detail::World::RequestDestroy(component); }
+void Destroy(Component &component) {
+    detail::World::RequestDestroy(component);
+}
 
-GameObject& CreateObject(std::string objectName, Transform* parent) {
-    Scene& scene = parent != nullptr ? parent->gameObject().scene() : SceneManager::GetActiveScene();
+GameObject &CreateObject(std::string objectName, Transform *parent) {
+    Scene &scene =
+        parent != nullptr ? parent->gameObject().scene() : SceneManager::GetActiveScene();
     return scene.CreateObject(std::move(objectName), parent);
 }
 
-GameObject& Instantiate(const Template& prefab, Transform* parent) {
+GameObject &Instantiate(const Template &prefab, Transform *parent) {
     detail::World::BeginBatch();
-    GameObject& root = CreateObject(prefab.name, parent);
+    GameObject &root = CreateObject(prefab.name, parent);
     if (prefab.build) {
         try {
             prefab.build(root);
@@ -115,9 +122,9 @@ GameObject& Instantiate(const Template& prefab, Transform* parent) {
     return root;
 }
 
-GameObject& Instantiate(const Template& prefab, Vec3 position, Transform* parent) {
+GameObject &Instantiate(const Template &prefab, Vec3 position, Transform *parent) {
     detail::World::BeginBatch();
-    GameObject& root = CreateObject(prefab.name, parent);
+    GameObject &root = CreateObject(prefab.name, parent);
     root.transform().SetPosition(position);
     if (prefab.build) {
         try {

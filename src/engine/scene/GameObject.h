@@ -18,10 +18,10 @@ class Template;
 class GameObject final {
 public:
     // Objects are made by Scene::CreateObject, Engine::CreateObject or Instantiate.
-    GameObject(std::string objectName, Scene& owner);
+    GameObject(std::string objectName, Scene &owner);
     ~GameObject();
-    GameObject(const GameObject&) = delete;
-    GameObject& operator=(const GameObject&) = delete;
+    GameObject(const GameObject &) = delete;
+    GameObject &operator=(const GameObject &) = delete;
 
     std::string name;
     std::string tag = "Untagged";
@@ -31,71 +31,72 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
 
-    Transform& transform() { return transform_; }
-    const Transform& transform() const { return transform_; }
-    Scene& scene() const { return *scene_; }
+    Transform &transform() { return transform_; }
+    const Transform &transform() const { return transform_; }
+    Scene &scene() const { return *scene_; }
     ObjectId id() const { return id_; }
     Handle<GameObject> handle() { return Handle<GameObject>(this); }
     // True from the Destroy call until the object is gone at the end of the frame.
     bool isDestroying() const { return destroyRequested_; }
 
-    template <class T, class... A> T& AddComponent(A&&... args) {
+    template <class T, class... A> T &AddComponent(A &&...args) {
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
-        T& ref = *owned;
+        T &ref = *owned;
         Attach(std::move(owned));
         return ref;
     }
-    template <class T> T* GetComponent() const {
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+    template <class T> T *GetComponent() const {
+        for (const auto &c : components_) {
+            if (auto *t = dynamic_cast<T *>(c.get())) {
                 return t;
             }
         }
         return nullptr;
     }
-    template <class T> std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+    template <class T> std::vector<T *> GetComponents() const {
+        std::vector<T *> out;
+        for (const auto &c : components_) {
+            if (auto *t = dynamic_cast<T *>(c.get())) {
                 out.push_back(t);
             }
         }
         return out;
     }
     // Depth-first from this object; skips inactive objects unless includeInactive.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T *GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) {
             return nullptr;
         }
-        if (T* t = GetComponent<T>()) {
+        if (T *t = GetComponent<T>()) {
             return t;
         }
-        for (Transform* child : transform_.children()) {
-            if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) {
+        for (Transform *child : transform_.children()) {
+            if (T *t = child->gameObject().GetComponentInChildren<T>(includeInactive)) {
                 return t;
             }
         }
         return nullptr;
     }
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
-        std::vector<T*> out;
+    template <class T>
+    std::vector<T *> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T *> out;
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
-    template <class T> T* GetComponentInParent() const {
-        for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
-            if (T* found = t->gameObject().GetComponent<T>()) {
+    template <class T> T *GetComponentInParent() const {
+        for (const Transform *t = &transform_; t != nullptr; t = t->parent()) {
+            if (T *found = t->gameObject().GetComponent<T>()) {
                 return found;
             }
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<std::unique_ptr<Component>> &components() const { return components_; }
 
     // The first active object with this name in any loaded scene, or nullptr.
-    static GameObject* Find(std::string_view objectName);
-    static GameObject* FindWithTag(std::string_view objectTag);
-    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view objectTag);
+    static GameObject *Find(std::string_view objectName);
+    static GameObject *FindWithTag(std::string_view objectTag);
+    static std::vector<GameObject *> FindGameObjectsWithTag(std::string_view objectTag);
 
 private:
     friend class Transform;
@@ -104,22 +105,22 @@ private:
     friend class detail::World;
 
     void Attach(std::unique_ptr<Component> component);
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T> void CollectInChildren(std::vector<T *> &out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) {
             return;
         }
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+        for (const auto &c : components_) {
+            if (auto *t = dynamic_cast<T *>(c.get())) {
                 out.push_back(t);
             }
         }
-        for (Transform* child : transform_.children()) {
+        for (Transform *child : transform_.children()) {
             child->gameObject().CollectInChildren<T>(out, includeInactive);
         }
     }
 
     Transform transform_;
-    Scene* scene_;
+    Scene *scene_;
     ObjectId id_;
     std::vector<std::unique_ptr<Component>> components_;
     size_t sceneIndex_ = 0;
@@ -128,16 +129,18 @@ private:
     bool destroyRequested_ = false;
 };
 
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T> T *Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
 
 // Deferred to the end of the frame: OnDisable, then OnDestroy, then the object and its
 // children (or the component) are gone and their handles read as unset.
-void Destroy(GameObject& object);
-void Destroy(Component& component);
+void Destroy(GameObject &object);
+void Destroy(Component &component);
 // A new object in the active scene (or under parent, in the parent's scene).
-GameObject& CreateObject(std::string objectName, Transform* parent = nullptr);
+GameObject &CreateObject(std::string objectName, Transform *parent = nullptr);
 // Builds the template's tree; Awake and OnEnable run once the whole tree exists.
-GameObject& Instantiate(const Template& prefab, Transform* parent = nullptr);
-GameObject& Instantiate(const Template& prefab, Vec3 position, Transform* parent = nullptr);
+GameObject &Instantiate(const Template &prefab, Transform *parent = nullptr);
+GameObject &Instantiate(const Template &prefab, Vec3 position, Transform *parent = nullptr);
 
 } // namespace Engine

@@ -3,7 +3,7 @@
 
 namespace Engine::detail {
 
-ObjectId HandleTable::Acquire(void* target) {
+ObjectId HandleTable::Acquire(void *target) {
     uint32_t index;
     if (freeHead != 0) {
         index = freeHead;
@@ -12,7 +12,7 @@ ObjectId HandleTable::Acquire(void* target) {
         index = static_cast<uint32_t>(slots.size());
         slots.push_back(HandleSlot{});
     }
-    HandleSlot& slot = slots[index];
+    HandleSlot &slot = slots[index];
     slot.target = target;
     slot.nextFree = 0;
     return ObjectId{index, slot.generation};
@@ -22,7 +22,7 @@ void HandleTable::Release(ObjectId id) {
     if (id.index == 0 || id.index >= slots.size()) {
         return;
     }
-    HandleSlot& slot = slots[id.index];
+    HandleSlot &slot = slots[id.index];
     if (slot.generation != id.generation) {
         return;
     }

@@ -13,14 +13,14 @@ Scene::~Scene() {
     loaded_ = false;
     // Normally emptied by the scene manager; this keeps handles honest if not.
     while (!objects_.empty()) {
-        GameObject& root = objects_.back()->transform().root().gameObject();
+        GameObject &root = objects_.back()->transform().root().gameObject();
         detail::World::DestroyObjectNow(root);
     }
 }
 
-GameObject& Scene::CreateObject(std::string objectName, Transform* parent) {
+GameObject &Scene::CreateObject(std::string objectName, Transform *parent) {
     auto owned = std::make_unique<GameObject>(std::move(objectName), *this);
-    GameObject& object = *owned;
+    GameObject &object = *owned;
     Adopt(std::move(owned));
     if (parent != nullptr) {
         object.transform().SetParent(parent, false);
@@ -28,9 +28,9 @@ GameObject& Scene::CreateObject(std::string objectName, Transform* parent) {
     return object;
 }
 
-std::vector<GameObject*> Scene::GetRootGameObjects() const {
-    std::vector<GameObject*> roots;
-    for (const auto& o : objects_) {
+std::vector<GameObject *> Scene::GetRootGameObjects() const {
+    std::vector<GameObject *> roots;
+    for (const auto &o : objects_) {
         if (o->transform().parent() == nullptr) {
             roots.push_back(o.get());
         }
@@ -44,7 +44,7 @@ void Scene::Adopt(std::unique_ptr<GameObject> object) {
     objects_.push_back(std::move(object));
 }
 
-std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
+std::unique_ptr<GameObject> Scene::Release(GameObject &object) {
     size_t i = object.sceneIndex_;
     if (i >= objects_.size() || objects_[i].get() != &object) {
         return nullptr;

@@ -17,24 +17,24 @@ class Scene final {
 public:
     Scene(int sceneBuildIndex, std::string sceneName);
     ~Scene();
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
 
     int buildIndex;
-    const std::string& name() const { return name_; }
+    const std::string &name() const { return name_; }
     bool isLoaded() const { return loaded_; }
 
     // A new object in this scene, optionally under a parent (which must be in this scene).
-    GameObject& CreateObject(std::string objectName, Transform* parent = nullptr);
+    GameObject &CreateObject(std::string objectName, Transform *parent = nullptr);
     // Objects without a parent, in creation order.
-    std::vector<GameObject*> GetRootGameObjects() const;
+    std::vector<GameObject *> GetRootGameObjects() const;
     // Every object of the scene (roots and children).
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    const std::vector<std::unique_ptr<GameObject>> &objects() const { return objects_; }
     int objectCount() const { return static_cast<int>(objects_.size()); }
 
     // Engine use: moving objects between scenes keeps them alive and their handles valid.
     void Adopt(std::unique_ptr<GameObject> object);
-    std::unique_ptr<GameObject> Release(GameObject& object);
+    std::unique_ptr<GameObject> Release(GameObject &object);
     void MarkUnloaded() { loaded_ = false; }
 
 private:

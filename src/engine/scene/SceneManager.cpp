@@ -29,20 +29,20 @@ struct PendingOp {
 struct ManagerState {
     std::map<int, Registration> byIndex;
     std::vector<std::unique_ptr<Scene>> loaded;
-    Scene* active = nullptr;
+    Scene *active = nullptr;
     std::unique_ptr<Scene> kept;
     std::vector<PendingOp> pending;
-    std::vector<std::pair<int, std::function<void(Scene&)>>> listeners;
+    std::vector<std::pair<int, std::function<void(Scene &)>>> listeners;
     int nextListener = 1;
 };
 
-ManagerState& S() {
+ManagerState &S() {
     static ManagerState state;
     return state;
 }
 
-const Registration* FindByName(const std::string& name) {
-    for (const auto& [index, reg] : S().byIndex) {
+const Registration *FindByName(const std::string &name) {
+    for (const auto &[index, reg] : S().byIndex) {
         if (reg.name == name) {
             return &reg;
         }
@@ -50,12 +50,12 @@ const Registration* FindByName(const std::string& name) {
     return nullptr;
 }
 
-void UnloadNow(Scene& scene) {
-    ManagerState& s = S();
+void UnloadNow(Scene &scene) {
+    ManagerState &s = S();
     scene.MarkUnloaded();
     // Roots first; each takes its children with it.
     while (!scene.objects().empty()) {
-        GameObject& root = scene.objects().front()->transform().root().gameObject();
+        GameObject &root = scene.objects().front()->transform().root().gameObject();
         detail::World::DestroyObjectNow(root);
     }
     for (size_t i = 0; i < s.loaded.size(); ++i) {
@@ -71,15 +71,15 @@ void UnloadNow(Scene& scene) {
     }
 }
 
-void BuildNow(const Registration& reg, LoadSceneMode mode) {
-    ManagerState& s = S();
+void BuildNow(const Registration &reg, LoadSceneMode mode) {
+    ManagerState &s = S();
     if (mode == LoadSceneMode::Single) {
         while (!s.loaded.empty()) {
             UnloadNow(*s.loaded.back());
         }
     }
     s.loaded.push_back(std::make_unique<Scene>(reg.buildIndex, reg.name));
-    Scene& scene = *s.loaded.back();
+    Scene &scene = *s.loaded.back();
     if (mode == LoadSceneMode::Single || s.active == nullptr) {
         s.active = &scene;
     }
@@ -97,7 +97,7 @@ void BuildNow(const Registration& reg, LoadSceneMode mode) {
     }
     detail::World::EndBatch();
     auto listeners = s.listeners;
-    for (auto& [id, fn] : listeners) {
+    for (auto &[id, fn] : listeners) {
         if (fn && scene.isLoaded()) {
             fn(scene);
         }
@@ -107,7 +107,7 @@ void BuildNow(const Registration& reg, LoadSceneMode mode) {
 } // namespace
 
 void SceneManager::Register(int buildIndex, std::string name, Builder build) {
-    ManagerState& s = S();
+    ManagerState &s = S();
     for (auto it = s.byIndex.begin(); it != s.byIndex.end();) {
         if (it->second.name == name && it->first != buildIndex) {
             it = s.byIndex.erase(it);
@@ -118,14 +118,20 @@ void SceneManager::Register(int buildIndex, std::string name, Builder build) {
     s.byIndex[buildIndex] = Registration{buildIndex, std::move(name), std::move(build)};
 }
 
-void SceneManager::Unregister(int buildIndex) { S().byIndex.erase(buildIndex); }
+void SceneManager::Unregister(int buildIndex) {
+    S().byIndex.erase(buildIndex);
+}
 
-bool SceneManager::IsRegistered(int buildIndex) { return S().byIndex.count(buildIndex) != 0; }
+bool SceneManager::IsRegistered(int buildIndex) {
+    return S().byIndex.count(buildIndex) != 0;
+}
 
-bool SceneManager::IsRegistered(const std::string& name) { return FindByName(name) != nullptr; }
+bool SceneManager::IsRegistered(const std::string &name) {
+    return FindByName(name) != nullptr;
+}
 
-int SceneManager::BuildIndexOf(const std::string& name) {
-    const Registration* reg = FindByName(name);
+int SceneManager::BuildIndexOf(const std::string &name) {
+    const Registration *reg = FindByName(name);
     return reg != nullptr ? reg->buildIndex : -1;
 }
 
@@ -137,7 +143,7 @@ void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
     S().pending.push_back({PendingOp::Kind::LoadIndex, buildIndex, {}, mode});
 }
 
-void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+void SceneManager::LoadScene(const std::string &name, LoadSceneMode mode) {
     if (!IsRegistered(name)) {
         Log::Error("No scene named \"" + name + "\" is registered");
         return;
@@ -145,28 +151,30 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     S().pending.push_back({PendingOp::Kind::LoadName, -1, name, mode});
 }
 
-void SceneManager::UnloadScene(const std::string& name) {
+void SceneManager::UnloadScene(const std::string &name) {
     S().pending.push_back({PendingOp::Kind::Unload, -1, name, LoadSceneMode::Additive});
 }
 
-bool SceneManager::isLoadPending() { return !S().pending.empty(); }
+bool SceneManager::isLoadPending() {
+    return !S().pending.empty();
+}
 
 void SceneManager::ProcessPendingLoads() {
-    ManagerState& s = S();
+    ManagerState &s = S();
     // A builder that loads again is served in this same step, up to a bound that stops a
     // scene that loads itself from hanging the frame.
     for (int done = 0; !s.pending.empty() && done < 64; ++done) {
         PendingOp op = std::move(s.pending.front());
         s.pending.erase(s.pending.begin());
         if (op.kind == PendingOp::Kind::Unload) {
-            if (Scene* scene = GetSceneByName(op.name)) {
+            if (Scene *scene = GetSceneByName(op.name)) {
                 UnloadNow(*scene);
             } else {
                 Log::Warning("Scene \"" + op.name + "\" is not loaded; nothing to unload");
             }
             continue;
         }
-        const Registration* reg = nullptr;
+        const Registration *reg = nullptr;
         if (op.kind == PendingOp::Kind::LoadIndex) {
             auto it = s.byIndex.find(op.buildIndex);
             reg = it != s.byIndex.end() ? &it->second : nullptr;
@@ -183,8 +191,8 @@ void SceneManager::ProcessPendingLoads() {
     }
 }
 
-Scene& SceneManager::GetActiveScene() {
-    ManagerState& s = S();
+Scene &SceneManager::GetActiveScene() {
+    ManagerState &s = S();
     if (s.active == nullptr) {
         if (s.loaded.empty()) {
             s.loaded.push_back(std::make_unique<Scene>(-1, ""));
@@ -194,16 +202,16 @@ Scene& SceneManager::GetActiveScene() {
     return *s.active;
 }
 
-void SceneManager::SetActiveScene(Scene& scene) {
-    for (auto& sc : S().loaded) {
+void SceneManager::SetActiveScene(Scene &scene) {
+    for (auto &sc : S().loaded) {
         if (sc.get() == &scene) {
             S().active = &scene;
         }
     }
 }
 
-Scene* SceneManager::GetSceneByName(const std::string& name) {
-    for (auto& sc : S().loaded) {
+Scene *SceneManager::GetSceneByName(const std::string &name) {
+    for (auto &sc : S().loaded) {
         if (sc->name() == name) {
             return sc.get();
         }
@@ -211,8 +219,8 @@ Scene* SceneManager::GetSceneByName(const std::string& name) {
     return nullptr;
 }
 
-Scene* SceneManager::GetSceneByBuildIndex(int buildIndex) {
-    for (auto& sc : S().loaded) {
+Scene *SceneManager::GetSceneByBuildIndex(int buildIndex) {
+    for (auto &sc : S().loaded) {
         if (sc->buildIndex == buildIndex) {
             return sc.get();
         }
@@ -220,17 +228,21 @@ Scene* SceneManager::GetSceneByBuildIndex(int buildIndex) {
     return nullptr;
 }
 
-bool SceneManager::IsLoaded(const std::string& name) { return GetSceneByName(name) != nullptr; }
+bool SceneManager::IsLoaded(const std::string &name) {
+    return GetSceneByName(name) != nullptr;
+}
 
-bool SceneManager::IsLoaded(int buildIndex) { return GetSceneByBuildIndex(buildIndex) != nullptr; }
+bool SceneManager::IsLoaded(int buildIndex) {
+    return GetSceneByBuildIndex(buildIndex) != nullptr;
+}
 
 // The kept objects' scene counts last, so searches look at the loaded scenes first.
 int SceneManager::sceneCount() {
     return static_cast<int>(S().loaded.size()) + (S().kept ? 1 : 0);
 }
 
-Scene& SceneManager::GetSceneAt(int index) {
-    ManagerState& s = S();
+Scene &SceneManager::GetSceneAt(int index) {
+    ManagerState &s = S();
     if (index >= 0 && static_cast<size_t>(index) < s.loaded.size()) {
         return *s.loaded[static_cast<size_t>(index)];
     }
@@ -240,39 +252,39 @@ Scene& SceneManager::GetSceneAt(int index) {
     return GetActiveScene();
 }
 
-void SceneManager::DontDestroyOnLoad(GameObject& object) {
-    ManagerState& s = S();
+void SceneManager::DontDestroyOnLoad(GameObject &object) {
+    ManagerState &s = S();
     if (!s.kept) {
         s.kept = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
     }
-    GameObject& root = object.transform().root().gameObject();
+    GameObject &root = object.transform().root().gameObject();
     if (&root != &object) {
-        Log::Warning("DontDestroyOnLoad on \"" + object.name + "\" keeps its root \"" +
-                     root.name + "\" and all of that tree");
+        Log::Warning("DontDestroyOnLoad on \"" + object.name + "\" keeps its root \"" + root.name +
+                     "\" and all of that tree");
     }
     if (&root.scene() == s.kept.get()) {
         return;
     }
     // Moves the tree keeping order: parent first, then children.
-    std::vector<GameObject*> stack{&root};
+    std::vector<GameObject *> stack{&root};
     while (!stack.empty()) {
-        GameObject* o = stack.back();
+        GameObject *o = stack.back();
         stack.pop_back();
         s.kept->Adopt(o->scene().Release(*o));
-        for (Transform* child : o->transform().children()) {
+        for (Transform *child : o->transform().children()) {
             stack.push_back(&child->gameObject());
         }
     }
 }
 
-int SceneManager::AddSceneLoaded(std::function<void(Scene&)> listener) {
+int SceneManager::AddSceneLoaded(std::function<void(Scene &)> listener) {
     int id = S().nextListener++;
     S().listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void SceneManager::RemoveSceneLoaded(int id) {
-    auto& l = S().listeners;
+    auto &l = S().listeners;
     for (size_t i = 0; i < l.size(); ++i) {
         if (l[i].first == id) {
             l.erase(l.begin() + static_cast<std::ptrdiff_t>(i));
@@ -282,15 +294,16 @@ void SceneManager::RemoveSceneLoaded(int id) {
 }
 
 void SceneManager::UnloadAll() {
-    ManagerState& s = S();
+    ManagerState &s = S();
     s.pending.clear();
     while (!s.loaded.empty()) {
         UnloadNow(*s.loaded.back());
     }
     if (s.kept) {
-        Scene& kept = *s.kept;
+        Scene &kept = *s.kept;
         while (!kept.objects().empty()) {
-            detail::World::DestroyObjectNow(kept.objects().front()->transform().root().gameObject());
+            detail::World::DestroyObjectNow(
+                kept.objects().front()->transform().root().gameObject());
         }
         s.kept.reset();
     }
@@ -304,6 +317,8 @@ void SceneManager::ClearRegistry() {
     S().listeners.clear();
 }
 
-void DontDestroyOnLoad(GameObject& object) { SceneManager::DontDestroyOnLoad(object); }
+void DontDestroyOnLoad(GameObject &object) {
+    SceneManager::DontDestroyOnLoad(object);
+}
 
 } // namespace Engine

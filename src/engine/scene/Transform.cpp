@@ -13,7 +13,7 @@ namespace Engine {
 
 namespace {
 
-Affine2D LocalMatrix(const Transform& t) {
+Affine2D LocalMatrix(const Transform &t) {
     float rad = t.localEulerZ * kDeg2Rad;
     float cs = std::cos(rad);
     float sn = std::sin(rad);
@@ -28,7 +28,7 @@ Affine2D LocalMatrix(const Transform& t) {
     return m;
 }
 
-Vec3 InverseLocal(const Transform& t, Vec3 p) {
+Vec3 InverseLocal(const Transform &t, Vec3 p) {
     Vec3 q = p - t.localPosition;
     float rad = -t.localEulerZ * kDeg2Rad;
     float cs = std::cos(rad);
@@ -39,13 +39,13 @@ Vec3 InverseLocal(const Transform& t, Vec3 p) {
     return r;
 }
 
-void MoveTreeToScene(GameObject& object, Scene& scene);
+void MoveTreeToScene(GameObject &object, Scene &scene);
 
 } // namespace
 
 Affine2D Transform::localToWorld() const {
     Affine2D m = LocalMatrix(*this);
-    for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
+    for (const Transform *p = parent_; p != nullptr; p = p->parent_) {
         m = LocalMatrix(*p) * m;
     }
     return m;
@@ -53,13 +53,15 @@ Affine2D Transform::localToWorld() const {
 
 Vec3 Transform::position() const {
     Vec3 p = localPosition;
-    for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+    for (const Transform *t = parent_; t != nullptr; t = t->parent_) {
         p = LocalMatrix(*t).Apply(p);
     }
     return p;
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return localToWorld().Apply(local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return localToWorld().Apply(local);
+}
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
@@ -67,13 +69,13 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 void Transform::SetPosition(Vec3 worldPosition) {
-    localPosition = parent_ != nullptr ? parent_->InverseTransformPoint(worldPosition)
-                                       : worldPosition;
+    localPosition =
+        parent_ != nullptr ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
 }
 
 float Transform::eulerZ() const {
     float z = localEulerZ;
-    for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+    for (const Transform *t = parent_; t != nullptr; t = t->parent_) {
         z += t->localEulerZ;
     }
     return z;
@@ -85,22 +87,22 @@ void Transform::SetEulerZ(float worldDegrees) {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale;
-    for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+    for (const Transform *t = parent_; t != nullptr; t = t->parent_) {
         s = Vec3::Scale(s, t->localScale);
     }
     return s;
 }
 
-Transform& Transform::root() {
-    Transform* t = this;
+Transform &Transform::root() {
+    Transform *t = this;
     while (t->parent_ != nullptr) {
         t = t->parent_;
     }
     return *t;
 }
 
-bool Transform::IsChildOf(const Transform& other) const {
-    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+bool Transform::IsChildOf(const Transform &other) const {
+    for (const Transform *t = this; t != nullptr; t = t->parent_) {
         if (t == &other) {
             return true;
         }
@@ -112,12 +114,12 @@ void Transform::DetachFromParentList() {
     if (parent_ == nullptr) {
         return;
     }
-    auto& list = parent_->children_;
+    auto &list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     parent_ = nullptr;
 }
 
-void Transform::SetParent(Transform* newParent, bool keepWorld) {
+void Transform::SetParent(Transform *newParent, bool keepWorld) {
     if (newParent == parent_) {
         return;
     }
@@ -146,32 +148,33 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         SetPosition(worldPos);
         SetEulerZ(worldRot);
         Vec3 ps = newParent != nullptr ? newParent->lossyScale() : Vec3::one();
-        localScale = {ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
+        localScale = {ps.x != 0 ? worldScale.x / ps.x : 0.0f,
+                      ps.y != 0 ? worldScale.y / ps.y : 0.0f,
                       ps.z != 0 ? worldScale.z / ps.z : 0.0f};
     }
-    bool shouldBeActive =
-        gameObject_->activeSelf() && (newParent == nullptr || newParent->gameObject_->activeInHierarchy());
+    bool shouldBeActive = gameObject_->activeSelf() &&
+                          (newParent == nullptr || newParent->gameObject_->activeInHierarchy());
     if (shouldBeActive != gameObject_->activeInHierarchy()) {
         detail::World::SetHierarchyActive(*gameObject_, shouldBeActive);
     }
 }
 
-Transform* Transform::GetChild(int index) const {
+Transform *Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
     return children_[static_cast<size_t>(index)];
 }
 
-Transform* Transform::Find(std::string_view childName) const {
+Transform *Transform::Find(std::string_view childName) const {
     size_t slash = childName.find('/');
     std::string_view head = childName.substr(0, slash);
-    for (Transform* child : children_) {
+    for (Transform *child : children_) {
         if (child->gameObject_->name == head) {
             if (slash == std::string_view::npos) {
                 return child;
             }
-            if (Transform* deeper = child->Find(childName.substr(slash + 1))) {
+            if (Transform *deeper = child->Find(childName.substr(slash + 1))) {
                 return deeper;
             }
         }
@@ -183,7 +186,7 @@ int Transform::GetSiblingIndex() const {
     if (parent_ == nullptr) {
         return 0;
     }
-    auto& list = parent_->children_;
+    auto &list = parent_->children_;
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
@@ -191,7 +194,7 @@ void Transform::SetSiblingIndex(int index) {
     if (parent_ == nullptr) {
         return;
     }
-    auto& list = parent_->children_;
+    auto &list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
@@ -205,12 +208,12 @@ void Transform::SetAsLastSibling() {
 
 namespace {
 
-void MoveTreeToScene(GameObject& object, Scene& scene) {
-    Scene& old = object.scene();
+void MoveTreeToScene(GameObject &object, Scene &scene) {
+    Scene &old = object.scene();
     if (&old != &scene) {
         scene.Adopt(old.Release(object));
     }
-    for (Transform* child : object.transform().children()) {
+    for (Transform *child : object.transform().children()) {
         MoveTreeToScene(child->gameObject(), scene);
     }
 }

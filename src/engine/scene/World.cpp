@@ -16,7 +16,7 @@ namespace {
 
 struct WorldState {
     // Every live component; destroyed ones leave a null until Compact.
-    std::vector<Component*> components;
+    std::vector<Component *> components;
     size_t holes = 0;
     std::vector<ObjectId> pendingStarts;
     std::vector<ObjectId> batch;
@@ -27,16 +27,16 @@ struct WorldState {
     std::vector<ObjectId> destroyScratch;
 };
 
-WorldState& S() {
+WorldState &S() {
     static WorldState state;
     return state;
 }
 
-Component* LookupComponent(ObjectId id) {
-    return static_cast<Component*>(HandleTable::Lookup(id));
+Component *LookupComponent(ObjectId id) {
+    return static_cast<Component *>(HandleTable::Lookup(id));
 }
 
-template <class Fn> void Guarded(const char* where, Fn&& fn) {
+template <class Fn> void Guarded(const char *where, Fn &&fn) {
     try {
         fn();
     } catch (...) {
@@ -46,24 +46,24 @@ template <class Fn> void Guarded(const char* where, Fn&& fn) {
 
 } // namespace
 
-void World::ReportException(const char* where) {
+void World::ReportException(const char *where) {
     try {
         throw;
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         Log::Error(std::string("Exception in ") + where + ": " + e.what());
     } catch (...) {
         Log::Error(std::string("Unknown exception in ") + where);
     }
 }
 
-void World::Register(Component& component) {
-    WorldState& s = S();
+void World::Register(Component &component) {
+    WorldState &s = S();
     component.updateIndex_ = static_cast<uint32_t>(s.components.size());
     s.components.push_back(&component);
 }
 
-void World::Unregister(Component& component) {
-    WorldState& s = S();
+void World::Unregister(Component &component) {
+    WorldState &s = S();
     uint32_t i = component.updateIndex_;
     if (i < s.components.size() && s.components[i] == &component) {
         s.components[i] = nullptr;
@@ -73,32 +73,36 @@ void World::Unregister(Component& component) {
     HandleTable::Release(component.id_);
 }
 
-void World::BeginBatch() { ++S().batchDepth; }
+void World::BeginBatch() {
+    ++S().batchDepth;
+}
 
-bool World::inBatch() { return S().batchDepth > 0; }
+bool World::inBatch() {
+    return S().batchDepth > 0;
+}
 
-void World::AddToBatch(Component& component) {
+void World::AddToBatch(Component &component) {
     component.pendingBatch_ = true;
     S().batch.push_back(component.id_);
 }
 
 void World::EndBatch() {
-    WorldState& s = S();
+    WorldState &s = S();
     if (s.batchDepth == 0 || --s.batchDepth > 0) {
         return;
     }
     // The batch may grow while it is worked off (Awake adding components does not,
     // since the batch is closed, but a builder called from Awake might open a new one).
-    std::vector<ObjectId>& work = s.batchScratch;
+    std::vector<ObjectId> &work = s.batchScratch;
     work.clear();
     work.swap(s.batch);
     for (ObjectId id : work) {
-        if (Component* c = LookupComponent(id)) {
+        if (Component *c = LookupComponent(id)) {
             c->pendingBatch_ = false;
         }
     }
     for (size_t i = 0; i < work.size(); ++i) {
-        Component* c = LookupComponent(work[i]);
+        Component *c = LookupComponent(work[i]);
         if (c != nullptr && c->gameObject().activeInHierarchy()) {
             EnableComponent(*c);
         }
@@ -110,18 +114,18 @@ void World::EndBatch() {
     }
 }
 
-void World::QueueStart(Component& component) {
+void World::QueueStart(Component &component) {
     if (!component.started_ && !component.startQueued_) {
         component.startQueued_ = true;
         S().pendingStarts.push_back(component.id_);
     }
 }
 
-void World::EnableComponent(Component& c) {
+void World::EnableComponent(Component &c) {
     if (c.pendingBatch_) {
         return;
     }
-    GameObject& object = c.gameObject();
+    GameObject &object = c.gameObject();
     if (!c.awoken_) {
         c.awoken_ = true;
         Guarded("Awake", [&] { c.Awake(); });
@@ -138,14 +142,14 @@ void World::EnableComponent(Component& c) {
     }
 }
 
-void World::DisableComponent(Component& c) {
+void World::DisableComponent(Component &c) {
     if (c.activeAndEnabled_) {
         c.activeAndEnabled_ = false;
         Guarded("OnDisable", [&] { c.OnDisable(); });
     }
 }
 
-void World::SetHierarchyActive(GameObject& object, bool active) {
+void World::SetHierarchyActive(GameObject &object, bool active) {
     if (object.activeInHierarchy_ == active) {
         return;
     }
@@ -161,14 +165,14 @@ void World::SetHierarchyActive(GameObject& object, bool active) {
             if (!object.activeInHierarchy_) {
                 return;
             }
-            GameObject& child = object.transform_.children_[i]->gameObject();
+            GameObject &child = object.transform_.children_[i]->gameObject();
             if (child.activeSelf_) {
                 SetHierarchyActive(child, true);
             }
         }
     } else {
         for (size_t i = 0; i < object.components_.size(); ++i) {
-            Component& c = *object.components_[i];
+            Component &c = *object.components_[i];
             DisableComponent(c);
             c.StopAllRoutines();
         }
@@ -179,10 +183,10 @@ void World::SetHierarchyActive(GameObject& object, bool active) {
 }
 
 void World::RunStarts() {
-    WorldState& s = S();
+    WorldState &s = S();
     // Starts may enable more components; those start in this same pass.
     for (size_t i = 0; i < s.pendingStarts.size(); ++i) {
-        Component* c = LookupComponent(s.pendingStarts[i]);
+        Component *c = LookupComponent(s.pendingStarts[i]);
         if (c == nullptr) {
             continue;
         }
@@ -196,11 +200,11 @@ void World::RunStarts() {
 }
 
 void World::RunUpdate() {
-    std::vector<Component*>& list = S().components;
+    std::vector<Component *> &list = S().components;
     // Components added during Update wait for their Start in the next frame.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
+        Component *c = list[i];
         if (c != nullptr && c->activeAndEnabled_ && c->started_) {
             try {
                 c->Update();
@@ -212,10 +216,10 @@ void World::RunUpdate() {
 }
 
 void World::RunLateUpdate() {
-    std::vector<Component*>& list = S().components;
+    std::vector<Component *> &list = S().components;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
+        Component *c = list[i];
         if (c != nullptr && c->activeAndEnabled_ && c->started_) {
             try {
                 c->LateUpdate();
@@ -226,7 +230,7 @@ void World::RunLateUpdate() {
     }
 }
 
-void World::RequestDestroy(GameObject& object) {
+void World::RequestDestroy(GameObject &object) {
     if (object.destroyRequested_) {
         return;
     }
@@ -234,7 +238,7 @@ void World::RequestDestroy(GameObject& object) {
     S().destroyObjects.push_back(object.id_);
 }
 
-void World::RequestDestroy(Component& component) {
+void World::RequestDestroy(Component &component) {
     if (component.destroyRequested_) {
         return;
     }
@@ -247,21 +251,21 @@ bool World::hasPendingDestroys() {
 }
 
 void World::ProcessDestroys() {
-    WorldState& s = S();
+    WorldState &s = S();
     // OnDestroy may ask for more destruction; keep going until nothing is left.
     for (int round = 0; round < 1000 && hasPendingDestroys(); ++round) {
-        std::vector<ObjectId>& work = s.destroyScratch;
+        std::vector<ObjectId> &work = s.destroyScratch;
         work.clear();
         work.swap(s.destroyComponents);
         for (ObjectId id : work) {
-            if (Component* c = LookupComponent(id)) {
+            if (Component *c = LookupComponent(id)) {
                 DestroyComponentNow(*c);
             }
         }
         work.clear();
         work.swap(s.destroyObjects);
         for (ObjectId id : work) {
-            if (auto* o = static_cast<GameObject*>(HandleTable::Lookup(id))) {
+            if (auto *o = static_cast<GameObject *>(HandleTable::Lookup(id))) {
                 DestroyObjectNow(*o);
             }
         }
@@ -269,7 +273,7 @@ void World::ProcessDestroys() {
     }
 }
 
-void World::DestroyObjectNow(GameObject& object) {
+void World::DestroyObjectNow(GameObject &object) {
     Handle<GameObject> keep(object);
     object.destroyRequested_ = true;
     if (object.activeInHierarchy_) {
@@ -286,8 +290,8 @@ void World::DestroyObjectNow(GameObject& object) {
     FreeTree(object);
 }
 
-void World::DestroyComponentNow(Component& component) {
-    GameObject& object = component.gameObject();
+void World::DestroyComponentNow(Component &component) {
+    GameObject &object = component.gameObject();
     component.destroyRequested_ = true;
     DisableComponent(component);
     component.StopAllRoutines();
@@ -295,7 +299,7 @@ void World::DestroyComponentNow(Component& component) {
         component.awoken_ = false;
         Guarded("OnDestroy", [&] { component.OnDestroy(); });
     }
-    auto& comps = object.components_;
+    auto &comps = object.components_;
     for (size_t i = 0; i < comps.size(); ++i) {
         if (comps[i].get() == &component) {
             std::unique_ptr<Component> owned = std::move(comps[i]);
@@ -308,13 +312,13 @@ void World::DestroyComponentNow(Component& component) {
 }
 
 void World::Compact() {
-    WorldState& s = S();
+    WorldState &s = S();
     if (s.holes == 0) {
         return;
     }
     size_t out = 0;
     for (size_t i = 0; i < s.components.size(); ++i) {
-        if (Component* c = s.components[i]) {
+        if (Component *c = s.components[i]) {
             c->updateIndex_ = static_cast<uint32_t>(out);
             s.components[out++] = c;
         }
@@ -323,9 +327,9 @@ void World::Compact() {
     s.holes = 0;
 }
 
-void World::CallOnDestroyTree(GameObject& object) {
+void World::CallOnDestroyTree(GameObject &object) {
     for (size_t i = 0; i < object.components().size(); ++i) {
-        Component* c = object.components()[i].get();
+        Component *c = object.components()[i].get();
         c->StopAllRoutines();
         if (c->awoken_) {
             c->awoken_ = false;
@@ -337,15 +341,15 @@ void World::CallOnDestroyTree(GameObject& object) {
     }
 }
 
-void World::FreeTree(GameObject& object) {
+void World::FreeTree(GameObject &object) {
     // Children first, so no child outlives the parent it points to.
     while (!object.transform().children_.empty()) {
-        Transform* child = object.transform().children_.back();
+        Transform *child = object.transform().children_.back();
         object.transform().children_.pop_back();
         child->parent_ = nullptr;
         FreeTree(child->gameObject());
     }
-    auto& comps = object.components_;
+    auto &comps = object.components_;
     while (!comps.empty()) {
         std::unique_ptr<Component> c = std::move(comps.back());
         comps.pop_back();
@@ -354,11 +358,13 @@ void World::FreeTree(GameObject& object) {
         c.reset();
     }
     HandleTable::Release(object.id_);
-    Scene& scene = *object.scene_;
+    Scene &scene = *object.scene_;
     std::unique_ptr<GameObject> owned = scene.Release(object);
     owned.reset();
 }
 
-size_t World::componentCount() { return S().components.size() - S().holes; }
+size_t World::componentCount() {
+    return S().components.size() - S().holes;
+}
 
 } // namespace Engine::detail

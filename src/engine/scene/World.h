@@ -19,8 +19,8 @@ public:
     World() = delete;
 
     // --- component registration ------------------------------------------------------
-    static void Register(Component& component);
-    static void Unregister(Component& component);
+    static void Register(Component &component);
+    static void Unregister(Component &component);
 
     // --- lifecycle ---------------------------------------------------------------------
     // While a batch is open (scene builders, templates), new components wait: Awake and
@@ -28,12 +28,12 @@ public:
     static void BeginBatch();
     static void EndBatch();
     static bool inBatch();
-    static void AddToBatch(Component& component);
+    static void AddToBatch(Component &component);
     // The object's components just became part of an active hierarchy, or stopped being.
-    static void SetHierarchyActive(GameObject& object, bool active);
-    static void EnableComponent(Component& component);
-    static void DisableComponent(Component& component);
-    static void QueueStart(Component& component);
+    static void SetHierarchyActive(GameObject &object, bool active);
+    static void EnableComponent(Component &component);
+    static void DisableComponent(Component &component);
+    static void QueueStart(Component &component);
 
     // --- frame phases ------------------------------------------------------------------
     static void RunStarts();
@@ -41,23 +41,23 @@ public:
     static void RunLateUpdate();
 
     // --- destruction -------------------------------------------------------------------
-    static void RequestDestroy(GameObject& object);
-    static void RequestDestroy(Component& component);
+    static void RequestDestroy(GameObject &object);
+    static void RequestDestroy(Component &component);
     static bool hasPendingDestroys();
     // Everything requested so far (and what OnDestroy requests meanwhile).
     static void ProcessDestroys();
     // At once: OnDisable, OnDestroy, then freed (scene unloads).
-    static void DestroyObjectNow(GameObject& object);
-    static void DestroyComponentNow(Component& component);
+    static void DestroyObjectNow(GameObject &object);
+    static void DestroyComponentNow(Component &component);
 
     static void Compact();
     static size_t componentCount();
     // Logs an exception that escaped a game callback.
-    static void ReportException(const char* where);
+    static void ReportException(const char *where);
 
 private:
-    static void CallOnDestroyTree(GameObject& object);
-    static void FreeTree(GameObject& object);
+    static void CallOnDestroyTree(GameObject &object);
+    static void FreeTree(GameObject &object);
 };
 
 } // namespace Engine::detail

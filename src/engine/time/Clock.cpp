@@ -17,7 +17,7 @@ struct ClockState {
     int64_t realOrigin = 0;
 };
 
-ClockState& S() {
+ClockState &S() {
     static ClockState state;
     return state;
 }
@@ -30,19 +30,23 @@ void Clock::UseRealSource() {
 }
 
 void Clock::UseManualSource(double stepSeconds) {
-    ClockState& s = S();
+    ClockState &s = S();
     s.manual = true;
     s.manualTicks = 0;
     s.stepSeconds = stepSeconds > 0 ? stepSeconds : 1.0 / 60.0;
     s.stepTicks = std::llround(s.stepSeconds * static_cast<double>(kManualFrequency));
 }
 
-bool Clock::isManual() { return S().manual; }
+bool Clock::isManual() {
+    return S().manual;
+}
 
-double Clock::manualStepSeconds() { return S().stepSeconds; }
+double Clock::manualStepSeconds() {
+    return S().stepSeconds;
+}
 
 int64_t Clock::Ticks() {
-    const ClockState& s = S();
+    const ClockState &s = S();
     return s.manual ? s.manualTicks : Platform::PerformanceCounter() - s.realOrigin;
 }
 
@@ -58,21 +62,21 @@ int64_t Clock::Milliseconds() {
 }
 
 void Clock::AdvanceFrame() {
-    ClockState& s = S();
+    ClockState &s = S();
     if (s.manual) {
         s.manualTicks += s.stepTicks;
     }
 }
 
 void Clock::AdvanceManual(double seconds) {
-    ClockState& s = S();
+    ClockState &s = S();
     if (s.manual && seconds > 0) {
         s.manualTicks += std::llround(seconds * static_cast<double>(kManualFrequency));
     }
 }
 
 void Clock::Reset() {
-    ClockState& s = S();
+    ClockState &s = S();
     s.manualTicks = 0;
     s.realOrigin = Platform::PerformanceCounter();
 }

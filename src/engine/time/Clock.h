@@ -23,7 +23,9 @@ public:
 
     static int64_t Ticks();
     static int64_t Frequency();
-    static double Seconds() { return static_cast<double>(Ticks()) / static_cast<double>(Frequency()); }
+    static double Seconds() {
+        return static_cast<double>(Ticks()) / static_cast<double>(Frequency());
+    }
     static int64_t Milliseconds();
 
     // Called once per frame by the frame loop; moves a manual source forward one step.

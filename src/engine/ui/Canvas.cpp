@@ -10,8 +10,9 @@ namespace Engine {
 namespace {
 
 std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+    // Never freed: components may outlive static destruction order at exit.
+    static auto* canvases = new std::vector<Canvas*>();
+    return *canvases;
 }
 uint64_t nextOrder = 1;
 

@@ -14,8 +14,9 @@ namespace Engine {
 namespace {
 
 std::vector<EventSystem*>& Systems() {
-    static std::vector<EventSystem*> systems;
-    return systems;
+    // Never freed: components may outlive static destruction order at exit.
+    static auto* systems = new std::vector<EventSystem*>();
+    return *systems;
 }
 
 } // namespace

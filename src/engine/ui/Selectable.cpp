@@ -9,8 +9,9 @@ namespace Engine {
 namespace {
 
 std::vector<Selectable*>& Selectables() {
-    static std::vector<Selectable*> all;
-    return all;
+    // Never freed: components may outlive static destruction order at exit.
+    static auto* all = new std::vector<Selectable*>();
+    return *all;
 }
 
 } // namespace
