@@ -1,12 +1,12 @@
 // Costs of the engine core: a frame of 10,000 active components, and 10,000 routines.
 #include "engine/app/Application.h"
+#include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
-#include "engine/log/Log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,15 +22,19 @@ namespace {
 std::atomic<long long> g_allocations{0};
 }
 
-void* operator new(std::size_t size) {
+void *operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    if (void *p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -45,9 +49,8 @@ public:
 class Headless {
 public:
     Headless() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mb-bench-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mb-bench-XXXXXX").string();
+        if (char *made = ::mkdtemp(pattern.data())) {
             dir_ = made;
         }
         Log::SetEchoToStderr(false);
@@ -73,14 +76,14 @@ constexpr int kComponents = 10000;
 void MakeComponents(int count) {
     // A hundred objects of a hundred components each.
     for (int i = 0; i < count / 100; ++i) {
-        GameObject& o = CreateObject("o");
+        GameObject &o = CreateObject("o");
         for (int k = 0; k < 100; ++k) {
             o.AddComponent<Empty>();
         }
     }
 }
 
-void BM_Frame10kEmptyUpdates(benchmark::State& state) {
+void BM_Frame10kEmptyUpdates(benchmark::State &state) {
     Headless engine;
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
@@ -103,7 +106,7 @@ void BM_Frame10kEmptyUpdates(benchmark::State& state) {
 BENCHMARK(BM_Frame10kEmptyUpdates)->Unit(benchmark::kMicrosecond);
 
 // The Update pass alone, without the media systems' frame phases.
-void BM_UpdatePass10kEmpty(benchmark::State& state) {
+void BM_UpdatePass10kEmpty(benchmark::State &state) {
     Headless engine;
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
@@ -122,17 +125,21 @@ BENCHMARK(BM_UpdatePass10kEmpty)->Unit(benchmark::kMicrosecond);
 
 class Host final : public Component {};
 
-Routine OneFrame() { co_await NextFrame{}; }
-Routine Immediate() { co_return; }
+Routine OneFrame() {
+    co_await NextFrame{};
+}
+Routine Immediate() {
+    co_return;
+}
 
 // Starting 10,000 routines that wait one frame, and the frame that finishes them.
-void BM_Start10kRoutinesFinishNextFrame(benchmark::State& state) {
+void BM_Start10kRoutinesFinishNextFrame(benchmark::State &state) {
     Headless engine;
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
         return;
     }
-    Host& host = CreateObject("host").AddComponent<Host>();
+    Host &host = CreateObject("host").AddComponent<Host>();
     for (auto _ : state) {
         for (int i = 0; i < kComponents; ++i) {
             host.StartRoutine(OneFrame());
@@ -149,13 +156,13 @@ void BM_Start10kRoutinesFinishNextFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Start10kRoutinesFinishNextFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_Start10kRoutinesFinishAtOnce(benchmark::State& state) {
+void BM_Start10kRoutinesFinishAtOnce(benchmark::State &state) {
     Headless engine;
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
         return;
     }
-    Host& host = CreateObject("host").AddComponent<Host>();
+    Host &host = CreateObject("host").AddComponent<Host>();
     for (auto _ : state) {
         for (int i = 0; i < kComponents; ++i) {
             host.StartRoutine(Immediate());

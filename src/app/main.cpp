@@ -9,8 +9,8 @@
 
 namespace Marrowbeat {
 void RegisterScenes();
-bool ApplyGameplayStartOptions(std::string& startScene, std::string& error);
-}
+bool ApplyGameplayStartOptions(std::string &startScene, std::string &error);
+} // namespace Marrowbeat
 
 namespace {
 
@@ -30,11 +30,11 @@ void AddEngineOptions() {
                            "(repeatable)");
 }
 
-bool ParseInt(const std::string& text, int& out) {
+bool ParseInt(const std::string &text, int &out) {
     if (text.empty()) {
         return false;
     }
-    char* end = nullptr;
+    char *end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || v < -1000000000L || v > 1000000000L) {
         return false;
@@ -43,14 +43,14 @@ bool ParseInt(const std::string& text, int& out) {
     return true;
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string &message) {
     std::fprintf(stderr, "marrowbeat: %s\n(see marrowbeat --help)\n", message.c_str());
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     using Engine::CommandLine;
     AddEngineOptions();
     // Scene owners register their scenes (and any options of their own) here.
@@ -67,14 +67,15 @@ int main(int argc, char** argv) {
 
     Engine::AppConfig config;
     config.headless = CommandLine::Has("--headless");
-    const char* ci = std::getenv("CI");
+    const char *ci = std::getenv("CI");
     if (!config.headless && ci != nullptr && std::string(ci) == "true") {
         // Continuous integration machines have no display to open a window on.
         Engine::Log::Info("CI=true: running headless");
         config.headless = true;
     }
     if (CommandLine::Has("--frames") && !ParseInt(CommandLine::Value("--frames"), config.frames)) {
-        return Fail("--frames needs a whole number, got \"" + CommandLine::Value("--frames") + "\"");
+        return Fail("--frames needs a whole number, got \"" + CommandLine::Value("--frames") +
+                    "\"");
     }
     if (CommandLine::Has("--until-scene") &&
         !ParseInt(CommandLine::Value("--until-scene"), config.untilScene)) {
@@ -89,9 +90,9 @@ int main(int argc, char** argv) {
     if (!Marrowbeat::ApplyGameplayStartOptions(config.startScene, error)) {
         return Fail(error);
     }
-    for (const std::string& shot : CommandLine::Values("--screenshot-at")) {
+    for (const std::string &shot : CommandLine::Values("--screenshot-at")) {
         size_t colon = shot.find(':');
-        char* end = nullptr;
+        char *end = nullptr;
         double seconds = colon == std::string::npos ? -1.0 : std::strtod(shot.c_str(), &end);
         if (colon == std::string::npos || end != shot.c_str() + colon || seconds < 0 ||
             colon + 1 >= shot.size()) {

@@ -15,8 +15,8 @@ public:
 
 } // namespace
 
-void BuildPlaceholderScene(Engine::Scene& scene) {
-    Engine::GameObject& root = scene.CreateObject("Placeholder");
+void BuildPlaceholderScene(Engine::Scene &scene) {
+    Engine::GameObject &root = scene.CreateObject("Placeholder");
     root.AddComponent<PlaceholderBehaviour>();
 }
 

@@ -1,19 +1,17 @@
 // The table of every scene of the game: build index, name and builder.
 #include "engine/scene/SceneManager.h"
 #include "scenes/GameplayScene.h"
-#include "scenes/GameplayScene.h"
 #include "scenes/MenuScene.h"
 #include "scenes/StageScenes.h"
 
 namespace Marrowbeat {
 
 // Stand-in for the menu scene until its builder is registered below.
-void BuildPlaceholderScene(Engine::Scene& scene);
+void BuildPlaceholderScene(Engine::Scene &scene);
 
 void RegisterScenes() {
     Engine::SceneManager::Register(0, "Menu", BuildMenuScene);
     // Each scene owner adds one line here: Register(index, "Name", BuildName).
-    RegisterGameplayScenes(); // 1 Gameplay, 2 GameOver, 14 Development, and --play
     RegisterGameplayScenes(); // 1 Gameplay, 2 GameOver, 14 Development, and --play
     RegisterStageScenes();    // 3-13: the eleven stages, by name
 }

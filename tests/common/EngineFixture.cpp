@@ -20,7 +20,7 @@ Engine::AppConfig HeadlessEngine::DefaultConfig() {
 
 HeadlessEngine::HeadlessEngine(Engine::AppConfig config) {
     std::string pattern = (std::filesystem::temp_directory_path() / "mb-engine-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) {
+    if (char *made = ::mkdtemp(pattern.data())) {
         dataDir_ = made;
     }
     previousData_ = Engine::Paths::PersistentDataPathSetting();
@@ -62,6 +62,8 @@ void EngineFixture::SetUp() {
     ASSERT_TRUE(engine_->ok()) << "the headless engine did not start";
 }
 
-void EngineFixture::TearDown() { engine_.reset(); }
+void EngineFixture::TearDown() {
+    engine_.reset();
+}
 
 } // namespace MbTest

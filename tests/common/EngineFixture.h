@@ -20,15 +20,15 @@ public:
     // so a test starts in an empty scene.
     explicit HeadlessEngine(Engine::AppConfig config = DefaultConfig());
     ~HeadlessEngine();
-    HeadlessEngine(const HeadlessEngine&) = delete;
-    HeadlessEngine& operator=(const HeadlessEngine&) = delete;
+    HeadlessEngine(const HeadlessEngine &) = delete;
+    HeadlessEngine &operator=(const HeadlessEngine &) = delete;
 
     static Engine::AppConfig DefaultConfig();
 
     bool ok() const { return ok_; }
     // Runs frames; stops early (returning false) once the application quits.
     bool Step(int frames = 1);
-    const std::string& dataDir() const { return dataDir_; }
+    const std::string &dataDir() const { return dataDir_; }
 
     // Registered for the lifetime of this engine only.
     void RegisterScene(int buildIndex, std::string name, Engine::SceneManager::Builder build);
@@ -45,8 +45,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     bool Step(int frames = 1) { return engine_->Step(frames); }
-    HeadlessEngine& engine() { return *engine_; }
-    const std::string& dataDir() const { return engine_->dataDir(); }
+    HeadlessEngine &engine() { return *engine_; }
+    const std::string &dataDir() const { return engine_->dataDir(); }
 
     std::unique_ptr<HeadlessEngine> engine_;
 };

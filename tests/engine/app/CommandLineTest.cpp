@@ -20,8 +20,8 @@ protected:
 };
 
 TEST_F(CommandLineTest, ValuesFlagsRepeatsAndPositional) {
-    ASSERT_TRUE(Parse({"--frames", "120", "--bot", "--screenshot-at=1:a.png",
-                       "--screenshot-at", "2:b.png", "song"}))
+    ASSERT_TRUE(Parse({"--frames", "120", "--bot", "--screenshot-at=1:a.png", "--screenshot-at",
+                       "2:b.png", "song"}))
         << error;
     EXPECT_EQ(CommandLine::Value("--frames"), "120");
     EXPECT_TRUE(CommandLine::Has("--bot"));
@@ -34,7 +34,7 @@ TEST_F(CommandLineTest, ValuesFlagsRepeatsAndPositional) {
 
 struct BadCase {
     std::vector<std::string> args;
-    const char* message;
+    const char *message;
 };
 
 TEST_F(CommandLineTest, ErrorsNameTheOption) {
@@ -43,7 +43,7 @@ TEST_F(CommandLineTest, ErrorsNameTheOption) {
         {{"--frames"}, "option --frames needs a value"},
         {{"--bot=yes"}, "option --bot takes no value"},
     };
-    for (const BadCase& c : cases) {
+    for (const BadCase &c : cases) {
         error.clear();
         EXPECT_FALSE(Parse(c.args));
         EXPECT_EQ(error, c.message);

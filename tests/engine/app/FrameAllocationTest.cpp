@@ -31,15 +31,19 @@ std::atomic<long long> g_news{0};
 
 #if MB_COUNT_ALLOCATIONS
 // The sanitizers bring their own allocator; elsewhere the test program counts every new.
-void* operator new(std::size_t size) {
+void *operator new(std::size_t size) {
     g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    if (void *p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 using namespace Engine;
@@ -65,12 +69,12 @@ public:
     void OnDisable() override { IPointerTarget::Unregister(this); }
     bool PointerHitTest(Vec2 p) const override { return p.x < 640; }
     int64_t PointerDepth() const override { return 0; }
-    GameObject& PointerObject() override { return gameObject(); }
-    void OnPointerDown(const PointerEventData&) override { ++downs; }
+    GameObject &PointerObject() override { return gameObject(); }
+    void OnPointerDown(const PointerEventData &) override { ++downs; }
     int downs = 0;
 };
 
-Routine Ticker(int& ticks) {
+Routine Ticker(int &ticks) {
     for (;;) {
         ++ticks;
         co_await NextFrame{};
@@ -86,11 +90,11 @@ TEST_F(FrameAllocationTest, SteadyFramesAllocateNothing) {
     }
     int ticks = 0;
     for (int i = 0; i < 200; ++i) {
-        GameObject& o = CreateObject("busy");
+        GameObject &o = CreateObject("busy");
         o.AddComponent<Busy>();
         o.AddComponent<Busy>().StartRoutine(Ticker(ticks));
     }
-    Pad& pad = CreateObject("pad").AddComponent<Pad>();
+    Pad &pad = CreateObject("pad").AddComponent<Pad>();
     auto feed = [](int frame) {
         Input::QueueKey(KeyCode::A, frame % 2 == 0);
         Input::QueueFinger(0, frame % 4 == 0 ? TouchPhase::Began : TouchPhase::Moved,

@@ -10,9 +10,9 @@
 namespace {
 
 #ifdef MB_GAME_EXE
-const char* kExe = MB_GAME_EXE;
+const char *kExe = MB_GAME_EXE;
 #else
-const char* kExe = MB_BINARY_DIR "/bin/marrowbeat";
+const char *kExe = MB_BINARY_DIR "/bin/marrowbeat";
 #endif
 
 class HeadlessRunTest : public ::testing::Test {
@@ -26,7 +26,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Exit status of the game with these arguments (quoted paths are our own temp dir).
-    int Run(const std::string& args) {
+    int Run(const std::string &args) {
         std::string cmd = std::string("'") + kExe + "' --headless --data-dir '" + dir + "' " +
                           args + " >'" + dir + "/out.txt' 2>&1";
         int status = std::system(cmd.c_str());
@@ -40,8 +40,8 @@ protected:
 };
 
 struct RunCase {
-    const char* name;
-    const char* args;
+    const char *name;
+    const char *args;
     int exitCode;
 };
 
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"UnknownScene", "--frames 5 --scene 4242", 2},
                       RunCase{"MissingScript", "--frames 5 --script /nonexistent/run.txt", 2},
                       RunCase{"BadScreenshot", "--frames 5 --screenshot-at soon", 2}),
-    [](const auto& tp) { return std::string(tp.param.name); });
+    [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST_F(HeadlessRunTest, ScriptQuitEndsTheRunEarly) {
     std::ofstream(dir + "/run.txt") << "# stop after half a second\n500 quit\n";

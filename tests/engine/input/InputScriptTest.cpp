@@ -2,9 +2,9 @@
 #include "common/EngineFixture.h"
 
 #include "engine/input/Input.h"
-#include "engine/log/Log.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/KeyCode.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -23,19 +23,19 @@ using namespace Engine;
 namespace {
 
 struct BadCase {
-    const char* text;
-    const char* expected; // part of the message, after "file:line: "
+    const char *text;
+    const char *expected; // part of the message, after "file:line: "
     int line;
 };
 
 class InputScriptBadTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(InputScriptBadTest, ReportsFileLineAndWhatWasExpected) {
-    const BadCase& c = GetParam();
+    const BadCase &c = GetParam();
     try {
         InputScript::Parse(c.text, "run.txt");
         FAIL() << "no error for: " << c.text;
-    } catch (const InputScriptError& e) {
+    } catch (const InputScriptError &e) {
         std::string msg = e.what();
         EXPECT_THAT(msg, ::testing::StartsWith("run.txt:" + std::to_string(c.line) + ": "));
         EXPECT_THAT(msg, ::testing::HasSubstr(c.expected));
@@ -68,7 +68,7 @@ TEST(InputScriptParse, ReadsEveryFormAndSortsByTime) {
                                        "300 key down 273\n"
                                        "400 text hello there\n",
                                        "x.txt");
-    const auto& e = s.events();
+    const auto &e = s.events();
     ASSERT_EQ(e.size(), 6u);
     EXPECT_EQ(e[0].ms, 50);
     EXPECT_EQ(e[0].code, KeyCode::Return);
@@ -110,7 +110,7 @@ private:
     int code_;
 };
 
-std::string WriteTemp(const std::string& text) {
+std::string WriteTemp(const std::string &text) {
     std::string path = (std::filesystem::temp_directory_path() /
                         ("mb-script-" + std::to_string(::getpid()) + ".txt"))
                            .string();
@@ -129,16 +129,16 @@ TEST(InputScriptRun, KeyWentDownHeldWentUpFrameByFrame) {
     {
         MbTest::HeadlessEngine engine(config);
         ASSERT_TRUE(engine.ok());
-        GameObject& o = CreateObject("probe");
-        auto& probe = o.AddComponent<KeyProbe>(KeyCode::A);
+        GameObject &o = CreateObject("probe");
+        auto &probe = o.AddComponent<KeyProbe>(KeyCode::A);
         engine.Step(7);
         // Start runs before the first Update, so frame 1 is recorded too.
-        EXPECT_THAT(probe.frames, ::testing::ElementsAre("---",  // 16 ms
-                                                         "DH-",  // 33 ms: down at 20
-                                                         "-H-",  // 50 ms
-                                                         "--U",  // 66 ms: up at 60
-                                                         "---",  // 83 ms
-                                                         "D-U",  // 100 ms: tap inside a frame
+        EXPECT_THAT(probe.frames, ::testing::ElementsAre("---", // 16 ms
+                                                         "DH-", // 33 ms: down at 20
+                                                         "-H-", // 50 ms
+                                                         "--U", // 66 ms: up at 60
+                                                         "---", // 83 ms
+                                                         "D-U", // 100 ms: tap inside a frame
                                                          "---"));
     }
     std::filesystem::remove(path);

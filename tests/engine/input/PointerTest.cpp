@@ -25,22 +25,22 @@ public:
     void OnDisable() override { IPointerTarget::Unregister(this); }
     bool PointerHitTest(Vec2 p) const override { return rect.Contains(p); }
     int64_t PointerDepth() const override { return depth; }
-    GameObject& PointerObject() override { return gameObject(); }
+    GameObject &PointerObject() override { return gameObject(); }
     Rect rect;
     int64_t depth;
 };
 
 class Listener final : public Component {
 public:
-    void Note(const char* what, const PointerEventData& e) {
+    void Note(const char *what, const PointerEventData &e) {
         g_events.push_back(name() + "." + what + "#" + std::to_string(e.pointerId));
     }
-    void OnPointerEnter(const PointerEventData& e) override { Note("enter", e); }
-    void OnPointerExit(const PointerEventData& e) override { Note("exit", e); }
-    void OnPointerDown(const PointerEventData& e) override { Note("down", e); }
-    void OnPointerUp(const PointerEventData& e) override { Note("up", e); }
-    void OnPointerClick(const PointerEventData& e) override { Note("click", e); }
-    void OnDrag(const PointerEventData& e) override { Note("drag", e); }
+    void OnPointerEnter(const PointerEventData &e) override { Note("enter", e); }
+    void OnPointerExit(const PointerEventData &e) override { Note("exit", e); }
+    void OnPointerDown(const PointerEventData &e) override { Note("down", e); }
+    void OnPointerUp(const PointerEventData &e) override { Note("up", e); }
+    void OnPointerClick(const PointerEventData &e) override { Note("click", e); }
+    void OnDrag(const PointerEventData &e) override { Note("drag", e); }
 };
 
 class PointerTest : public MbTest::EngineFixture {
@@ -49,9 +49,9 @@ protected:
         EngineFixture::SetUp();
         g_events.clear();
     }
-    GameObject& MakeBox(const std::string& n, Rect r, int64_t depth, bool listens = true,
-                        Transform* parent = nullptr) {
-        GameObject& o = CreateObject(n, parent);
+    GameObject &MakeBox(const std::string &n, Rect r, int64_t depth, bool listens = true,
+                        Transform *parent = nullptr) {
+        GameObject &o = CreateObject(n, parent);
         o.AddComponent<Box>(r, depth);
         if (listens) {
             o.AddComponent<Listener>();
@@ -99,7 +99,7 @@ TEST_F(PointerTest, TopmostTargetTakesTheEvent) {
 }
 
 TEST_F(PointerTest, EventsBubbleFromALabelToItsButtonAndMovingOntoTheLabelStaysInside) {
-    GameObject& button = MakeBox("button", {0, 0, 200, 100}, 1);
+    GameObject &button = MakeBox("button", {0, 0, 200, 100}, 1);
     MakeBox("label", {50, 25, 100, 50}, 2, false, &button.transform());
     Input::QueueMouseMove({10, 10});
     Step();
@@ -111,12 +111,12 @@ TEST_F(PointerTest, EventsBubbleFromALabelToItsButtonAndMovingOntoTheLabelStaysI
     Input::QueueMouseButton(0, true, {60, 30});
     Input::QueueMouseButton(0, false, {10, 10});
     Step();
-    EXPECT_THAT(g_events, ::testing::ElementsAre("button.down#-1", "button.up#-1",
-                                                 "button.click#-1"));
+    EXPECT_THAT(g_events,
+                ::testing::ElementsAre("button.down#-1", "button.up#-1", "button.click#-1"));
 }
 
 TEST_F(PointerTest, InactiveTargetsAreNotHitAndDestroyedOnesSendNothing) {
-    GameObject& a = MakeBox("a", {0, 0, 100, 100}, 0);
+    GameObject &a = MakeBox("a", {0, 0, 100, 100}, 0);
     a.SetActive(false);
     Input::QueueMouseButton(0, true, {10, 10});
     Step();

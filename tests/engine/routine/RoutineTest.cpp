@@ -27,19 +27,19 @@ struct Trace {
     }
 };
 
-Routine WaitGame(Trace& t, double s) {
+Routine WaitGame(Trace &t, double s) {
     t.Mark("begin");
     co_await WaitForSeconds{s};
     t.Mark("end");
 }
 
-Routine WaitReal(Trace& t, double s) {
+Routine WaitReal(Trace &t, double s) {
     t.Mark("begin");
     co_await WaitForSecondsRealtime{s};
     t.Mark("end");
 }
 
-Routine Forever(Trace& t) {
+Routine Forever(Trace &t) {
     for (;;) {
         t.Mark("tick");
         co_await NextFrame{};
@@ -53,23 +53,22 @@ protected:
         object = &CreateObject("host");
         host = &object->AddComponent<Host>();
     }
-    GameObject* object = nullptr;
-    Host* host = nullptr;
+    GameObject *object = nullptr;
+    Host *host = nullptr;
     Trace trace;
 };
 
 struct ScaleCase {
-    const char* name;
+    const char *name;
     bool realTime;
     float timeScale;
     bool expectDone;
 };
 
-class RoutineTimeScaleTest : public RoutineTest,
-                             public ::testing::WithParamInterface<ScaleCase> {};
+class RoutineTimeScaleTest : public RoutineTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(RoutineTimeScaleTest, GameWaitsFreezeAtScaleZeroRealWaitsDoNot) {
-    const ScaleCase& c = GetParam();
+    const ScaleCase &c = GetParam();
     Time::timeScale = c.timeScale;
     host->StartRoutine(c.realTime ? WaitReal(trace, 0.5) : WaitGame(trace, 0.5));
     Step(40);
@@ -81,14 +80,13 @@ TEST_P(RoutineTimeScaleTest, GameWaitsFreezeAtScaleZeroRealWaitsDoNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoutineTimeScaleTest,
-    ::testing::Values(ScaleCase{"GameNormal", false, 1.0f, true},
-                      ScaleCase{"GameFrozen", false, 0.0f, false},
-                      ScaleCase{"GameHalf", false, 0.5f, false},
-                      ScaleCase{"RealNormal", true, 1.0f, true},
-                      ScaleCase{"RealWhileFrozen", true, 0.0f, true}),
-    [](const auto& tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RoutineTimeScaleTest,
+                         ::testing::Values(ScaleCase{"GameNormal", false, 1.0f, true},
+                                           ScaleCase{"GameFrozen", false, 0.0f, false},
+                                           ScaleCase{"GameHalf", false, 0.5f, false},
+                                           ScaleCase{"RealNormal", true, 1.0f, true},
+                                           ScaleCase{"RealWhileFrozen", true, 0.0f, true}),
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST_F(RoutineTest, FrozenGameWaitResumesWhenTimeRunsAgain) {
     host->StartRoutine(WaitGame(trace, 0.25));
@@ -127,7 +125,7 @@ TEST_F(RoutineTest, StopByHandleEndsOnlyThatRoutine) {
 }
 
 struct DeathCase {
-    const char* name;
+    const char *name;
     int how; // 0 destroy object, 1 destroy component, 2 deactivate object
 };
 
@@ -137,9 +135,15 @@ TEST_P(RoutineDeathTest, RoutineDiesWithItsOwner) {
     host->StartRoutine(Forever(trace));
     Step(2);
     switch (GetParam().how) {
-    case 0: Destroy(*object); break;
-    case 1: Destroy(*host); break;
-    default: object->SetActive(false); break;
+    case 0:
+        Destroy(*object);
+        break;
+    case 1:
+        Destroy(*host);
+        break;
+    default:
+        object->SetActive(false);
+        break;
     }
     size_t seen = trace.steps.size();
     Step(5);
@@ -154,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Owners, RoutineDeathTest,
                          ::testing::Values(DeathCase{"DestroyObject", 0},
                                            DeathCase{"DestroyComponent", 1},
                                            DeathCase{"Deactivate", 2}),
-                         [](const auto& tp) { return std::string(tp.param.name); });
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST_F(RoutineTest, DisablingTheComponentDoesNotStopItsRoutines) {
     host->StartRoutine(Forever(trace));
@@ -172,7 +176,7 @@ TEST_F(RoutineTest, StartOnInactiveObjectIsRefusedWithAWarning) {
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "inactive"));
 }
 
-Routine StopsItself(Trace& t, Host& h, RoutineHandle* self) {
+Routine StopsItself(Trace &t, Host &h, RoutineHandle *self) {
     t.Mark("a");
     co_await NextFrame{};
     t.Mark("b");
@@ -188,13 +192,13 @@ TEST_F(RoutineTest, RoutineCanStopItselfSafely) {
     EXPECT_THAT(trace.steps, ::testing::ElementsAre("a", "b"));
 }
 
-Routine Inner(Trace& t) {
+Routine Inner(Trace &t) {
     t.Mark("inner1");
     co_await NextFrame{};
     t.Mark("inner2");
 }
 
-Routine Outer(Trace& t) {
+Routine Outer(Trace &t) {
     t.Mark("outer1");
     co_await Inner(t);
     t.Mark("outer2");
@@ -209,9 +213,7 @@ TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheOuterGoesOn) {
 
 TEST_F(RoutineTest, StoppingTheOuterRoutineEndsTheNestedOneToo) {
     Trace inner;
-    auto outer = [](Trace& t) -> Routine {
-        co_await Forever(t);
-    };
+    auto outer = [](Trace &t) -> Routine { co_await Forever(t); };
     host->StartRoutine(outer(inner));
     Step(2);
     host->StopAllRoutines();
@@ -225,8 +227,8 @@ struct FakeRequest {
     bool isDone() const { return done; }
 };
 
-Routine AwaitsRequest(Trace& t, FakeRequest& r) {
-    FakeRequest& same = co_await r;
+Routine AwaitsRequest(Trace &t, FakeRequest &r) {
+    FakeRequest &same = co_await r;
     t.Mark(&same == &r ? "same" : "copy");
 }
 
@@ -242,7 +244,7 @@ TEST_F(RoutineTest, AwaitingSomethingWithIsDoneWaitsForIt) {
 
 TEST_F(RoutineTest, WaitUntilAndWaitWhileFollowTheirPredicate) {
     int counter = 0;
-    auto r = [](Trace& t, int& n) -> Routine {
+    auto r = [](Trace &t, int &n) -> Routine {
         co_await WaitUntil{[&n] { return n >= 3; }};
         t.Mark("until");
         co_await WaitWhile{[&n] { return n < 6; }};

@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_F(DestroyTest, DestroyWaitsForTheEndOfTheFrameThenHandlesReadUnset) {
-    GameObject& o = CreateObject("doomed");
-    auto& n = o.AddComponent<Noisy>("n");
+    GameObject &o = CreateObject("doomed");
+    auto &n = o.AddComponent<Noisy>("n");
     Handle<GameObject> ho(o);
     Handle<Noisy> hn(n);
     Destroy(o);
@@ -54,8 +54,8 @@ TEST_F(DestroyTest, DestroyWaitsForTheEndOfTheFrameThenHandlesReadUnset) {
 }
 
 TEST_F(DestroyTest, ChildrenGoWithTheirParent) {
-    GameObject& parent = CreateObject("p");
-    GameObject& child = CreateObject("c", &parent.transform());
+    GameObject &parent = CreateObject("p");
+    GameObject &child = CreateObject("c", &parent.transform());
     child.AddComponent<Noisy>("c");
     Handle<GameObject> hc(child);
     Destroy(parent);
@@ -74,15 +74,15 @@ TEST_F(DestroyTest, SlotReuseDoesNotReviveAnOldHandle) {
         fresh.emplace_back(CreateObject("new" + std::to_string(i)));
     }
     EXPECT_FALSE(old);
-    for (auto& h : fresh) {
+    for (auto &h : fresh) {
         EXPECT_TRUE(h);
         EXPECT_NE(h.id(), old.id());
     }
 }
 
 TEST_F(DestroyTest, DestroyedComponentStopsUpdatingAndLeavesItsObject) {
-    GameObject& o = CreateObject("o");
-    auto& n = o.AddComponent<Noisy>("n");
+    GameObject &o = CreateObject("o");
+    auto &n = o.AddComponent<Noisy>("n");
     Handle<Noisy> hn(n);
     Step(2);
     EXPECT_EQ(n.updates, 2);
@@ -97,13 +97,13 @@ TEST_F(DestroyTest, DestroyInOnDestroyCascadesWithinTheSameFrame) {
     struct Chain final : Component {
         Handle<GameObject> next;
         void OnDestroy() override {
-            if (GameObject* n = next.get()) {
+            if (GameObject *n = next.get()) {
                 Destroy(*n);
             }
         }
     };
-    GameObject& a = CreateObject("a");
-    GameObject& b = CreateObject("b");
+    GameObject &a = CreateObject("a");
+    GameObject &b = CreateObject("b");
     a.AddComponent<Chain>().next = Handle<GameObject>(b);
     Handle<GameObject> hb(b);
     Destroy(a);
@@ -112,7 +112,7 @@ TEST_F(DestroyTest, DestroyInOnDestroyCascadesWithinTheSameFrame) {
 }
 
 TEST_F(DestroyTest, DoubleDestroyIsHarmless) {
-    GameObject& o = CreateObject("o");
+    GameObject &o = CreateObject("o");
     o.AddComponent<Noisy>("n");
     Destroy(o);
     Destroy(o);

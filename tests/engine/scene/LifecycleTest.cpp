@@ -60,8 +60,8 @@ protected:
 };
 
 TEST_F(LifecycleTest, AddComponentToActiveObjectAwakesAndEnablesAtOnceStartsBeforeFirstUpdate) {
-    GameObject& o = CreateObject("o");
-    auto& r = o.AddComponent<Recorder>("r");
+    GameObject &o = CreateObject("o");
+    auto &r = o.AddComponent<Recorder>("r");
     r.logUpdates = true;
     EXPECT_THAT(g_log, ElementsAre("r.Awake", "r.OnEnable"));
     g_log.clear();
@@ -73,9 +73,9 @@ TEST_F(LifecycleTest, AddComponentToActiveObjectAwakesAndEnablesAtOnceStartsBefo
 }
 
 TEST_F(LifecycleTest, InactiveObjectDefersAwakeUntilActivatedAndChildrenFollowParent) {
-    GameObject& parent = CreateObject("parent");
+    GameObject &parent = CreateObject("parent");
     parent.SetActive(false);
-    GameObject& child = CreateObject("child", &parent.transform());
+    GameObject &child = CreateObject("child", &parent.transform());
     child.AddComponent<Recorder>("c");
     parent.AddComponent<Recorder>("p");
     EXPECT_THAT(g_log, IsEmpty());
@@ -94,8 +94,8 @@ TEST_F(LifecycleTest, InactiveObjectDefersAwakeUntilActivatedAndChildrenFollowPa
 }
 
 TEST_F(LifecycleTest, InactiveChildStaysOutWhenParentActivates) {
-    GameObject& parent = CreateObject("parent");
-    GameObject& child = CreateObject("child", &parent.transform());
+    GameObject &parent = CreateObject("parent");
+    GameObject &child = CreateObject("child", &parent.transform());
     child.AddComponent<Recorder>("c");
     child.SetActive(false);
     g_log.clear();
@@ -106,9 +106,9 @@ TEST_F(LifecycleTest, InactiveChildStaysOutWhenParentActivates) {
 }
 
 TEST_F(LifecycleTest, DisabledComponentIsAwokenButNotEnabledOrStarted) {
-    GameObject& o = CreateObject("o");
+    GameObject &o = CreateObject("o");
     o.SetActive(false);
-    auto& r = o.AddComponent<Recorder>("r");
+    auto &r = o.AddComponent<Recorder>("r");
     r.SetEnabled(false);
     o.SetActive(true);
     Step();
@@ -120,8 +120,8 @@ TEST_F(LifecycleTest, DisabledComponentIsAwokenButNotEnabledOrStarted) {
 }
 
 TEST_F(LifecycleTest, ComponentDisabledBeforeItsFirstFrameStartsOnlyWhenEnabledAgain) {
-    GameObject& o = CreateObject("o");
-    auto& r = o.AddComponent<Recorder>("r");
+    GameObject &o = CreateObject("o");
+    auto &r = o.AddComponent<Recorder>("r");
     r.SetEnabled(false);
     Step(2);
     EXPECT_THAT(g_log, ElementsAre("r.Awake", "r.OnEnable", "r.OnDisable"));
@@ -132,15 +132,15 @@ TEST_F(LifecycleTest, ComponentDisabledBeforeItsFirstFrameStartsOnlyWhenEnabledA
 }
 
 TEST_F(LifecycleTest, TemplateTreeIsCompleteBeforeAnyAwake) {
-    Template prefab("Thing", [](GameObject& root) {
-        auto& seeker = root.AddComponent<SiblingSeeker>();
+    Template prefab("Thing", [](GameObject &root) {
+        auto &seeker = root.AddComponent<SiblingSeeker>();
         (void)seeker;
         root.AddComponent<Recorder>("root");
-        GameObject& child = CreateObject("kid", &root.transform());
+        GameObject &child = CreateObject("kid", &root.transform());
         child.AddComponent<Recorder>("kid");
         EXPECT_THAT(g_log, IsEmpty()) << "Awake ran while the template was being built";
     });
-    GameObject& made = Instantiate(prefab);
+    GameObject &made = Instantiate(prefab);
     EXPECT_EQ(made.name, "Thing");
     EXPECT_TRUE(made.GetComponent<SiblingSeeker>()->sawSibling);
     EXPECT_THAT(g_log, ElementsAre("root.Awake", "root.OnEnable", "kid.Awake", "kid.OnEnable"));
@@ -148,12 +148,10 @@ TEST_F(LifecycleTest, TemplateTreeIsCompleteBeforeAnyAwake) {
 }
 
 TEST_F(LifecycleTest, SceneLoadByIndexDisablesAndDestroysOldSceneThenBuildsNewOne) {
-    engine().RegisterScene(70, "First", [](Scene& s) {
-        s.CreateObject("a").AddComponent<Recorder>("a");
-    });
-    engine().RegisterScene(71, "Second", [](Scene& s) {
-        s.CreateObject("b").AddComponent<Recorder>("b");
-    });
+    engine().RegisterScene(70, "First",
+                           [](Scene &s) { s.CreateObject("a").AddComponent<Recorder>("a"); });
+    engine().RegisterScene(71, "Second",
+                           [](Scene &s) { s.CreateObject("b").AddComponent<Recorder>("b"); });
     SceneManager::LoadScene(70);
     EXPECT_THAT(g_log, IsEmpty()) << "a load must wait for the end of the frame";
     Step();
@@ -177,9 +175,9 @@ TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOtherComponentsStillRun) {
         void Update() override { ++n; }
         int n = 0;
     };
-    GameObject& o = CreateObject("o");
+    GameObject &o = CreateObject("o");
     o.AddComponent<Thrower>();
-    auto& c = o.AddComponent<Counter>();
+    auto &c = o.AddComponent<Counter>();
     Step(3);
     EXPECT_EQ(c.n, 3);
 }

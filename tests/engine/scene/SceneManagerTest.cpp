@@ -17,9 +17,9 @@ class SceneManagerTest : public MbTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        engine().RegisterScene(80, "Base", [](Scene& s) { s.CreateObject("BaseThing"); });
-        engine().RegisterScene(81, "StageA", [](Scene& s) { s.CreateObject("StageThing"); });
-        engine().RegisterScene(82, "Other", [](Scene& s) { s.CreateObject("OtherThing"); });
+        engine().RegisterScene(80, "Base", [](Scene &s) { s.CreateObject("BaseThing"); });
+        engine().RegisterScene(81, "StageA", [](Scene &s) { s.CreateObject("StageThing"); });
+        engine().RegisterScene(82, "Other", [](Scene &s) { s.CreateObject("OtherThing"); });
     }
 };
 
@@ -30,7 +30,8 @@ TEST_F(SceneManagerTest, LoadByNameAddsOnTopAndByIndexReplacesEverything) {
     Step();
     EXPECT_TRUE(SceneManager::IsLoaded("Base"));
     EXPECT_TRUE(SceneManager::IsLoaded("StageA"));
-    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 80) << "additive loads keep the active scene";
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 80)
+        << "additive loads keep the active scene";
     EXPECT_NE(GameObject::Find("BaseThing"), nullptr);
     EXPECT_NE(GameObject::Find("StageThing"), nullptr);
 
@@ -47,8 +48,8 @@ TEST_F(SceneManagerTest, LoadByNameAddsOnTopAndByIndexReplacesEverything) {
 TEST_F(SceneManagerTest, KeptObjectSurvivesLoadsWithItsChildren) {
     SceneManager::LoadScene(80);
     Step();
-    GameObject& keeper = CreateObject("Keeper");
-    GameObject& child = CreateObject("KeeperChild", &keeper.transform());
+    GameObject &keeper = CreateObject("Keeper");
+    GameObject &child = CreateObject("KeeperChild", &keeper.transform());
     Handle<GameObject> kh(keeper);
     Handle<GameObject> ch(child);
     DontDestroyOnLoad(keeper);
@@ -75,7 +76,7 @@ TEST_F(SceneManagerTest, UnknownScenesAreLoggedAndIgnored) {
 }
 
 TEST_F(SceneManagerTest, BuilderThatThrowsIsLoggedAndTheSceneStillLoads) {
-    engine().RegisterScene(83, "Broken", [](Scene& s) {
+    engine().RegisterScene(83, "Broken", [](Scene &s) {
         s.CreateObject("Half");
         throw std::runtime_error("missing stage.json");
     });
