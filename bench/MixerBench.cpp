@@ -9,7 +9,7 @@
 
 namespace {
 
-void BM_Mix16Sources(benchmark::State& state) {
+void BM_Mix16Sources(benchmark::State &state) {
     const int sources = static_cast<int>(state.range(0));
     constexpr int kBlock = 512;
     Engine::AudioMixer mixer;
@@ -35,8 +35,8 @@ void BM_Mix16Sources(benchmark::State& state) {
     }
     // Inverted rate: CPU seconds per second of audio, in percent of one core.
     const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / 48000.0;
-    state.counters["core_percent"] =
-        benchmark::Counter(audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_percent"] = benchmark::Counter(
+        audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_Mix16Sources)->Arg(16)->Arg(2);

@@ -25,7 +25,7 @@ std::shared_ptr<Engine::Texture> Sheet(int seed) {
     return Engine::Texture::Create(256, 256, std::move(px), "sheet");
 }
 
-void BM_Draw2000Sprites(benchmark::State& state) {
+void BM_Draw2000Sprites(benchmark::State &state) {
     const int sheets = static_cast<int>(state.range(0));
     const bool rotated = state.range(1) != 0;
     Engine::AppConfig config;
@@ -35,21 +35,24 @@ void BM_Draw2000Sprites(benchmark::State& state) {
         state.SkipWithError("the engine did not start");
         return;
     }
-    auto& cam = Engine::CreateObject("camera");
+    auto &cam = Engine::CreateObject("camera");
     cam.AddComponent<Engine::Camera>();
     std::vector<std::shared_ptr<Engine::Sprite>> sprites;
     for (int s = 0; s < sheets; ++s) {
         auto tex = Sheet(s);
         for (int k = 0; k < 4; ++k) {
-            sprites.push_back(Engine::Sprite::Create(tex, Engine::Rect(64.0f * k, 256, 64, -64), {0.5f, 1.0f}));
+            sprites.push_back(
+                Engine::Sprite::Create(tex, Engine::Rect(64.0f * k, 256, 64, -64), {0.5f, 1.0f}));
         }
     }
     for (int i = 0; i < 2000; ++i) {
-        auto& go = Engine::CreateObject("s");
+        auto &go = Engine::CreateObject("s");
         go.transform().localPosition = {-6.0f + 12.0f * static_cast<float>((i * 37) % 100) / 100.0f,
-                                        -3.2f + 6.4f * static_cast<float>((i * 53) % 100) / 100.0f, 0.0f};
-        if (rotated) go.transform().localEulerZ = static_cast<float>(i % 30);
-        auto& r = go.AddComponent<Engine::SpriteRenderer>();
+                                        -3.2f + 6.4f * static_cast<float>((i * 53) % 100) / 100.0f,
+                                        0.0f};
+        if (rotated)
+            go.transform().localEulerZ = static_cast<float>(i % 30);
+        auto &r = go.AddComponent<Engine::SpriteRenderer>();
         // Sheets interleave by sorting order, so batching has real runs to find.
         r.sprite = sprites[static_cast<size_t>(i) % sprites.size()];
         r.sortingOrder = (i % sheets);
@@ -58,8 +61,8 @@ void BM_Draw2000Sprites(benchmark::State& state) {
     for (auto _ : state) {
         Engine::RenderSystem::RenderFrame();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = Engine::RenderSystem::lastFrameStats().drawCalls;
     state.counters["sprites"] = Engine::RenderSystem::lastFrameStats().sprites;
     Engine::Application::Shutdown();

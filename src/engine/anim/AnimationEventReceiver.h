@@ -10,7 +10,7 @@ namespace Engine {
 class IAnimationEventReceiver {
 public:
     virtual ~IAnimationEventReceiver() = default;
-    virtual void OnAnimationEvent(const AnimationEvent& animationEvent) = 0;
+    virtual void OnAnimationEvent(const AnimationEvent &animationEvent) = 0;
 };
 
 } // namespace Engine

@@ -15,9 +15,9 @@
 namespace Engine {
 namespace {
 
-std::vector<Animator*>& Animators() {
+std::vector<Animator *> &Animators() {
     // Never freed: components may outlive static destruction order at exit.
-    static auto* animators = new std::vector<Animator*>();
+    static auto *animators = new std::vector<Animator *>();
     return *animators;
 }
 
@@ -25,47 +25,71 @@ std::vector<Animator*>& Animators() {
 // long stall on a very short looping clip must not fire thousands of events).
 constexpr int kMaxLoopsPerTick = 64;
 
-void ApplyCurve(GameObject& target, const AnimationCurve& curve, float value, bool isSelf) {
-    const std::string& p = curve.property;
-    Transform& t = target.transform();
+void ApplyCurve(GameObject &target, const AnimationCurve &curve, float value, bool isSelf) {
+    const std::string &p = curve.property;
+    Transform &t = target.transform();
     auto colorOf = [&](auto setter) {
-        if (auto* sr = target.GetComponent<SpriteRenderer>()) setter(sr->color);
-        if (auto* g = target.GetComponent<Graphic>()) setter(g->color);
+        if (auto *sr = target.GetComponent<SpriteRenderer>())
+            setter(sr->color);
+        if (auto *g = target.GetComponent<Graphic>())
+            setter(g->color);
     };
-    if (p == "position.x") t.localPosition.x = value;
-    else if (p == "position.y") t.localPosition.y = value;
-    else if (p == "position.z") t.localPosition.z = value;
-    else if (p == "scale.x") t.localScale.x = value;
-    else if (p == "scale.y") t.localScale.y = value;
-    else if (p == "scale.z") t.localScale.z = value;
-    else if (p == "rotation.z") t.localEulerZ = value;
-    else if (p == "color.r") colorOf([&](Color& c) { c.r = value; });
-    else if (p == "color.g") colorOf([&](Color& c) { c.g = value; });
-    else if (p == "color.b") colorOf([&](Color& c) { c.b = value; });
-    else if (p == "color.a") colorOf([&](Color& c) { c.a = value; });
+    if (p == "position.x")
+        t.localPosition.x = value;
+    else if (p == "position.y")
+        t.localPosition.y = value;
+    else if (p == "position.z")
+        t.localPosition.z = value;
+    else if (p == "scale.x")
+        t.localScale.x = value;
+    else if (p == "scale.y")
+        t.localScale.y = value;
+    else if (p == "scale.z")
+        t.localScale.z = value;
+    else if (p == "rotation.z")
+        t.localEulerZ = value;
+    else if (p == "color.r")
+        colorOf([&](Color &c) { c.r = value; });
+    else if (p == "color.g")
+        colorOf([&](Color &c) { c.g = value; });
+    else if (p == "color.b")
+        colorOf([&](Color &c) { c.b = value; });
+    else if (p == "color.a")
+        colorOf([&](Color &c) { c.a = value; });
     else if (p == "anchoredPosition.x") {
-        if (auto* rt = target.GetComponent<RectTransform>()) rt->anchoredPosition.x = value;
+        if (auto *rt = target.GetComponent<RectTransform>())
+            rt->anchoredPosition.x = value;
     } else if (p == "anchoredPosition.y") {
-        if (auto* rt = target.GetComponent<RectTransform>()) rt->anchoredPosition.y = value;
+        if (auto *rt = target.GetComponent<RectTransform>())
+            rt->anchoredPosition.y = value;
     } else if (p == "sizeDelta.x") {
-        if (auto* rt = target.GetComponent<RectTransform>()) rt->sizeDelta.x = value;
+        if (auto *rt = target.GetComponent<RectTransform>())
+            rt->sizeDelta.x = value;
     } else if (p == "sizeDelta.y") {
-        if (auto* rt = target.GetComponent<RectTransform>()) rt->sizeDelta.y = value;
+        if (auto *rt = target.GetComponent<RectTransform>())
+            rt->sizeDelta.y = value;
     } else if (p == "fillAmount") {
-        if (auto* img = target.GetComponent<Image>()) img->fillAmount = value;
+        if (auto *img = target.GetComponent<Image>())
+            img->fillAmount = value;
     } else if (p == "active" && !isSelf) {
         const bool on = value >= 0.5f;
-        if (target.activeSelf() != on) target.SetActive(on);
+        if (target.activeSelf() != on)
+            target.SetActive(on);
     }
 }
 
 } // namespace
 
-Animator::Animator() { Animators().push_back(this); }
-Animator::~Animator() { std::erase(Animators(), this); }
+Animator::Animator() {
+    Animators().push_back(this);
+}
+Animator::~Animator() {
+    std::erase(Animators(), this);
+}
 
-void Animator::Warn(const std::string& text) {
-    if (std::find(warnedNames_.begin(), warnedNames_.end(), text) != warnedNames_.end()) return;
+void Animator::Warn(const std::string &text) {
+    if (std::find(warnedNames_.begin(), warnedNames_.end(), text) != warnedNames_.end())
+        return;
     warnedNames_.push_back(text);
     Log::Warning("Animator on " + gameObject().name + ": " + text);
 }
@@ -77,7 +101,8 @@ bool Animator::Bind() const {
         values_.clear();
         layers_.clear();
         if (bound_) {
-            for (const auto& p : bound_->parameters) values_.push_back(p.defaultValue);
+            for (const auto &p : bound_->parameters)
+                values_.push_back(p.defaultValue);
             layers_.resize(bound_->layers.size());
             for (size_t i = 0; i < layers_.size(); ++i) {
                 layers_[i].state = bound_->layers[i].defaultStateIndex;
@@ -96,7 +121,7 @@ bool Animator::Bind() const {
             layers_[i].state = bound_->layers[i].defaultStateIndex;
         }
         for (size_t i = 0; i < layers_.size(); ++i) {
-            const auto& states = bound_->layers[i].states;
+            const auto &states = bound_->layers[i].states;
             if (layers_[i].state < 0 || layers_[i].state >= static_cast<int>(states.size())) {
                 layers_[i].state = bound_->layers[i].defaultStateIndex;
             }
@@ -106,8 +131,10 @@ bool Animator::Bind() const {
 }
 
 void Animator::ResetToDefaults() {
-    if (!Bind()) return;
-    for (size_t i = 0; i < values_.size(); ++i) values_[i] = bound_->parameters[i].defaultValue;
+    if (!Bind())
+        return;
+    for (size_t i = 0; i < values_.size(); ++i)
+        values_[i] = bound_->parameters[i].defaultValue;
     for (size_t i = 0; i < layers_.size(); ++i) {
         layers_[i] = LayerRuntime{};
         layers_[i].state = bound_->layers[i].defaultStateIndex;
@@ -115,37 +142,45 @@ void Animator::ResetToDefaults() {
 }
 
 void Animator::OnEnable() {}
-void Animator::OnDisable() { ResetToDefaults(); }
+void Animator::OnDisable() {
+    ResetToDefaults();
+}
 
 int Animator::ParameterIndex(std::string_view parameter, bool warn) const {
-    if (!Bind()) return -1;
+    if (!Bind())
+        return -1;
     const int index = bound_->FindParameter(parameter);
     if (index < 0 && warn) {
-        const_cast<Animator*>(this)->Warn("parameter \"" + std::string(parameter) +
-                                          "\" does not exist");
+        const_cast<Animator *>(this)->Warn("parameter \"" + std::string(parameter) +
+                                           "\" does not exist");
     }
     return index;
 }
 
 void Animator::SetBool(std::string_view parameter, bool value) {
     const int i = ParameterIndex(parameter, true);
-    if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
+    if (i >= 0)
+        values_[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
 }
 void Animator::SetInteger(std::string_view parameter, int value) {
     const int i = ParameterIndex(parameter, true);
-    if (i >= 0) values_[static_cast<size_t>(i)] = static_cast<float>(value);
+    if (i >= 0)
+        values_[static_cast<size_t>(i)] = static_cast<float>(value);
 }
 void Animator::SetFloat(std::string_view parameter, float value) {
     const int i = ParameterIndex(parameter, true);
-    if (i >= 0) values_[static_cast<size_t>(i)] = value;
+    if (i >= 0)
+        values_[static_cast<size_t>(i)] = value;
 }
 void Animator::SetTrigger(std::string_view parameter) {
     const int i = ParameterIndex(parameter, true);
-    if (i >= 0) values_[static_cast<size_t>(i)] = 1.0f;
+    if (i >= 0)
+        values_[static_cast<size_t>(i)] = 1.0f;
 }
 void Animator::ResetTrigger(std::string_view parameter) {
     const int i = ParameterIndex(parameter, true);
-    if (i >= 0) values_[static_cast<size_t>(i)] = 0.0f;
+    if (i >= 0)
+        values_[static_cast<size_t>(i)] = 0.0f;
 }
 bool Animator::GetBool(std::string_view parameter) const {
     const int i = ParameterIndex(parameter, true);
@@ -164,18 +199,24 @@ bool Animator::HasParameter(std::string_view parameter) const {
 }
 
 bool Animator::HasState(std::string_view stateName, int layer) const {
-    if (!Bind()) return false;
+    if (!Bind())
+        return false;
     for (size_t l = 0; l < bound_->layers.size(); ++l) {
-        if (layer >= 0 && static_cast<int>(l) != layer) continue;
-        if (bound_->layers[l].FindState(stateName) >= 0) return true;
+        if (layer >= 0 && static_cast<int>(l) != layer)
+            continue;
+        if (bound_->layers[l].FindState(stateName) >= 0)
+            return true;
     }
     return false;
 }
 
-int Animator::layerCount() const { return Bind() ? static_cast<int>(layers_.size()) : 0; }
+int Animator::layerCount() const {
+    return Bind() ? static_cast<int>(layers_.size()) : 0;
+}
 
 std::string Animator::GetCurrentStateName(int layer) const {
-    if (!Bind() || layer < 0 || layer >= static_cast<int>(layers_.size())) return {};
+    if (!Bind() || layer < 0 || layer >= static_cast<int>(layers_.size()))
+        return {};
     const int s = layers_[static_cast<size_t>(layer)].state;
     return s >= 0 ? bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(s)].name
                   : std::string();
@@ -186,21 +227,25 @@ bool Animator::IsInState(std::string_view stateName, int layer) const {
 }
 
 float Animator::GetCurrentNormalizedTime(int layer) const {
-    if (!Bind() || layer < 0 || layer >= static_cast<int>(layers_.size())) return 0.0f;
-    const LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
-    const auto& state = bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
+    if (!Bind() || layer < 0 || layer >= static_cast<int>(layers_.size()))
+        return 0.0f;
+    const LayerRuntime &rt = layers_[static_cast<size_t>(layer)];
+    const auto &state =
+        bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
     const float length = state.clip ? state.clip->length() : 0.0f;
     return length > 0.0f ? rt.time / length : 1.0f;
 }
 
 int Animator::GetCurrentFrameIndex(int layer) const {
-    if (!Bind() || layer < 0 || layer >= static_cast<int>(layers_.size())) return -1;
-    const LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
-    const auto& state = bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
+    if (!Bind() || layer < 0 || layer >= static_cast<int>(layers_.size()))
+        return -1;
+    const LayerRuntime &rt = layers_[static_cast<size_t>(layer)];
+    const auto &state =
+        bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
     return state.clip ? state.clip->FrameAt(rt.time) : -1;
 }
 
-float Animator::StateSpeed(const AnimatorState& s) const {
+float Animator::StateSpeed(const AnimatorState &s) const {
     float k = s.speed;
     if (s.speedParameterIndex >= 0 && s.speedParameterIndex < static_cast<int>(values_.size())) {
         k *= values_[static_cast<size_t>(s.speedParameterIndex)];
@@ -216,7 +261,8 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     int found = -1;
     int state = -1;
     for (size_t l = 0; l < bound_->layers.size(); ++l) {
-        if (layer >= 0 && static_cast<int>(l) != layer) continue;
+        if (layer >= 0 && static_cast<int>(l) != layer)
+            continue;
         state = bound_->layers[l].FindState(stateName);
         if (state >= 0) {
             found = static_cast<int>(l);
@@ -227,42 +273,57 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
         Warn("state \"" + std::string(stateName) + "\" does not exist");
         return;
     }
-    const auto& st = bound_->layers[static_cast<size_t>(found)].states[static_cast<size_t>(state)];
+    const auto &st = bound_->layers[static_cast<size_t>(found)].states[static_cast<size_t>(state)];
     const float length = st.clip ? st.clip->length() : 0.0f;
     EnterState(found, state, std::max(0.0f, normalizedTime) * length);
     Apply();
 }
 
 void Animator::EnterState(int layer, int state, float clipTime) {
-    LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
+    LayerRuntime &rt = layers_[static_cast<size_t>(layer)];
     rt.state = state;
     rt.time = clipTime;
     // Events at the starting point fire on the next tick (or right away inside a tick).
     rt.entered = false;
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (const auto& c : t.conditions) {
-        if (c.parameterIndex < 0 || c.parameterIndex >= static_cast<int>(values_.size())) return false;
+bool Animator::ConditionsHold(const AnimatorTransition &t) const {
+    for (const auto &c : t.conditions) {
+        if (c.parameterIndex < 0 || c.parameterIndex >= static_cast<int>(values_.size()))
+            return false;
         const float v = values_[static_cast<size_t>(c.parameterIndex)];
         bool ok = false;
         switch (c.mode) {
         case AnimatorConditionMode::If:
-        case AnimatorConditionMode::Trigger: ok = v != 0.0f; break;
-        case AnimatorConditionMode::IfNot: ok = v == 0.0f; break;
-        case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
-        case AnimatorConditionMode::Less: ok = v < c.threshold; break;
-        case AnimatorConditionMode::Equals: ok = v == c.threshold; break;
-        case AnimatorConditionMode::NotEqual: ok = v != c.threshold; break;
+        case AnimatorConditionMode::Trigger:
+            ok = v != 0.0f;
+            break;
+        case AnimatorConditionMode::IfNot:
+            ok = v == 0.0f;
+            break;
+        case AnimatorConditionMode::Greater:
+            ok = v > c.threshold;
+            break;
+        case AnimatorConditionMode::Less:
+            ok = v < c.threshold;
+            break;
+        case AnimatorConditionMode::Equals:
+            ok = v == c.threshold;
+            break;
+        case AnimatorConditionMode::NotEqual:
+            ok = v != c.threshold;
+            break;
         }
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
 
-void Animator::ConsumeTriggers(const AnimatorTransition& t) {
-    for (const auto& c : t.conditions) {
-        if (c.parameterIndex < 0) continue;
+void Animator::ConsumeTriggers(const AnimatorTransition &t) {
+    for (const auto &c : t.conditions) {
+        if (c.parameterIndex < 0)
+            continue;
         if (bound_->parameters[static_cast<size_t>(c.parameterIndex)].type ==
             AnimatorParameterType::Trigger) {
             values_[static_cast<size_t>(c.parameterIndex)] = 0.0f;
@@ -270,113 +331,129 @@ void Animator::ConsumeTriggers(const AnimatorTransition& t) {
     }
 }
 
-bool Animator::ExitTimeReached(const AnimatorTransition& t, int layer, float prevTime) const {
-    if (!t.hasExitTime) return true;
-    const LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
-    const auto& state = bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
+bool Animator::ExitTimeReached(const AnimatorTransition &t, int layer, float prevTime) const {
+    if (!t.hasExitTime)
+        return true;
+    const LayerRuntime &rt = layers_[static_cast<size_t>(layer)];
+    const auto &state =
+        bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
     const float length = state.clip ? state.clip->length() : 0.0f;
-    if (length <= 0.0f) return true;
+    if (length <= 0.0f)
+        return true;
     const double n = rt.time / length;
     const double prev = prevTime / length;
-    if (t.exitTime >= 1.0f || !state.clip->loop) return n + 1e-6 >= t.exitTime;
+    if (t.exitTime >= 1.0f || !state.clip->loop)
+        return n + 1e-6 >= t.exitTime;
     // A looping state passes a fractional exit time once per loop.
     return std::floor(prev - t.exitTime + 1e-6) < std::floor(n - t.exitTime + 1e-6);
 }
 
 void Animator::CollectEvents(int layer, float from, float to, bool includeStart) {
-    const LayerRuntime& rt = layers_[static_cast<size_t>(layer)];
-    const auto& state = bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
-    if (!state.clip || state.clip->events.empty()) return;
-    const AnimationClip& clip = *state.clip;
+    const LayerRuntime &rt = layers_[static_cast<size_t>(layer)];
+    const auto &state =
+        bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.state)];
+    if (!state.clip || state.clip->events.empty())
+        return;
+    const AnimationClip &clip = *state.clip;
     const float length = clip.length();
     auto passes = [&](float at) { return (includeStart ? at >= from : at > from) && at <= to; };
     if (!clip.loop || length <= 0.0f) {
-        for (const auto& e : clip.events) {
-            if (passes(e.time)) fired_.push_back({e});
+        for (const auto &e : clip.events) {
+            if (passes(e.time))
+                fired_.push_back({e});
         }
         return;
     }
     const int first = static_cast<int>(std::floor(from / length));
     const int last = std::min(static_cast<int>(std::floor(to / length)), first + kMaxLoopsPerTick);
     for (int k = first; k <= last; ++k) {
-        for (const auto& e : clip.events) {
+        for (const auto &e : clip.events) {
             const float at = e.time + static_cast<float>(k) * length;
-            if (passes(at)) fired_.push_back({e});
+            if (passes(at))
+                fired_.push_back({e});
         }
     }
 }
 
-void Animator::Dispatch(const AnimationEvent& e) {
+void Animator::Dispatch(const AnimationEvent &e) {
     bool handled = false;
     // Copies: a handler may add or remove handlers, or components.
     const auto handlers = handlers_;
-    for (const auto& h : handlers) {
+    for (const auto &h : handlers) {
         if (h.functionName == e.functionName) {
             h.fn(e);
             handled = true;
         }
     }
-    std::vector<IAnimationEventReceiver*> receivers;
-    for (const auto& c : gameObject().components()) {
-        if (auto* r = dynamic_cast<IAnimationEventReceiver*>(c.get())) receivers.push_back(r);
+    std::vector<IAnimationEventReceiver *> receivers;
+    for (const auto &c : gameObject().components()) {
+        if (auto *r = dynamic_cast<IAnimationEventReceiver *>(c.get()))
+            receivers.push_back(r);
     }
-    for (auto* r : receivers) {
+    for (auto *r : receivers) {
         r->OnAnimationEvent(e);
         handled = true;
     }
-    if (!handled) Warn("animation event \"" + e.functionName + "\" has no receiver");
+    if (!handled)
+        Warn("animation event \"" + e.functionName + "\" has no receiver");
 }
 
 void Animator::DispatchCollected() {
-    if (fired_.empty()) return;
+    if (fired_.empty())
+        return;
     std::vector<Fired> events;
     events.swap(fired_);
     const Handle<Component> self = handle();
-    for (const auto& f : events) {
-        if (!self) return;
+    for (const auto &f : events) {
+        if (!self)
+            return;
         Dispatch(f.event);
     }
 }
 
 int Animator::AddEventHandler(std::string functionName,
-                              std::function<void(const AnimationEvent&)> handler) {
+                              std::function<void(const AnimationEvent &)> handler) {
     const int id = nextHandlerId_++;
     handlers_.push_back({id, std::move(functionName), std::move(handler)});
     return id;
 }
 
 void Animator::RemoveEventHandler(int id) {
-    std::erase_if(handlers_, [id](const Handler& h) { return h.id == id; });
+    std::erase_if(handlers_, [id](const Handler &h) { return h.id == id; });
 }
 
 void Animator::Tick(float deltaSeconds) {
-    if (!Bind()) return;
+    if (!Bind())
+        return;
     const float dt = std::max(0.0f, deltaSeconds) * speed;
     for (size_t l = 0; l < layers_.size(); ++l) {
         const int layer = static_cast<int>(l);
-        const AnimatorLayer& def = bound_->layers[l];
-        LayerRuntime& rt = layers_[l];
+        const AnimatorLayer &def = bound_->layers[l];
+        LayerRuntime &rt = layers_[l];
         if (!rt.entered) {
             rt.entered = true;
             CollectEvents(layer, rt.time, rt.time, true);
         }
-        const AnimatorState& state = def.states[static_cast<size_t>(rt.state)];
+        const AnimatorState &state = def.states[static_cast<size_t>(rt.state)];
         const float prev = rt.time;
         rt.time += dt * StateSpeed(state);
-        if (rt.time < 0.0f) rt.time = 0.0f;
+        if (rt.time < 0.0f)
+            rt.time = 0.0f;
         CollectEvents(layer, prev, rt.time, false);
 
-        const AnimatorTransition* taken = nullptr;
-        for (const auto& t : def.anyStateTransitions) {
-            if (!t.canTransitionToSelf && t.toIndex == rt.state) continue;
+        const AnimatorTransition *taken = nullptr;
+        for (const auto &t : def.anyStateTransitions) {
+            if (!t.canTransitionToSelf && t.toIndex == rt.state)
+                continue;
             if (ConditionsHold(t) && ExitTimeReached(t, layer, prev)) {
                 taken = &t;
                 break;
             }
         }
         if (taken == nullptr) {
-            for (const auto& t : def.transitions) {
-                if (t.fromIndex != rt.state) continue;
+            for (const auto &t : def.transitions) {
+                if (t.fromIndex != rt.state)
+                    continue;
                 if (ConditionsHold(t) && ExitTimeReached(t, layer, prev)) {
                     taken = &t;
                     break;
@@ -395,15 +472,17 @@ void Animator::Tick(float deltaSeconds) {
 }
 
 void Animator::Apply() {
-    if (!Bind()) return;
+    if (!Bind())
+        return;
     std::shared_ptr<Sprite> frame;
     bool hasFrame = false;
-    GameObject& self = gameObject();
+    GameObject &self = gameObject();
     for (size_t l = 0; l < layers_.size(); ++l) {
-        const LayerRuntime& rt = layers_[l];
-        const auto& state = bound_->layers[l].states[static_cast<size_t>(rt.state)];
-        if (!state.clip) continue;
-        const AnimationClip& clip = *state.clip;
+        const LayerRuntime &rt = layers_[l];
+        const auto &state = bound_->layers[l].states[static_cast<size_t>(rt.state)];
+        if (!state.clip)
+            continue;
+        const AnimationClip &clip = *state.clip;
         const int index = clip.FrameAt(rt.time);
         if (index >= 0) {
             frame = clip.frames[static_cast<size_t>(index)];
@@ -412,11 +491,12 @@ void Animator::Apply() {
         if (!clip.curves.empty()) {
             const float length = clip.length();
             float t = rt.time;
-            if (length > 0.0f) t = clip.loop ? std::fmod(t, length) : std::min(t, length);
-            for (const auto& curve : clip.curves) {
-                GameObject* target = &self;
+            if (length > 0.0f)
+                t = clip.loop ? std::fmod(t, length) : std::min(t, length);
+            for (const auto &curve : clip.curves) {
+                GameObject *target = &self;
                 if (!curve.path.empty()) {
-                    Transform* child = self.transform().Find(curve.path);
+                    Transform *child = self.transform().Find(curve.path);
                     if (child == nullptr) {
                         Warn("curve path \"" + curve.path + "\" names no child");
                         continue;
@@ -427,10 +507,11 @@ void Animator::Apply() {
             }
         }
     }
-    if (!hasFrame) return;
-    if (auto* sr = self.GetComponent<SpriteRenderer>()) {
+    if (!hasFrame)
+        return;
+    if (auto *sr = self.GetComponent<SpriteRenderer>()) {
         sr->sprite = frame;
-    } else if (auto* img = self.GetComponent<Image>()) {
+    } else if (auto *img = self.GetComponent<Image>()) {
         img->sprite = frame;
     }
 }
@@ -438,9 +519,10 @@ void Animator::Apply() {
 void Animator::UpdateAll() {
     // A copy: events may add animators. None is freed during the frame (destruction waits
     // for its end), and one switched off by an earlier animator's event is skipped.
-    const std::vector<Animator*> snapshot = Animators();
-    for (Animator* a : snapshot) {
-        if (!a->isActiveAndEnabled()) continue;
+    const std::vector<Animator *> snapshot = Animators();
+    for (Animator *a : snapshot) {
+        if (!a->isActiveAndEnabled())
+            continue;
         a->Tick(a->updateUnscaled ? Time::unscaledDeltaTime : Time::deltaTime);
     }
 }

@@ -58,7 +58,7 @@ public:
     // Calls fn for every clip event with this function name. Returns an id for
     // RemoveEventHandler. Components implementing IAnimationEventReceiver hear events too.
     int AddEventHandler(std::string functionName,
-                        std::function<void(const AnimationEvent&)> handler);
+                        std::function<void(const AnimationEvent &)> handler);
     void RemoveEventHandler(int id);
 
     // Moves the animator on by deltaSeconds now (the frame loop calls it; tests may too).
@@ -78,22 +78,22 @@ private:
     struct Handler {
         int id;
         std::string functionName;
-        std::function<void(const AnimationEvent&)> fn;
+        std::function<void(const AnimationEvent &)> fn;
     };
 
     bool Bind() const;
     void ResetToDefaults();
     void EnterState(int layer, int state, float clipTime);
-    bool ConditionsHold(const AnimatorTransition& t) const;
-    void ConsumeTriggers(const AnimatorTransition& t);
-    bool ExitTimeReached(const AnimatorTransition& t, int layer, float prevTime) const;
+    bool ConditionsHold(const AnimatorTransition &t) const;
+    void ConsumeTriggers(const AnimatorTransition &t);
+    bool ExitTimeReached(const AnimatorTransition &t, int layer, float prevTime) const;
     void CollectEvents(int layer, float from, float to, bool includeStart);
     void DispatchCollected();
-    void Dispatch(const AnimationEvent& e);
+    void Dispatch(const AnimationEvent &e);
     void Apply();
-    void Warn(const std::string& text);
+    void Warn(const std::string &text);
     int ParameterIndex(std::string_view parameter, bool warn) const;
-    float StateSpeed(const AnimatorState& s) const;
+    float StateSpeed(const AnimatorState &s) const;
 
     mutable std::shared_ptr<AnimatorController> bound_;
     mutable unsigned boundRevision_ = 0;

@@ -27,22 +27,24 @@ struct LoadedAtlas {
     std::map<std::string, std::shared_ptr<Sprite>> byName;
 };
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string &path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string WithoutTrailingDigits(const std::string& name) {
+std::string WithoutTrailingDigits(const std::string &name) {
     size_t end = name.size();
-    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])))
+        --end;
     return name.substr(0, end);
 }
 
-const LoadedAtlas& ReadAtlas(std::map<std::string, LoadedAtlas>& cache, const std::string& folder,
-                             const std::string& relative, const std::string& sourceName) {
+const LoadedAtlas &ReadAtlas(std::map<std::string, LoadedAtlas> &cache, const std::string &folder,
+                             const std::string &relative, const std::string &sourceName) {
     auto found = cache.find(relative);
-    if (found != cache.end()) return found->second;
-    LoadedAtlas& atlas = cache[relative];
+    if (found != cache.end())
+        return found->second;
+    LoadedAtlas &atlas = cache[relative];
     auto path = Paths::ResolveInside(folder, relative);
     if (!path) {
         Log::Error(sourceName + ": atlas path \"" + relative +
@@ -58,43 +60,57 @@ const LoadedAtlas& ReadAtlas(std::map<std::string, LoadedAtlas>& cache, const st
             return atlas;
         }
         auto texture = Texture::LoadShared(*image);
-        if (!texture) return atlas; // the loader logged why
+        if (!texture)
+            return atlas; // the loader logged why
         atlas.ordered = SpritesFromAtlas(texture, xml);
-        for (const auto& s : atlas.ordered) atlas.byName.emplace(s->name, s);
+        for (const auto &s : atlas.ordered)
+            atlas.byName.emplace(s->name, s);
         atlas.ok = true;
-    } catch (const FormatError& e) {
+    } catch (const FormatError &e) {
         Log::Error(std::string("Cannot read atlas for ") + sourceName + ": " + e.what());
     }
     return atlas;
 }
 
-AnimatorParameterType ParseType(const JsonValue& v) {
+AnimatorParameterType ParseType(const JsonValue &v) {
     const std::string t = v.RequireString();
-    if (t == "bool") return AnimatorParameterType::Bool;
-    if (t == "int") return AnimatorParameterType::Int;
-    if (t == "float") return AnimatorParameterType::Float;
-    if (t == "trigger") return AnimatorParameterType::Trigger;
+    if (t == "bool")
+        return AnimatorParameterType::Bool;
+    if (t == "int")
+        return AnimatorParameterType::Int;
+    if (t == "float")
+        return AnimatorParameterType::Float;
+    if (t == "trigger")
+        return AnimatorParameterType::Trigger;
     v.Fail("a parameter type \"bool\", \"int\", \"float\" or \"trigger\"");
 }
 
-AnimatorConditionMode ParseMode(const JsonValue& v) {
+AnimatorConditionMode ParseMode(const JsonValue &v) {
     const std::string m = v.RequireString();
-    if (m == "if") return AnimatorConditionMode::If;
-    if (m == "ifnot") return AnimatorConditionMode::IfNot;
-    if (m == "trigger") return AnimatorConditionMode::Trigger;
-    if (m == "greater") return AnimatorConditionMode::Greater;
-    if (m == "less") return AnimatorConditionMode::Less;
-    if (m == "equals") return AnimatorConditionMode::Equals;
-    if (m == "notequal") return AnimatorConditionMode::NotEqual;
+    if (m == "if")
+        return AnimatorConditionMode::If;
+    if (m == "ifnot")
+        return AnimatorConditionMode::IfNot;
+    if (m == "trigger")
+        return AnimatorConditionMode::Trigger;
+    if (m == "greater")
+        return AnimatorConditionMode::Greater;
+    if (m == "less")
+        return AnimatorConditionMode::Less;
+    if (m == "equals")
+        return AnimatorConditionMode::Equals;
+    if (m == "notequal")
+        return AnimatorConditionMode::NotEqual;
     v.Fail("a condition mode (if, ifnot, trigger, greater, less, equals, notequal)");
 }
 
-AnimatorTransition ParseTransition(const JsonValue& v, bool anyState) {
+AnimatorTransition ParseTransition(const JsonValue &v, bool anyState) {
     v.RequireObject();
     AnimatorTransition t;
-    if (!anyState) t.from = v["from"].RequireString();
+    if (!anyState)
+        t.from = v["from"].RequireString();
     t.to = v["to"].RequireString();
-    for (const JsonValue& c : v["conditions"].Items()) {
+    for (const JsonValue &c : v["conditions"].Items()) {
         c.RequireObject();
         AnimatorCondition cond;
         cond.parameter = c["parameter"].RequireString();
@@ -108,30 +124,32 @@ AnimatorTransition ParseTransition(const JsonValue& v, bool anyState) {
     return t;
 }
 
-std::shared_ptr<AnimationClip> ParseClip(const JsonValue& v, const std::string& folder,
-                                         const std::string& sourceName,
-                                         std::map<std::string, LoadedAtlas>& atlases) {
+std::shared_ptr<AnimationClip> ParseClip(const JsonValue &v, const std::string &folder,
+                                         const std::string &sourceName,
+                                         std::map<std::string, LoadedAtlas> &atlases) {
     v.RequireObject();
     auto clip = std::make_shared<AnimationClip>();
     clip->name = v["name"].RequireString();
     clip->fps = v["fps"].AsFloat(24.0f);
-    if (!(clip->fps > 0.0f)) clip->fps = 24.0f;
+    if (!(clip->fps > 0.0f))
+        clip->fps = 24.0f;
     clip->loop = v["loop"].AsBool(false);
     clip->explicitLength = v["length"].AsFloat(0.0f);
     const std::string where = sourceName + " clip \"" + clip->name + "\"";
     if (v.Has("atlas")) {
-        const LoadedAtlas& atlas = ReadAtlas(atlases, folder, v["atlas"].RequireString(), where);
+        const LoadedAtlas &atlas = ReadAtlas(atlases, folder, v["atlas"].RequireString(), where);
         if (atlas.ok) {
             if (v.Has("prefix")) {
                 const std::string prefix = v["prefix"].RequireString();
-                for (const auto& s : atlas.ordered) {
-                    if (WithoutTrailingDigits(s->name) == prefix) clip->frames.push_back(s);
+                for (const auto &s : atlas.ordered) {
+                    if (WithoutTrailingDigits(s->name) == prefix)
+                        clip->frames.push_back(s);
                 }
                 if (clip->frames.empty()) {
                     Log::Warning(where + ": no atlas frame is named \"" + prefix + "\" + digits");
                 }
             }
-            for (const JsonValue& f : v["frames"].Items()) {
+            for (const JsonValue &f : v["frames"].Items()) {
                 const std::string frameName = f.RequireString();
                 auto it = atlas.byName.find(frameName);
                 if (it == atlas.byName.end()) {
@@ -146,7 +164,8 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue& v, const std::string& 
         auto path = Paths::ResolveInside(folder, relative);
         Vec2 pivot{0.5f, 0.5f};
         const JsonValue p = v["pivot"];
-        if (!p.IsMissing()) pivot = {p[std::size_t{0}].RequireFloat(), p[std::size_t{1}].RequireFloat()};
+        if (!p.IsMissing())
+            pivot = {p[std::size_t{0}].RequireFloat(), p[std::size_t{1}].RequireFloat()};
         if (!path) {
             Log::Error(where + ": image path \"" + relative + "\" leaves the controller's folder");
         } else if (auto texture = Texture::LoadShared(*path)) {
@@ -155,7 +174,7 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue& v, const std::string& 
             clip->frames.push_back(sprite);
         }
     }
-    for (const JsonValue& e : v["events"].Items()) {
+    for (const JsonValue &e : v["events"].Items()) {
         e.RequireObject();
         AnimationEvent ev;
         ev.time = e["time"].RequireFloat();
@@ -163,20 +182,22 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue& v, const std::string& 
         ev.stringParameter = e["parameter"].AsString();
         clip->events.push_back(std::move(ev));
     }
-    std::stable_sort(clip->events.begin(), clip->events.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-    for (const JsonValue& c : v["curves"].Items()) {
+    std::stable_sort(
+        clip->events.begin(), clip->events.end(),
+        [](const AnimationEvent &a, const AnimationEvent &b) { return a.time < b.time; });
+    for (const JsonValue &c : v["curves"].Items()) {
         c.RequireObject();
         AnimationCurve curve;
         curve.path = c["path"].AsString();
         curve.property = c["property"].RequireString();
         curve.step = c["step"].AsBool(false);
-        for (const JsonValue& k : c["keys"].RequireArray().Items()) {
+        for (const JsonValue &k : c["keys"].RequireArray().Items()) {
             k.RequireArray();
-            curve.keys.emplace_back(k[std::size_t{0}].RequireFloat(), k[std::size_t{1}].RequireFloat());
+            curve.keys.emplace_back(k[std::size_t{0}].RequireFloat(),
+                                    k[std::size_t{1}].RequireFloat());
         }
         std::stable_sort(curve.keys.begin(), curve.keys.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
         clip->curves.push_back(std::move(curve));
     }
     return clip;
@@ -186,107 +207,127 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue& v, const std::string& 
 
 int AnimatorLayer::FindState(std::string_view stateName) const {
     for (size_t i = 0; i < states.size(); ++i) {
-        if (states[i].name == stateName) return static_cast<int>(i);
+        if (states[i].name == stateName)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 int AnimatorController::FindParameter(std::string_view parameterName) const {
     for (size_t i = 0; i < parameters.size(); ++i) {
-        if (parameters[i].name == parameterName) return static_cast<int>(i);
+        if (parameters[i].name == parameterName)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 std::shared_ptr<AnimationClip> AnimatorController::FindClip(std::string_view clipName) const {
-    for (const auto& c : clips) {
-        if (c && c->name == clipName) return c;
+    for (const auto &c : clips) {
+        if (c && c->name == clipName)
+            return c;
     }
     return nullptr;
 }
 
 void AnimatorController::Link() {
-    auto fail = [](const std::string& what) { throw std::invalid_argument(what); };
-    if (layers.empty()) fail("the controller has no layer");
-    for (auto& layer : layers) {
-        if (layer.states.empty()) fail("layer \"" + layer.name + "\" has no state");
-        for (auto& s : layer.states) {
+    auto fail = [](const std::string &what) { throw std::invalid_argument(what); };
+    if (layers.empty())
+        fail("the controller has no layer");
+    for (auto &layer : layers) {
+        if (layer.states.empty())
+            fail("layer \"" + layer.name + "\" has no state");
+        for (auto &s : layer.states) {
             s.clip.reset();
             if (!s.clipName.empty()) {
                 s.clip = FindClip(s.clipName);
-                if (!s.clip) fail("state \"" + s.name + "\" names a clip \"" + s.clipName +
-                                  "\" that does not exist");
+                if (!s.clip)
+                    fail("state \"" + s.name + "\" names a clip \"" + s.clipName +
+                         "\" that does not exist");
             }
             s.speedParameterIndex = -1;
             if (!s.speedParameter.empty()) {
                 s.speedParameterIndex = FindParameter(s.speedParameter);
-                if (s.speedParameterIndex < 0) fail("state \"" + s.name + "\" names a speed parameter \"" +
-                                                    s.speedParameter + "\" that does not exist");
+                if (s.speedParameterIndex < 0)
+                    fail("state \"" + s.name + "\" names a speed parameter \"" + s.speedParameter +
+                         "\" that does not exist");
             }
         }
         layer.defaultStateIndex = 0;
         if (!layer.defaultState.empty()) {
             layer.defaultStateIndex = layer.FindState(layer.defaultState);
-            if (layer.defaultStateIndex < 0) fail("layer \"" + layer.name + "\" has no default state \"" +
-                                                  layer.defaultState + "\"");
+            if (layer.defaultStateIndex < 0)
+                fail("layer \"" + layer.name + "\" has no default state \"" + layer.defaultState +
+                     "\"");
         }
-        auto linkTransition = [&](AnimatorTransition& t, bool any) {
+        auto linkTransition = [&](AnimatorTransition &t, bool any) {
             t.fromIndex = -1;
             if (!any) {
                 t.fromIndex = layer.FindState(t.from);
-                if (t.fromIndex < 0) fail("a transition starts from a state \"" + t.from +
-                                          "\" that does not exist");
+                if (t.fromIndex < 0)
+                    fail("a transition starts from a state \"" + t.from + "\" that does not exist");
             }
             t.toIndex = layer.FindState(t.to);
-            if (t.toIndex < 0) fail("a transition goes to a state \"" + t.to + "\" that does not exist");
-            for (auto& c : t.conditions) {
+            if (t.toIndex < 0)
+                fail("a transition goes to a state \"" + t.to + "\" that does not exist");
+            for (auto &c : t.conditions) {
                 c.parameterIndex = FindParameter(c.parameter);
-                if (c.parameterIndex < 0) fail("a transition to \"" + t.to + "\" tests a parameter \"" +
-                                               c.parameter + "\" that does not exist");
+                if (c.parameterIndex < 0)
+                    fail("a transition to \"" + t.to + "\" tests a parameter \"" + c.parameter +
+                         "\" that does not exist");
             }
         };
-        for (auto& t : layer.transitions) linkTransition(t, false);
-        for (auto& t : layer.anyStateTransitions) linkTransition(t, true);
+        for (auto &t : layer.transitions)
+            linkTransition(t, false);
+        for (auto &t : layer.anyStateTransitions)
+            linkTransition(t, true);
     }
     ++revision_;
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view json,
-                                                              const std::string& folder,
-                                                              const std::string& sourceName) {
+                                                              const std::string &folder,
+                                                              const std::string &sourceName) {
     const auto doc = Marrowbeat::JsonDocument::Parse(json, sourceName);
     const JsonValue root = doc.root();
     root.RequireObject();
     auto controller = std::make_shared<AnimatorController>();
     controller->name = sourceName;
-    for (const JsonValue& p : root["parameters"].Items()) {
+    for (const JsonValue &p : root["parameters"].Items()) {
         p.RequireObject();
         AnimatorParameter param;
         param.name = p["name"].RequireString();
         param.type = ParseType(p["type"]);
         const JsonValue d = p["default"];
         switch (param.type) {
-        case AnimatorParameterType::Bool: param.defaultValue = d.AsBool(false) ? 1.0f : 0.0f; break;
-        case AnimatorParameterType::Int: param.defaultValue = static_cast<float>(d.AsInt(0)); break;
-        case AnimatorParameterType::Float: param.defaultValue = d.AsFloat(0.0f); break;
-        case AnimatorParameterType::Trigger: param.defaultValue = 0.0f; break;
+        case AnimatorParameterType::Bool:
+            param.defaultValue = d.AsBool(false) ? 1.0f : 0.0f;
+            break;
+        case AnimatorParameterType::Int:
+            param.defaultValue = static_cast<float>(d.AsInt(0));
+            break;
+        case AnimatorParameterType::Float:
+            param.defaultValue = d.AsFloat(0.0f);
+            break;
+        case AnimatorParameterType::Trigger:
+            param.defaultValue = 0.0f;
+            break;
         }
         controller->parameters.push_back(std::move(param));
     }
     std::map<std::string, LoadedAtlas> atlases;
-    for (const JsonValue& c : root["clips"].Items()) {
+    for (const JsonValue &c : root["clips"].Items()) {
         controller->clips.push_back(ParseClip(c, folder, sourceName, atlases));
     }
     const JsonValue layers = root["layers"];
     layers.RequireArray();
-    for (const JsonValue& l : layers.Items()) {
+    for (const JsonValue &l : layers.Items()) {
         l.RequireObject();
         AnimatorLayer layer;
         layer.name = l["name"].AsString("Base");
         layer.defaultState = l["defaultState"].AsString();
         const JsonValue states = l["states"];
         states.RequireArray();
-        for (const JsonValue& s : states.Items()) {
+        for (const JsonValue &s : states.Items()) {
             s.RequireObject();
             AnimatorState state;
             state.name = s["name"].RequireString();
@@ -295,23 +336,23 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
             state.speedParameter = s["speedParameter"].AsString();
             layer.states.push_back(std::move(state));
         }
-        for (const JsonValue& t : l["transitions"].Items()) {
+        for (const JsonValue &t : l["transitions"].Items()) {
             layer.transitions.push_back(ParseTransition(t, false));
         }
-        for (const JsonValue& t : l["anyStateTransitions"].Items()) {
+        for (const JsonValue &t : l["anyStateTransitions"].Items()) {
             layer.anyStateTransitions.push_back(ParseTransition(t, true));
         }
         controller->layers.push_back(std::move(layer));
     }
     try {
         controller->Link();
-    } catch (const std::invalid_argument& e) {
+    } catch (const std::invalid_argument &e) {
         throw FormatError(sourceName, 0, e.what());
     }
     return controller;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path) {
+std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string &path) {
     std::string error;
     auto text = ReadFile(path, &error);
     if (!text) {
@@ -320,7 +361,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& 
     }
     try {
         return Parse(*text, FolderOf(path), path);
-    } catch (const FormatError& e) {
+    } catch (const FormatError &e) {
         Log::Error(std::string("Invalid animator controller: ") + e.what());
         return nullptr;
     }

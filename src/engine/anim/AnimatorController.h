@@ -67,12 +67,11 @@ public:
 
     // Reads a controller file. Null, with an error line naming the file and the problem,
     // when it cannot be read or is not a valid controller.
-    static std::shared_ptr<AnimatorController> Load(const std::string& path);
+    static std::shared_ptr<AnimatorController> Load(const std::string &path);
     // Parses controller JSON; paths in it are relative to folder. Throws
     // Marrowbeat::FormatError (file, position, what was expected).
-    static std::shared_ptr<AnimatorController> Parse(std::string_view json,
-                                                     const std::string& folder,
-                                                     const std::string& sourceName);
+    static std::shared_ptr<AnimatorController>
+    Parse(std::string_view json, const std::string &folder, const std::string &sourceName);
 
     std::string name;
     std::vector<AnimatorParameter> parameters;

@@ -16,11 +16,11 @@ class AnimatorOverrideController final : public AnimatorController {
 public:
     explicit AnimatorOverrideController(std::shared_ptr<AnimatorController> base);
 
-    const std::shared_ptr<AnimatorController>& baseController() const { return base_; }
+    const std::shared_ptr<AnimatorController> &baseController() const { return base_; }
     // Replaces the clip named originalClipName (null restores the original).
-    void SetOverride(const std::string& originalClipName, std::shared_ptr<AnimationClip> clip);
-    std::shared_ptr<AnimationClip> GetOverride(const std::string& originalClipName) const;
-    const std::map<std::string, std::shared_ptr<AnimationClip>>& overrides() const {
+    void SetOverride(const std::string &originalClipName, std::shared_ptr<AnimationClip> clip);
+    std::shared_ptr<AnimationClip> GetOverride(const std::string &originalClipName) const;
+    const std::map<std::string, std::shared_ptr<AnimationClip>> &overrides() const {
         return overrides_;
     }
     int overridesCount() const { return static_cast<int>(overrides_.size()); }

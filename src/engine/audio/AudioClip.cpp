@@ -14,7 +14,7 @@ namespace Engine {
 // tracks never stalls a frame. It lives as long as the process and is joined on exit.
 class AudioClipLoader final {
 public:
-    static AudioClipLoader& Get() {
+    static AudioClipLoader &Get() {
         static AudioClipLoader loader;
         return loader;
     }
@@ -23,12 +23,13 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock);
             jobs.push_back(std::move(job));
-            if (!worker.joinable()) worker = std::thread([this] { Run(); });
+            if (!worker.joinable())
+                worker = std::thread([this] { Run(); });
         }
         wake.notify_one();
     }
 
-    static void Decode(AudioClip& clip, const std::vector<uint8_t>& bytes) {
+    static void Decode(AudioClip &clip, const std::vector<uint8_t> &bytes) {
         Platform::DecodedAudio decoded = Platform::DecodeAudio(bytes, clip.name());
         if (decoded.ok) {
             clip.Finish(std::move(decoded.stereo48k));
@@ -37,7 +38,7 @@ public:
         }
     }
 
-    static void DecodeFile(AudioClip& clip, const std::string& path) {
+    static void DecodeFile(AudioClip &clip, const std::string &path) {
         std::string error;
         auto bytes = ReadFileBytes(path, &error);
         if (!bytes) {
@@ -53,7 +54,8 @@ public:
             quitting = true;
         }
         wake.notify_one();
-        if (worker.joinable()) worker.join();
+        if (worker.joinable())
+            worker.join();
     }
 
 private:
@@ -63,7 +65,8 @@ private:
             {
                 std::unique_lock<std::mutex> guard(lock);
                 wake.wait(guard, [this] { return quitting || !jobs.empty(); });
-                if (quitting) return;
+                if (quitting)
+                    return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
@@ -80,31 +83,29 @@ private:
 
 AudioClip::AudioClip(std::string clipName) : name_(std::move(clipName)) {}
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string &path) {
     auto clip = std::make_shared<AudioClip>(path);
     clip->state.store(AudioDataLoadState::Loading, std::memory_order_release);
     AudioClipLoader::Get().Enqueue([clip, path] { AudioClipLoader::DecodeFile(*clip, path); });
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::vector<uint8_t> bytes,
-                                                     std::string name) {
+std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::vector<uint8_t> bytes, std::string name) {
     auto clip = std::make_shared<AudioClip>(std::move(name));
     clip->state.store(AudioDataLoadState::Loading, std::memory_order_release);
-    AudioClipLoader::Get().Enqueue([clip, data = std::move(bytes)] {
-        AudioClipLoader::Decode(*clip, data);
-    });
+    AudioClipLoader::Get().Enqueue(
+        [clip, data = std::move(bytes)] { AudioClipLoader::Decode(*clip, data); });
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadNow(const std::string& path) {
+std::shared_ptr<AudioClip> AudioClip::LoadNow(const std::string &path) {
     auto clip = std::make_shared<AudioClip>(path);
     clip->state.store(AudioDataLoadState::Loading, std::memory_order_release);
     AudioClipLoader::DecodeFile(*clip, path);
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadFromMemoryNow(const std::vector<uint8_t>& bytes,
+std::shared_ptr<AudioClip> AudioClip::LoadFromMemoryNow(const std::vector<uint8_t> &bytes,
                                                         std::string name) {
     auto clip = std::make_shared<AudioClip>(std::move(name));
     clip->state.store(AudioDataLoadState::Loading, std::memory_order_release);

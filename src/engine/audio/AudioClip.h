@@ -17,18 +17,17 @@ class AudioClip final {
 public:
     // Starts decoding the file on the loader thread; the clip reads as Loading until done.
     // A missing or undecodable file ends as Failed, with an error line in the log.
-    static std::shared_ptr<AudioClip> Load(const std::string& path);
+    static std::shared_ptr<AudioClip> Load(const std::string &path);
     // The same for bytes already in memory (a file fetched by a web request).
-    static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<uint8_t> bytes,
-                                                     std::string name);
+    static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<uint8_t> bytes, std::string name);
     // Decodes on the calling thread (tools, tests); returns Failed clips too, never null.
-    static std::shared_ptr<AudioClip> LoadNow(const std::string& path);
-    static std::shared_ptr<AudioClip> LoadFromMemoryNow(const std::vector<uint8_t>& bytes,
+    static std::shared_ptr<AudioClip> LoadNow(const std::string &path);
+    static std::shared_ptr<AudioClip> LoadFromMemoryNow(const std::vector<uint8_t> &bytes,
                                                         std::string name);
     // A clip from samples made in code: interleaved stereo at 48 kHz.
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> stereo48k);
 
-    const std::string& name() const { return name_; }
+    const std::string &name() const { return name_; }
     AudioDataLoadState loadState() const { return state.load(std::memory_order_acquire); }
     bool isLoaded() const { return loadState() == AudioDataLoadState::Loaded; }
     // Blocks until the loader is done with this clip; true when it loaded.
@@ -42,7 +41,7 @@ public:
     static constexpr int frequency() { return 48000; }
     static constexpr int channels() { return 2; }
     // Interleaved stereo samples; valid (and unchanging) once loaded.
-    const float* data() const { return samples.data(); }
+    const float *data() const { return samples.data(); }
 
     explicit AudioClip(std::string clipName);
 

@@ -13,12 +13,12 @@ std::shared_ptr<AudioVoice> AudioMixer::CreateVoice() {
     return voice;
 }
 
-void AudioMixer::RemoveVoice(const std::shared_ptr<AudioVoice>& voice) {
+void AudioMixer::RemoveVoice(const std::shared_ptr<AudioVoice> &voice) {
     std::lock_guard<std::mutex> guard(lock);
     std::erase(voices, voice);
 }
 
-void AudioMixer::SetClip(AudioVoice& voice, std::shared_ptr<AudioClip> clip) {
+void AudioMixer::SetClip(AudioVoice &voice, std::shared_ptr<AudioClip> clip) {
     std::lock_guard<std::mutex> guard(lock);
     voice.clip = std::move(clip);
     voice.mixing = false;
@@ -27,30 +27,31 @@ void AudioMixer::SetClip(AudioVoice& voice, std::shared_ptr<AudioClip> clip) {
     voice.position.store(0);
 }
 
-void AudioMixer::SetVolume(AudioVoice& voice, float volume) {
+void AudioMixer::SetVolume(AudioVoice &voice, float volume) {
     std::lock_guard<std::mutex> guard(lock);
     voice.volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
-void AudioMixer::SetMute(AudioVoice& voice, bool mute) {
+void AudioMixer::SetMute(AudioVoice &voice, bool mute) {
     std::lock_guard<std::mutex> guard(lock);
     voice.mute = mute;
 }
 
-void AudioMixer::SetLoop(AudioVoice& voice, bool loop) {
+void AudioMixer::SetLoop(AudioVoice &voice, bool loop) {
     std::lock_guard<std::mutex> guard(lock);
     voice.loop = loop;
 }
 
-void AudioMixer::SetPosition(AudioVoice& voice, int64_t frame) {
+void AudioMixer::SetPosition(AudioVoice &voice, int64_t frame) {
     std::lock_guard<std::mutex> guard(lock);
     const int64_t frames = voice.clip ? voice.clip->frameCount() : 0;
     frame = std::max<int64_t>(0, frame);
-    if (frames > 0) frame = std::min(frame, frames - 1);
+    if (frames > 0)
+        frame = std::min(frame, frames - 1);
     voice.position.store(frame);
 }
 
-void AudioMixer::QueueStart(AudioVoice& voice, int64_t fromFrame) {
+void AudioMixer::QueueStart(AudioVoice &voice, int64_t fromFrame) {
     std::lock_guard<std::mutex> guard(lock);
     voice.mixing = false;
     voice.pendingStart = true;
@@ -58,13 +59,13 @@ void AudioMixer::QueueStart(AudioVoice& voice, int64_t fromFrame) {
     voice.position.store(std::max<int64_t>(0, fromFrame));
 }
 
-void AudioMixer::Halt(AudioVoice& voice) {
+void AudioMixer::Halt(AudioVoice &voice) {
     std::lock_guard<std::mutex> guard(lock);
     voice.mixing = false;
     voice.pendingStart = false;
 }
 
-void AudioMixer::Stop(AudioVoice& voice) {
+void AudioMixer::Stop(AudioVoice &voice) {
     std::lock_guard<std::mutex> guard(lock);
     voice.mixing = false;
     voice.pendingStart = false;
@@ -74,39 +75,43 @@ void AudioMixer::Stop(AudioVoice& voice) {
 
 void AudioMixer::CommitStarts() {
     std::lock_guard<std::mutex> guard(lock);
-    for (auto& v : voices) {
-        if (!v->pendingStart || !v->clip) continue;
+    for (auto &v : voices) {
+        if (!v->pendingStart || !v->clip)
+            continue;
         const auto state = v->clip->loadState();
-        if (state == AudioDataLoadState::Loading) continue; // starts once decoded
+        if (state == AudioDataLoadState::Loading)
+            continue; // starts once decoded
         v->pendingStart = false;
         if (state != AudioDataLoadState::Loaded || v->clip->frameCount() == 0) {
             v->finished = true;
             continue;
         }
-        if (v->position.load() >= v->clip->frameCount()) v->position.store(0);
+        if (v->position.load() >= v->clip->frameCount())
+            v->position.store(0);
         v->mixing = true;
     }
 }
 
 void AudioMixer::HaltAll() {
     std::lock_guard<std::mutex> guard(lock);
-    for (auto& v : voices) {
+    for (auto &v : voices) {
         v->mixing = false;
         v->pendingStart = false;
     }
 }
 
-void AudioMixer::Mix(float* out, int frames) {
+void AudioMixer::Mix(float *out, int frames) {
     const size_t n = static_cast<size_t>(frames) * kChannels;
     std::fill(out, out + n, 0.0f);
     const float gainMaster = master.load();
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (auto& v : voices) {
-            if (!v->mixing) continue;
-            const AudioClip& clip = *v->clip;
+        for (auto &v : voices) {
+            if (!v->mixing)
+                continue;
+            const AudioClip &clip = *v->clip;
             const int64_t length = clip.frameCount();
-            const float* src = clip.data();
+            const float *src = clip.data();
             const float gain = v->mute ? 0.0f : v->volume * gainMaster;
             int64_t pos = v->position.load(std::memory_order_relaxed);
             int done = 0;
@@ -122,10 +127,11 @@ void AudioMixer::Mix(float* out, int frames) {
                     }
                 }
                 const int run = static_cast<int>(std::min<int64_t>(frames - done, length - pos));
-                const float* s = src + pos * 2;
-                float* d = out + static_cast<size_t>(done) * 2;
+                const float *s = src + pos * 2;
+                float *d = out + static_cast<size_t>(done) * 2;
                 if (gain != 0.0f) {
-                    for (int i = 0; i < run * 2; ++i) d[i] += s[i] * gain;
+                    for (int i = 0; i < run * 2; ++i)
+                        d[i] += s[i] * gain;
                 }
                 done += run;
                 pos += run;
@@ -140,15 +146,17 @@ void AudioMixer::Mix(float* out, int frames) {
             }
             v->position.store(pos, std::memory_order_relaxed);
         }
-        std::erase_if(voices, [](const std::shared_ptr<AudioVoice>& v) {
-            return v->oneShot && v->finished;
-        });
+        std::erase_if(
+            voices, [](const std::shared_ptr<AudioVoice> &v) { return v->oneShot && v->finished; });
     }
-    for (size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
     mixedFrames.fetch_add(frames);
 }
 
-void AudioMixer::SetMasterVolume(float volume) { master.store(std::clamp(volume, 0.0f, 1.0f)); }
+void AudioMixer::SetMasterVolume(float volume) {
+    master.store(std::clamp(volume, 0.0f, 1.0f));
+}
 
 std::size_t AudioMixer::voiceCount() const {
     std::lock_guard<std::mutex> guard(lock);

@@ -35,23 +35,23 @@ public:
     static constexpr int kChannels = 2;
 
     AudioMixer() = default;
-    AudioMixer(const AudioMixer&) = delete;
-    AudioMixer& operator=(const AudioMixer&) = delete;
+    AudioMixer(const AudioMixer &) = delete;
+    AudioMixer &operator=(const AudioMixer &) = delete;
 
     std::shared_ptr<AudioVoice> CreateVoice();
-    void RemoveVoice(const std::shared_ptr<AudioVoice>& voice);
+    void RemoveVoice(const std::shared_ptr<AudioVoice> &voice);
 
     // Every change below takes the lock once; none blocks longer than one mix call.
-    void SetClip(AudioVoice& voice, std::shared_ptr<AudioClip> clip);
-    void SetVolume(AudioVoice& voice, float volume);
-    void SetMute(AudioVoice& voice, bool mute);
-    void SetLoop(AudioVoice& voice, bool loop);
-    void SetPosition(AudioVoice& voice, int64_t frame);
+    void SetClip(AudioVoice &voice, std::shared_ptr<AudioClip> clip);
+    void SetVolume(AudioVoice &voice, float volume);
+    void SetMute(AudioVoice &voice, bool mute);
+    void SetLoop(AudioVoice &voice, bool loop);
+    void SetPosition(AudioVoice &voice, int64_t frame);
     // Queues a start at the given frame; QueueStart'ed voices begin together in
     // CommitStarts, so sounds started in one game frame start on the same sample.
-    void QueueStart(AudioVoice& voice, int64_t fromFrame);
-    void Halt(AudioVoice& voice); // stops taking samples, keeps the position
-    void Stop(AudioVoice& voice); // stops and rewinds
+    void QueueStart(AudioVoice &voice, int64_t fromFrame);
+    void Halt(AudioVoice &voice); // stops taking samples, keeps the position
+    void Stop(AudioVoice &voice); // stops and rewinds
     // Starts every queued voice whose clip has finished loading.
     void CommitStarts();
     // Stops every voice: the device went away.
@@ -59,7 +59,7 @@ public:
 
     // Adds frames of every mixing voice into out (interleaved stereo, frames*2 floats),
     // overwriting it; applies the master volume and clamps to [-1, 1].
-    void Mix(float* out, int frames);
+    void Mix(float *out, int frames);
 
     void SetMasterVolume(float volume);
     float masterVolume() const { return master.load(); }

@@ -11,25 +11,29 @@
 namespace Engine {
 namespace {
 
-std::vector<AudioSource*>& Sources() {
+std::vector<AudioSource *> &Sources() {
     // Never freed: components may outlive static destruction order at exit.
-    static auto* sources = new std::vector<AudioSource*>();
+    static auto *sources = new std::vector<AudioSource *>();
     return *sources;
 }
 
 } // namespace
 
-AudioSource::AudioSource() { Sources().push_back(this); }
+AudioSource::AudioSource() {
+    Sources().push_back(this);
+}
 
 AudioSource::~AudioSource() {
     std::erase(Sources(), this);
-    if (voice_) AudioSystem::mixer().RemoveVoice(voice_);
+    if (voice_)
+        AudioSystem::mixer().RemoveVoice(voice_);
 }
 
-AudioVoice& AudioSource::Voice() {
+AudioVoice &AudioSource::Voice() {
     // A backend restart (tests bring the engine up and down) forgets the old voices.
     if (!voice_ || generation_ != AudioSystem::generation()) {
-        if (voice_) AudioSystem::mixer().RemoveVoice(voice_);
+        if (voice_)
+            AudioSystem::mixer().RemoveVoice(voice_);
         voice_ = AudioSystem::mixer().CreateVoice();
         voiceClip_.reset();
         generation_ = AudioSystem::generation();
@@ -38,8 +42,8 @@ AudioVoice& AudioSource::Voice() {
 }
 
 void AudioSource::Sync() {
-    AudioMixer& mixer = AudioSystem::mixer();
-    AudioVoice& v = Voice();
+    AudioMixer &mixer = AudioSystem::mixer();
+    AudioVoice &v = Voice();
     if (voiceClip_ != clip) {
         voiceClip_ = clip;
         paused_ = false;
@@ -62,7 +66,7 @@ void AudioSource::Play() {
                      " failed to load and cannot play");
         return;
     }
-    AudioVoice& v = Voice();
+    AudioVoice &v = Voice();
     // Play always starts over, unless a position was set while stopped.
     const bool stopped = !v.mixing && !v.pendingStart;
     const int64_t from = stopped ? v.position.load() : 0;
@@ -70,7 +74,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Pause() {
-    AudioVoice& v = Voice();
+    AudioVoice &v = Voice();
     if (v.mixing || v.pendingStart) {
         AudioSystem::mixer().Halt(v);
         paused_ = true;
@@ -78,10 +82,11 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::UnPause() {
-    if (!paused_) return;
+    if (!paused_)
+        return;
     Sync();
     paused_ = false;
-    AudioVoice& v = Voice();
+    AudioVoice &v = Voice();
     AudioSystem::mixer().QueueStart(v, v.position.load());
 }
 
@@ -91,8 +96,9 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale) {
-    if (!shot || shot->loadState() == AudioDataLoadState::Failed) return;
-    AudioMixer& mixer = AudioSystem::mixer();
+    if (!shot || shot->loadState() == AudioDataLoadState::Failed)
+        return;
+    AudioMixer &mixer = AudioSystem::mixer();
     auto v = mixer.CreateVoice();
     v->oneShot = true;
     mixer.SetClip(*v, std::move(shot));
@@ -102,13 +108,16 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
 }
 
 bool AudioSource::isPlaying() const {
-    if (!voice_ || generation_ != AudioSystem::generation()) return false;
-    if (!AudioSystem::isRunning()) return false;
+    if (!voice_ || generation_ != AudioSystem::generation())
+        return false;
+    if (!AudioSystem::isRunning())
+        return false;
     return voice_->mixing || voice_->pendingStart;
 }
 
 int64_t AudioSource::timeSamples() const {
-    if (!voice_ || generation_ != AudioSystem::generation()) return 0;
+    if (!voice_ || generation_ != AudioSystem::generation())
+        return 0;
     return voice_->position.load();
 }
 
@@ -122,18 +131,21 @@ void AudioSource::SetTimeSamples(int64_t frames) {
 }
 
 void AudioSource::SetTime(float seconds) {
-    if (!std::isfinite(seconds)) return;
-    SetTimeSamples(static_cast<int64_t>(std::llround(static_cast<double>(seconds) *
-                                                     AudioMixer::kSampleRate)));
+    if (!std::isfinite(seconds))
+        return;
+    SetTimeSamples(
+        static_cast<int64_t>(std::llround(static_cast<double>(seconds) * AudioMixer::kSampleRate)));
 }
 
 void AudioSource::OnEnable() {
-    if (playOnAwake && clip) Play();
+    if (playOnAwake && clip)
+        Play();
 }
 
 void AudioSource::OnDisable() {
     // A source on an object that is switched off falls silent, like any of its behaviour.
-    if (voice_ && generation_ == AudioSystem::generation()) Stop();
+    if (voice_ && generation_ == AudioSystem::generation())
+        Stop();
 }
 
 void AudioSource::OnDestroy() {
@@ -144,8 +156,9 @@ void AudioSource::OnDestroy() {
 }
 
 void AudioSource::SyncAll() {
-    for (AudioSource* s : Sources()) {
-        if (s->voice_ || s->clip) s->Sync();
+    for (AudioSource *s : Sources()) {
+        if (s->voice_ || s->clip)
+            s->Sync();
     }
 }
 

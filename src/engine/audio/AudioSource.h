@@ -55,7 +55,7 @@ public:
     static void SyncAll();
 
 private:
-    AudioVoice& Voice();
+    AudioVoice &Voice();
     void Sync();
 
     std::shared_ptr<AudioVoice> voice_;

@@ -19,20 +19,20 @@ struct State {
     int64_t baseTicks = 0;
     int64_t mixedSinceBase = 0;
     std::vector<float> block;
-    std::vector<float>* capture = nullptr;
+    std::vector<float> *capture = nullptr;
     unsigned generation = 1;
 };
 
-State& S() {
+State &S() {
     // Never freed: sources destroyed during static destruction at exit still reach it.
-    static auto* state = new State();
+    static auto *state = new State();
     return *state;
 }
 
 } // namespace
 
 void AudioSystem::Init(AudioBackend wanted) {
-    State& s = S();
+    State &s = S();
     Shutdown();
     s.stopped = false;
     s.baseTicks = Clock::Ticks();
@@ -51,20 +51,26 @@ void AudioSystem::Init(AudioBackend wanted) {
 }
 
 void AudioSystem::Shutdown() {
-    State& s = S();
-    if (s.backend == AudioBackend::Device) Platform::AudioDevice::Close();
+    State &s = S();
+    if (s.backend == AudioBackend::Device)
+        Platform::AudioDevice::Close();
     s.mixer.HaltAll();
     s.backend = AudioBackend::None;
     s.capture = nullptr;
     ++s.generation;
 }
 
-AudioBackend AudioSystem::backend() { return S().backend; }
-AudioMixer& AudioSystem::mixer() { return S().mixer; }
+AudioBackend AudioSystem::backend() {
+    return S().backend;
+}
+AudioMixer &AudioSystem::mixer() {
+    return S().mixer;
+}
 
 void AudioSystem::BeginFrame() {
-    State& s = S();
-    if (s.stopped) return;
+    State &s = S();
+    if (s.stopped)
+        return;
     if (s.backend == AudioBackend::Device) {
         if (!Platform::AudioDevice::isRunning()) {
             Log::Warning("The audio device stopped; sounds stop with it");
@@ -72,7 +78,8 @@ void AudioSystem::BeginFrame() {
         }
         return;
     }
-    if (s.backend != AudioBackend::Manual) return;
+    if (s.backend != AudioBackend::Manual)
+        return;
     const int64_t ticks = Clock::Ticks() - s.baseTicks;
     const int64_t frequency = Clock::Frequency();
     if (ticks < 0) {
@@ -83,11 +90,11 @@ void AudioSystem::BeginFrame() {
     }
     // Integer maths when the clock's rate is a multiple of the sample rate (the manual
     // clock's is), so no fraction of a sample is ever lost.
-    const int64_t target = frequency % AudioMixer::kSampleRate == 0
-                               ? ticks / (frequency / AudioMixer::kSampleRate)
-                               : static_cast<int64_t>(static_cast<double>(ticks) /
-                                                      static_cast<double>(frequency) *
-                                                      AudioMixer::kSampleRate);
+    const int64_t target =
+        frequency % AudioMixer::kSampleRate == 0
+            ? ticks / (frequency / AudioMixer::kSampleRate)
+            : static_cast<int64_t>(static_cast<double>(ticks) / static_cast<double>(frequency) *
+                                   AudioMixer::kSampleRate);
     if (target > s.mixedSinceBase) {
         const int64_t frames = target - s.mixedSinceBase;
         s.mixedSinceBase = target;
@@ -96,38 +103,47 @@ void AudioSystem::BeginFrame() {
 }
 
 void AudioSystem::MixManual(int64_t frames) {
-    State& s = S();
-    if (s.stopped) return;
+    State &s = S();
+    if (s.stopped)
+        return;
     constexpr int64_t kChunk = 4096;
     while (frames > 0) {
         const int n = static_cast<int>(std::min(frames, kChunk));
         s.block.resize(static_cast<size_t>(n) * AudioMixer::kChannels);
         s.mixer.Mix(s.block.data(), n);
-        if (s.capture) s.capture->insert(s.capture->end(), s.block.begin(), s.block.end());
+        if (s.capture)
+            s.capture->insert(s.capture->end(), s.block.begin(), s.block.end());
         frames -= n;
     }
 }
 
 void AudioSystem::EndFrame() {
-    State& s = S();
+    State &s = S();
     s.mixer.SetMasterVolume(AudioListener::volume);
-    if (s.stopped || s.backend == AudioBackend::None) return;
+    if (s.stopped || s.backend == AudioBackend::None)
+        return;
     s.mixer.CommitStarts();
 }
 
 bool AudioSystem::isRunning() {
-    const State& s = S();
+    const State &s = S();
     return s.backend != AudioBackend::None && !s.stopped;
 }
 
 void AudioSystem::StopDevice() {
-    State& s = S();
+    State &s = S();
     s.stopped = true;
     s.mixer.HaltAll();
 }
 
-void AudioSystem::SetCapture(std::vector<float>* sink) { S().capture = sink; }
-int64_t AudioSystem::framesMixed() { return S().mixer.framesMixed(); }
-unsigned AudioSystem::generation() { return S().generation; }
+void AudioSystem::SetCapture(std::vector<float> *sink) {
+    S().capture = sink;
+}
+int64_t AudioSystem::framesMixed() {
+    return S().mixer.framesMixed();
+}
+unsigned AudioSystem::generation() {
+    return S().generation;
+}
 
 } // namespace Engine

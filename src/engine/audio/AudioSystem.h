@@ -24,7 +24,7 @@ public:
     static void Init(AudioBackend wanted);
     static void Shutdown();
     static AudioBackend backend();
-    static AudioMixer& mixer();
+    static AudioMixer &mixer();
 
     // Start of a frame: the manual backend mixes every sample up to the engine clock's
     // current time (so 1/60 s steps mix exactly 800 samples each); the device backend
@@ -43,7 +43,7 @@ public:
     static void StopDevice();
 
     // Manual backend: appends every mixed sample (interleaved stereo) to sink; nullptr stops.
-    static void SetCapture(std::vector<float>* sink);
+    static void SetCapture(std::vector<float> *sink);
     // Samples mixed so far by the current backend.
     static int64_t framesMixed();
     // Bumped whenever the backend stops or restarts; sources use it to forget old voices.

@@ -11,14 +11,15 @@ namespace {
 
 // vorbisfile reads through these callbacks so that files and downloaded bytes share a path.
 struct MemoryReader {
-    const uint8_t* bytes = nullptr;
+    const uint8_t *bytes = nullptr;
     size_t size = 0;
     size_t at = 0;
 };
 
-size_t ReadMem(void* out, size_t size, size_t count, void* source) {
-    auto* r = static_cast<MemoryReader*>(source);
-    if (size == 0) return 0;
+size_t ReadMem(void *out, size_t size, size_t count, void *source) {
+    auto *r = static_cast<MemoryReader *>(source);
+    if (size == 0)
+        return 0;
     const size_t want = size * count;
     const size_t n = std::min(want, r->size - r->at);
     std::memcpy(out, r->bytes + r->at, n);
@@ -26,33 +27,38 @@ size_t ReadMem(void* out, size_t size, size_t count, void* source) {
     return n / size;
 }
 
-int SeekMem(void* source, ogg_int64_t offset, int whence) {
-    auto* r = static_cast<MemoryReader*>(source);
+int SeekMem(void *source, ogg_int64_t offset, int whence) {
+    auto *r = static_cast<MemoryReader *>(source);
     ogg_int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(r->at);
-    if (whence == SEEK_END) base = static_cast<ogg_int64_t>(r->size);
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(r->at);
+    if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(r->size);
     const ogg_int64_t to = base + offset;
-    if (to < 0 || to > static_cast<ogg_int64_t>(r->size)) return -1;
+    if (to < 0 || to > static_cast<ogg_int64_t>(r->size))
+        return -1;
     r->at = static_cast<size_t>(to);
     return 0;
 }
 
-long TellMem(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->at); }
+long TellMem(void *source) {
+    return static_cast<long>(static_cast<MemoryReader *>(source)->at);
+}
 
-DecodedAudio Fail(const std::string& name, const std::string& why) {
+DecodedAudio Fail(const std::string &name, const std::string &why) {
     DecodedAudio d;
     d.error = name + ": " + why;
     return d;
 }
 
-DecodedAudio DecodeVorbis(const std::vector<uint8_t>& bytes, const std::string& name) {
+DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &name) {
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
     OggVorbis_File file;
     if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) {
         return Fail(name, "not a readable Ogg Vorbis stream");
     }
-    vorbis_info* info = ov_info(&file, -1);
+    vorbis_info *info = ov_info(&file, -1);
     if (info == nullptr || info->channels < 1 || info->rate < 1000 || info->rate > 384000) {
         ov_clear(&file);
         return Fail(name, "Ogg Vorbis stream with an unusable channel count or rate");
@@ -61,14 +67,17 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t>& bytes, const std::string& 
     const int rate = static_cast<int>(info->rate);
     std::vector<float> stereo;
     const ogg_int64_t total = ov_pcm_total(&file, -1);
-    if (total > 0 && total < (int64_t{1} << 31)) stereo.reserve(static_cast<size_t>(total) * 2);
+    if (total > 0 && total < (int64_t{1} << 31))
+        stereo.reserve(static_cast<size_t>(total) * 2);
     int section = 0;
     for (;;) {
-        float** pcm = nullptr;
+        float **pcm = nullptr;
         const long got = ov_read_float(&file, &pcm, 4096, &section);
-        if (got == 0) break;
+        if (got == 0)
+            break;
         if (got < 0) {
-            if (got == OV_HOLE) continue; // a gap in the stream: skip it, keep decoding
+            if (got == OV_HOLE)
+                continue; // a gap in the stream: skip it, keep decoding
             ov_clear(&file);
             return Fail(name, "corrupt Ogg Vorbis data");
         }
@@ -86,11 +95,12 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t>& bytes, const std::string& 
     return d;
 }
 
-DecodedAudio DecodeWav(const std::vector<uint8_t>& bytes, const std::string& name) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (rw == nullptr) return Fail(name, SDL_GetError());
+DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &name) {
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr)
+        return Fail(name, SDL_GetError());
     SDL_AudioSpec spec;
-    Uint8* buffer = nullptr;
+    Uint8 *buffer = nullptr;
     Uint32 length = 0;
     if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) {
         return Fail(name, std::string("not a readable WAV file (") + SDL_GetError() + ")");
@@ -100,7 +110,7 @@ DecodedAudio DecodeWav(const std::vector<uint8_t>& bytes, const std::string& nam
         return Fail(name, "WAV file with an unusable channel count or rate");
     }
     // SDL converts every WAV sample format to float stereo at the file's own rate.
-    SDL_AudioStream* stream =
+    SDL_AudioStream *stream =
         SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, spec.freq);
     if (stream == nullptr) {
         SDL_FreeWAV(buffer);
@@ -117,7 +127,8 @@ DecodedAudio DecodeWav(const std::vector<uint8_t>& bytes, const std::string& nam
         stereo.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
     }
     SDL_FreeAudioStream(stream);
-    if (!put) return Fail(name, "WAV conversion failed");
+    if (!put)
+        return Fail(name, "WAV conversion failed");
     stereo.resize(stereo.size() & ~size_t{1});
     DecodedAudio d;
     d.ok = true;
@@ -127,9 +138,10 @@ DecodedAudio DecodeWav(const std::vector<uint8_t>& bytes, const std::string& nam
 
 } // namespace
 
-std::vector<float> ResampleStereoTo48k(const std::vector<float>& stereo, int fromRate) {
+std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate) {
     const size_t inFrames = stereo.size() / 2;
-    if (fromRate == 48000 || inFrames == 0) return stereo;
+    if (fromRate == 48000 || inFrames == 0)
+        return stereo;
     const double step = static_cast<double>(fromRate) / 48000.0;
     const size_t outFrames = static_cast<size_t>(static_cast<double>(inFrames) / step);
     std::vector<float> out(outFrames * 2);
@@ -144,7 +156,7 @@ std::vector<float> ResampleStereoTo48k(const std::vector<float>& stereo, int fro
     return out;
 }
 
-DecodedAudio DecodeAudio(const std::vector<uint8_t>& bytes, const std::string& name) {
+DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
         return DecodeVorbis(bytes, name);
     }
@@ -152,7 +164,8 @@ DecodedAudio DecodeAudio(const std::vector<uint8_t>& bytes, const std::string& n
         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
         return DecodeWav(bytes, name);
     }
-    if (bytes.empty()) return Fail(name, "the file is empty");
+    if (bytes.empty())
+        return Fail(name, "the file is empty");
     return Fail(name, "neither Ogg Vorbis nor WAV data");
 }
 

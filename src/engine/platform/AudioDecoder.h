@@ -14,9 +14,9 @@ struct DecodedAudio {
 };
 
 // Tells the two formats apart by their first bytes ("OggS", "RIFF....WAVE").
-DecodedAudio DecodeAudio(const std::vector<uint8_t>& bytes, const std::string& name);
+DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name);
 
 // Resamples interleaved stereo from one rate to 48 kHz (linear interpolation).
-std::vector<float> ResampleStereoTo48k(const std::vector<float>& stereo, int fromRate);
+std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate);
 
 } // namespace Engine::Platform

@@ -10,19 +10,21 @@ namespace {
 SDL_AudioDeviceID device = 0;
 bool startedSubsystem = false;
 
-void SDLCALL Pull(void* user, Uint8* stream, int bytes) {
-    auto* mixer = static_cast<AudioMixer*>(user);
+void SDLCALL Pull(void *user, Uint8 *stream, int bytes) {
+    auto *mixer = static_cast<AudioMixer *>(user);
     const int frames = bytes / static_cast<int>(sizeof(float) * AudioMixer::kChannels);
-    mixer->Mix(reinterpret_cast<float*>(stream), frames);
+    mixer->Mix(reinterpret_cast<float *>(stream), frames);
 }
 
 } // namespace
 
-bool AudioDevice::Open(AudioMixer& mixer, std::string* error) {
-    if (device != 0) return true;
+bool AudioDevice::Open(AudioMixer &mixer, std::string *error) {
+    if (device != 0)
+        return true;
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (error) *error = SDL_GetError();
+            if (error)
+                *error = SDL_GetError();
             return false;
         }
         startedSubsystem = true;
@@ -39,7 +41,8 @@ bool AudioDevice::Open(AudioMixer& mixer, std::string* error) {
     // No changes allowed: SDL converts to whatever the card wants behind the callback.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        if (error) *error = SDL_GetError();
+        if (error)
+            *error = SDL_GetError();
         if (startedSubsystem) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             startedSubsystem = false;
@@ -61,7 +64,9 @@ void AudioDevice::Close() {
     }
 }
 
-bool AudioDevice::isOpen() { return device != 0; }
+bool AudioDevice::isOpen() {
+    return device != 0;
+}
 
 bool AudioDevice::isRunning() {
     return device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING;

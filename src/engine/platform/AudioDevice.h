@@ -12,7 +12,7 @@ namespace Engine::Platform {
 class AudioDevice final {
 public:
     // Opens the default output device; false (with the reason in *error) when there is none.
-    static bool Open(AudioMixer& mixer, std::string* error);
+    static bool Open(AudioMixer &mixer, std::string *error);
     static void Close();
     static bool isOpen();
     // False once the device has stopped (unplugged, driver gone) after being opened.

@@ -17,37 +17,42 @@
 namespace Engine::Platform {
 namespace {
 
-constexpr const char* kFontFile = "DejaVuSans.ttf";
+constexpr const char *kFontFile = "DejaVuSans.ttf";
 
 std::string FindFont() {
     std::vector<std::string> candidates;
     const std::string assets = Paths::AssetsPath();
-    if (!assets.empty()) candidates.push_back(Paths::Join(assets, std::string("fonts/") + kFontFile));
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF",
-                            "/usr/share/fonts/dejavu", "/usr/share/fonts/truetype",
-                            "/usr/local/share/fonts", "/system/fonts"}) {
+    if (!assets.empty())
+        candidates.push_back(Paths::Join(assets, std::string("fonts/") + kFontFile));
+    for (const char *dir :
+         {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF", "/usr/share/fonts/dejavu",
+          "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/system/fonts"}) {
         candidates.push_back(std::string(dir) + "/" + kFontFile);
     }
-    for (const auto& c : candidates) {
-        if (FileExists(c)) return c;
+    for (const auto &c : candidates) {
+        if (FileExists(c))
+            return c;
     }
     // The places fontconfig looks, searched through.
     std::vector<std::string> roots = {"/usr/share/fonts", "/usr/local/share/fonts"};
-    if (const char* home = std::getenv("HOME")) {
+    if (const char *home = std::getenv("HOME")) {
         roots.push_back(std::string(home) + "/.local/share/fonts");
         roots.push_back(std::string(home) + "/.fonts");
     }
     std::error_code ec;
-    for (const auto& root : roots) {
-        if (!std::filesystem::is_directory(root, ec)) continue;
+    for (const auto &root : roots) {
+        if (!std::filesystem::is_directory(root, ec))
+            continue;
         for (auto it = std::filesystem::recursive_directory_iterator(
                  root, std::filesystem::directory_options::skip_permission_denied, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->path().filename() == kFontFile) return it->path().string();
+            if (it->path().filename() == kFontFile)
+                return it->path().string();
         }
     }
     std::string looked;
-    for (const auto& c : candidates) looked += "\n  " + c;
+    for (const auto &c : candidates)
+        looked += "\n  " + c;
     Log::Error(std::string("No font for text: ") + kFontFile +
                " was not found (install the fonts-dejavu-core package). Looked in:" + looked +
                "\n  and under /usr/share/fonts, /usr/local/share/fonts, ~/.local/share/fonts");
@@ -56,18 +61,19 @@ std::string FindFont() {
 
 struct Faces {
     bool ttfStarted = false;
-    std::map<std::pair<int, bool>, TTF_Font*> open;
+    std::map<std::pair<int, bool>, TTF_Font *> open;
 };
 
-Faces& F() {
+Faces &F() {
     static Faces faces;
     return faces;
 }
 
-TTF_Font* Face(int pixelSize, bool bold) {
-    const std::string& path = Font::Path();
-    if (path.empty()) return nullptr;
-    Faces& f = F();
+TTF_Font *Face(int pixelSize, bool bold) {
+    const std::string &path = Font::Path();
+    if (path.empty())
+        return nullptr;
+    Faces &f = F();
     if (!f.ttfStarted) {
         if (TTF_WasInit() == 0 && TTF_Init() != 0) {
             Log::Error(std::string("Cannot start the font renderer: ") + TTF_GetError());
@@ -77,54 +83,61 @@ TTF_Font* Face(int pixelSize, bool bold) {
     }
     pixelSize = std::clamp(pixelSize, 1, 512);
     const auto key = std::make_pair(pixelSize, bold);
-    if (auto it = f.open.find(key); it != f.open.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    if (auto it = f.open.find(key); it != f.open.end())
+        return it->second;
+    TTF_Font *font = TTF_OpenFont(path.c_str(), pixelSize);
     if (font == nullptr) {
         Log::Error("Cannot open font " + path + ": " + TTF_GetError());
         f.open[key] = nullptr;
         return nullptr;
     }
-    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    if (bold)
+        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     f.open[key] = font;
     return font;
 }
 
-int Width(TTF_Font* font, const std::string& s) {
+int Width(TTF_Font *font, const std::string &s) {
     int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
+        return 0;
     return w;
 }
 
 } // namespace
 
-const std::string& Font::Path() {
+const std::string &Font::Path() {
     static const std::string path = FindFont();
     return path;
 }
 
-bool Font::available() { return !Path().empty(); }
+bool Font::available() {
+    return !Path().empty();
+}
 
-int Font::MeasureWidth(const std::string& line, int pixelSize, bool bold) {
-    TTF_Font* font = Face(pixelSize, bold);
+int Font::MeasureWidth(const std::string &line, int pixelSize, bool bold) {
+    TTF_Font *font = Face(pixelSize, bold);
     return font != nullptr ? Width(font, line) : 0;
 }
 
 int Font::LineHeight(int pixelSize, bool bold) {
-    TTF_Font* font = Face(pixelSize, bold);
+    TTF_Font *font = Face(pixelSize, bold);
     return font != nullptr ? TTF_FontLineSkip(font) : 0;
 }
 
-std::vector<std::string> Font::WrapLines(const std::string& text, int pixelSize, bool bold,
+std::vector<std::string> Font::WrapLines(const std::string &text, int pixelSize, bool bold,
                                          int wrapWidth) {
     std::vector<std::string> lines;
-    TTF_Font* font = Face(pixelSize, bold);
+    TTF_Font *font = Face(pixelSize, bold);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string paragraph = text.substr(start, end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        if (!paragraph.empty() && paragraph.back() == '\r')
+            paragraph.pop_back();
         if (font == nullptr || wrapWidth <= 0 || Width(font, paragraph) <= wrapWidth) {
             lines.push_back(paragraph);
         } else {
@@ -133,19 +146,23 @@ std::vector<std::string> Font::WrapLines(const std::string& text, int pixelSize,
             size_t i = 0;
             while (i < paragraph.size()) {
                 size_t j = paragraph.find(' ', i);
-                if (j == std::string::npos) j = paragraph.size();
+                if (j == std::string::npos)
+                    j = paragraph.size();
                 std::string word = paragraph.substr(i, j - i);
                 std::string candidate = line.empty() ? word : line + " " + word;
                 if (Width(font, candidate) <= wrapWidth) {
                     line = candidate;
                 } else {
-                    if (!line.empty()) lines.push_back(line);
+                    if (!line.empty())
+                        lines.push_back(line);
                     line.clear();
                     while (Width(font, word) > wrapWidth && word.size() > 1) {
                         size_t cut = word.size();
                         while (cut > 1 && Width(font, word.substr(0, cut)) > wrapWidth) {
                             --cut;
-                            while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+                            while (cut > 1 &&
+                                   (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                                --cut;
                         }
                         lines.push_back(word.substr(0, cut));
                         word = word.substr(cut);
@@ -156,38 +173,44 @@ std::vector<std::string> Font::WrapLines(const std::string& text, int pixelSize,
             }
             lines.push_back(line);
         }
-        if (end == text.size()) break;
+        if (end == text.size())
+            break;
         start = end + 1;
     }
     return lines;
 }
 
-RenderedText Font::Render(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+RenderedText Font::Render(const std::string &text, int pixelSize, bool bold, int wrapWidth,
                           int align, float lineSpacing) {
     RenderedText out;
-    TTF_Font* font = Face(pixelSize, bold);
-    if (font == nullptr || text.empty()) return out;
+    TTF_Font *font = Face(pixelSize, bold);
+    if (font == nullptr || text.empty())
+        return out;
     const auto lines = WrapLines(text, pixelSize, bold, wrapWidth);
-    const int skip = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * lineSpacing)));
+    const int skip =
+        std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * lineSpacing)));
     const int height = TTF_FontHeight(font);
     int widest = 0;
-    std::vector<SDL_Surface*> rendered;
-    for (const auto& line : lines) {
-        SDL_Surface* s = nullptr;
+    std::vector<SDL_Surface *> rendered;
+    for (const auto &line : lines) {
+        SDL_Surface *s = nullptr;
         if (!line.empty()) {
-            SDL_Surface* raw = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface *raw =
+                TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
             if (raw != nullptr) {
                 s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
                 SDL_FreeSurface(raw);
             }
         }
-        if (s != nullptr) widest = std::max(widest, s->w);
+        if (s != nullptr)
+            widest = std::max(widest, s->w);
         rendered.push_back(s);
     }
     out.width = std::max(wrapWidth, widest);
     out.height = skip * static_cast<int>(lines.size() - 1) + height;
     if (out.width <= 0 || out.height <= 0) {
-        for (auto* s : rendered) SDL_FreeSurface(s);
+        for (auto *s : rendered)
+            SDL_FreeSurface(s);
         out = RenderedText{};
         return out;
     }
@@ -197,19 +220,27 @@ RenderedText Font::Render(const std::string& text, int pixelSize, bool bold, int
         out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = 255;
     }
     for (size_t li = 0; li < rendered.size(); ++li) {
-        SDL_Surface* s = rendered[li];
-        if (s == nullptr) continue;
+        SDL_Surface *s = rendered[li];
+        if (s == nullptr)
+            continue;
         int x0 = 0;
-        if (align == 1) x0 = (out.width - s->w) / 2;
-        if (align == 2) x0 = out.width - s->w;
+        if (align == 1)
+            x0 = (out.width - s->w) / 2;
+        if (align == 2)
+            x0 = out.width - s->w;
         const int y0 = static_cast<int>(li) * skip;
         SDL_LockSurface(s);
         for (int y = 0; y < s->h && y0 + y < out.height; ++y) {
-            const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+            const auto *row = static_cast<const uint8_t *>(s->pixels) +
+                              static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
             for (int x = 0; x < s->w && x0 + x < out.width; ++x) {
-                if (x0 + x < 0) continue;
-                uint8_t& a = out.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(out.width) +
-                                       static_cast<size_t>(x0 + x)) * 4 + 3];
+                if (x0 + x < 0)
+                    continue;
+                uint8_t &a =
+                    out.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(out.width) +
+                              static_cast<size_t>(x0 + x)) *
+                                 4 +
+                             3];
                 a = std::max(a, row[x * 4 + 3]);
             }
         }
@@ -220,9 +251,10 @@ RenderedText Font::Render(const std::string& text, int pixelSize, bool bold, int
 }
 
 void Font::CloseAll() {
-    Faces& f = F();
-    for (auto& [key, font] : f.open) {
-        if (font != nullptr) TTF_CloseFont(font);
+    Faces &f = F();
+    for (auto &[key, font] : f.open) {
+        if (font != nullptr)
+            TTF_CloseFont(font);
     }
     f.open.clear();
     if (f.ttfStarted) {

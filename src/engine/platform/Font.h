@@ -18,17 +18,17 @@ class Font final {
 public:
     // Where the font file is: the assets' "fonts/DejaVuSans.ttf", then the usual system
     // font folders. Empty (and one error line in the log) when there is none.
-    static const std::string& Path();
+    static const std::string &Path();
     static bool available();
 
     // Breaks text into lines: at "\n", and between words where a line would grow past
     // wrapWidth pixels (0: no wrapping).
-    static std::vector<std::string> WrapLines(const std::string& text, int pixelSize, bool bold,
+    static std::vector<std::string> WrapLines(const std::string &text, int pixelSize, bool bold,
                                               int wrapWidth);
-    static int MeasureWidth(const std::string& line, int pixelSize, bool bold);
+    static int MeasureWidth(const std::string &line, int pixelSize, bool bold);
     static int LineHeight(int pixelSize, bool bold);
     // align: 0 left, 1 centre, 2 right (of the widest line, or of wrapWidth when given).
-    static RenderedText Render(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+    static RenderedText Render(const std::string &text, int pixelSize, bool bold, int wrapWidth,
                                int align, float lineSpacing);
     // Frees the opened font faces (shutdown, tests).
     static void CloseAll();

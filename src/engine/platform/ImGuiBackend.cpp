@@ -15,27 +15,35 @@ unsigned readyGeneration = 0;
 } // namespace
 
 bool ImGuiBackend::Init() {
-    if (ready && readyGeneration == RenderDevice::generation()) return true;
-    if (ready) Shutdown();
-    if (!RenderDevice::EnsureRenderer()) return false;
+    if (ready && readyGeneration == RenderDevice::generation())
+        return true;
+    if (ready)
+        Shutdown();
+    if (!RenderDevice::EnsureRenderer())
+        return false;
     ready = ImGui_ImplSDLRenderer_Init(RenderDevice::renderer());
     readyGeneration = RenderDevice::generation();
     return ready;
 }
 
 void ImGuiBackend::Shutdown() {
-    if (ready) ImGui_ImplSDLRenderer_Shutdown();
+    if (ready)
+        ImGui_ImplSDLRenderer_Shutdown();
     ready = false;
 }
 
-bool ImGuiBackend::isReady() { return ready && readyGeneration == RenderDevice::generation(); }
-
-void ImGuiBackend::NewFrame() {
-    if (isReady()) ImGui_ImplSDLRenderer_NewFrame();
+bool ImGuiBackend::isReady() {
+    return ready && readyGeneration == RenderDevice::generation();
 }
 
-void ImGuiBackend::Render(ImDrawData* data) {
-    if (isReady() && data != nullptr) ImGui_ImplSDLRenderer_RenderDrawData(data);
+void ImGuiBackend::NewFrame() {
+    if (isReady())
+        ImGui_ImplSDLRenderer_NewFrame();
+}
+
+void ImGuiBackend::Render(ImDrawData *data) {
+    if (isReady() && data != nullptr)
+        ImGui_ImplSDLRenderer_RenderDrawData(data);
 }
 
 } // namespace Engine::Platform

@@ -12,7 +12,7 @@ public:
     static void Shutdown();
     static bool isReady();
     static void NewFrame();
-    static void Render(ImDrawData* data);
+    static void Render(ImDrawData *data);
 };
 
 } // namespace Engine::Platform

@@ -20,9 +20,9 @@ static_assert(offsetof(DrawVertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
 
-SDL_Renderer* attached = nullptr;
-SDL_Renderer* own = nullptr;
-SDL_Surface* ownSurface = nullptr;
+SDL_Renderer *attached = nullptr;
+SDL_Renderer *own = nullptr;
+SDL_Surface *ownSurface = nullptr;
 unsigned gen = 1;
 
 void DropOwn() {
@@ -36,28 +36,31 @@ void DropOwn() {
     }
 }
 
-SDL_Renderer* Current() { return attached != nullptr ? attached : own; }
+SDL_Renderer *Current() {
+    return attached != nullptr ? attached : own;
+}
 
 void InitImage() {
     static std::once_flag once;
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
-SDL_Texture* Upload(const Texture& texture) {
-    SDL_Renderer* r = Current();
-    Texture::DeviceCopy& copy = texture.deviceCopy();
-    if (copy.generation != gen) copy.mirrored = nullptr; // went with the old renderer
+SDL_Texture *Upload(const Texture &texture) {
+    SDL_Renderer *r = Current();
+    Texture::DeviceCopy &copy = texture.deviceCopy();
+    if (copy.generation != gen)
+        copy.mirrored = nullptr; // went with the old renderer
     if (copy.handle != nullptr && copy.generation == gen && copy.version == texture.version()) {
-        return static_cast<SDL_Texture*>(copy.handle);
+        return static_cast<SDL_Texture *>(copy.handle);
     }
     if (copy.handle != nullptr && copy.generation == gen) {
         // Same size, new pixels: refresh in place.
-        auto* existing = static_cast<SDL_Texture*>(copy.handle);
+        auto *existing = static_cast<SDL_Texture *>(copy.handle);
         SDL_UpdateTexture(existing, nullptr, texture.pixels().data(), texture.width() * 4);
         copy.version = texture.version();
         return existing;
     }
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+    SDL_Texture *t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                        texture.width(), texture.height());
     if (t == nullptr) {
         // Remember the failure so it is logged once, not every frame.
@@ -80,44 +83,49 @@ SDL_Texture* Upload(const Texture& texture) {
     return t;
 }
 
-SDL_Texture* UploadMirrored(const Texture& texture) {
-    Texture::DeviceCopy& copy = texture.deviceCopy();
-    if (Upload(texture) == nullptr) return nullptr;
+SDL_Texture *UploadMirrored(const Texture &texture) {
+    Texture::DeviceCopy &copy = texture.deviceCopy();
+    if (Upload(texture) == nullptr)
+        return nullptr;
     if (copy.mirrored != nullptr && copy.mirroredVersion == texture.version()) {
-        return static_cast<SDL_Texture*>(copy.mirrored);
+        return static_cast<SDL_Texture *>(copy.mirrored);
     }
     const int w = texture.width();
     const int h = texture.height();
     std::vector<uint8_t> flipped(texture.pixels().size());
-    const auto& src = texture.pixels();
+    const auto &src = texture.pixels();
     for (int y = 0; y < h; ++y) {
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
         for (int x = 0; x < w; ++x) {
-            std::memcpy(&flipped[row + static_cast<size_t>(w - 1 - x) * 4], &src[row + static_cast<size_t>(x) * 4], 4);
+            std::memcpy(&flipped[row + static_cast<size_t>(w - 1 - x) * 4],
+                        &src[row + static_cast<size_t>(x) * 4], 4);
         }
     }
     if (copy.mirrored == nullptr) {
-        SDL_Texture* t = SDL_CreateTexture(Current(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (t == nullptr) return nullptr;
+        SDL_Texture *t =
+            SDL_CreateTexture(Current(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (t == nullptr)
+            return nullptr;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         copy.mirrored = t;
     }
-    SDL_UpdateTexture(static_cast<SDL_Texture*>(copy.mirrored), nullptr, flipped.data(), w * 4);
+    SDL_UpdateTexture(static_cast<SDL_Texture *>(copy.mirrored), nullptr, flipped.data(), w * 4);
     copy.mirroredVersion = texture.version();
-    return static_cast<SDL_Texture*>(copy.mirrored);
+    return static_cast<SDL_Texture *>(copy.mirrored);
 }
 
 } // namespace
 
-void RenderDevice::Attach(SDL_Renderer* renderer) {
+void RenderDevice::Attach(SDL_Renderer *renderer) {
     DropOwn();
     attached = renderer;
     ++gen;
 }
 
 void RenderDevice::AttachPlatformRenderer() {
-    if (SDL_Renderer* r = Platform::Renderer()) Attach(r);
+    if (SDL_Renderer *r = Platform::Renderer())
+        Attach(r);
 }
 
 void RenderDevice::Detach() {
@@ -127,10 +135,12 @@ void RenderDevice::Detach() {
 }
 
 bool RenderDevice::EnsureRenderer() {
-    if (Current() != nullptr) return true;
+    if (Current() != nullptr)
+        return true;
     ownSurface = SDL_CreateRGBSurfaceWithFormat(0, Screen::kLogicalWidth, Screen::kLogicalHeight,
                                                 32, SDL_PIXELFORMAT_RGBA32);
-    if (ownSurface == nullptr) return false;
+    if (ownSurface == nullptr)
+        return false;
     own = SDL_CreateSoftwareRenderer(ownSurface);
     if (own == nullptr) {
         Log::Error(std::string("Cannot make a software renderer: ") + SDL_GetError());
@@ -141,36 +151,46 @@ bool RenderDevice::EnsureRenderer() {
     return true;
 }
 
-bool RenderDevice::hasRenderer() { return Current() != nullptr; }
-SDL_Renderer* RenderDevice::renderer() { return Current(); }
-unsigned RenderDevice::generation() { return gen; }
+bool RenderDevice::hasRenderer() {
+    return Current() != nullptr;
+}
+SDL_Renderer *RenderDevice::renderer() {
+    return Current();
+}
+unsigned RenderDevice::generation() {
+    return gen;
+}
 
 void RenderDevice::Clear(Color c) {
-    SDL_Renderer* r = Current();
-    if (r == nullptr) return;
+    SDL_Renderer *r = Current();
+    if (r == nullptr)
+        return;
     auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
     SDL_SetRenderDrawColor(r, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     SDL_RenderClear(r);
 }
 
-bool RenderDevice::DrawTriangles(const Texture* texture, const DrawVertex* vertices,
-                                 int vertexCount, const int* indices, int indexCount) {
-    SDL_Renderer* r = Current();
-    if (r == nullptr || vertexCount <= 0) return false;
-    SDL_Texture* t = nullptr;
+bool RenderDevice::DrawTriangles(const Texture *texture, const DrawVertex *vertices,
+                                 int vertexCount, const int *indices, int indexCount) {
+    SDL_Renderer *r = Current();
+    if (r == nullptr || vertexCount <= 0)
+        return false;
+    SDL_Texture *t = nullptr;
     if (texture != nullptr) {
         t = Upload(*texture);
-        if (t == nullptr) return false;
+        if (t == nullptr)
+            return false;
     }
-    return SDL_RenderGeometry(r, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+    return SDL_RenderGeometry(r, t, reinterpret_cast<const SDL_Vertex *>(vertices), vertexCount,
                               indices, indexCount) == 0;
 }
 
-bool RenderDevice::DrawRect(const Texture& texture, Rect src, Rect dst, bool flipX, bool flipY,
+bool RenderDevice::DrawRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
                             Color color) {
-    SDL_Renderer* r = Current();
-    if (r == nullptr) return false;
-    SDL_Texture* t = nullptr;
+    SDL_Renderer *r = Current();
+    if (r == nullptr)
+        return false;
+    SDL_Texture *t = nullptr;
     if (flipX && !flipY) {
         t = UploadMirrored(texture);
         src.x = static_cast<float>(texture.width()) - src.x - src.width;
@@ -178,12 +198,14 @@ bool RenderDevice::DrawRect(const Texture& texture, Rect src, Rect dst, bool fli
     } else {
         t = Upload(texture);
     }
-    if (t == nullptr) return false;
+    if (t == nullptr)
+        return false;
     auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
     SDL_SetTextureColorMod(t, byte(color.r), byte(color.g), byte(color.b));
     SDL_SetTextureAlphaMod(t, byte(color.a));
     const SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
-                     static_cast<int>(std::lround(src.width)), static_cast<int>(std::lround(src.height))};
+                     static_cast<int>(std::lround(src.width)),
+                     static_cast<int>(std::lround(src.height))};
     // Whole pixels: the software renderer then copies rows without resampling when the
     // size matches, several times faster; at 1280x720 nothing is lost.
     const int x0 = static_cast<int>(std::lround(dst.x));
@@ -199,9 +221,10 @@ bool RenderDevice::DrawRect(const Texture& texture, Rect src, Rect dst, bool fli
     return ok == 0;
 }
 
-bool RenderDevice::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
-    SDL_Renderer* r = Current();
-    if (r == nullptr) return false;
+bool RenderDevice::ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba) {
+    SDL_Renderer *r = Current();
+    if (r == nullptr)
+        return false;
     if (SDL_GetRendererOutputSize(r, &width, &height) != 0 || width <= 0 || height <= 0) {
         return false;
     }
@@ -230,29 +253,31 @@ bool RenderDevice::ReadPixels(int& width, int& height, std::vector<uint8_t>& rgb
     return true;
 }
 
-void RenderDevice::ReleaseTexture(Texture::DeviceCopy& copy) {
+void RenderDevice::ReleaseTexture(Texture::DeviceCopy &copy) {
     if (copy.generation == gen && Current() != nullptr) {
-        if (copy.handle != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.handle));
-        if (copy.mirrored != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.mirrored));
+        if (copy.handle != nullptr)
+            SDL_DestroyTexture(static_cast<SDL_Texture *>(copy.handle));
+        if (copy.mirrored != nullptr)
+            SDL_DestroyTexture(static_cast<SDL_Texture *>(copy.mirrored));
     }
     copy.handle = nullptr;
     copy.mirrored = nullptr;
 }
 
-bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height,
-                 std::vector<uint8_t>& rgba, std::string& error) {
+bool DecodeImage(const uint8_t *bytes, size_t size, int &width, int &height,
+                 std::vector<uint8_t> &rgba, std::string &error) {
     InitImage();
     if (size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         error = size == 0 ? "empty image data" : "image data too large";
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    SDL_Surface* loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    SDL_Surface *loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
     if (loaded == nullptr) {
         error = std::string("not a readable PNG or JPEG image (") + IMG_GetError() + ")";
         return false;
     }
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface *converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (converted == nullptr) {
         error = SDL_GetError();
@@ -264,7 +289,7 @@ bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height,
     SDL_LockSurface(converted);
     for (int y = 0; y < height; ++y) {
         std::memcpy(rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
-                    static_cast<const uint8_t*>(converted->pixels) +
+                    static_cast<const uint8_t *>(converted->pixels) +
                         static_cast<size_t>(y) * static_cast<size_t>(converted->pitch),
                     static_cast<size_t>(width) * 4);
     }
@@ -273,17 +298,16 @@ bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height,
     return true;
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string& error) {
+bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba,
+              std::string &error) {
     InitImage();
     if (width <= 0 || height <= 0 ||
         rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         error = "no pixels to write";
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
-                                                        height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t *>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (s == nullptr) {
         error = SDL_GetError();
         return false;

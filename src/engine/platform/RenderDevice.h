@@ -25,7 +25,7 @@ class RenderDevice final {
 public:
     // The window code hands over the renderer it made (a window's, or the headless software
     // renderer on a 1280x720 surface), and takes it back before destroying it.
-    static void Attach(SDL_Renderer* renderer);
+    static void Attach(SDL_Renderer *renderer);
     static void Detach();
     // Attaches the window code's renderer, if the video is up.
     static void AttachPlatformRenderer();
@@ -33,29 +33,29 @@ public:
     // surface (tests and tools that draw without a window). False if neither works.
     static bool EnsureRenderer();
     static bool hasRenderer();
-    static SDL_Renderer* renderer();
+    static SDL_Renderer *renderer();
     // Changes with every attach and detach: texture copies of an older renderer are void.
     static unsigned generation();
 
     static void Clear(Color color);
     // Triangles in logical screen pixels (origin top-left); texture may be null (plain
     // colour). Indices are into vertices.
-    static bool DrawTriangles(const Texture* texture, const DrawVertex* vertices, int vertexCount,
-                              const int* indices, int indexCount);
+    static bool DrawTriangles(const Texture *texture, const DrawVertex *vertices, int vertexCount,
+                              const int *indices, int indexCount);
     // One axis-aligned textured rectangle (the fast path of the software renderer; SDL
     // batches these itself on GPU renderers). src in texture pixels, rows from the top.
-    static bool DrawRect(const Texture& texture, Rect src, Rect dst, bool flipX, bool flipY,
+    static bool DrawRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
                          Color color);
     // The current frame as RGBA rows from the top.
-    static bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba);
-    static void ReleaseTexture(Texture::DeviceCopy& copy);
+    static bool ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba);
+    static void ReleaseTexture(Texture::DeviceCopy &copy);
 };
 
 // PNG and JPEG bytes to RGBA rows from the top.
-bool DecodeImage(const uint8_t* bytes, size_t size, int& width, int& height,
-                 std::vector<uint8_t>& rgba, std::string& error);
+bool DecodeImage(const uint8_t *bytes, size_t size, int &width, int &height,
+                 std::vector<uint8_t> &rgba, std::string &error);
 // RGBA rows from the top to a PNG file.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string& error);
+bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba,
+              std::string &error);
 
 } // namespace Engine::Platform

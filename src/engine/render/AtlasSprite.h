@@ -14,12 +14,12 @@ namespace Engine {
 // e.width, -e.height) in texture coordinates (the atlas region measured from the top-left),
 // pivot (0.5, 1) (the centre of the region's bottom edge), 100 pixels per unit, named
 // e.name. The frameX/frameY/frameWidth/frameHeight trim values change nothing.
-std::shared_ptr<Sprite> SpriteFromAtlasEntry(const std::shared_ptr<Texture>& texture,
+std::shared_ptr<Sprite> SpriteFromAtlasEntry(const std::shared_ptr<Texture> &texture,
                                              int imageHeight,
-                                             const Marrowbeat::SubTextureXml& entry);
+                                             const Marrowbeat::SubTextureXml &entry);
 
 // Every entry of an atlas, in document order.
-std::vector<std::shared_ptr<Sprite>> SpritesFromAtlas(const std::shared_ptr<Texture>& texture,
-                                                      const Marrowbeat::TextureAtlasXml& atlas);
+std::vector<std::shared_ptr<Sprite>> SpritesFromAtlas(const std::shared_ptr<Texture> &texture,
+                                                      const Marrowbeat::TextureAtlasXml &atlas);
 
 } // namespace Engine

@@ -8,25 +8,34 @@
 namespace Engine {
 namespace {
 
-std::vector<Camera*>& Cameras() {
+std::vector<Camera *> &Cameras() {
     // Never freed: components may outlive static destruction order at exit.
-    static auto* cameras = new std::vector<Camera*>();
+    static auto *cameras = new std::vector<Camera *>();
     return *cameras;
 }
 
 } // namespace
 
-Camera::Camera() { Cameras().push_back(this); }
-Camera::~Camera() { std::erase(Cameras(), this); }
+Camera::Camera() {
+    Cameras().push_back(this);
+}
+Camera::~Camera() {
+    std::erase(Cameras(), this);
+}
 
-const std::vector<Camera*>& Camera::all() { return Cameras(); }
+const std::vector<Camera *> &Camera::all() {
+    return Cameras();
+}
 
-Camera* Camera::main() {
-    Camera* first = nullptr;
-    for (Camera* c : Cameras()) {
-        if (!c->isActiveAndEnabled() || c->gameObject().isDestroying()) continue;
-        if (c->gameObject().CompareTag("MainCamera")) return c;
-        if (first == nullptr) first = c;
+Camera *Camera::main() {
+    Camera *first = nullptr;
+    for (Camera *c : Cameras()) {
+        if (!c->isActiveAndEnabled() || c->gameObject().isDestroying())
+            continue;
+        if (c->gameObject().CompareTag("MainCamera"))
+            return c;
+        if (first == nullptr)
+            first = c;
     }
     return first;
 }

@@ -23,8 +23,8 @@ public:
     int depth = 0;
 
     // The enabled camera tagged "MainCamera", else the first enabled camera; or nullptr.
-    static Camera* main();
-    static const std::vector<Camera*>& all();
+    static Camera *main();
+    static const std::vector<Camera *> &all();
 
     // Screen pixels of the logical screen: origin top-left, y down (as Input reports).
     Vec2 WorldToScreenPoint(Vec3 world) const;

@@ -15,8 +15,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/ImGuiLayer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -39,24 +39,26 @@ struct State {
     bool installed = false;
 };
 
-State& S() {
+State &S() {
     static State state;
     return state;
 }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
+}
 
 // Collects quads and sends them to the renderer one run of the same texture at a time.
 class Batcher final {
 public:
-    explicit Batcher(RenderStats& stats) : stats_(stats) {}
+    explicit Batcher(RenderStats &stats) : stats_(stats) {}
 
-    void Quad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Color color) {
+    void Quad(const Texture *texture, const Vec2 corners[4], const Vec2 uvs[4], Color color) {
         // Corners run lower-left, upper-left, upper-right, lower-right on screen. Upright
         // rectangles take the renderer's rectangle copy, much faster in software.
         if (texture != nullptr && corners[0].x == corners[1].x && corners[2].x == corners[3].x &&
-            corners[1].y == corners[2].y && corners[0].y == corners[3].y &&
-            uvs[0].x == uvs[1].x && uvs[0].y == uvs[3].y && uvs[1].y == uvs[2].y) {
+            corners[1].y == corners[2].y && corners[0].y == corners[3].y && uvs[0].x == uvs[1].x &&
+            uvs[0].y == uvs[3].y && uvs[1].y == uvs[2].y) {
             Flush();
             const float w = static_cast<float>(texture->width());
             const float h = static_cast<float>(texture->height());
@@ -76,7 +78,8 @@ public:
             }
             return;
         }
-        if (texture != current_) Flush();
+        if (texture != current_)
+            Flush();
         current_ = texture;
         const int base = static_cast<int>(vertices_.size());
         const uint8_t r = Byte(color.r), g = Byte(color.g), b = Byte(color.b), a = Byte(color.a);
@@ -92,13 +95,15 @@ public:
             v.v = uvs[i].y;
             vertices_.push_back(v);
         }
-        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+        for (int i : {0, 1, 2, 0, 2, 3})
+            indices_.push_back(base + i);
     }
 
     void Flush() {
         if (!vertices_.empty()) {
-            RenderDevice::DrawTriangles(current_, vertices_.data(), static_cast<int>(vertices_.size()),
-                                        indices_.data(), static_cast<int>(indices_.size()));
+            RenderDevice::DrawTriangles(current_, vertices_.data(),
+                                        static_cast<int>(vertices_.size()), indices_.data(),
+                                        static_cast<int>(indices_.size()));
             ++stats_.drawCalls;
         }
         vertices_.clear();
@@ -106,50 +111,56 @@ public:
     }
 
 private:
-    RenderStats& stats_;
-    const Texture* current_ = nullptr;
+    RenderStats &stats_;
+    const Texture *current_ = nullptr;
     std::vector<DrawVertex> vertices_;
     std::vector<int> indices_;
 };
 
 // Texture coordinates of a sprite's corners (lower-left, upper-left, upper-right,
 // lower-right), with optional mirroring.
-void SpriteUVs(const Sprite& s, bool flipX, bool flipY, Vec2 out[4]) {
-    const Texture& t = *s.texture();
+void SpriteUVs(const Sprite &s, bool flipX, bool flipY, Vec2 out[4]) {
+    const Texture &t = *s.texture();
     const Rect src = s.sourceRectTopDown();
     const float u0 = src.x / static_cast<float>(t.width());
     const float u1 = (src.x + src.width) / static_cast<float>(t.width());
     const float vTop = src.y / static_cast<float>(t.height());
     const float vBottom = (src.y + src.height) / static_cast<float>(t.height());
     float l = u0, r = u1, b = vBottom, top = vTop;
-    if (flipX) std::swap(l, r);
-    if (flipY) std::swap(b, top);
+    if (flipX)
+        std::swap(l, r);
+    if (flipY)
+        std::swap(b, top);
     out[0] = {l, b};
     out[1] = {l, top};
     out[2] = {r, top};
     out[3] = {r, b};
 }
 
-void DrawWorld(Batcher& batch, RenderStats& stats) {
-    const Camera* camera = Camera::main();
-    if (camera == nullptr) return;
-    std::vector<SpriteRenderer*> visible;
-    for (SpriteRenderer* r : SpriteRenderer::all()) {
-        if (!r->sprite || !r->sprite->texture() || !r->isActiveAndEnabled()) continue;
+void DrawWorld(Batcher &batch, RenderStats &stats) {
+    const Camera *camera = Camera::main();
+    if (camera == nullptr)
+        return;
+    std::vector<SpriteRenderer *> visible;
+    for (SpriteRenderer *r : SpriteRenderer::all()) {
+        if (!r->sprite || !r->sprite->texture() || !r->isActiveAndEnabled())
+            continue;
         visible.push_back(r);
     }
-    std::stable_sort(visible.begin(), visible.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->creationOrder() < b->creationOrder();
-    });
+    std::stable_sort(visible.begin(), visible.end(),
+                     [](const SpriteRenderer *a, const SpriteRenderer *b) {
+                         if (a->sortingOrder != b->sortingOrder)
+                             return a->sortingOrder < b->sortingOrder;
+                         return a->creationOrder() < b->creationOrder();
+                     });
     const Vec3 eye = camera->transform().position();
     const float k = camera->pixelsPerUnit();
     const float cx = static_cast<float>(Screen::width()) * 0.5f;
     const float cy = static_cast<float>(Screen::height()) * 0.5f;
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());
-    for (SpriteRenderer* r : visible) {
-        const Sprite& s = *r->sprite;
+    for (SpriteRenderer *r : visible) {
+        const Sprite &s = *r->sprite;
         Rect local = s.bounds();
         float x0 = local.x, x1 = local.x + local.width;
         float y0 = local.y, y1 = local.y + local.height;
@@ -176,7 +187,8 @@ void DrawWorld(Batcher& batch, RenderStats& stats) {
             minY = std::min(minY, screen[i].y);
             maxY = std::max(maxY, screen[i].y);
         }
-        if (maxX < 0.0f || minX > w || maxY < 0.0f || minY > h) continue;
+        if (maxX < 0.0f || minX > w || maxY < 0.0f || minY > h)
+            continue;
         Vec2 uv[4];
         // The corners were mirrored about the origin; the texture is mirrored with them.
         SpriteUVs(s, false, false, uv);
@@ -196,26 +208,27 @@ void DrawWorld(Batcher& batch, RenderStats& stats) {
 // --- UI -------------------------------------------------------------------------------
 
 struct UiPass {
-    Batcher* batch = nullptr; // null: only the draw order is refreshed
-    RenderStats* stats = nullptr;
+    Batcher *batch = nullptr; // null: only the draw order is refreshed
+    RenderStats *stats = nullptr;
     float scale = 1.0f;
     int64_t depth = 0;
     uint64_t frame = 0;
 };
 
-Vec2 ToScreen(const Affine2D& m, float x, float y, float scale) {
+Vec2 ToScreen(const Affine2D &m, float x, float y, float scale) {
     const Vec3 c = m.Apply(Vec3(x, y, 0.0f));
     return {c.x * scale, static_cast<float>(Screen::height()) - c.y * scale};
 }
 
-void DrawImage(UiPass& pass, Image& img, const Rect& r, const Affine2D& m) {
+void DrawImage(UiPass &pass, Image &img, const Rect &r, const Affine2D &m) {
     Color color = img.color * img.tint;
-    if (color.a <= 0.0f) return;
+    if (color.a <= 0.0f)
+        return;
     float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
     float u0 = 0, u1 = 1, vb = 1, vt = 0;
-    const Texture* tex = nullptr;
+    const Texture *tex = nullptr;
     if (img.sprite && img.sprite->texture()) {
-        const Sprite& s = *img.sprite;
+        const Sprite &s = *img.sprite;
         tex = s.texture().get();
         Vec2 uv[4];
         SpriteUVs(s, false, false, uv);
@@ -238,7 +251,8 @@ void DrawImage(UiPass& pass, Image& img, const Rect& r, const Affine2D& m) {
     }
     if (img.type == Image::Type::Filled) {
         const float f = Clamp01(img.fillAmount);
-        if (f <= 0.0f) return;
+        if (f <= 0.0f)
+            return;
         if (img.fillMethod == Image::FillMethod::Horizontal) {
             if (img.fillOrigin == 0) {
                 x1 = x0 + (x1 - x0) * f;
@@ -264,43 +278,55 @@ void DrawImage(UiPass& pass, Image& img, const Rect& r, const Affine2D& m) {
     ++pass.stats->uiElements;
 }
 
-void DrawText(UiPass& pass, Text& text, const Rect& r, const Affine2D& m) {
+void DrawText(UiPass &pass, Text &text, const Rect &r, const Affine2D &m) {
     const Color color = text.color * text.tint;
-    if (color.a <= 0.0f || text.text.empty()) return;
-    const auto& tex = text.RenderedTexture(r.width);
-    if (!tex) return;
+    if (color.a <= 0.0f || text.text.empty())
+        return;
+    const auto &tex = text.RenderedTexture(r.width);
+    if (!tex)
+        return;
     const float w = static_cast<float>(tex->width());
     const float h = static_cast<float>(tex->height());
     const int a = static_cast<int>(text.alignment);
     const int column = a % 3;
     const int row = a / 3;
     float x0 = r.x;
-    if (column == 1) x0 = r.x + (r.width - w) * 0.5f;
-    if (column == 2) x0 = r.x + r.width - w;
+    if (column == 1)
+        x0 = r.x + (r.width - w) * 0.5f;
+    if (column == 2)
+        x0 = r.x + r.width - w;
     float top = r.y + r.height;
-    if (row == 1) top = r.y + (r.height + h) * 0.5f;
-    if (row == 2) top = r.y + h;
+    if (row == 1)
+        top = r.y + (r.height + h) * 0.5f;
+    if (row == 2)
+        top = r.y + h;
     x0 = std::round(x0);
     top = std::round(top);
     const Vec2 corners[4] = {ToScreen(m, x0, top - h, pass.scale), ToScreen(m, x0, top, pass.scale),
-                             ToScreen(m, x0 + w, top, pass.scale), ToScreen(m, x0 + w, top - h, pass.scale)};
+                             ToScreen(m, x0 + w, top, pass.scale),
+                             ToScreen(m, x0 + w, top - h, pass.scale)};
     const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     pass.batch->Quad(tex.get(), corners, uvs, color);
     ++pass.stats->uiElements;
 }
 
-void WalkUi(UiPass& pass, Transform& t, const Rect& rect, const Affine2D& map) {
-    GameObject& go = t.gameObject();
-    if (!go.activeInHierarchy()) return;
-    for (const auto& c : go.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (g == nullptr || !g->isActiveAndEnabled()) continue;
+void WalkUi(UiPass &pass, Transform &t, const Rect &rect, const Affine2D &map) {
+    GameObject &go = t.gameObject();
+    if (!go.activeInHierarchy())
+        return;
+    for (const auto &c : go.components()) {
+        auto *g = dynamic_cast<Graphic *>(c.get());
+        if (g == nullptr || !g->isActiveAndEnabled())
+            continue;
         g->MarkDrawn(++pass.depth, pass.frame);
-        if (pass.batch == nullptr) continue;
-        if (auto* img = dynamic_cast<Image*>(g)) DrawImage(pass, *img, rect, map);
-        else if (auto* text = dynamic_cast<Text*>(g)) DrawText(pass, *text, rect, map);
+        if (pass.batch == nullptr)
+            continue;
+        if (auto *img = dynamic_cast<Image *>(g))
+            DrawImage(pass, *img, rect, map);
+        else if (auto *text = dynamic_cast<Text *>(g))
+            DrawText(pass, *text, rect, map);
     }
-    for (Transform* child : t.children()) {
+    for (Transform *child : t.children()) {
         Rect cr;
         Affine2D cm;
         RectTransform::ChildLayout(rect, map, *child, cr, cm);
@@ -308,27 +334,30 @@ void WalkUi(UiPass& pass, Transform& t, const Rect& rect, const Affine2D& map) {
     }
 }
 
-std::vector<Canvas*> RootCanvases() {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : Canvas::all()) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (Canvas::RootOf(c->gameObject()) != c) continue;
+std::vector<Canvas *> RootCanvases() {
+    std::vector<Canvas *> roots;
+    for (Canvas *c : Canvas::all()) {
+        if (!c->isActiveAndEnabled())
+            continue;
+        if (Canvas::RootOf(c->gameObject()) != c)
+            continue;
         roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas *a, const Canvas *b) {
+        if (a->sortingOrder != b->sortingOrder)
+            return a->sortingOrder < b->sortingOrder;
         return a->creationOrder() < b->creationOrder();
     });
     return roots;
 }
 
-void PassUi(Batcher* batch, RenderStats& stats) {
+void PassUi(Batcher *batch, RenderStats &stats) {
     UiPass pass;
     pass.batch = batch;
     pass.stats = &stats;
     pass.frame = static_cast<uint64_t>(std::max(1, Time::frameCount));
     int64_t rank = 0;
-    for (Canvas* canvas : RootCanvases()) {
+    for (Canvas *canvas : RootCanvases()) {
         // Later canvases are hit first: their depths are all larger.
         pass.depth = (++rank) << 32;
         pass.scale = canvas->scaleFactor();
@@ -337,30 +366,40 @@ void PassUi(Batcher* batch, RenderStats& stats) {
 }
 
 void InstallHooks() {
-    State& s = S();
-    s.hooks.push_back(FrameHooks::Add(FramePhase::BeginFrame, "audio mix", [] { AudioSystem::BeginFrame(); }));
-    s.hooks.push_back(FrameHooks::Add(FramePhase::PreUpdate, "imgui frame", [] { ImGuiLayer::BeginFrame(); }));
-    s.hooks.push_back(FrameHooks::Add(FramePhase::Animation, "animators", [] { Animator::UpdateAll(); }));
+    State &s = S();
+    s.hooks.push_back(
+        FrameHooks::Add(FramePhase::BeginFrame, "audio mix", [] { AudioSystem::BeginFrame(); }));
+    s.hooks.push_back(
+        FrameHooks::Add(FramePhase::PreUpdate, "imgui frame", [] { ImGuiLayer::BeginFrame(); }));
+    s.hooks.push_back(
+        FrameHooks::Add(FramePhase::Animation, "animators", [] { Animator::UpdateAll(); }));
     // The UI's draw order also decides pointer hits, so it is refreshed in every frame,
     // including headless frames that are not drawn.
-    s.hooks.push_back(FrameHooks::Add(FramePhase::Animation, "ui order", [] {
-        if (!Application::isRenderingFrame()) PassUi(nullptr, S().stats);
-    }, 100));
+    s.hooks.push_back(FrameHooks::Add(
+        FramePhase::Animation, "ui order",
+        [] {
+            if (!Application::isRenderingFrame())
+                PassUi(nullptr, S().stats);
+        },
+        100));
     s.hooks.push_back(FrameHooks::Add(FramePhase::Audio, "audio sources", [] {
         AudioSource::SyncAll();
         AudioSystem::EndFrame();
     }));
-    s.hooks.push_back(FrameHooks::Add(FramePhase::Render, "draw", [] { RenderSystem::RenderFrame(); }));
+    s.hooks.push_back(
+        FrameHooks::Add(FramePhase::Render, "draw", [] { RenderSystem::RenderFrame(); }));
     // A frame that was not drawn still closes its ImGui frame.
-    s.hooks.push_back(FrameHooks::Add(FramePhase::EndFrame, "imgui end", [] { ImGuiLayer::FinishFrame(false); }));
-    FrameHooks::SetScreenshotWriter([](const std::string& path) { return Screenshot::Save(path); });
+    s.hooks.push_back(
+        FrameHooks::Add(FramePhase::EndFrame, "imgui end", [] { ImGuiLayer::FinishFrame(false); }));
+    FrameHooks::SetScreenshotWriter([](const std::string &path) { return Screenshot::Save(path); });
 }
 
 } // namespace
 
 void RenderSystem::Install() {
-    State& s = S();
-    if (s.installed) Uninstall();
+    State &s = S();
+    if (s.installed)
+        Uninstall();
     s.installed = true;
     RenderDevice::AttachPlatformRenderer();
     AudioSystem::Init(Application::isHeadless() ? AudioBackend::Manual : AudioBackend::Device);
@@ -368,8 +407,9 @@ void RenderSystem::Install() {
 }
 
 void RenderSystem::Uninstall() {
-    State& s = S();
-    for (int id : s.hooks) FrameHooks::Remove(id);
+    State &s = S();
+    for (int id : s.hooks)
+        FrameHooks::Remove(id);
     s.hooks.clear();
     FrameHooks::SetScreenshotWriter(nullptr);
     AudioSystem::Shutdown();
@@ -379,13 +419,16 @@ void RenderSystem::Uninstall() {
     s.installed = false;
 }
 
-bool RenderSystem::isInstalled() { return S().installed; }
+bool RenderSystem::isInstalled() {
+    return S().installed;
+}
 
 void RenderSystem::RenderFrame() {
-    State& s = S();
+    State &s = S();
     s.stats = RenderStats{};
-    if (!RenderDevice::EnsureRenderer()) return;
-    const Camera* camera = Camera::main();
+    if (!RenderDevice::EnsureRenderer())
+        return;
+    const Camera *camera = Camera::main();
     RenderDevice::Clear(camera != nullptr ? camera->backgroundColor : Color::black());
     Batcher batch(s.stats);
     DrawWorld(batch, s.stats);
@@ -393,18 +436,23 @@ void RenderSystem::RenderFrame() {
     PassUi(&batch, s.stats);
     batch.Flush();
     ImGuiLayer::EndFrameAndDraw();
-    for (auto& [id, overlay] : s.overlays) overlay();
+    for (auto &[id, overlay] : s.overlays)
+        overlay();
 }
 
-const RenderStats& RenderSystem::lastFrameStats() { return S().stats; }
+const RenderStats &RenderSystem::lastFrameStats() {
+    return S().stats;
+}
 
 int RenderSystem::AddOverlay(Overlay overlay) {
-    State& s = S();
+    State &s = S();
     const int id = s.nextOverlay++;
     s.overlays[id] = std::move(overlay);
     return id;
 }
 
-void RenderSystem::RemoveOverlay(int id) { S().overlays.erase(id); }
+void RenderSystem::RemoveOverlay(int id) {
+    S().overlays.erase(id);
+}
 
 } // namespace Engine

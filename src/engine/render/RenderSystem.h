@@ -24,7 +24,7 @@ public:
 
     // Draws the current scene state into the renderer's back buffer (no present).
     static void RenderFrame();
-    static const RenderStats& lastFrameStats();
+    static const RenderStats &lastFrameStats();
 
     // Extra drawing after the UI (the Dear ImGui layer uses it).
     using Overlay = std::function<void()>;

@@ -6,9 +6,11 @@
 namespace Engine {
 
 Color CapturedFrame::At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
-    const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                      static_cast<size_t>(x)) * 4;
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return Color::clear();
+    const uint8_t *p =
+        rgba.data() +
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -21,7 +23,7 @@ std::optional<CapturedFrame> Screenshot::Capture() {
     return frame;
 }
 
-bool Screenshot::Save(const std::string& path) {
+bool Screenshot::Save(const std::string &path) {
     auto frame = Capture();
     if (!frame) {
         Log::Error("Screenshot " + path + " failed: no frame to read back");

@@ -25,7 +25,7 @@ public:
     // nothing when there is no renderer.
     static std::optional<CapturedFrame> Capture();
     // Capture() written as PNG; false, with an error line in the log, when it fails.
-    static bool Save(const std::string& path);
+    static bool Save(const std::string &path);
 };
 
 } // namespace Engine

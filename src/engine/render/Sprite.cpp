@@ -15,7 +15,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
 
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, Vec2 pivot,
                                             float pixelsPerUnit) {
-    if (!texture) return nullptr;
+    if (!texture)
+        return nullptr;
     const Rect whole(0.0f, 0.0f, static_cast<float>(texture->width()),
                      static_cast<float>(texture->height()));
     auto sprite = Create(texture, whole, pivot, pixelsPerUnit);
@@ -23,8 +24,12 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, Ve
     return sprite;
 }
 
-float Sprite::pixelWidth() const { return std::fabs(rect_.width); }
-float Sprite::pixelHeight() const { return std::fabs(rect_.height); }
+float Sprite::pixelWidth() const {
+    return std::fabs(rect_.width);
+}
+float Sprite::pixelHeight() const {
+    return std::fabs(rect_.height);
+}
 
 Vec2 Sprite::pivotPoint() const {
     return {rect_.x + pivot_.x * rect_.width, rect_.y + pivot_.y * rect_.height};

@@ -8,23 +8,30 @@
 namespace Engine {
 namespace {
 
-std::vector<SpriteRenderer*>& Renderers() {
+std::vector<SpriteRenderer *> &Renderers() {
     // Never freed: components may outlive static destruction order at exit.
-    static auto* renderers = new std::vector<SpriteRenderer*>();
+    static auto *renderers = new std::vector<SpriteRenderer *>();
     return *renderers;
 }
 uint64_t nextOrder = 1;
 
 } // namespace
 
-SpriteRenderer::SpriteRenderer() : creationOrder_(nextOrder++) { Renderers().push_back(this); }
+SpriteRenderer::SpriteRenderer() : creationOrder_(nextOrder++) {
+    Renderers().push_back(this);
+}
 
-SpriteRenderer::~SpriteRenderer() { std::erase(Renderers(), this); }
+SpriteRenderer::~SpriteRenderer() {
+    std::erase(Renderers(), this);
+}
 
-const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return Renderers(); }
+const std::vector<SpriteRenderer *> &SpriteRenderer::all() {
+    return Renderers();
+}
 
 Rect SpriteRenderer::bounds() const {
-    if (!sprite) return {transform().position().x, transform().position().y, 0.0f, 0.0f};
+    if (!sprite)
+        return {transform().position().x, transform().position().y, 0.0f, 0.0f};
     const Rect local = sprite->bounds();
     const Affine2D m = transform().localToWorld();
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;

@@ -28,7 +28,7 @@ public:
     uint64_t creationOrder() const { return creationOrder_; }
 
     // Every live renderer, in creation order (for the render system).
-    static const std::vector<SpriteRenderer*>& all();
+    static const std::vector<SpriteRenderer *> &all();
 
 private:
     uint64_t creationOrder_;

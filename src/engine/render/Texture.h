@@ -14,12 +14,12 @@ class Texture final {
 public:
     // Decodes a PNG or JPEG file. Null (with an error line in the log) when the file is
     // missing or cannot be decoded.
-    static std::shared_ptr<Texture> Load(const std::string& path);
+    static std::shared_ptr<Texture> Load(const std::string &path);
     // The same, shared: every caller asking for the same path gets the same texture while
     // anyone still holds it (sheets used by several controllers are decoded once).
-    static std::shared_ptr<Texture> LoadShared(const std::string& path);
+    static std::shared_ptr<Texture> LoadShared(const std::string &path);
     // Decodes PNG or JPEG bytes (a downloaded image, a file read by the caller).
-    static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t>& bytes,
+    static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t> &bytes,
                                                    std::string name = "<memory>");
     // A texture from RGBA pixels, rows from the top (4 bytes a pixel).
     static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
@@ -27,14 +27,14 @@ public:
 
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
     ~Texture();
-    Texture(const Texture&) = delete;
-    Texture& operator=(const Texture&) = delete;
+    Texture(const Texture &) = delete;
+    Texture &operator=(const Texture &) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::string& name() const { return name_; }
+    const std::string &name() const { return name_; }
     // RGBA rows from the top of the image.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t> &pixels() const { return pixels_; }
     // The pixel at x from the left and y from the BOTTOM (the engine's texture
     // coordinates, like sprite rectangles).
     Color GetPixel(int x, int y) const;
@@ -43,15 +43,15 @@ public:
 
     // Renderer-side copy, managed by the render device.
     struct DeviceCopy {
-        void* handle = nullptr;
+        void *handle = nullptr;
         unsigned generation = 0;
         unsigned version = 0;
         // A left-right mirrored copy, made on the first mirrored draw (mirroring a copy
         // while drawing is slow in the software renderer).
-        void* mirrored = nullptr;
+        void *mirrored = nullptr;
         unsigned mirroredVersion = 0;
     };
-    DeviceCopy& deviceCopy() const { return device_; }
+    DeviceCopy &deviceCopy() const { return device_; }
     unsigned version() const { return version_; }
 
 private:

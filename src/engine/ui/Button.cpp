@@ -3,15 +3,19 @@
 namespace Engine {
 
 void Button::Press() {
-    if (!interactable || !isActiveAndEnabled()) return;
+    if (!interactable || !isActiveAndEnabled())
+        return;
     onClick.Invoke();
 }
 
-void Button::OnPointerClick(const PointerEventData& eventData) {
-    if (eventData.button != 0) return;
+void Button::OnPointerClick(const PointerEventData &eventData) {
+    if (eventData.button != 0)
+        return;
     Press();
 }
 
-void Button::OnSubmit() { Press(); }
+void Button::OnSubmit() {
+    Press();
+}
 
 } // namespace Engine

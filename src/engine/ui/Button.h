@@ -10,7 +10,7 @@ class Button final : public Selectable {
 public:
     UIEvent<> onClick;
 
-    void OnPointerClick(const PointerEventData& eventData) override;
+    void OnPointerClick(const PointerEventData &eventData) override;
     void OnSubmit() override;
     // Clicks it from code (nothing happens when it is not interactable or not active).
     void Press();

@@ -9,24 +9,31 @@
 namespace Engine {
 namespace {
 
-std::vector<Canvas*>& Canvases() {
+std::vector<Canvas *> &Canvases() {
     // Never freed: components may outlive static destruction order at exit.
-    static auto* canvases = new std::vector<Canvas*>();
+    static auto *canvases = new std::vector<Canvas *>();
     return *canvases;
 }
 uint64_t nextOrder = 1;
 
 } // namespace
 
-Canvas::Canvas() : creationOrder_(nextOrder++) { Canvases().push_back(this); }
-Canvas::~Canvas() { std::erase(Canvases(), this); }
+Canvas::Canvas() : creationOrder_(nextOrder++) {
+    Canvases().push_back(this);
+}
+Canvas::~Canvas() {
+    std::erase(Canvases(), this);
+}
 
-const std::vector<Canvas*>& Canvas::all() { return Canvases(); }
+const std::vector<Canvas *> &Canvas::all() {
+    return Canvases();
+}
 
 float Canvas::scaleFactor() const {
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f)
+        return 1.0f;
     // A blend in log space, so that halfway between width and height is fair to both.
     const float lw = std::log2(w / referenceResolution.x);
     const float lh = std::log2(h / referenceResolution.y);
@@ -40,10 +47,11 @@ Rect Canvas::rect() const {
             static_cast<float>(Screen::height()) / k};
 }
 
-Canvas* Canvas::RootOf(const GameObject& object) {
-    Canvas* root = nullptr;
-    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        if (auto* c = t->gameObject().GetComponent<Canvas>()) root = c;
+Canvas *Canvas::RootOf(const GameObject &object) {
+    Canvas *root = nullptr;
+    for (const Transform *t = &object.transform(); t != nullptr; t = t->parent()) {
+        if (auto *c = t->gameObject().GetComponent<Canvas>())
+            root = c;
     }
     return root;
 }

@@ -31,9 +31,9 @@ public:
     Rect rect() const;
     uint64_t creationOrder() const { return creationOrder_; }
 
-    static const std::vector<Canvas*>& all();
+    static const std::vector<Canvas *> &all();
     // The root canvas an object is drawn on, or nullptr.
-    static Canvas* RootOf(const GameObject& object);
+    static Canvas *RootOf(const GameObject &object);
 
 private:
     uint64_t creationOrder_;

@@ -31,7 +31,7 @@ public:
     // Clamped to the options; calls the listeners when it changes.
     void SetValue(int index);
     void SetValueWithoutNotify(int index);
-    void AddOptions(const std::vector<std::string>& texts);
+    void AddOptions(const std::vector<std::string> &texts);
     void ClearOptions();
     // Shows the current option's text in captionText.
     void RefreshShownValue();
@@ -41,7 +41,7 @@ public:
     bool isExpanded() const { return static_cast<bool>(list_); }
 
     void Start() override;
-    void OnPointerClick(const PointerEventData& eventData) override;
+    void OnPointerClick(const PointerEventData &eventData) override;
     void OnSubmit() override;
     void OnDisable() override;
 

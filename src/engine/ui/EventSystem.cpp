@@ -13,19 +13,21 @@
 namespace Engine {
 namespace {
 
-std::vector<EventSystem*>& Systems() {
+std::vector<EventSystem *> &Systems() {
     // Never freed: components may outlive static destruction order at exit.
-    static auto* systems = new std::vector<EventSystem*>();
+    static auto *systems = new std::vector<EventSystem *>();
     return *systems;
 }
 
 } // namespace
 
 EventSystem::EventSystem() = default;
-EventSystem::~EventSystem() { std::erase(Systems(), this); }
+EventSystem::~EventSystem() {
+    std::erase(Systems(), this);
+}
 
-EventSystem* EventSystem::current() {
-    auto& s = Systems();
+EventSystem *EventSystem::current() {
+    auto &s = Systems();
     return s.empty() ? nullptr : s.back();
 }
 
@@ -34,28 +36,37 @@ void EventSystem::OnEnable() {
     Systems().push_back(this);
 }
 
-void EventSystem::OnDisable() { std::erase(Systems(), this); }
+void EventSystem::OnDisable() {
+    std::erase(Systems(), this);
+}
 
-void EventSystem::SetSelectedGameObject(GameObject* object) { selected_ = Handle<GameObject>(object); }
+void EventSystem::SetSelectedGameObject(GameObject *object) {
+    selected_ = Handle<GameObject>(object);
+}
 
 void EventSystem::Start() {
-    if (GameObject* first = firstSelectedGameObject.get()) SetSelectedGameObject(first);
+    if (GameObject *first = firstSelectedGameObject.get())
+        SetSelectedGameObject(first);
 }
 
 bool EventSystem::MoveSelection(float dx, float dy) {
-    GameObject* from = selected_.get();
-    const RectTransform* fromRect = from != nullptr ? from->GetComponent<RectTransform>() : nullptr;
-    if (fromRect == nullptr) return false;
+    GameObject *from = selected_.get();
+    const RectTransform *fromRect = from != nullptr ? from->GetComponent<RectTransform>() : nullptr;
+    if (fromRect == nullptr)
+        return false;
     const Vec2 origin = fromRect->screenRect().center();
-    Selectable* best = nullptr;
+    Selectable *best = nullptr;
     float bestScore = INFINITY;
-    for (Selectable* s : Selectable::all()) {
-        if (&s->gameObject() == from || !s->interactable || !s->isActiveAndEnabled()) continue;
-        const auto* rt = s->GetComponent<RectTransform>();
-        if (rt == nullptr) continue;
+    for (Selectable *s : Selectable::all()) {
+        if (&s->gameObject() == from || !s->interactable || !s->isActiveAndEnabled())
+            continue;
+        const auto *rt = s->GetComponent<RectTransform>();
+        if (rt == nullptr)
+            continue;
         const Vec2 d = rt->screenRect().center() - origin;
         const float along = d.x * dx + d.y * dy;
-        if (along <= 0.0f) continue;
+        if (along <= 0.0f)
+            continue;
         // Prefer widgets straight ahead: sideways distance counts double.
         const float side = std::fabs(d.x * dy - d.y * dx);
         const float score = along + 2.0f * side;
@@ -64,22 +75,30 @@ bool EventSystem::MoveSelection(float dx, float dy) {
             best = s;
         }
     }
-    if (best == nullptr) return false;
+    if (best == nullptr)
+        return false;
     SetSelectedGameObject(&best->gameObject());
     return true;
 }
 
 void EventSystem::Update() {
-    if (!sendNavigationEvents) return;
-    GameObject* sel = selected_.get();
-    if (sel == nullptr || !sel->activeInHierarchy()) return;
-    if (Input::GetKeyDown(KeyCode::UpArrow)) MoveSelection(0.0f, -1.0f);
-    else if (Input::GetKeyDown(KeyCode::DownArrow)) MoveSelection(0.0f, 1.0f);
-    else if (Input::GetKeyDown(KeyCode::LeftArrow)) MoveSelection(-1.0f, 0.0f);
-    else if (Input::GetKeyDown(KeyCode::RightArrow)) MoveSelection(1.0f, 0.0f);
+    if (!sendNavigationEvents)
+        return;
+    GameObject *sel = selected_.get();
+    if (sel == nullptr || !sel->activeInHierarchy())
+        return;
+    if (Input::GetKeyDown(KeyCode::UpArrow))
+        MoveSelection(0.0f, -1.0f);
+    else if (Input::GetKeyDown(KeyCode::DownArrow))
+        MoveSelection(0.0f, 1.0f);
+    else if (Input::GetKeyDown(KeyCode::LeftArrow))
+        MoveSelection(-1.0f, 0.0f);
+    else if (Input::GetKeyDown(KeyCode::RightArrow))
+        MoveSelection(1.0f, 0.0f);
     else if (Input::GetKeyDown(KeyCode::Return)) {
-        if (auto* s = sel->GetComponent<Selectable>()) {
-            if (s->interactable) s->OnSubmit();
+        if (auto *s = sel->GetComponent<Selectable>()) {
+            if (s->interactable)
+                s->OnSubmit();
         }
     }
 }

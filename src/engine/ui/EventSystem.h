@@ -21,10 +21,10 @@ public:
     Handle<GameObject> firstSelectedGameObject;
 
     // The live event system (the last one enabled); nullptr if none.
-    static EventSystem* current();
+    static EventSystem *current();
 
-    GameObject* currentSelectedGameObject() const { return selected_.get(); }
-    void SetSelectedGameObject(GameObject* object);
+    GameObject *currentSelectedGameObject() const { return selected_.get(); }
+    void SetSelectedGameObject(GameObject *object);
 
     void Start() override;
     void Update() override;

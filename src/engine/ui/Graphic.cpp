@@ -7,13 +7,23 @@
 
 namespace Engine {
 
-Graphic::~Graphic() { IPointerTarget::Unregister(this); }
+Graphic::~Graphic() {
+    IPointerTarget::Unregister(this);
+}
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform *Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
-void Graphic::OnEnable() { IPointerTarget::Register(this); }
-void Graphic::OnDisable() { IPointerTarget::Unregister(this); }
-void Graphic::OnDestroy() { IPointerTarget::Unregister(this); }
+void Graphic::OnEnable() {
+    IPointerTarget::Register(this);
+}
+void Graphic::OnDisable() {
+    IPointerTarget::Unregister(this);
+}
+void Graphic::OnDestroy() {
+    IPointerTarget::Unregister(this);
+}
 
 bool Graphic::wasDrawnRecently() const {
     // The draw order is refreshed every frame (drawn or not); one frame of slack covers
@@ -22,9 +32,12 @@ bool Graphic::wasDrawnRecently() const {
 }
 
 bool Graphic::PointerHitTest(Vec2 screenPosition) const {
-    if (!raycastTarget || !isActiveAndEnabled() || !wasDrawnRecently()) return false;
-    if (Canvas::RootOf(gameObject()) == nullptr) return false;
-    if (const RectTransform* rt = rectTransform()) return rt->ContainsScreenPoint(screenPosition);
+    if (!raycastTarget || !isActiveAndEnabled() || !wasDrawnRecently())
+        return false;
+    if (Canvas::RootOf(gameObject()) == nullptr)
+        return false;
+    if (const RectTransform *rt = rectTransform())
+        return rt->ContainsScreenPoint(screenPosition);
     return false;
 }
 

@@ -24,7 +24,7 @@ public:
     Color tint = Color::white();
 
     // The element's RectTransform, or nullptr.
-    RectTransform* rectTransform() const;
+    RectTransform *rectTransform() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -32,7 +32,7 @@ public:
 
     bool PointerHitTest(Vec2 screenPosition) const override;
     int64_t PointerDepth() const override { return drawDepth_; }
-    GameObject& PointerObject() override { return gameObject(); }
+    GameObject &PointerObject() override { return gameObject(); }
 
     // Set by the renderer while drawing: place in the draw order of the last frame, and
     // whether it was drawn at all (only drawn elements are hit).

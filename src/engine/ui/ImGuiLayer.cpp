@@ -16,24 +16,25 @@ namespace Engine {
 namespace {
 
 struct State {
-    ImGuiLayer* active = nullptr;
+    ImGuiLayer *active = nullptr;
     bool context = false;
     bool inFrame = false;
     bool wantsMouse = false;
     bool wantsKeyboard = false;
 };
 
-State& S() {
+State &S() {
     static State state;
     return state;
 }
 
 void EnsureContext() {
-    State& s = S();
-    if (s.context) return;
+    State &s = S();
+    if (s.context)
+        return;
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
+    ImGuiIO &io = ImGui::GetIO();
     io.IniFilename = nullptr; // tool layouts are not written next to the game
     io.BackendPlatformName = "marrowbeat-input";
     // ImGui 1.86 reads keys through a map into KeysDown; our key codes index it directly.
@@ -64,21 +65,25 @@ void EnsureContext() {
 }
 
 void FeedInput() {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    ImGuiIO &io = ImGui::GetIO();
+    io.DisplaySize =
+        ImVec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     io.DeltaTime = std::max(Time::unscaledDeltaTime, 1.0f / 1000.0f);
     const Vec2 mouse = Input::mousePosition();
     io.MousePos = ImVec2(mouse.x, mouse.y);
-    for (int b = 0; b < 3; ++b) io.MouseDown[b] = Input::GetMouseButton(b) || Input::GetMouseButtonDown(b);
+    for (int b = 0; b < 3; ++b)
+        io.MouseDown[b] = Input::GetMouseButton(b) || Input::GetMouseButtonDown(b);
     const Vec2 wheel = Input::mouseScrollDelta();
     io.MouseWheel += wheel.y;
     io.MouseWheelH += wheel.x;
     const int keys = std::min(static_cast<int>(IM_ARRAYSIZE(io.KeysDown)), KeyCode::Count);
-    for (int k = 0; k < keys; ++k) io.KeysDown[k] = Input::GetKey(k) || Input::GetKeyDown(k);
+    for (int k = 0; k < keys; ++k)
+        io.KeysDown[k] = Input::GetKey(k) || Input::GetKeyDown(k);
     io.KeyCtrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
     io.KeyShift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
     io.KeyAlt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
-    if (!Input::inputString().empty()) io.AddInputCharactersUTF8(Input::inputString().c_str());
+    if (!Input::inputString().empty())
+        io.AddInputCharactersUTF8(Input::inputString().c_str());
 }
 
 } // namespace
@@ -86,7 +91,8 @@ void FeedInput() {
 ImGuiLayer::ImGuiLayer() = default;
 
 ImGuiLayer::~ImGuiLayer() {
-    if (S().active == this) S().active = nullptr;
+    if (S().active == this)
+        S().active = nullptr;
 }
 
 void ImGuiLayer::OnEnable() {
@@ -98,41 +104,57 @@ void ImGuiLayer::OnEnable() {
 }
 
 void ImGuiLayer::OnDisable() {
-    if (S().active == this) S().active = nullptr;
+    if (S().active == this)
+        S().active = nullptr;
 }
 
-ImGuiLayer* ImGuiLayer::active() { return S().active; }
-bool ImGuiLayer::wantsMouse() { return S().active != nullptr && S().wantsMouse; }
-bool ImGuiLayer::wantsKeyboard() { return S().active != nullptr && S().wantsKeyboard; }
-bool ImGuiLayer::inFrame() { return S().inFrame; }
+ImGuiLayer *ImGuiLayer::active() {
+    return S().active;
+}
+bool ImGuiLayer::wantsMouse() {
+    return S().active != nullptr && S().wantsMouse;
+}
+bool ImGuiLayer::wantsKeyboard() {
+    return S().active != nullptr && S().wantsKeyboard;
+}
+bool ImGuiLayer::inFrame() {
+    return S().inFrame;
+}
 
 void ImGuiLayer::BeginFrame() {
-    State& s = S();
-    if (s.active == nullptr || s.inFrame) return;
+    State &s = S();
+    if (s.active == nullptr || s.inFrame)
+        return;
     EnsureContext();
-    if (!Platform::ImGuiBackend::Init()) return;
+    if (!Platform::ImGuiBackend::Init())
+        return;
     Platform::ImGuiBackend::NewFrame();
     FeedInput();
     ImGui::NewFrame();
     s.inFrame = true;
 }
 
-void ImGuiLayer::EndFrameAndDraw() { FinishFrame(true); }
+void ImGuiLayer::EndFrameAndDraw() {
+    FinishFrame(true);
+}
 
 void ImGuiLayer::FinishFrame(bool draw) {
-    State& s = S();
-    if (!s.inFrame) return;
-    if (s.active != nullptr && s.active->onGui) s.active->onGui();
+    State &s = S();
+    if (!s.inFrame)
+        return;
+    if (s.active != nullptr && s.active->onGui)
+        s.active->onGui();
     ImGui::Render();
     s.inFrame = false;
-    const ImGuiIO& io = ImGui::GetIO();
+    const ImGuiIO &io = ImGui::GetIO();
     s.wantsMouse = io.WantCaptureMouse;
     s.wantsKeyboard = io.WantCaptureKeyboard;
-    if (draw) Platform::ImGuiBackend::Render(ImGui::GetDrawData());
+    if (draw)
+        Platform::ImGuiBackend::Render(ImGui::GetDrawData());
 }
 
 void ImGuiLayer::Shutdown() {
-    State& s = S();
+    State &s = S();
     if (s.inFrame) {
         ImGui::EndFrame();
         s.inFrame = false;

@@ -22,7 +22,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static ImGuiLayer* active();
+    static ImGuiLayer *active();
     // Whether ImGui wants the pointer or the keyboard this frame (game input should yield).
     static bool wantsMouse();
     static bool wantsKeyboard();

@@ -5,8 +5,9 @@
 namespace Engine {
 
 void Image::SetNativeSize() {
-    if (!sprite) return;
-    if (RectTransform* rt = rectTransform()) {
+    if (!sprite)
+        return;
+    if (RectTransform *rt = rectTransform()) {
         rt->SetSizeWithCurrentAnchors(sprite->pixelWidth(), sprite->pixelHeight());
     }
 }

@@ -18,13 +18,13 @@ public:
     Handle<GameObject> placeholder;
     // 0 for no limit; counted in UTF-8 characters.
     int characterLimit = 0;
-    UIEvent<const std::string&> onValueChanged;
+    UIEvent<const std::string &> onValueChanged;
     // When editing ends (Return, Escape, or a click elsewhere), with the final text.
-    UIEvent<const std::string&> onEndEdit;
+    UIEvent<const std::string &> onEndEdit;
 
-    const std::string& text() const { return text_; }
-    void SetText(const std::string& value);
-    void SetTextWithoutNotify(const std::string& value);
+    const std::string &text() const { return text_; }
+    void SetText(const std::string &value);
+    void SetTextWithoutNotify(const std::string &value);
 
     bool isFocused() const { return focused_; }
     void ActivateInputField();
@@ -33,7 +33,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDisable() override;
-    void OnPointerClick(const PointerEventData& eventData) override;
+    void OnPointerClick(const PointerEventData &eventData) override;
 
 private:
     void Refresh();

@@ -28,14 +28,16 @@ Affine2D ScaleRotate(Vec3 scale, float degrees) {
     return m;
 }
 
-bool IsCanvasRoot(const Transform& t) { return t.gameObject().GetComponent<Canvas>() != nullptr &&
-                                              Canvas::RootOf(t.gameObject()) == t.gameObject().GetComponent<Canvas>(); }
+bool IsCanvasRoot(const Transform &t) {
+    return t.gameObject().GetComponent<Canvas>() != nullptr &&
+           Canvas::RootOf(t.gameObject()) == t.gameObject().GetComponent<Canvas>();
+}
 
 } // namespace
 
-void RectTransform::ChildLayout(const Rect& p, const Affine2D& parentMap, const Transform& t,
-                                Rect& outRect, Affine2D& outMap) {
-    const auto* rt = t.gameObject().GetComponent<RectTransform>();
+void RectTransform::ChildLayout(const Rect &p, const Affine2D &parentMap, const Transform &t,
+                                Rect &outRect, Affine2D &outMap) {
+    const auto *rt = t.gameObject().GetComponent<RectTransform>();
     Vec2 origin;
     if (rt == nullptr) {
         // Fills the parent, in the parent's own coordinates.
@@ -59,13 +61,13 @@ void RectTransform::ChildLayout(const Rect& p, const Affine2D& parentMap, const 
 
 namespace {
 
-void LayoutOf(const Transform& t, Rect& r, Affine2D& m) {
+void LayoutOf(const Transform &t, Rect &r, Affine2D &m) {
     if (IsCanvasRoot(t)) {
         r = t.gameObject().GetComponent<Canvas>()->rect();
         m = Affine2D{};
         return;
     }
-    const Transform* parent = t.parent();
+    const Transform *parent = t.parent();
     if (parent == nullptr) {
         r = Rect(0.0f, 0.0f, static_cast<float>(Screen::width()),
                  static_cast<float>(Screen::height()));
@@ -80,22 +82,26 @@ void LayoutOf(const Transform& t, Rect& r, Affine2D& m) {
 
 } // namespace
 
-Rect RectTransform::RectOf(const Transform& t) {
+Rect RectTransform::RectOf(const Transform &t) {
     Rect r;
     Affine2D m;
     LayoutOf(t, r, m);
     return r;
 }
 
-Affine2D RectTransform::LocalToCanvasOf(const Transform& t) {
+Affine2D RectTransform::LocalToCanvasOf(const Transform &t) {
     Rect r;
     Affine2D m;
     LayoutOf(t, r, m);
     return m;
 }
 
-Rect RectTransform::rect() const { return RectOf(transform()); }
-Affine2D RectTransform::localToCanvas() const { return LocalToCanvasOf(transform()); }
+Rect RectTransform::rect() const {
+    return RectOf(transform());
+}
+Affine2D RectTransform::localToCanvas() const {
+    return LocalToCanvasOf(transform());
+}
 
 std::array<Vec2, 4> RectTransform::GetCanvasCorners() const {
     const Rect r = rect();
@@ -106,7 +112,7 @@ std::array<Vec2, 4> RectTransform::GetCanvasCorners() const {
 }
 
 Rect RectTransform::screenRect() const {
-    const Canvas* canvas = Canvas::RootOf(gameObject());
+    const Canvas *canvas = Canvas::RootOf(gameObject());
     const float k = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
     const float screenH = static_cast<float>(Screen::height());
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
@@ -122,13 +128,14 @@ Rect RectTransform::screenRect() const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
-    const Canvas* canvas = Canvas::RootOf(gameObject());
+    const Canvas *canvas = Canvas::RootOf(gameObject());
     const float k = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
     const Vec2 c{screen.x / k, (static_cast<float>(Screen::height()) - screen.y) / k};
     // Into the element's own space through the inverse of its map.
     const Affine2D m = localToCanvas();
     const float det = m.a * m.d - m.c * m.b;
-    if (std::fabs(det) < 1e-12f) return false;
+    if (std::fabs(det) < 1e-12f)
+        return false;
     const float dx = c.x - m.tx;
     const float dy = c.y - m.ty;
     const float lx = (m.d * dx - m.c * dy) / det;
@@ -138,7 +145,7 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(float width, float height) {
-    const Transform* parent = transform().parent();
+    const Transform *parent = transform().parent();
     const Rect p = parent != nullptr ? RectOf(*parent) : Rect(0, 0, 1280, 720);
     sizeDelta = {width - p.width * (anchorMax.x - anchorMin.x),
                  height - p.height * (anchorMax.y - anchorMin.y)};

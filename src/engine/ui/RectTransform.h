@@ -46,11 +46,11 @@ public:
 
     // The parent's rectangle (canvas units) and the map from its local space; shared with
     // objects that have no RectTransform.
-    static Rect RectOf(const Transform& t);
-    static Affine2D LocalToCanvasOf(const Transform& t);
+    static Rect RectOf(const Transform &t);
+    static Affine2D LocalToCanvasOf(const Transform &t);
     // One step down the tree: a child's rectangle and map from its parent's.
-    static void ChildLayout(const Rect& parentRect, const Affine2D& parentMap,
-                            const Transform& child, Rect& outRect, Affine2D& outMap);
+    static void ChildLayout(const Rect &parentRect, const Affine2D &parentMap,
+                            const Transform &child, Rect &outRect, Affine2D &outMap);
 };
 
 } // namespace Engine

@@ -36,16 +36,16 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
-    void OnPointerEnter(const PointerEventData& eventData) override;
-    void OnPointerExit(const PointerEventData& eventData) override;
-    void OnPointerDown(const PointerEventData& eventData) override;
-    void OnPointerUp(const PointerEventData& eventData) override;
+    void OnPointerEnter(const PointerEventData &eventData) override;
+    void OnPointerExit(const PointerEventData &eventData) override;
+    void OnPointerDown(const PointerEventData &eventData) override;
+    void OnPointerUp(const PointerEventData &eventData) override;
 
     // Keyboard "submit" while selected (Return); Button clicks, Toggle flips.
     virtual void OnSubmit() {}
 
     // Every live selectable, in creation order (keyboard navigation).
-    static const std::vector<Selectable*>& all();
+    static const std::vector<Selectable *> &all();
 
 protected:
     void ApplyTint();

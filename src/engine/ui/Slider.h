@@ -31,8 +31,8 @@ public:
     void SetNormalizedValue(float t);
 
     void LateUpdate() override;
-    void OnPointerDown(const PointerEventData& eventData) override;
-    void OnDrag(const PointerEventData& eventData) override;
+    void OnPointerDown(const PointerEventData &eventData) override;
+    void OnDrag(const PointerEventData &eventData) override;
 
     // Moves the fill and handle to the current value.
     void UpdateVisuals();

@@ -9,22 +9,26 @@
 namespace Engine {
 namespace {
 
-int AlignColumn(TextAnchor a) { return static_cast<int>(a) % 3; }
+int AlignColumn(TextAnchor a) {
+    return static_cast<int>(a) % 3;
+}
 
 } // namespace
 
-const std::shared_ptr<Texture>& Text::RenderedTexture(float wrapWidth) {
+const std::shared_ptr<Texture> &Text::RenderedTexture(float wrapWidth) {
     CacheKey key{text,
                  std::max(1, fontSize),
                  fontStyle,
                  alignment,
                  wrap ? std::max(1, static_cast<int>(std::floor(wrapWidth))) : 0,
                  lineSpacing};
-    if (hasKey_ && key == key_) return texture_;
+    if (hasKey_ && key == key_)
+        return texture_;
     key_ = key;
     hasKey_ = true;
     texture_.reset();
-    if (text.empty() || !Platform::Font::available()) return texture_;
+    if (text.empty() || !Platform::Font::available())
+        return texture_;
     Platform::RenderedText r =
         Platform::Font::Render(text, key.fontSize, fontStyle == FontStyle::Bold, key.wrapWidth,
                                AlignColumn(alignment), lineSpacing);
@@ -35,10 +39,11 @@ const std::shared_ptr<Texture>& Text::RenderedTexture(float wrapWidth) {
 }
 
 float Text::preferredWidth() {
-    if (text.empty() || !Platform::Font::available()) return 0.0f;
+    if (text.empty() || !Platform::Font::available())
+        return 0.0f;
     int widest = 0;
-    for (const auto& line : Platform::Font::WrapLines(text, std::max(1, fontSize),
-                                                      fontStyle == FontStyle::Bold, 0)) {
+    for (const auto &line :
+         Platform::Font::WrapLines(text, std::max(1, fontSize), fontStyle == FontStyle::Bold, 0)) {
         widest = std::max(widest, Platform::Font::MeasureWidth(line, std::max(1, fontSize),
                                                                fontStyle == FontStyle::Bold));
     }
@@ -46,13 +51,15 @@ float Text::preferredWidth() {
 }
 
 float Text::preferredHeight() {
-    if (text.empty() || !Platform::Font::available()) return 0.0f;
+    if (text.empty() || !Platform::Font::available())
+        return 0.0f;
     int width = 0;
     if (wrap) {
-        if (const RectTransform* rt = rectTransform()) width = static_cast<int>(rt->rect().width);
+        if (const RectTransform *rt = rectTransform())
+            width = static_cast<int>(rt->rect().width);
     }
-    const auto lines = Platform::Font::WrapLines(text, std::max(1, fontSize),
-                                                 fontStyle == FontStyle::Bold, width);
+    const auto lines =
+        Platform::Font::WrapLines(text, std::max(1, fontSize), fontStyle == FontStyle::Bold, width);
     const int lh = Platform::Font::LineHeight(std::max(1, fontSize), fontStyle == FontStyle::Bold);
     return static_cast<float>(lines.size()) * static_cast<float>(lh) * lineSpacing;
 }

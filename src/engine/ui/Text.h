@@ -10,9 +10,15 @@
 namespace Engine {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 enum class FontStyle { Normal, Bold };
@@ -38,7 +44,7 @@ public:
 
     // The rendered lines (white, with the text's shape in alpha) for the current settings;
     // null for empty text or without a font.
-    const std::shared_ptr<Texture>& RenderedTexture(float wrapWidth);
+    const std::shared_ptr<Texture> &RenderedTexture(float wrapWidth);
 
 private:
     struct CacheKey {
@@ -48,7 +54,7 @@ private:
         TextAnchor alignment = TextAnchor::UpperLeft;
         int wrapWidth = 0;
         float lineSpacing = 1.0f;
-        bool operator==(const CacheKey&) const = default;
+        bool operator==(const CacheKey &) const = default;
     };
     CacheKey key_;
     bool hasKey_ = false;

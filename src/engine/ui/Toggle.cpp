@@ -5,8 +5,9 @@
 namespace Engine {
 
 void Toggle::ShowGraphic() {
-    if (GameObject* g = graphic.get()) {
-        if (g->activeSelf() != isOn_) g->SetActive(isOn_);
+    if (GameObject *g = graphic.get()) {
+        if (g->activeSelf() != isOn_)
+            g->SetActive(isOn_);
     }
 }
 
@@ -16,20 +17,25 @@ void Toggle::SetIsOnWithoutNotify(bool value) {
 }
 
 void Toggle::SetIsOn(bool value) {
-    if (isOn_ == value) return;
+    if (isOn_ == value)
+        return;
     SetIsOnWithoutNotify(value);
     onValueChanged.Invoke(isOn_);
 }
 
-void Toggle::Start() { ShowGraphic(); }
+void Toggle::Start() {
+    ShowGraphic();
+}
 
-void Toggle::OnPointerClick(const PointerEventData& eventData) {
-    if (eventData.button != 0 || !interactable || !isActiveAndEnabled()) return;
+void Toggle::OnPointerClick(const PointerEventData &eventData) {
+    if (eventData.button != 0 || !interactable || !isActiveAndEnabled())
+        return;
     SetIsOn(!isOn_);
 }
 
 void Toggle::OnSubmit() {
-    if (interactable && isActiveAndEnabled()) SetIsOn(!isOn_);
+    if (interactable && isActiveAndEnabled())
+        SetIsOn(!isOn_);
 }
 
 } // namespace Engine

@@ -18,7 +18,7 @@ public:
     void SetIsOnWithoutNotify(bool value);
 
     void Start() override;
-    void OnPointerClick(const PointerEventData& eventData) override;
+    void OnPointerClick(const PointerEventData &eventData) override;
     void OnSubmit() override;
 
 private:

@@ -19,29 +19,36 @@ public:
         return id;
     }
     void RemoveListener(int id) {
-        for (auto& l : listeners_) {
-            if (l.id == id) l.removed = true;
+        for (auto &l : listeners_) {
+            if (l.id == id)
+                l.removed = true;
         }
-        if (depth_ == 0) Compact();
+        if (depth_ == 0)
+            Compact();
     }
     void RemoveAllListeners() {
-        for (auto& l : listeners_) l.removed = true;
-        if (depth_ == 0) Compact();
+        for (auto &l : listeners_)
+            l.removed = true;
+        if (depth_ == 0)
+            Compact();
     }
     int listenerCount() const {
         int n = 0;
-        for (const auto& l : listeners_) n += l.removed ? 0 : 1;
+        for (const auto &l : listeners_)
+            n += l.removed ? 0 : 1;
         return n;
     }
     void Invoke(Args... args) {
         ++depth_;
         const size_t count = listeners_.size();
         for (size_t i = 0; i < count; ++i) {
-            if (listeners_[i].removed) continue;
+            if (listeners_[i].removed)
+                continue;
             Listener fn = listeners_[i].fn; // a copy: the listener may remove itself
             fn(args...);
         }
-        if (--depth_ == 0) Compact();
+        if (--depth_ == 0)
+            Compact();
     }
 
 private:
@@ -51,7 +58,7 @@ private:
         bool removed = false;
     };
     void Compact() {
-        std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
+        std::erase_if(listeners_, [](const Entry &e) { return e.removed; });
     }
     std::vector<Entry> listeners_;
     int nextId_ = 1;

@@ -8,49 +8,56 @@
 namespace Engine {
 namespace {
 
-float ChildHeight(Transform& child, bool control) {
-    GameObject& go = child.gameObject();
-    auto* rt = go.GetComponent<RectTransform>();
+float ChildHeight(Transform &child, bool control) {
+    GameObject &go = child.gameObject();
+    auto *rt = go.GetComponent<RectTransform>();
     if (control) {
-        if (auto* text = go.GetComponent<Text>()) return text->preferredHeight();
+        if (auto *text = go.GetComponent<Text>())
+            return text->preferredHeight();
     }
     return rt != nullptr ? rt->sizeDelta.y : 0.0f;
 }
 
 } // namespace
 
-void VerticalLayoutGroup::OnEnable() { SetLayout(); }
+void VerticalLayoutGroup::OnEnable() {
+    SetLayout();
+}
 
 float VerticalLayoutGroup::Signature() const {
     // A cheap fingerprint of everything the layout depends on.
-    double sig = padding.left * 3.1 + padding.right * 5.3 + padding.top * 7.7 + padding.bottom * 11.9 +
-                 spacing * 13.7 + static_cast<int>(childAlignment) * 17.0;
+    double sig = padding.left * 3.1 + padding.right * 5.3 + padding.top * 7.7 +
+                 padding.bottom * 11.9 + spacing * 13.7 + static_cast<int>(childAlignment) * 17.0;
     int i = 1;
-    for (Transform* child : transform().children()) {
-        const GameObject& go = child->gameObject();
+    for (Transform *child : transform().children()) {
+        const GameObject &go = child->gameObject();
         sig += (go.activeSelf() ? 19.0 : 23.0) * i;
-        if (const auto* rt = go.GetComponent<RectTransform>()) {
+        if (const auto *rt = go.GetComponent<RectTransform>()) {
             sig += (rt->sizeDelta.y * 29.0 + rt->sizeDelta.x * 31.0) * i;
         }
         ++i;
     }
-    if (const auto* own = GetComponent<RectTransform>()) sig += own->rect().width * 37.0 + own->rect().height * 41.0;
+    if (const auto *own = GetComponent<RectTransform>())
+        sig += own->rect().width * 37.0 + own->rect().height * 41.0;
     return static_cast<float>(sig);
 }
 
 void VerticalLayoutGroup::LateUpdate() {
-    if (Signature() != lastSignature_) SetLayout();
+    if (Signature() != lastSignature_)
+        SetLayout();
 }
 
 float VerticalLayoutGroup::preferredHeight() const {
     float h = static_cast<float>(padding.top + padding.bottom);
     int n = 0;
-    for (Transform* child : transform().children()) {
-        if (!child->gameObject().activeSelf()) continue;
+    for (Transform *child : transform().children()) {
+        if (!child->gameObject().activeSelf())
+            continue;
         h += ChildHeight(*child, childControlHeight);
         ++n;
     }
-    if (n > 1) h += spacing * static_cast<float>(n - 1);
+    if (n > 1)
+        h += spacing * static_cast<float>(n - 1);
     return h;
 }
 
@@ -67,20 +74,26 @@ void VerticalLayoutGroup::SetLayout() {
     }
     float y = static_cast<float>(padding.top) + offset;
     bool first = true;
-    for (Transform* child : transform().children()) {
-        GameObject& go = child->gameObject();
-        if (!go.activeSelf()) continue;
-        auto* rt = go.GetComponent<RectTransform>();
-        if (rt == nullptr) continue;
-        if (!first) y += spacing;
+    for (Transform *child : transform().children()) {
+        GameObject &go = child->gameObject();
+        if (!go.activeSelf())
+            continue;
+        auto *rt = go.GetComponent<RectTransform>();
+        if (rt == nullptr)
+            continue;
+        if (!first)
+            y += spacing;
         first = false;
         const float h = ChildHeight(*child, childControlHeight);
         float w = rt->sizeDelta.x;
-        if (childControlWidth) w = inner;
+        if (childControlWidth)
+            w = inner;
         float x = static_cast<float>(padding.left);
         if (!childControlWidth) {
-            if (column == 1) x += (inner - w) * 0.5f;
-            if (column == 2) x += inner - w;
+            if (column == 1)
+                x += (inner - w) * 0.5f;
+            if (column == 2)
+                x += inner - w;
         }
         // Anchored at the group's top-left corner; the child's pivot stays its own.
         rt->anchorMin = {0.0f, 1.0f};

@@ -1,7 +1,7 @@
 // Animator state machines: transitions, triggers, exit times, clip events, override sets.
+#include "engine/anim/Animator.h"
 #include "common/EngineFixture.h"
 #include "engine/anim/AnimationEventReceiver.h"
-#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorOverrideController.h"
 #include "engine/log/Log.h"
 #include "engine/render/MediaTestFiles.h"
@@ -17,7 +17,7 @@ using Engine::AnimatorController;
 
 // Four 10x10 frames side by side, each a different shade of red so a frame is also
 // recognisable by its pixels.
-const char* kAtlas = R"(<?xml version="1.0" encoding="utf-8"?>
+const char *kAtlas = R"(<?xml version="1.0" encoding="utf-8"?>
 <TextureAtlas imagePath="sheet.png">
   <SubTexture name="Idle0000" x="0" y="0" width="10" height="10"/>
   <SubTexture name="Idle0001" x="10" y="0" width="10" height="10"/>
@@ -25,7 +25,7 @@ const char* kAtlas = R"(<?xml version="1.0" encoding="utf-8"?>
   <SubTexture name="Hit0001" x="30" y="0" width="10" height="10"/>
 </TextureAtlas>)";
 
-const char* kController = R"({
+const char *kController = R"({
   "parameters": [ {"name": "Move", "type": "bool", "default": false},
                   {"name": "Hit", "type": "trigger"},
                   {"name": "Other", "type": "trigger"},
@@ -54,7 +54,9 @@ const char* kController = R"({
 class Receiver final : public Engine::Component, public Engine::IAnimationEventReceiver {
 public:
     std::vector<std::string> heard;
-    void OnAnimationEvent(const Engine::AnimationEvent& e) override { heard.push_back(e.functionName); }
+    void OnAnimationEvent(const Engine::AnimationEvent &e) override {
+        heard.push_back(e.functionName);
+    }
 };
 
 class AnimatorTest : public MbTest::EngineFixture {
@@ -78,20 +80,23 @@ protected:
 
     MbTest::MediaTempDir dir;
     std::shared_ptr<AnimatorController> controller;
-    Engine::GameObject* object = nullptr;
-    Engine::SpriteRenderer* renderer = nullptr;
-    Animator* animator = nullptr;
+    Engine::GameObject *object = nullptr;
+    Engine::SpriteRenderer *renderer = nullptr;
+    Animator *animator = nullptr;
 };
 
 TEST_F(AnimatorTest, LoopingClipAdvancesByItsFrameRate) {
     struct Step {
         float dt;
-        const char* frame;
+        const char *frame;
     };
     // 10 fps: a frame each 0.1 s, wrapping after two.
-    const Step steps[] = {{0.0f, "Idle0000"}, {0.05f, "Idle0000"}, {0.06f, "Idle0001"},
-                          {0.1f, "Idle0000"}, {0.1f, "Idle0001"}};
-    for (const auto& s : steps) {
+    const Step steps[] = {{0.0f, "Idle0000"},
+                          {0.05f, "Idle0000"},
+                          {0.06f, "Idle0001"},
+                          {0.1f, "Idle0000"},
+                          {0.1f, "Idle0001"}};
+    for (const auto &s : steps) {
         animator->Tick(s.dt);
         EXPECT_EQ(Shown(), s.frame) << "after a step of " << s.dt;
     }
@@ -155,10 +160,10 @@ TEST_F(AnimatorTest, FractionalExitTimeOnALoopWaitsForThePointInTheNextLoop) {
 TEST_F(AnimatorTest, IntegerConditionsCompareWithTheThreshold) {
     struct Case {
         int mode;
-        const char* state;
+        const char *state;
     };
     const Case cases[] = {{0, "Idle"}, {3, "Done"}, {4, "Idle"}, {6, "Tick"}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         animator->Play("Idle");
         animator->SetInteger("Mode", c.mode);
         animator->Tick(0.01f);
@@ -167,9 +172,9 @@ TEST_F(AnimatorTest, IntegerConditionsCompareWithTheThreshold) {
 }
 
 TEST_F(AnimatorTest, ClipEventsReachHandlersAndReceiversOncePerPass) {
-    auto& receiver = object->AddComponent<Receiver>();
+    auto &receiver = object->AddComponent<Receiver>();
     std::vector<std::string> handled;
-    animator->AddEventHandler("Bump", [&](const Engine::AnimationEvent& e) {
+    animator->AddEventHandler("Bump", [&](const Engine::AnimationEvent &e) {
         handled.push_back(e.functionName + ":" + e.stringParameter);
     });
     animator->SetTrigger("Hit");
@@ -186,10 +191,11 @@ TEST_F(AnimatorTest, ClipEventsReachHandlersAndReceiversOncePerPass) {
 
 TEST_F(AnimatorTest, LoopingClipFiresItsEventEveryLoop) {
     int beats = 0;
-    animator->AddEventHandler("Beat", [&](const Engine::AnimationEvent&) { ++beats; });
+    animator->AddEventHandler("Beat", [&](const Engine::AnimationEvent &) { ++beats; });
     animator->SetInteger("Mode", 6); // keeps it in Tick
     animator->Play("Tick");
-    for (int i = 0; i < 10; ++i) animator->Tick(0.1f); // five loops of 0.2 s
+    for (int i = 0; i < 10; ++i)
+        animator->Tick(0.1f); // five loops of 0.2 s
     EXPECT_EQ(beats, 5);
 }
 
@@ -229,9 +235,9 @@ TEST_F(AnimatorTest, OverrideSetReplacesClipsByNameAndLeavesTheBaseAlone) {
     EXPECT_EQ(animator->GetCurrentStateName(), "Idle");
     EXPECT_EQ(Shown(), "Hit0000");
 
-    auto& other = Engine::CreateObject("other");
-    auto& otherRenderer = other.AddComponent<Engine::SpriteRenderer>();
-    auto& otherAnimator = other.AddComponent<Animator>();
+    auto &other = Engine::CreateObject("other");
+    auto &otherRenderer = other.AddComponent<Engine::SpriteRenderer>();
+    auto &otherAnimator = other.AddComponent<Animator>();
     otherAnimator.runtimeAnimatorController = controller;
     otherAnimator.Tick(0.0f);
     EXPECT_EQ(otherRenderer.sprite->name, "Idle0000");
@@ -271,9 +277,9 @@ TEST_F(AnimatorTest, TheFrameLoopTicksAnimatorsWithGameTime) {
 }
 
 struct BadController {
-    const char* name;
-    const char* json;
-    const char* expected;
+    const char *name;
+    const char *json;
+    const char *expected;
 };
 
 class AnimatorControllerErrors : public ::testing::TestWithParam<BadController> {};
@@ -292,20 +298,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadController{"not json", "{\"layers\": [", ""},
         BadController{"no layers", "{\"parameters\": []}", "layers"},
-        BadController{"missing target state",
-                      R"({"layers":[{"states":[{"name":"A"}],"transitions":[{"from":"A","to":"B"}]}]})",
-                      "\"B\""},
-        BadController{"missing parameter",
-                      R"({"layers":[{"states":[{"name":"A"}],"anyStateTransitions":[{"to":"A","conditions":[{"parameter":"P","mode":"if"}]}]}]})",
-                      "\"P\""},
-        BadController{"bad mode",
-                      R"({"parameters":[{"name":"P","type":"bool"}],"layers":[{"states":[{"name":"A"}],"anyStateTransitions":[{"to":"A","conditions":[{"parameter":"P","mode":"sometimes"}]}]}]})",
-                      "condition mode"},
-        BadController{"missing clip",
-                      R"({"layers":[{"states":[{"name":"A","clip":"walk"}]}]})", "\"walk\""}),
-    [](const ::testing::TestParamInfo<BadController>& p) {
+        BadController{
+            "missing target state",
+            R"({"layers":[{"states":[{"name":"A"}],"transitions":[{"from":"A","to":"B"}]}]})",
+            "\"B\""},
+        BadController{
+            "missing parameter",
+            R"({"layers":[{"states":[{"name":"A"}],"anyStateTransitions":[{"to":"A","conditions":[{"parameter":"P","mode":"if"}]}]}]})",
+            "\"P\""},
+        BadController{
+            "bad mode",
+            R"({"parameters":[{"name":"P","type":"bool"}],"layers":[{"states":[{"name":"A"}],"anyStateTransitions":[{"to":"A","conditions":[{"parameter":"P","mode":"sometimes"}]}]}]})",
+            "condition mode"},
+        BadController{"missing clip", R"({"layers":[{"states":[{"name":"A","clip":"walk"}]}]})",
+                      "\"walk\""}),
+    [](const ::testing::TestParamInfo<BadController> &p) {
         std::string n = p.param.name;
-        for (char& c : n) if (c == ' ') c = '_';
+        for (char &c : n)
+            if (c == ' ')
+                c = '_';
         return n;
     });
 

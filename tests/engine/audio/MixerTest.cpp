@@ -4,8 +4,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/platform/AudioDecoder.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AudioDecoder.h"
 #include "engine/render/MediaTestFiles.h"
 #include "engine/scene/GameObject.h"
 
@@ -39,10 +39,16 @@ std::shared_ptr<AudioClip> Impulse(int channel, float v, int64_t frames) {
     return AudioClip::Create("impulse", std::move(s));
 }
 
-std::vector<uint8_t> Wav16(int rate, int channels, const std::vector<int16_t>& samples) {
+std::vector<uint8_t> Wav16(int rate, int channels, const std::vector<int16_t> &samples) {
     std::vector<uint8_t> b;
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
     const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     put32(36 + data);
@@ -56,11 +62,12 @@ std::vector<uint8_t> Wav16(int rate, int channels, const std::vector<int16_t>& s
     put16(16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     put32(data);
-    for (int16_t s : samples) put16(static_cast<uint16_t>(s));
+    for (int16_t s : samples)
+        put16(static_cast<uint16_t>(s));
     return b;
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
+std::vector<uint8_t> ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -77,16 +84,16 @@ protected:
         Engine::AudioListener::volume = 1.0f;
         EngineFixture::TearDown();
     }
-    AudioSource& NewSource(std::shared_ptr<AudioClip> clip) {
-        auto& go = Engine::CreateObject("speaker");
-        auto& s = go.AddComponent<AudioSource>();
+    AudioSource &NewSource(std::shared_ptr<AudioClip> clip) {
+        auto &go = Engine::CreateObject("speaker");
+        auto &s = go.AddComponent<AudioSource>();
         s.clip = std::move(clip);
         return s;
     }
 };
 
 TEST_F(MixerTest, PositionAfterNStepsIsNStepsOfSamples) {
-    AudioSource& source = NewSource(Constant(0.1f, 0.1f, 48000 * 20));
+    AudioSource &source = NewSource(Constant(0.1f, 0.1f, 48000 * 20));
     source.Play();
     EXPECT_TRUE(source.isPlaying());
     Step(1); // the start is committed at the end of this frame
@@ -100,7 +107,7 @@ TEST_F(MixerTest, PositionAfterNStepsIsNStepsOfSamples) {
 }
 
 TEST_F(MixerTest, PauseAndUnpauseKeepThePosition) {
-    AudioSource& source = NewSource(Constant(0.1f, 0.1f, 48000 * 20));
+    AudioSource &source = NewSource(Constant(0.1f, 0.1f, 48000 * 20));
     source.Play();
     Step(31);
     const int64_t at = source.timeSamples();
@@ -120,8 +127,8 @@ TEST_F(MixerTest, PauseAndUnpauseKeepThePosition) {
 TEST_F(MixerTest, SourcesStartedInOneFrameStayOnTheSameSample) {
     std::vector<float> out;
     Engine::AudioSystem::SetCapture(&out);
-    AudioSource& a = NewSource(Impulse(0, 0.5f, 48000));
-    AudioSource& b = NewSource(Impulse(1, 0.25f, 48000));
+    AudioSource &a = NewSource(Impulse(0, 0.5f, 48000));
+    AudioSource &b = NewSource(Impulse(1, 0.25f, 48000));
     Step(3);
     a.Play();
     b.Play();
@@ -130,8 +137,10 @@ TEST_F(MixerTest, SourcesStartedInOneFrameStayOnTheSameSample) {
     // Both impulses come out of the mixer in the same output frame.
     int64_t left = -1, right = -1;
     for (size_t i = 0; i + 1 < out.size(); i += 2) {
-        if (left < 0 && out[i] != 0.0f) left = static_cast<int64_t>(i / 2);
-        if (right < 0 && out[i + 1] != 0.0f) right = static_cast<int64_t>(i / 2);
+        if (left < 0 && out[i] != 0.0f)
+            left = static_cast<int64_t>(i / 2);
+        if (right < 0 && out[i + 1] != 0.0f)
+            right = static_cast<int64_t>(i / 2);
     }
     ASSERT_GE(left, 0);
     EXPECT_EQ(left, right);
@@ -139,8 +148,8 @@ TEST_F(MixerTest, SourcesStartedInOneFrameStayOnTheSameSample) {
     EXPECT_EQ(left, 4 * kStep);
 
     // Started a frame apart, they are a frame of samples apart.
-    AudioSource& c = NewSource(Constant(0.1f, 0.1f, 48000));
-    AudioSource& d = NewSource(Constant(0.1f, 0.1f, 48000));
+    AudioSource &c = NewSource(Constant(0.1f, 0.1f, 48000));
+    AudioSource &d = NewSource(Constant(0.1f, 0.1f, 48000));
     c.Play();
     Step(1);
     d.Play();
@@ -150,7 +159,7 @@ TEST_F(MixerTest, SourcesStartedInOneFrameStayOnTheSameSample) {
 
 TEST_F(MixerTest, VolumeMuteAndMasterVolumeScaleTheOutput) {
     std::vector<float> out;
-    AudioSource& s = NewSource(Constant(0.5f, -0.5f, 48000 * 5));
+    AudioSource &s = NewSource(Constant(0.5f, -0.5f, 48000 * 5));
     s.Play();
     Step(1);
     struct Case {
@@ -159,9 +168,11 @@ TEST_F(MixerTest, VolumeMuteAndMasterVolumeScaleTheOutput) {
         float master;
         float expected;
     };
-    const Case cases[] = {{1.0f, false, 1.0f, 0.5f}, {0.5f, false, 1.0f, 0.25f},
-                          {1.0f, true, 1.0f, 0.0f}, {0.5f, false, 0.5f, 0.125f}};
-    for (const auto& c : cases) {
+    const Case cases[] = {{1.0f, false, 1.0f, 0.5f},
+                          {0.5f, false, 1.0f, 0.25f},
+                          {1.0f, true, 1.0f, 0.0f},
+                          {0.5f, false, 0.5f, 0.125f}};
+    for (const auto &c : cases) {
         s.volume = c.volume;
         s.mute = c.mute;
         Engine::AudioListener::volume = c.master;
@@ -177,8 +188,8 @@ TEST_F(MixerTest, VolumeMuteAndMasterVolumeScaleTheOutput) {
 }
 
 TEST_F(MixerTest, AClipThatEndsStopsPlayingAndALoopWraps) {
-    AudioSource& once = NewSource(Constant(0.1f, 0.1f, 2000));
-    AudioSource& looped = NewSource(Constant(0.1f, 0.1f, 2000));
+    AudioSource &once = NewSource(Constant(0.1f, 0.1f, 2000));
+    AudioSource &looped = NewSource(Constant(0.1f, 0.1f, 2000));
     looped.loop = true;
     once.Play();
     looped.Play();
@@ -192,7 +203,7 @@ TEST_F(MixerTest, AClipThatEndsStopsPlayingAndALoopWraps) {
 }
 
 TEST_F(MixerTest, SetTimeMovesThePlayPosition) {
-    AudioSource& s = NewSource(Constant(0.1f, 0.1f, 48000 * 10));
+    AudioSource &s = NewSource(Constant(0.1f, 0.1f, 48000 * 10));
     s.Play();
     Step(2);
     s.SetTime(2.5f);
@@ -206,7 +217,7 @@ TEST_F(MixerTest, SetTimeMovesThePlayPosition) {
 }
 
 TEST_F(MixerTest, ASourceWhoseDeviceStopsIsNotPlaying) {
-    AudioSource& s = NewSource(Constant(0.1f, 0.1f, 48000 * 10));
+    AudioSource &s = NewSource(Constant(0.1f, 0.1f, 48000 * 10));
     s.loop = true;
     s.Play();
     Step(5);
@@ -219,7 +230,7 @@ TEST_F(MixerTest, ASourceWhoseDeviceStopsIsNotPlaying) {
 }
 
 TEST_F(MixerTest, DeactivatingTheObjectStopsItsSource) {
-    AudioSource& s = NewSource(Constant(0.1f, 0.1f, 48000 * 10));
+    AudioSource &s = NewSource(Constant(0.1f, 0.1f, 48000 * 10));
     s.Play();
     Step(3);
     s.gameObject().SetActive(false);
@@ -228,7 +239,7 @@ TEST_F(MixerTest, DeactivatingTheObjectStopsItsSource) {
 
 TEST_F(MixerTest, OneShotsPlayOverTheSourceAndGoAway) {
     std::vector<float> out;
-    AudioSource& s = NewSource(Constant(0.25f, 0.25f, 48000));
+    AudioSource &s = NewSource(Constant(0.25f, 0.25f, 48000));
     s.Play();
     s.PlayOneShot(Constant(0.5f, 0.5f, 1000));
     Step(1);
@@ -246,7 +257,8 @@ TEST(AudioClipDecode, OggVorbisIsResampledTo48k) {
     EXPECT_NEAR(static_cast<double>(clip->frameCount()), 12000.0, 2.0);
     EXPECT_NEAR(clip->length(), 0.25f, 1e-4);
     float peak = 0.0f;
-    for (int64_t i = 0; i < clip->frameCount() * 2; ++i) peak = std::max(peak, std::fabs(clip->data()[i]));
+    for (int64_t i = 0; i < clip->frameCount() * 2; ++i)
+        peak = std::max(peak, std::fabs(clip->data()[i]));
     EXPECT_GT(peak, 0.3f);
     EXPECT_LT(peak, 0.8f);
 }
@@ -264,7 +276,8 @@ TEST(AudioClipDecode, LoaderThreadFinishesTheClip) {
 
 TEST(AudioClipDecode, MonoWavBecomesStereoAt48k) {
     std::vector<int16_t> mono(2400);
-    for (size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<int16_t>(i < 1200 ? 16384 : -16384);
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = static_cast<int16_t>(i < 1200 ? 16384 : -16384);
     auto clip = AudioClip::LoadFromMemoryNow(Wav16(24000, 1, mono), "mono.wav");
     ASSERT_TRUE(clip->isLoaded()) << clip->error();
     EXPECT_EQ(clip->frameCount(), 4800);
@@ -276,16 +289,17 @@ TEST(AudioClipDecode, MonoWavBecomesStereoAt48k) {
 TEST(AudioClipDecode, BrokenFilesFailWithAnErrorLine) {
     auto ogg = ReadAll(std::string(MB_TEST_DATA_DIR) + "/engine/tone44k.ogg");
     struct Case {
-        const char* name;
+        const char *name;
         std::vector<uint8_t> bytes;
     };
     std::vector<Case> cases = {
         {"empty", {}},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
         {"cut ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60)},
-        {"wav header only", std::vector<uint8_t>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"wav header only",
+         std::vector<uint8_t>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         Engine::Log::Capture capture;
         auto clip = AudioClip::LoadFromMemoryNow(c.bytes, c.name);
         EXPECT_EQ(clip->loadState(), AudioDataLoadState::Failed) << c.name;

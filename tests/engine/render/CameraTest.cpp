@@ -1,6 +1,6 @@
 // The orthographic camera's mapping between the world and the 1280x720 screen.
-#include "common/EngineFixture.h"
 #include "engine/render/Camera.h"
+#include "common/EngineFixture.h"
 #include "engine/scene/GameObject.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +19,14 @@ class CameraMapping : public MbTest::EngineFixture {};
 TEST_F(CameraMapping, WorldToScreenAndBack) {
     const MapCase cases[] = {
         {{0, 0, -10}, 3.6f, {0, 0, 0}, {640, 360}},
-        {{0, 0, -10}, 3.6f, {1, 1, 0}, {740, 260}},      // y up in the world, down on screen
+        {{0, 0, -10}, 3.6f, {1, 1, 0}, {740, 260}},       // y up in the world, down on screen
         {{0, 0, -10}, 3.6f, {-6.4f, -3.6f, 0}, {0, 720}}, // lower-left corner
-        {{2, 1, -10}, 7.2f, {3, 1, 0}, {690, 360}},      // twice the size: 50 pixels a unit
-        {{-4, 3, 0}, 1.8f, {-4, 2, 0}, {640, 560}},      // half the size: 200 pixels a unit
+        {{2, 1, -10}, 7.2f, {3, 1, 0}, {690, 360}},       // twice the size: 50 pixels a unit
+        {{-4, 3, 0}, 1.8f, {-4, 2, 0}, {640, 560}},       // half the size: 200 pixels a unit
     };
-    auto& go = Engine::CreateObject("camera");
-    auto& cam = go.AddComponent<Engine::Camera>();
-    for (const auto& c : cases) {
+    auto &go = Engine::CreateObject("camera");
+    auto &cam = go.AddComponent<Engine::Camera>();
+    for (const auto &c : cases) {
         go.transform().localPosition = c.eye;
         cam.orthographicSize = c.size;
         const Engine::Vec2 s = cam.WorldToScreenPoint(c.world);
@@ -39,12 +39,12 @@ TEST_F(CameraMapping, WorldToScreenAndBack) {
 }
 
 TEST_F(CameraMapping, MainPrefersTheTaggedCamera) {
-    auto& a = Engine::CreateObject("a");
-    auto& first = a.AddComponent<Engine::Camera>();
+    auto &a = Engine::CreateObject("a");
+    auto &first = a.AddComponent<Engine::Camera>();
     EXPECT_EQ(Engine::Camera::main(), &first);
-    auto& b = Engine::CreateObject("b");
+    auto &b = Engine::CreateObject("b");
     b.tag = "MainCamera";
-    auto& tagged = b.AddComponent<Engine::Camera>();
+    auto &tagged = b.AddComponent<Engine::Camera>();
     EXPECT_EQ(Engine::Camera::main(), &tagged);
     b.SetActive(false);
     EXPECT_EQ(Engine::Camera::main(), &first);

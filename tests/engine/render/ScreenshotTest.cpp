@@ -1,11 +1,11 @@
 // A test scene drawn headless and read back: sorting, flips, the atlas rule, UI on top.
+#include "engine/render/Screenshot.h"
 #include "common/EngineFixture.h"
 #include "engine/app/Application.h"
 #include "engine/render/AtlasSprite.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MediaTestFiles.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Screenshot.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -28,15 +28,16 @@ class ScreenshotTest : public MbTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        auto& cam = Engine::CreateObject("Main Camera");
+        auto &cam = Engine::CreateObject("Main Camera");
         cam.tag = "MainCamera";
         cam.AddComponent<Engine::Camera>().backgroundColor = Color::black();
     }
 
-    Engine::SpriteRenderer& Put(std::shared_ptr<Engine::Sprite> sprite, Engine::Vec3 at, int order = 0) {
-        auto& go = Engine::CreateObject("sprite");
+    Engine::SpriteRenderer &Put(std::shared_ptr<Engine::Sprite> sprite, Engine::Vec3 at,
+                                int order = 0) {
+        auto &go = Engine::CreateObject("sprite");
         go.transform().localPosition = at;
-        auto& r = go.AddComponent<Engine::SpriteRenderer>();
+        auto &r = go.AddComponent<Engine::SpriteRenderer>();
         r.sprite = std::move(sprite);
         r.sortingOrder = order;
         return r;
@@ -50,7 +51,8 @@ protected:
         return frame.value_or(Engine::CapturedFrame{});
     }
 
-    static void ExpectColor(const Engine::CapturedFrame& f, int x, int y, Rgba want, const char* what) {
+    static void ExpectColor(const Engine::CapturedFrame &f, int x, int y, Rgba want,
+                            const char *what) {
         const Color c = f.At(x, y);
         EXPECT_NEAR(c.r * 255, want.r, 3) << what << " at " << x << "," << y;
         EXPECT_NEAR(c.g * 255, want.g, 3) << what << " at " << x << "," << y;
@@ -64,7 +66,7 @@ TEST_F(ScreenshotTest, SpritesSortByOrderThenCreation) {
     Put(Engine::Sprite::FromTexture(Solid(100, 100, blue)), {-1.5f, 0, 0}, 1);
     Put(Engine::Sprite::FromTexture(Solid(100, 100, green)), {-1.5f, 0, 0}, 0);
     Put(Engine::Sprite::FromTexture(Solid(100, 100, red)), {-2.0f, 0, 0}, 0);
-    auto& later = Put(Engine::Sprite::FromTexture(Solid(100, 100, green)), {1.0f, 0, 0}, 0);
+    auto &later = Put(Engine::Sprite::FromTexture(Solid(100, 100, green)), {1.0f, 0, 0}, 0);
     Put(Engine::Sprite::FromTexture(Solid(100, 100, red)), {1.2f, 0, 0}, 0);
     const auto f = Draw();
     ASSERT_EQ(f.width, 1280);
@@ -84,8 +86,8 @@ TEST_F(ScreenshotTest, SpritesSortByOrderThenCreation) {
 TEST_F(ScreenshotTest, AtlasFrameShowsTheTopRowsAndStandsOnItsPivot) {
     // Top 20 rows red, the rest blue, 100 pixels high.
     auto sheet = Engine::Texture::Create(40, 100, MbTest::MakePixels(40, 100, [](int, int y) {
-        return y < 20 ? Rgba{255, 0, 0} : Rgba{0, 0, 255};
-    }));
+                                             return y < 20 ? Rgba{255, 0, 0} : Rgba{0, 0, 255};
+                                         }));
     Marrowbeat::SubTextureXml e;
     e.x = 0;
     e.y = 0;
@@ -104,17 +106,17 @@ TEST_F(ScreenshotTest, AtlasFrameShowsTheTopRowsAndStandsOnItsPivot) {
 TEST_F(ScreenshotTest, FlipTintAndParentScale) {
     // Left half yellow, right half cyan.
     auto tex = Engine::Texture::Create(100, 100, MbTest::MakePixels(100, 100, [](int x, int) {
-        return x < 50 ? Rgba{255, 255, 0} : Rgba{0, 255, 255};
-    }));
-    auto& plain = Put(Engine::Sprite::FromTexture(tex), {-3.0f, 0, 0});
+                                           return x < 50 ? Rgba{255, 255, 0} : Rgba{0, 255, 255};
+                                       }));
+    auto &plain = Put(Engine::Sprite::FromTexture(tex), {-3.0f, 0, 0});
     (void)plain;
-    auto& flipped = Put(Engine::Sprite::FromTexture(tex), {0.0f, 0, 0});
+    auto &flipped = Put(Engine::Sprite::FromTexture(tex), {0.0f, 0, 0});
     flipped.flipX = true;
     flipped.color = Color(1.0f, 0.5f, 1.0f, 1.0f);
-    auto& parent = Engine::CreateObject("parent");
+    auto &parent = Engine::CreateObject("parent");
     parent.transform().localPosition = {3.0f, 0, 0};
     parent.transform().localScale = {2.0f, 2.0f, 1.0f};
-    auto& child = Engine::CreateObject("child", &parent.transform());
+    auto &child = Engine::CreateObject("child", &parent.transform());
     child.AddComponent<Engine::SpriteRenderer>().sprite = Engine::Sprite::FromTexture(tex);
     const auto f = Draw();
     ExpectColor(f, 320, 360, {255, 255, 0}, "plain left half");
@@ -127,7 +129,7 @@ TEST_F(ScreenshotTest, FlipTintAndParentScale) {
 
 TEST_F(ScreenshotTest, TurnedSpritesAreDrawnTurned) {
     // 200x20 bar turned a quarter turn stands 200 high and 20 wide.
-    auto& bar = Put(Engine::Sprite::FromTexture(Solid(200, 20, {255, 0, 255})), {0, 0, 0});
+    auto &bar = Put(Engine::Sprite::FromTexture(Solid(200, 20, {255, 0, 255})), {0, 0, 0});
     bar.transform().localEulerZ = 90.0f;
     const auto f = Draw();
     ExpectColor(f, 640, 280, {255, 0, 255}, "upper end");
@@ -137,24 +139,24 @@ TEST_F(ScreenshotTest, TurnedSpritesAreDrawnTurned) {
 
 TEST_F(ScreenshotTest, CanvasDrawsOverTheWorldWithFillAndText) {
     Put(Engine::Sprite::FromTexture(Solid(1280, 720, {0, 0, 255})), {0, 0, 0});
-    auto& canvasObject = Engine::CreateObject("Canvas");
+    auto &canvasObject = Engine::CreateObject("Canvas");
     canvasObject.AddComponent<Engine::Canvas>();
-    auto& bar = Engine::CreateObject("bar", &canvasObject.transform());
-    auto& rt = bar.AddComponent<Engine::RectTransform>();
+    auto &bar = Engine::CreateObject("bar", &canvasObject.transform());
+    auto &rt = bar.AddComponent<Engine::RectTransform>();
     rt.anchorMin = rt.anchorMax = {0.0f, 0.0f};
     rt.pivot = {0.0f, 0.0f};
     rt.sizeDelta = {200.0f, 100.0f};
-    auto& img = bar.AddComponent<Engine::Image>();
+    auto &img = bar.AddComponent<Engine::Image>();
     img.color = Color(1, 1, 0, 1);
     img.type = Engine::Image::Type::Filled;
     img.fillAmount = 0.5f;
 
-    auto& label = Engine::CreateObject("label", &canvasObject.transform());
-    auto& lr = label.AddComponent<Engine::RectTransform>();
+    auto &label = Engine::CreateObject("label", &canvasObject.transform());
+    auto &lr = label.AddComponent<Engine::RectTransform>();
     lr.anchorMin = lr.anchorMax = {0.5f, 1.0f};
     lr.pivot = {0.5f, 1.0f};
     lr.sizeDelta = {600.0f, 100.0f};
-    auto& text = label.AddComponent<Engine::Text>();
+    auto &text = label.AddComponent<Engine::Text>();
     text.text = "Marrowbeat";
     text.fontSize = 48;
     text.color = Color(1, 1, 1, 1);
@@ -167,13 +169,15 @@ TEST_F(ScreenshotTest, CanvasDrawsOverTheWorldWithFillAndText) {
     for (int y = 0; y < 100; ++y) {
         for (int x = 340; x < 940; ++x) {
             const Color c = f.At(x, y);
-            if (c.r > 0.8f && c.g > 0.8f) ++bright;
+            if (c.r > 0.8f && c.g > 0.8f)
+                ++bright;
         }
     }
     EXPECT_GT(bright, 500) << "the text's letters are drawn";
     int outside = 0;
     for (int y = 120; y < 300; ++y) {
-        for (int x = 340; x < 940; ++x) outside += f.At(x, y).r > 0.5f ? 1 : 0;
+        for (int x = 340; x < 940; ++x)
+            outside += f.At(x, y).r > 0.5f ? 1 : 0;
     }
     EXPECT_EQ(outside, 0);
 }

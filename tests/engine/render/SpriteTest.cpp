@@ -1,6 +1,6 @@
 // Sprite rectangles in bottom-up texture coordinates, pivots, and the atlas-entry rule.
-#include "engine/render/AtlasSprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/AtlasSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,18 @@ using Engine::Rect;
 using Engine::Vec2;
 
 struct AtlasCase {
-    const char* name;
+    const char *name;
     int imageHeight;
     int x, y, w, h;
-    Rect rect;        // bottom-up rectangle as stored
-    Rect sourceRows;  // the image region actually copied, rows from the top
-    Rect bounds;      // world units around the pivot
+    Rect rect;       // bottom-up rectangle as stored
+    Rect sourceRows; // the image region actually copied, rows from the top
+    Rect bounds;     // world units around the pivot
 };
 
 class AtlasRule : public ::testing::TestWithParam<AtlasCase> {};
 
 TEST_P(AtlasRule, SelectsTheRegionAndStandsOnItsBottomCentre) {
-    const AtlasCase& c = GetParam();
+    const AtlasCase &c = GetParam();
     auto texture = Engine::Texture::Create(128, c.imageHeight, {}, "sheet");
     Marrowbeat::SubTextureXml e;
     e.name = "frame0001";
@@ -48,13 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, AtlasRule,
     ::testing::Values(
         // Rows 80..100 bottom-up are the top 20 rows; the pivot is the centre of row 80.
-        AtlasCase{"TopLeft10x20", 100, 0, 0, 10, 20, {0, 100, 10, -20}, {0, 0, 10, 20},
+        AtlasCase{"TopLeft10x20",
+                  100,
+                  0,
+                  0,
+                  10,
+                  20,
+                  {0, 100, 10, -20},
+                  {0, 0, 10, 20},
                   {-0.05f, 0.0f, 0.1f, 0.2f}},
-        AtlasCase{"Inside", 64, 30, 40, 8, 16, {30, 24, 8, -16}, {30, 40, 8, 16},
+        AtlasCase{"Inside",
+                  64,
+                  30,
+                  40,
+                  8,
+                  16,
+                  {30, 24, 8, -16},
+                  {30, 40, 8, 16},
                   {-0.04f, 0.0f, 0.08f, 0.16f}},
-        AtlasCase{"BottomRow", 50, 5, 45, 6, 5, {5, 5, 6, -5}, {5, 45, 6, 5},
+        AtlasCase{"BottomRow",
+                  50,
+                  5,
+                  45,
+                  6,
+                  5,
+                  {5, 5, 6, -5},
+                  {5, 45, 6, 5},
                   {-0.03f, 0.0f, 0.06f, 0.05f}}),
-    [](const ::testing::TestParamInfo<AtlasCase>& p) { return std::string(p.param.name); });
+    [](const ::testing::TestParamInfo<AtlasCase> &p) { return std::string(p.param.name); });
 
 TEST(SpriteRect, PositiveHeightCountsRowsUpFromTheBottom) {
     auto texture = Engine::Texture::Create(64, 100, {}, "img");

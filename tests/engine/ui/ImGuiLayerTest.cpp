@@ -1,10 +1,10 @@
 // Dear ImGui panels in a scene: drawn over the frame, driven by the engine's input.
+#include "engine/ui/ImGuiLayer.h"
 #include "common/EngineFixture.h"
 #include "engine/app/Application.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/ImGuiLayer.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -17,11 +17,13 @@ public:
     bool drawn = false;
     void Update() override {
         drawn = Engine::ImGuiLayer::inFrame();
-        if (!drawn) return;
+        if (!drawn)
+            return;
         ImGui::SetNextWindowPos(ImVec2(100, 100));
         ImGui::SetNextWindowSize(ImVec2(300, 200));
         ImGui::Begin("Stage editor");
-        if (ImGui::Button("Export", ImVec2(120, 40))) ++clicks;
+        if (ImGui::Button("Export", ImVec2(120, 40)))
+            ++clicks;
         ImGui::End();
     }
 };
@@ -29,9 +31,9 @@ public:
 class ImGuiLayerTest : public MbTest::EngineFixture {};
 
 TEST_F(ImGuiLayerTest, PanelsDrawAndTakeClicks) {
-    auto& go = Engine::CreateObject("tools");
+    auto &go = Engine::CreateObject("tools");
     go.AddComponent<Engine::ImGuiLayer>();
-    auto& panel = go.AddComponent<Panel>();
+    auto &panel = go.AddComponent<Panel>();
     Step(2);
     EXPECT_TRUE(panel.drawn);
     Engine::Application::ForceRenderThisFrame();
@@ -40,7 +42,8 @@ TEST_F(ImGuiLayerTest, PanelsDrawAndTakeClicks) {
     ASSERT_TRUE(frame);
     int lit = 0;
     for (int y = 100; y < 300; y += 4) {
-        for (int x = 100; x < 400; x += 4) lit += frame->At(x, y).b > 0.1f ? 1 : 0;
+        for (int x = 100; x < 400; x += 4)
+            lit += frame->At(x, y).b > 0.1f ? 1 : 0;
     }
     EXPECT_GT(lit, 100) << "the window is drawn over the black frame";
     EXPECT_LT(frame->At(800, 600).b, 0.01f);

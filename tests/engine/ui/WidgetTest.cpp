@@ -35,10 +35,10 @@ protected:
     }
 
     // An element with its centre at (x, y) on screen (top-left origin), w x h pixels.
-    GameObject& Element(const std::string& name, float x, float y, float w, float h,
-                        GameObject* parent = nullptr) {
-        auto& go = Engine::CreateObject(name, &(parent ? parent : canvas)->transform());
-        auto& rt = go.AddComponent<RectTransform>();
+    GameObject &Element(const std::string &name, float x, float y, float w, float h,
+                        GameObject *parent = nullptr) {
+        auto &go = Engine::CreateObject(name, &(parent ? parent : canvas)->transform());
+        auto &rt = go.AddComponent<RectTransform>();
         rt.anchorMin = rt.anchorMax = {0.0f, 1.0f};
         rt.anchoredPosition = {x, -y};
         rt.sizeDelta = {w, h};
@@ -61,7 +61,7 @@ protected:
         Step(1);
     }
 
-    GameObject* canvas = nullptr;
+    GameObject *canvas = nullptr;
 };
 
 TEST_F(WidgetTest, RectTransformsPlaceElementsOnTheScreen) {
@@ -79,9 +79,9 @@ TEST_F(WidgetTest, RectTransformsPlaceElementsOnTheScreen) {
         // Full stretch.
         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1280, 720}},
     };
-    auto& go = Engine::CreateObject("e", &canvas->transform());
-    auto& rt = go.AddComponent<RectTransform>();
-    for (const auto& c : cases) {
+    auto &go = Engine::CreateObject("e", &canvas->transform());
+    auto &rt = go.AddComponent<RectTransform>();
+    for (const auto &c : cases) {
         rt.anchorMin = c.anchorMin;
         rt.anchorMax = c.anchorMax;
         rt.pivot = c.pivot;
@@ -99,8 +99,8 @@ TEST_F(WidgetTest, RectTransformsPlaceElementsOnTheScreen) {
     rt.anchoredPosition = {100, 0};
     rt.sizeDelta = {100, 100};
     go.transform().localScale = {2, 2, 1};
-    auto& child = Engine::CreateObject("c", &go.transform());
-    auto& crt = child.AddComponent<RectTransform>();
+    auto &child = Engine::CreateObject("c", &go.transform());
+    auto &crt = child.AddComponent<RectTransform>();
     crt.sizeDelta = {10, 10};
     crt.anchoredPosition = {10, 0};
     const Rect r = crt.screenRect();
@@ -109,8 +109,8 @@ TEST_F(WidgetTest, RectTransformsPlaceElementsOnTheScreen) {
 }
 
 TEST_F(WidgetTest, ButtonClicksReachListenersOnlyWhenInteractable) {
-    GameObject& go = Element("button", 200, 200, 100, 50);
-    auto& button = go.AddComponent<Engine::Button>();
+    GameObject &go = Element("button", 200, 200, 100, 50);
+    auto &button = go.AddComponent<Engine::Button>();
     int clicks = 0;
     button.onClick.AddListener([&] { ++clicks; });
     Step(1);
@@ -123,8 +123,8 @@ TEST_F(WidgetTest, ButtonClicksReachListenersOnlyWhenInteractable) {
     EXPECT_EQ(clicks, 1);
     button.interactable = true;
     // A child text bubbles its click up to the button.
-    GameObject& label = Element("label", 0, 0, 0, 0, &go);
-    auto& lrt = *label.GetComponent<RectTransform>();
+    GameObject &label = Element("label", 0, 0, 0, 0, &go);
+    auto &lrt = *label.GetComponent<RectTransform>();
     lrt.Stretch();
     Step(1);
     Click({210, 205});
@@ -135,9 +135,9 @@ TEST_F(WidgetTest, ButtonClicksReachListenersOnlyWhenInteractable) {
 }
 
 TEST_F(WidgetTest, ToggleFlipsAndShowsItsCheckmark) {
-    GameObject& go = Element("toggle", 100, 100, 40, 40);
-    auto& toggle = go.AddComponent<Engine::Toggle>();
-    GameObject& check = Element("check", 0, 0, 20, 20, &go);
+    GameObject &go = Element("toggle", 100, 100, 40, 40);
+    auto &toggle = go.AddComponent<Engine::Toggle>();
+    GameObject &check = Element("check", 0, 0, 20, 20, &go);
     toggle.graphic = check.handle();
     std::vector<bool> seen;
     toggle.onValueChanged.AddListener([&](bool v) { seen.push_back(v); });
@@ -153,9 +153,9 @@ TEST_F(WidgetTest, ToggleFlipsAndShowsItsCheckmark) {
 }
 
 TEST_F(WidgetTest, SliderClampsMovesItsFillAndFollowsThePointer) {
-    GameObject& go = Element("slider", 640, 360, 400, 20);
-    auto& slider = go.AddComponent<Engine::Slider>();
-    GameObject& fill = Element("fill", 0, 0, 0, 0, &go);
+    GameObject &go = Element("slider", 640, 360, 400, 20);
+    auto &slider = go.AddComponent<Engine::Slider>();
+    GameObject &fill = Element("fill", 0, 0, 0, 0, &go);
     slider.fillRect = Engine::Handle<RectTransform>(fill.GetComponent<RectTransform>());
     slider.minValue = 0;
     slider.maxValue = 100;
@@ -179,11 +179,11 @@ TEST_F(WidgetTest, SliderClampsMovesItsFillAndFollowsThePointer) {
 }
 
 TEST_F(WidgetTest, DropdownOpensItsListAndTakesTheChosenOption) {
-    GameObject& go = Element("dropdown", 300, 100, 200, 32);
-    auto& dd = go.AddComponent<Engine::Dropdown>();
-    GameObject& caption = Engine::CreateObject("caption", &go.transform());
+    GameObject &go = Element("dropdown", 300, 100, 200, 32);
+    auto &dd = go.AddComponent<Engine::Dropdown>();
+    GameObject &caption = Engine::CreateObject("caption", &go.transform());
     caption.AddComponent<RectTransform>().Stretch();
-    auto& captionText = caption.AddComponent<Engine::Text>();
+    auto &captionText = caption.AddComponent<Engine::Text>();
     captionText.raycastTarget = false;
     dd.captionText = Engine::Handle<Engine::Text>(&captionText);
     dd.AddOptions({"Easy", "Normal", "Hard"});
@@ -211,16 +211,16 @@ TEST_F(WidgetTest, DropdownOpensItsListAndTakesTheChosenOption) {
 }
 
 TEST_F(WidgetTest, InputFieldTakesTypedTextUntilReturn) {
-    GameObject& go = Element("field", 400, 300, 300, 40);
-    auto& field = go.AddComponent<Engine::InputField>();
-    GameObject& textObject = Engine::CreateObject("text", &go.transform());
+    GameObject &go = Element("field", 400, 300, 300, 40);
+    auto &field = go.AddComponent<Engine::InputField>();
+    GameObject &textObject = Engine::CreateObject("text", &go.transform());
     textObject.AddComponent<RectTransform>().Stretch();
-    auto& text = textObject.AddComponent<Engine::Text>();
+    auto &text = textObject.AddComponent<Engine::Text>();
     text.raycastTarget = false;
     field.textComponent = Engine::Handle<Engine::Text>(&text);
     field.characterLimit = 8;
     std::vector<std::string> ended;
-    field.onEndEdit.AddListener([&](const std::string& s) { ended.push_back(s); });
+    field.onEndEdit.AddListener([&](const std::string &s) { ended.push_back(s); });
     Step(1);
     Engine::Input::QueueText("ignored");
     Step(1);
@@ -244,19 +244,19 @@ TEST_F(WidgetTest, InputFieldTakesTypedTextUntilReturn) {
 }
 
 TEST_F(WidgetTest, VerticalLayoutStacksChildrenAndRedoesItWhenEnabled) {
-    auto& list = Engine::CreateObject("list", &canvas->transform());
-    auto& lrt = list.AddComponent<RectTransform>();
+    auto &list = Engine::CreateObject("list", &canvas->transform());
+    auto &lrt = list.AddComponent<RectTransform>();
     lrt.anchorMin = lrt.anchorMax = {0.0f, 1.0f};
     lrt.pivot = {0.0f, 1.0f};
     lrt.sizeDelta = {300, 700};
-    auto& layout = list.AddComponent<Engine::VerticalLayoutGroup>();
+    auto &layout = list.AddComponent<Engine::VerticalLayoutGroup>();
     layout.padding.top = 10;
     layout.padding.left = 5;
     layout.spacing = 4;
-    std::vector<RectTransform*> items;
+    std::vector<RectTransform *> items;
     for (int i = 0; i < 3; ++i) {
-        auto& item = Engine::CreateObject("item", &list.transform());
-        auto& rt = item.AddComponent<RectTransform>();
+        auto &item = Engine::CreateObject("item", &list.transform());
+        auto &rt = item.AddComponent<RectTransform>();
         rt.sizeDelta = {100, 50.0f + 10.0f * i};
         items.push_back(&rt);
     }
@@ -280,16 +280,16 @@ TEST_F(WidgetTest, VerticalLayoutStacksChildrenAndRedoesItWhenEnabled) {
 }
 
 TEST_F(WidgetTest, EventSystemSelectsPressedWidgetsAndNavigates) {
-    GameObject& a = Element("a", 200, 100, 100, 40);
-    GameObject& b = Element("b", 200, 200, 100, 40);
-    auto& ba = a.AddComponent<Engine::Button>();
-    auto& bb = b.AddComponent<Engine::Button>();
+    GameObject &a = Element("a", 200, 100, 100, 40);
+    GameObject &b = Element("b", 200, 200, 100, 40);
+    auto &ba = a.AddComponent<Engine::Button>();
+    auto &bb = b.AddComponent<Engine::Button>();
     int pressedB = 0;
     bb.onClick.AddListener([&] { ++pressedB; });
     (void)ba;
     Step(1);
     Click({200, 100});
-    auto* es = Engine::EventSystem::current();
+    auto *es = Engine::EventSystem::current();
     ASSERT_NE(es, nullptr);
     EXPECT_EQ(es->currentSelectedGameObject(), &a);
     Press(Engine::KeyCode::DownArrow);
@@ -299,17 +299,20 @@ TEST_F(WidgetTest, EventSystemSelectsPressedWidgetsAndNavigates) {
 }
 
 TEST(TextLayout, WrappingBreaksBetweenWordsAndKeepsLineBreaks) {
-    if (!Engine::Platform::Font::available()) GTEST_SKIP() << "no DejaVu Sans on this machine";
+    if (!Engine::Platform::Font::available())
+        GTEST_SKIP() << "no DejaVu Sans on this machine";
     const auto one = Engine::Platform::Font::WrapLines("a b\nc", 20, false, 0);
     EXPECT_EQ(one, (std::vector<std::string>{"a b", "c"}));
-    const auto wrapped = Engine::Platform::Font::WrapLines("Skip By Bot After : 3 Tries", 20, false, 120);
+    const auto wrapped =
+        Engine::Platform::Font::WrapLines("Skip By Bot After : 3 Tries", 20, false, 120);
     ASSERT_GT(wrapped.size(), 1u);
-    for (const auto& line : wrapped) {
+    for (const auto &line : wrapped) {
         EXPECT_LE(Engine::Platform::Font::MeasureWidth(line, 20, false), 120) << line;
     }
     const auto r = Engine::Platform::Font::Render("Hi", 32, false, 0, 0, 1.0f);
     int ink = 0;
-    for (size_t i = 3; i < r.rgba.size(); i += 4) ink += r.rgba[i] > 128 ? 1 : 0;
+    for (size_t i = 3; i < r.rgba.size(); i += 4)
+        ink += r.rgba[i] > 128 ? 1 : 0;
     EXPECT_GT(ink, 50);
 }
 
