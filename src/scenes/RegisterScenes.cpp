@@ -6,9 +6,6 @@
 
 namespace Marrowbeat {
 
-// Stand-in for the menu scene until its builder is registered below.
-void BuildPlaceholderScene(Engine::Scene &scene);
-
 void RegisterScenes() {
     Engine::SceneManager::Register(0, "Menu", BuildMenuScene);
     // Each scene owner adds one line here: Register(index, "Name", BuildName).
