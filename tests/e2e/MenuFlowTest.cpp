@@ -40,8 +40,9 @@ protected:
     }
 
     // Keys are "MS down|up NAME" pairs written as presses of 50 ms.
+    // `extra` holds further script lines as they stand (pointer events).
     MenuRun Run(const std::vector<std::pair<int, std::string>> &presses, int frames,
-                const std::string &tag) {
+                const std::string &tag, const std::vector<std::string> &extra = {}) {
         const fs::path script = root / (tag + ".script");
         {
             std::ofstream out(script);
@@ -49,6 +50,8 @@ protected:
                 out << ms << " key down " << key << "\n";
                 out << ms + 50 << " key up " << key << "\n";
             }
+            for (const auto &line : extra)
+                out << line << "\n";
         }
         const fs::path logFile = root / (tag + ".log");
         std::vector<std::string> args = {
@@ -96,8 +99,27 @@ TEST_F(MenuFlowTest, ReturnLeavesTheTitleForTheMainMenu) {
     EXPECT_EQ(run.Count("menu panel: main menu"), 1) << run.log;
 }
 
-TEST_F(MenuFlowTest, TitleStaysWithoutAPress) {
-    const MenuRun run = Run({}, 200, "idle");
+TEST_F(MenuFlowTest, AfterTheIntroReturnStillLeavesTheTitle) {
+    // The intro ends 3.5 s in; from then on the title waits for its confirm.
+    const MenuRun run = Run({{5000, "Return"}}, 480, "late");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("clicked ok 1")) << run.log;
+    EXPECT_TRUE(run.Has("menu panel: main menu")) << run.log;
+}
+
+TEST_F(MenuFlowTest, ByTouchTheFirstTapHidesTheIntroAndTheSecondLeaves) {
+    const MenuRun run = Run({}, 300, "touch",
+                            {"1000 pointer down 0 640 300", "1050 pointer up 0 640 300",
+                             "2000 pointer down 0 640 300", "2050 pointer up 0 640 300"});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("clicked ok 0")) << run.log;
+    EXPECT_TRUE(run.Has("clicked ok 1")) << run.log;
+    EXPECT_TRUE(run.Has("menu panel: main menu")) << run.log;
+}
+
+TEST_F(MenuFlowTest, TitleStaysWithoutAConfirmAndEscapeDoesNothingThere) {
+    // Escape during the intro and after it.
+    const MenuRun run = Run({{1000, "Escape"}, {4500, "Escape"}}, 400, "idle");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_FALSE(run.Has("menu panel: main menu")) << run.log;
 }
