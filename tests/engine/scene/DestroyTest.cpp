@@ -121,3 +121,39 @@ TEST_F(DestroyTest, DoubleDestroyIsHarmless) {
 }
 
 } // namespace
+
+namespace {
+
+class Base : public Engine::Component {};
+class Derived final : public Base {};
+
+TEST_F(DestroyTest, HandlesConvertToBaseAndFindByType) {
+    Engine::GameObject &o = Engine::CreateObject("o");
+    Derived &d = o.AddComponent<Derived>();
+    Engine::Handle<Derived> hd(d);
+    Engine::Handle<Base> hb = hd;
+    Engine::Handle<Engine::Component> hc = hb;
+    EXPECT_EQ(hb.get(), &d);
+    EXPECT_EQ(hc.get(), &d);
+    EXPECT_EQ(o.GetComponent<Base>(), &d);
+    Engine::Destroy(o);
+    Step();
+    EXPECT_FALSE(hd);
+    EXPECT_FALSE(hb);
+    EXPECT_FALSE(hc);
+    Engine::Handle<Engine::GameObject> none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.get(), nullptr);
+}
+
+TEST_F(DestroyTest, KeptObjectsCanStillBeDestroyed) {
+    Engine::GameObject &o = Engine::CreateObject("kept");
+    Engine::Handle<Engine::GameObject> h(o);
+    Engine::DontDestroyOnLoad(o);
+    Engine::Destroy(o);
+    Step();
+    EXPECT_FALSE(h);
+    EXPECT_EQ(Engine::GameObject::Find("kept"), nullptr);
+}
+
+} // namespace
