@@ -110,8 +110,9 @@ public:
     Decimal ReadDecimal(od::value &value, const Path &what) const {
         // Straight to the number's text: the type is only looked at when that fails.
         std::string_view token = Trim(value.raw_json_token());
-        if (std::optional<Decimal> d = Decimal::TryParse(token)) {
-            return *d;
+        Decimal d;
+        if (Decimal::TryParse(token, d)) {
+            return d;
         }
         if (TypeOf(value) != json_type::number) {
             Fail(ChartError::Kind::Conversion, token.data(), what + ": expected a number");

@@ -60,56 +60,58 @@ Decimal::Decimal(U128 mantissa, int scale, bool negative)
       scale_(static_cast<uint8_t>(scale)), negative_(negative && mantissa != 0) {}
 
 std::optional<Decimal> Decimal::TryParse(std::string_view text) {
-    // Fast path for what charts hold: no exponent and at most 28 digits in all, which
-    // always fit 96 bits and scale 28 exactly.
+    Decimal d;
+    if (TryParse(text, d)) {
+        return d;
+    }
+    return std::nullopt;
+}
+
+bool Decimal::TryParse(std::string_view text, Decimal &out) {
+    // Fast path for what charts hold: no exponent and at most 19 digits in all, which
+    // fit one 64-bit accumulator (and always 96 bits and scale 28).
     {
-        std::size_t i = 0;
-        bool negative = false;
-        if (i < text.size() && text[i] == '-') {
-            negative = true;
-            ++i;
+        const char *p = text.data();
+        const char *end = p + text.size();
+        bool negative = p != end && *p == '-';
+        p += negative ? 1 : 0;
+        uint64_t m = 0;
+        int digits = 0;
+        const char *intStart = p;
+        while (p != end && IsDigit(*p) && digits < 19) {
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
+            ++p;
         }
-        // Up to 19 digits fit a 64-bit accumulator; the rest (at most 9 more) go in a
-        // second one, joined once at the end.
-        uint64_t high = 0;
-        uint64_t low = 0;
-        int lowDigits = 0;
-        int digitCount = 0;
         int fraction = 0;
-        auto take = [&](char c) {
-            unsigned d = static_cast<unsigned>(c - '0');
-            if (digitCount < 19) {
-                high = high * 10 + d;
-            } else {
-                low = low * 10 + d;
-                ++lowDigits;
+        bool ok = p != intStart;
+        if (ok && p != end && *p == '.') {
+            ++p;
+            const char *fracStart = p;
+            while (p != end && IsDigit(*p) && digits < 19) {
+                m = m * 10 + static_cast<unsigned>(*p - '0');
+                ++digits;
+                ++p;
             }
-            ++digitCount;
-        };
-        std::size_t intStart = i;
-        while (i < text.size() && IsDigit(text[i]) && digitCount <= 28) {
-            take(text[i]);
-            ++i;
+            fraction = static_cast<int>(p - fracStart);
+            ok = fraction > 0;
         }
-        bool ok = i > intStart;
-        if (ok && i < text.size() && text[i] == '.') {
-            ++i;
-            std::size_t fracStart = i;
-            while (i < text.size() && IsDigit(text[i]) && digitCount <= 28) {
-                take(text[i]);
-                ++fraction;
-                ++i;
-            }
-            ok = i > fracStart;
-        }
-        if (ok && i == text.size() && digitCount <= 28) {
-            U128 m = high;
-            if (lowDigits > 0) {
-                m = m * Pow10(lowDigits) + low;
-            }
-            return Decimal(m, fraction, negative);
+        if (ok && p == end) {
+            out.lo_ = m;
+            out.hi_ = 0;
+            out.scale_ = static_cast<uint8_t>(fraction);
+            out.negative_ = negative && m != 0;
+            return true;
         }
     }
+    std::optional<Decimal> slow = ParseSlow(text);
+    if (slow) {
+        out = *slow;
+    }
+    return slow.has_value();
+}
+
+std::optional<Decimal> Decimal::ParseSlow(std::string_view text) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && text[i] == '-') {
@@ -289,8 +291,36 @@ std::string Decimal::ToString() const {
     return digits;
 }
 
+Decimal::U128 Decimal::WholePart() const {
+    // Most chart values are small: a 64-bit division does, the 128-bit one is slow.
+    static constexpr uint64_t kPow10[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+    if (hi_ == 0 && scale_ < 20) {
+        return lo_ / kPow10[scale_];
+    }
+    return mantissa() / Pow10(scale_);
+}
+
 int64_t Decimal::ToInt64() const {
-    U128 whole = mantissa() / Pow10(scale_);
+    U128 whole = WholePart();
     if (IsNegative()) {
         if (whole > U128(std::numeric_limits<int64_t>::max()) + 1) {
             throw std::overflow_error("Value was either too large or too small for an Int64: " +
@@ -306,7 +336,7 @@ int64_t Decimal::ToInt64() const {
 }
 
 int32_t Decimal::ToInt32() const {
-    U128 whole = mantissa() / Pow10(scale_);
+    U128 whole = WholePart();
     U128 limit = IsNegative() ? U128(2147483648u) : U128(2147483647u);
     if (whole > limit) {
         throw std::overflow_error("Value was either too large or too small for an Int32: " +

@@ -22,6 +22,8 @@ public:
     // 96 bits and scale 28 hold are rounded half to even. nullopt on malformed text or on
     // a magnitude above 79228162514264337593543950335.
     static std::optional<Decimal> TryParse(std::string_view text);
+    // The same, writing into out; false (out unchanged) when the text is refused.
+    static bool TryParse(std::string_view text, Decimal &out);
     // As TryParse, throwing std::invalid_argument or std::overflow_error.
     static Decimal Parse(std::string_view text);
 
@@ -54,6 +56,8 @@ private:
     using U128 = unsigned __int128;
     Decimal(U128 mantissa, int scale, bool negative);
     U128 mantissa() const { return (static_cast<U128>(hi_) << 64) | lo_; }
+    U128 WholePart() const;
+    static std::optional<Decimal> ParseSlow(std::string_view text);
 
     // 96-bit mantissa (always below 2^96) kept in 16 bytes with the scale and the sign, so
     // a chart's hundreds of thousands of numbers stay compact.
