@@ -131,7 +131,12 @@ double Painter::TextWidth(const std::string &text, double size, bool bold) {
 }
 
 void Painter::Text(const std::string &text, double x, double y, double size, Rgb fill,
-                   double outline, bool bold, double alpha) {
+                   double outline, bool bold, double alpha, double maxWidth) {
+    if (maxWidth > 0) {
+        const double w = TextWidth(text, size, bold) + outline * 2;
+        if (w > maxWidth)
+            size *= maxWidth / w;
+    }
     cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, size);

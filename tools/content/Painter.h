@@ -39,8 +39,9 @@ public:
     void RoundRect(double x, double y, double w, double h, double r);
     void VerticalGradient(double x, double y, double w, double h, Rgb top, Rgb bottom);
     // Bold text with an outline, centred on (x, y) (y is the middle of the capitals).
+    // Shrinks the text to `maxWidth` pixels when that is given and the text is wider.
     void Text(const std::string &text, double x, double y, double size, Rgb fill, double outline,
-              bool bold = true, double alpha = 1.0);
+              bool bold = true, double alpha = 1.0, double maxWidth = 0);
     double TextWidth(const std::string &text, double size, bool bold = true);
 
     static Rgb Mix(Rgb a, Rgb b, double t);

@@ -233,7 +233,7 @@ void UiArt::WriteHud() const {
         cairo_save(p.cr());
         cairo_translate(p.cr(), 160, 60);
         cairo_rotate(p.cr(), -0.06);
-        p.Text(r.text, 0, 0, 72, r.colour, 7);
+        p.Text(r.text, 0, 0, 72, r.colour, 7, true, 1.0, 300);
         cairo_restore(p.cr());
         p.Save(ratings / r.file);
     }
@@ -256,7 +256,7 @@ void UiArt::WriteHud() const {
                              {"go.png", "Go", {1.0, 0.35, 0.5}}};
     for (const auto &l : kCount) {
         Painter p(560, 220);
-        p.Text(l.text, 280, 110, 150, l.colour, 10);
+        p.Text(l.text, 280, 110, 150, l.colour, 10, true, 1.0, 530);
         p.Save(count / l.file);
     }
     {
@@ -470,7 +470,7 @@ void UiArt::WriteScreens() const {
                       : i == 1 ? Rgb{0.35, 0.4, 0.7}
                                : Rgb{0.75, 0.55, 0.2},
                       5);
-        p.Text(labels[i], 150, 45, 40, kBoneWhite, 4);
+        p.Text(labels[i], 150, 45, 40, kBoneWhite, 4, true, 1.0, 270);
         p.Save(over / files[i]);
     }
     {
@@ -568,7 +568,7 @@ void UiArt::WriteMenus() const {
         cairo_save(cr);
         cairo_translate(cr, 360, 310);
         cairo_rotate(cr, -0.04);
-        p.Text("MARROWBEAT", 0, 0, 82, {1.0, 0.82, 0.25}, 9);
+        p.Text("MARROWBEAT", 0, 0, 96, {1.0, 0.82, 0.25}, 9, true, 1.0, 690);
         cairo_restore(cr);
         p.Save(menu / "logo.png");
     }
@@ -580,7 +580,7 @@ void UiArt::WriteMenus() const {
     }
     {
         Painter p(600, 80);
-        p.Text("PRESS ENTER", 300, 40, 56, kBoneWhite, 5);
+        p.Text("PRESS ENTER", 300, 40, 56, kBoneWhite, 5, true, 1.0, 590);
         p.Save(menu / "press-start.png");
         ControllerFile c;
         c.Bool("Pressed", false);
@@ -671,7 +671,7 @@ void UiArt::WriteMenus() const {
                     p.SetColour({1, 1, 1}, glow);
                     cairo_fill(p.cr());
                 }
-                p.Text(e.text, 240, 60, size, fill, 6);
+                p.Text(e.text, 240, 60, size, fill, 6, true, 1.0, 460);
                 return p.surface();
             };
             frames = {make(kBoneWhite, 62, 0)};
@@ -709,7 +709,7 @@ void UiArt::WriteMenus() const {
                             {"hard.png", "HARD", 240, {1.0, 0.32, 0.4}}};
     for (const auto &d : kDiffs) {
         Painter p(d.width, 80);
-        p.Text(d.text, d.width / 2.0, 40, 56, d.colour, 6);
+        p.Text(d.text, d.width / 2.0, 40, 56, d.colour, 6, true, 1.0, d.width - 10);
         p.Save(diff / d.file);
     }
     for (int side = 0; side < 2; ++side) {
@@ -729,7 +729,7 @@ void UiArt::WriteWeeks() const {
         Painter p(560, 100);
         const CharacterInfo *opp = data_.FindCharacter(w.opponent);
         Rgb colour = opp ? Painter::Mix(opp->outfit, {1, 1, 1}, 0.35) : kBoneWhite;
-        p.Text("WEEK " + std::to_string(w.index), 280, 50, 64, colour, 6);
+        p.Text("WEEK " + std::to_string(w.index), 280, 50, 64, colour, 6, true, 1.0, 540);
         p.Save(weeks / ("week" + std::to_string(w.index) + ".png"));
     }
     SpriteSheet sheet(300, 340);
