@@ -1,6 +1,7 @@
 // Sprite rectangles in bottom-up texture coordinates, pivots, and the atlas-entry rule.
 #include "engine/render/Sprite.h"
 #include "engine/render/AtlasSprite.h"
+#include "engine/render/MediaTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,20 @@ TEST(SpriteRect, TexturePixelsAreReadBottomUp) {
     EXPECT_EQ(t->GetPixel(0, 3), Engine::Color(1, 0, 0, 1));
     EXPECT_EQ(t->GetPixel(0, 0), Engine::Color(0, 0, 1, 1));
     EXPECT_EQ(t->GetPixel(9, 9), Engine::Color::clear());
+}
+
+TEST(TextureLoad, SharedLoadsDecodeOnceWhileHeld) {
+    MbTest::MediaTempDir dir;
+    MbTest::WritePng(dir.File("a.png"), 3, 2, [](int x, int) {
+        return MbTest::Rgba{static_cast<uint8_t>(x * 100), 0, 0, 255};
+    });
+    auto a = Engine::Texture::LoadShared(dir.File("a.png"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width(), 3);
+    EXPECT_EQ(a->height(), 2);
+    EXPECT_EQ(Engine::Texture::LoadShared(dir.File("a.png")), a);
+    EXPECT_NE(Engine::Texture::Load(dir.File("a.png")), a) << "a plain load is a new texture";
+    EXPECT_NEAR(a->GetPixel(2, 0).r, 200.0f / 255.0f, 1e-6);
 }
 
 TEST(TextureLoad, BadImagesGiveNothing) {

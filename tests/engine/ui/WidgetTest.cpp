@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/platform/Font.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -296,6 +297,40 @@ TEST_F(WidgetTest, EventSystemSelectsPressedWidgetsAndNavigates) {
     EXPECT_EQ(es->currentSelectedGameObject(), &b);
     Press(Engine::KeyCode::Return);
     EXPECT_EQ(pressedB, 1);
+}
+
+TEST_F(WidgetTest, CanvasScalesItsReferenceResolutionOntoTheScreen) {
+    auto *c = canvas->GetComponent<Engine::Canvas>();
+    struct Case {
+        Vec2 reference;
+        float match;
+        float scale;
+    };
+    const Case cases[] = {{{1280, 720}, 0.5f, 1.0f},
+                          {{640, 360}, 0.5f, 2.0f},
+                          {{640, 720}, 0.0f, 2.0f},
+                          {{640, 720}, 1.0f, 1.0f}};
+    GameObject &box = Element("box", 0, 0, 100, 50);
+    auto *rt = box.GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.0f, 0.0f};
+    rt->anchoredPosition = {0.0f, 0.0f};
+    for (const auto &k : cases) {
+        c->referenceResolution = k.reference;
+        c->matchWidthOrHeight = k.match;
+        EXPECT_NEAR(c->scaleFactor(), k.scale, 1e-4);
+        EXPECT_NEAR(rt->screenRect().width, 100 * k.scale, 1e-3);
+        EXPECT_NEAR(rt->screenRect().y, 720 - 50 * k.scale, 1e-3);
+    }
+}
+
+TEST_F(WidgetTest, SetNativeSizeTakesTheSpritesPixels) {
+    GameObject &icon = Element("icon", 100, 100, 10, 10);
+    auto *img = icon.GetComponent<Engine::Image>();
+    img->sprite = Engine::Sprite::FromTexture(Engine::Texture::Create(150, 75, {}, "icon"));
+    img->SetNativeSize();
+    const Rect r = icon.GetComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(r.width, 150, 1e-3);
+    EXPECT_NEAR(r.height, 75, 1e-3);
 }
 
 TEST(TextLayout, WrappingBreaksBetweenWordsAndKeepsLineBreaks) {
