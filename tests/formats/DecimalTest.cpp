@@ -35,11 +35,14 @@ TEST_P(DecimalTextTest, ParsesAndPrints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecimalTextTest,
-    ::testing::Values(TextCase{"0", "0"}, TextCase{"-0", "0"}, TextCase{"12", "12"},
-                      TextCase{"-12.50", "-12.50"}, TextCase{"1234.5678", "1234.5678"},
-                      TextCase{"0.001", "0.001"}, TextCase{"1e3", "1000"},
-                      TextCase{"1.5E-3", "0.0015"}, TextCase{"25e-1", "2.5"},
-                      TextCase{"1e+2", "100"},
+    ::testing::Values(TextCase{"0", "0"}, TextCase{"1234567890123456789", "1234567890123456789"},
+                      TextCase{"12345678901234567890", "12345678901234567890"},
+                      TextCase{"-1.234567890123456789", "-1.234567890123456789"},
+                      TextCase{"1.2345678901234567890", "1.2345678901234567890"},
+                      TextCase{"-0", "0"}, TextCase{"12", "12"}, TextCase{"-12.50", "-12.50"},
+                      TextCase{"1234.5678", "1234.5678"}, TextCase{"0.001", "0.001"},
+                      TextCase{"1e3", "1000"}, TextCase{"1.5E-3", "0.0015"},
+                      TextCase{"25e-1", "2.5"}, TextCase{"1e+2", "100"},
                       TextCase{"79228162514264337593543950335", "79228162514264337593543950335"},
                       TextCase{"79228162514264337593543950336", nullptr}, TextCase{"1e29", nullptr},
                       // 28 fractional digits are the limit; more round half to even.
@@ -75,7 +78,9 @@ TEST(DecimalTest, IntegersAreCutTowardZero) {
                           {"5", 5},
                           {"0.999", 0},
                           {"9223372036854775807.9", std::numeric_limits<int64_t>::max()},
-                          {"-9223372036854775808", std::numeric_limits<int64_t>::min()}};
+                          {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+                          {"12.00000000000000000001", 12},
+                          {"-0.00000000000000000000000001", 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(Decimal::Parse(c.text).ToInt64(), c.expected) << c.text;
     }
@@ -125,6 +130,14 @@ TEST(DecimalTest, DividesToTwentyEightDigits) {
     EXPECT_THROW(Decimal(1) / Decimal(0), std::domain_error);
     EXPECT_THROW(Decimal::Parse("79228162514264337593543950335") / Decimal::Parse("0.5"),
                  std::overflow_error);
+}
+
+TEST(DecimalTest, TryParseIntoLeavesTheTargetAloneOnFailure) {
+    Decimal d = Decimal::Parse("7.25");
+    EXPECT_FALSE(Decimal::TryParse("7..25", d));
+    EXPECT_EQ(d.ToString(), "7.25");
+    EXPECT_TRUE(Decimal::TryParse("-0.5e1", d));
+    EXPECT_EQ(d.ToString(), "-5");
 }
 
 TEST(DecimalTest, ParseThrowsTypedErrors) {
