@@ -49,15 +49,15 @@ bool IsDigit(char c) {
 
 } // namespace
 
-Decimal::Decimal(int64_t value) : negative_(value < 0) {
+Decimal::Decimal(int64_t value) {
     U128 m = value < 0 ? U128(0) - U128(static_cast<__int128>(value)) : U128(value);
     lo_ = static_cast<uint64_t>(m);
-    hi_ = static_cast<uint32_t>(m >> 64);
+    meta_ = Meta(static_cast<uint32_t>(m >> 64), 0, value < 0);
 }
 
 Decimal::Decimal(U128 mantissa, int scale, bool negative)
-    : lo_(static_cast<uint64_t>(mantissa)), hi_(static_cast<uint32_t>(mantissa >> 64)),
-      scale_(static_cast<uint8_t>(scale)), negative_(negative && mantissa != 0) {}
+    : lo_(static_cast<uint64_t>(mantissa)),
+      meta_(Meta(static_cast<uint32_t>(mantissa >> 64), scale, negative && mantissa != 0)) {}
 
 std::optional<Decimal> Decimal::TryParse(std::string_view text) {
     Decimal d;
@@ -98,9 +98,7 @@ bool Decimal::TryParse(std::string_view text, Decimal &out) {
         }
         if (ok && p == end) {
             out.lo_ = m;
-            out.hi_ = 0;
-            out.scale_ = static_cast<uint8_t>(fraction);
-            out.negative_ = negative && m != 0;
+            out.meta_ = Meta(0, fraction, negative && m != 0);
             return true;
         }
     }
@@ -278,12 +276,12 @@ Decimal Decimal::Parse(std::string_view text) {
 
 std::string Decimal::ToString() const {
     std::string digits = DigitsOf(mantissa());
-    if (scale_ > 0) {
-        if (static_cast<int>(digits.size()) <= scale_) {
-            digits.insert(0, static_cast<std::size_t>(scale_ + 1 - static_cast<int>(digits.size())),
-                          '0');
+    if (scale() > 0) {
+        if (static_cast<int>(digits.size()) <= scale()) {
+            digits.insert(
+                0, static_cast<std::size_t>(scale() + 1 - static_cast<int>(digits.size())), '0');
         }
-        digits.insert(digits.size() - static_cast<std::size_t>(scale_), 1, '.');
+        digits.insert(digits.size() - static_cast<std::size_t>(scale()), 1, '.');
     }
     if (IsNegative()) {
         digits.insert(0, 1, '-');
@@ -313,10 +311,10 @@ Decimal::U128 Decimal::WholePart() const {
                                           100000000000000000ull,
                                           1000000000000000000ull,
                                           10000000000000000000ull};
-    if (hi_ == 0 && scale_ < 20) {
-        return lo_ / kPow10[scale_];
+    if (hi() == 0 && scale() < 20) {
+        return lo_ / kPow10[scale()];
     }
-    return mantissa() / Pow10(scale_);
+    return mantissa() / Pow10(scale());
 }
 
 int64_t Decimal::ToInt64() const {
@@ -348,14 +346,14 @@ int32_t Decimal::ToInt32() const {
 
 float Decimal::ToFloat() const {
     // The exact digits go through a correctly rounding text-to-float conversion.
-    std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale_);
+    std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale());
     float value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return IsNegative() ? -value : value;
 }
 
 double Decimal::ToDouble() const {
-    std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale_);
+    std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale());
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return IsNegative() ? -value : value;
@@ -369,7 +367,7 @@ Decimal Decimal::Divide(const Decimal &a, const Decimal &b) {
     U128 m = a.mantissa() / mb;
     U128 r = a.mantissa() % mb;
     // value = m x 10^-resultScale, with more digits generated as long as they fit.
-    int resultScale = a.scale_ - b.scale_;
+    int resultScale = a.scale() - b.scale();
     int pending = -1; // a digit computed but not taken, used for rounding
     while (true) {
         if (resultScale >= 0 && (r == 0 || resultScale >= kMaxScale)) {
@@ -416,7 +414,7 @@ Decimal Decimal::Divide(const Decimal &a, const Decimal &b) {
 }
 
 Decimal Decimal::operator-() const {
-    return Decimal(mantissa(), scale_, !negative_);
+    return Decimal(mantissa(), scale(), !negativeBit());
 }
 
 std::strong_ordering operator<=>(const Decimal &a, const Decimal &b) {
@@ -430,10 +428,11 @@ std::strong_ordering operator<=>(const Decimal &a, const Decimal &b) {
     U128 ma = a.mantissa();
     U128 mb = b.mantissa();
     std::strong_ordering magnitude = std::strong_ordering::equal;
-    if (a.scale_ < b.scale_) {
-        magnitude = MulPow10(ma, b.scale_ - a.scale_) ? (ma <=> mb) : std::strong_ordering::greater;
-    } else if (b.scale_ < a.scale_) {
-        magnitude = MulPow10(mb, a.scale_ - b.scale_) ? (ma <=> mb) : std::strong_ordering::less;
+    if (a.scale() < b.scale()) {
+        magnitude =
+            MulPow10(ma, b.scale() - a.scale()) ? (ma <=> mb) : std::strong_ordering::greater;
+    } else if (b.scale() < a.scale()) {
+        magnitude = MulPow10(mb, a.scale() - b.scale()) ? (ma <=> mb) : std::strong_ordering::less;
     } else {
         magnitude = ma <=> mb;
     }

@@ -42,9 +42,9 @@ public:
     Decimal operator/(const Decimal &other) const { return Divide(*this, other); }
     Decimal operator-() const;
 
-    bool IsZero() const { return lo_ == 0 && hi_ == 0; }
-    bool IsNegative() const { return negative_ && !IsZero(); }
-    int scale() const { return scale_; }
+    bool IsZero() const { return lo_ == 0 && hi() == 0; }
+    bool IsNegative() const { return negativeBit() && !IsZero(); }
+    int scale() const { return static_cast<int>((meta_ >> 32) & 0xFF); }
 
     // Compared by value: 1.50 == 1.5.
     friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b);
@@ -55,16 +55,20 @@ public:
 private:
     using U128 = unsigned __int128;
     Decimal(U128 mantissa, int scale, bool negative);
-    U128 mantissa() const { return (static_cast<U128>(hi_) << 64) | lo_; }
+    U128 mantissa() const { return (static_cast<U128>(hi()) << 64) | lo_; }
+    uint32_t hi() const { return static_cast<uint32_t>(meta_); }
+    bool negativeBit() const { return ((meta_ >> 40) & 1) != 0; }
+    static uint64_t Meta(uint32_t hi, int scale, bool negative) {
+        return hi | (static_cast<uint64_t>(scale & 0xFF) << 32) |
+               (static_cast<uint64_t>(negative ? 1 : 0) << 40);
+    }
     U128 WholePart() const;
     static std::optional<Decimal> ParseSlow(std::string_view text);
 
-    // 96-bit mantissa (always below 2^96) kept in 16 bytes with the scale and the sign, so
-    // a chart's hundreds of thousands of numbers stay compact.
+    // 96-bit mantissa (always below 2^96) kept in two words with the scale and the sign, so
+    // a chart's hundreds of thousands of numbers stay compact and move as two stores.
     uint64_t lo_ = 0;
-    uint32_t hi_ = 0;
-    uint8_t scale_ = 0;
-    bool negative_ = false;
+    uint64_t meta_ = 0; // bits 0-31 the mantissa's top, 32-39 the scale, 40 the sign
 };
 
 } // namespace Marrowbeat
