@@ -40,6 +40,17 @@ double Num(simdjson::dom::object o, const char *key, const std::string &file) {
     return v;
 }
 
+// Titles, scene and character names become folder names under the assets folder, so
+// each must be one plain path piece.
+void RequirePlainName(const std::string &name, const std::string &file, const char *what) {
+    const bool bad = name.empty() || name[0] == '.' ||
+                     name.find_first_of("/\\:") != std::string::npos ||
+                     name.find('\0') != std::string::npos;
+    if (bad)
+        throw std::runtime_error(file + ": " + what + " \"" + name +
+                                 "\" must be a plain name (no slashes, no leading dot)");
+}
+
 } // namespace
 
 Rgb ContentData::ParseColour(const std::string &hex) {
@@ -81,6 +92,10 @@ ContentData ContentData::Load(const std::filesystem::path &folder) {
                     throw std::runtime_error(weeksFile + ": song titles must be texts");
                 w.songs.emplace_back(t);
             }
+            RequirePlainName(w.scene, weeksFile, "stage scene");
+            RequirePlainName(w.opponent, weeksFile, "opponent");
+            for (const auto &title : w.songs)
+                RequirePlainName(title, weeksFile, "song title");
             data.weeks.push_back(std::move(w));
         }
     }
@@ -133,6 +148,8 @@ ContentData ContentData::Load(const std::filesystem::path &folder) {
             if (s.bpm <= 0 || s.sections < 4 || s.progression.empty())
                 throw std::runtime_error(songsFile + ": song " + s.title +
                                          " has a bad tempo or length");
+            RequirePlainName(s.title, songsFile, "song title");
+            RequirePlainName(s.opponent, songsFile, "opponent");
             byTitle[s.title] = s;
         }
     }
@@ -170,9 +187,25 @@ ContentData ContentData::Load(const std::filesystem::path &folder) {
             c.height = Num(o, "height", charsFile);
             c.width = Num(o, "width", charsFile);
             c.prop = Str(o, "prop", charsFile);
+            RequirePlainName(c.name, charsFile, "character name");
             data.characters.push_back(c);
         }
     }
+
+    // Every singer a week or a song names must be drawn.
+    for (const char *needed : {"bf", "gf", "dad"})
+        if (!data.FindCharacter(needed))
+            throw std::runtime_error(charsFile + ": the character \"" + std::string(needed) +
+                                     "\" is required");
+    for (const auto &w : data.weeks)
+        if (!data.FindCharacter(w.opponent))
+            throw std::runtime_error(weeksFile + ": week " + std::to_string(w.index) +
+                                     " names the opponent \"" + w.opponent + "\", which " +
+                                     charsFile + " does not have");
+    for (const auto &song : data.songs)
+        if (!data.FindCharacter(song.opponent))
+            throw std::runtime_error(songsFile + ": song " + song.title + " names the opponent \"" +
+                                     song.opponent + "\", which " + charsFile + " does not have");
 
     std::istringstream captions(ReadText(folder / "captions.txt"));
     for (std::string line; std::getline(captions, line);) {
