@@ -48,6 +48,16 @@ struct StageBuild {
     std::string assets;
     StageSettings &settings;
     std::map<std::string, Engine::GameObject *> objects;
+    // Character folders read so far: a look used by a singer and the table is read once.
+    std::map<std::string, std::optional<BuiltInCharacter>> characters;
+
+    const std::optional<BuiltInCharacter> &LoadCharacter(const std::string &folderPath) {
+        auto it = characters.find(folderPath);
+        if (it == characters.end()) {
+            it = characters.emplace(folderPath, BuiltInCharacter::Load(folderPath)).first;
+        }
+        return it->second;
+    }
 
     Engine::GameObject *Find(const std::string &name) const {
         auto it = objects.find(name);
@@ -168,7 +178,7 @@ Engine::GameObject *BuildSinger(StageBuild &b, const std::string &name,
         Engine::Log::Error("Stage " + b.folder + ": no character folder for \"" + name + "\"");
         return nullptr;
     }
-    std::optional<BuiltInCharacter> loaded = BuiltInCharacter::Load(*folder);
+    std::optional<BuiltInCharacter> loaded = b.LoadCharacter(*folder);
     if (!loaded) {
         return nullptr;
     }
@@ -203,8 +213,7 @@ void BuildCharacters(StageBuild &b, const StageDescription &d,
                      const std::shared_ptr<Engine::AnimatorController> &enemyController) {
     for (const StageCharacterEntry &entry : d.characters) {
         const auto folder = b.Asset(entry.path, "character folder");
-        std::optional<BuiltInCharacter> loaded =
-            folder ? BuiltInCharacter::Load(*folder) : std::nullopt;
+        std::optional<BuiltInCharacter> loaded = folder ? b.LoadCharacter(*folder) : std::nullopt;
         if (!loaded) {
             Engine::Log::Error("Stage character \"" + entry.name + "\" skipped");
             continue;
@@ -325,7 +334,7 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
         Engine::Log::Error(std::string("Stage scene not built: ") + e.what());
         return;
     }
-    StageBuild b{scene, stageFolder, assetsRoot, settings, {}};
+    StageBuild b{scene, stageFolder, assetsRoot, settings, {}, {}};
 
     Engine::GameObject &playerCam = scene.CreateObject("playerCam");
     playerCam.transform().localPosition = Engine::Vec3(d.level.bfCamPos.x, d.level.bfCamPos.y, 0);
