@@ -6,7 +6,7 @@
 
 namespace Marrowbeat {
 
-class ChartError : public std::runtime_error {
+class ChartError final : public std::runtime_error {
 public:
     enum class Kind {
         File,             // the file is missing or unreadable

@@ -8,6 +8,7 @@
 
 namespace Marrowbeat {
 
+// Not final: readers may raise narrower kinds of it.
 class FormatError : public std::runtime_error {
 public:
     // A binary position: "file: at byte 12: expected ...".
