@@ -142,11 +142,18 @@ void BM_GenerateNotes(benchmark::State &state) {
     Engine::Application::Step();
     song.jsonDir = Chart(static_cast<int>(state.range(0)), 0);
     for (auto _ : state) {
+        // The chart's records, then every scene object at once (what the note field would
+        // otherwise make a few at a time as the song plays).
         song.GenerateSong();
+        for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
+            for (LaneList &lane : *side) {
+                lane.MaterialiseAll();
+            }
+        }
         state.PauseTiming();
         for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
             for (LaneList &lane : *side) {
-                for (NoteObject *n : lane) {
+                for (NoteObject *n : lane.live()) {
                     Engine::Destroy(n->gameObject());
                 }
                 lane.clear();

@@ -1,46 +1,77 @@
 // The pending notes of one lane of one side, earliest first.
 #pragma once
 
-#include <algorithm>
+#include "engine/core/Math.h"
+
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace Marrowbeat {
 
 class NoteObject;
 
-// Notes nearly always leave from the front (hit or missed in time order), so a deque keeps
-// that O(1) even with a hundred thousand notes pending; a note taken out of order is found by
-// a scan that stops at it.
+// What the generator knows of a note before its scene object exists.
+struct PendingNote {
+    double timeMs = 0.0;    // chart time of the head (hold pieces share it for the layout)
+    float strumTime = 0.0f; // when the note is due
+    int lane = 0;
+    bool mustHit = false;
+    bool susNote = false;
+    bool lastSusNote = false;
+    int order = 0;         // generation order, for ties
+    Engine::Vec3 position; // where it stands before the song starts
+};
+
+// A lane keeps its notes in two runs: notes whose scene objects exist (`live`, in order), then
+// notes still waiting as records. A record becomes a scene object (through the factory) when
+// the note field reaches it or when it becomes the lane's first note, so a frame never pays
+// for the thousands of notes further down the song. Notes nearly always leave from the front
+// (hit or missed in time order); a deque keeps that O(1).
 class LaneList final {
 public:
-    bool empty() const { return notes_.empty(); }
-    std::size_t size() const { return notes_.size(); }
-    NoteObject *front() const { return notes_.front(); }
-    NoteObject *operator[](std::size_t i) const { return notes_[i]; }
-    void push_back(NoteObject *note) { notes_.push_back(note); }
-    void clear() { notes_.clear(); }
+    using Factory = std::function<NoteObject *(const PendingNote &)>;
+
+    void SetFactory(Factory factory) { factory_ = std::move(factory); }
+
+    bool empty() const { return live_.empty() && next_ >= pending_.size(); }
+    std::size_t size() const { return live_.size() + (pending_.size() - next_); }
+    // The lane's first note (made now if it was still a record); the lane must not be empty.
+    NoteObject *front();
+    // Note i in time order, made now if needed.
+    NoteObject *operator[](std::size_t i);
+
+    // A note whose object exists already (tests, placeholders of other code).
+    void push_back(NoteObject *note) { live_.push_back(note); }
+    // A record, appended in generation order; call SortPending once all are in.
+    void AddPending(const PendingNote &note) { pending_.push_back(note); }
+    // Stable: notes with equal times keep the order in which they were added.
+    void SortPending();
+    // Makes the objects of every record due at or before limitMs (and of none after it).
+    void MaterialiseUntil(float limitMs);
+    void MaterialiseAll();
+
     // True when the note was in the list.
-    bool Remove(const NoteObject *note) {
-        if (!notes_.empty() && notes_.front() == note) {
-            notes_.pop_front();
-            return true;
-        }
-        const auto it = std::find(notes_.begin(), notes_.end(), note);
-        if (it == notes_.end()) {
-            return false;
-        }
-        notes_.erase(it);
-        return true;
+    bool Remove(const NoteObject *note);
+    // Forgets every note; the caller destroys the live objects first.
+    void clear();
+
+    // The notes whose objects exist, in time order.
+    const std::deque<NoteObject *> &live() const { return live_; }
+    std::size_t pendingCount() const { return pending_.size() - next_; }
+    // The next record still waiting, or nullptr.
+    const PendingNote *nextPending() const {
+        return next_ < pending_.size() ? &pending_[next_] : nullptr;
     }
-    template <class Less> void StableSort(Less less) {
-        std::stable_sort(notes_.begin(), notes_.end(), less);
-    }
-    auto begin() const { return notes_.begin(); }
-    auto end() const { return notes_.end(); }
 
 private:
-    std::deque<NoteObject *> notes_;
+    bool MakeNext();
+
+    std::deque<NoteObject *> live_;
+    std::vector<PendingNote> pending_;
+    std::size_t next_ = 0;
+    Factory factory_;
 };
 
 } // namespace Marrowbeat

@@ -69,8 +69,7 @@ std::mt19937 &MissRandom() {
 
 void LoadSong::Awake() {
     instance = this;
-    player1NotesObjects.assign(4, LaneList{});
-    player2NotesObjects.assign(4, LaneList{});
+    ResetLanes();
 }
 
 void LoadSong::OnEnable() {
@@ -309,13 +308,13 @@ void LoadSong::StepNotes() {
     }
     const std::int64_t e = stopwatch.ElapsedMilliseconds();
     const bool playing = inst != nullptr && inst->isPlaying();
-    const float ahead = VisibleAheadMs();
-    const float limit = static_cast<float>(e) + ahead;
+    const float limit = static_cast<float>(e) + VisibleAheadMs() - Player::visualOffset;
     stepScratch_.clear();
     for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
         for (LaneList &lane : *side) {
-            for (NoteObject *note : lane) {
-                if (note->strumTime + Player::visualOffset > limit) {
+            lane.MaterialiseUntil(limit);
+            for (NoteObject *note : lane.live()) {
+                if (note->strumTime > limit) {
                     break;
                 }
                 stepScratch_.push_back(note);
@@ -423,11 +422,61 @@ bool LoadSong::SaveStats(const std::string &songname) {
 void LoadSong::DestroyAllNotes() {
     for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
         for (LaneList &lane : *side) {
-            for (NoteObject *note : lane) {
+            for (NoteObject *note : lane.live()) {
                 Engine::Destroy(note->gameObject());
             }
+            lane.clear();
         }
     }
+}
+
+void LoadSong::ResetLanes() {
+    player1NotesObjects.assign(4, LaneList{});
+    player2NotesObjects.assign(4, LaneList{});
+    for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
+        for (LaneList &lane : *side) {
+            lane.SetFactory([this](const PendingNote &p) { return MakeNote(p); });
+        }
+    }
+}
+
+NoteObject *LoadSong::MakeNote(const PendingNote &p) {
+    const auto lane = static_cast<std::size_t>(p.lane & 3);
+    const std::array<const Engine::Template *, 4> heads = {&leftArrow, &downArrow, &upArrow,
+                                                           &rightArrow};
+    Engine::GameObject &go = Engine::Instantiate(p.susNote ? holdNote : *heads[lane]);
+    go.transform().SetPosition(p.position);
+    if (p.susNote) {
+        if (auto *sr = go.GetComponent<Engine::SpriteRenderer>()) {
+            sr->sprite = p.lastSusNote ? holdNoteEnd[lane] : holdNotes[lane];
+        }
+    }
+    NoteObject *n = go.GetComponent<NoteObject>();
+    if (n == nullptr) {
+        n = &go.AddComponent<NoteObject>();
+    }
+    n->type = p.lane;
+    n->SetScrollSpeed(-(static_cast<float>(_song ? _song->Speed() : 0) + 0.5f));
+    n->strumTime = p.strumTime;
+    n->mustHit = p.mustHit;
+    n->susNote = p.susNote;
+    n->lastSusNote = p.lastSusNote;
+    n->dummyNote = false;
+    n->generationOrder = p.order;
+    n->_song = this;
+    if (Engine::Camera *cam = Engine::Camera::main()) {
+        n->cameraTransform = &cam->transform();
+    }
+    n->oldX = p.position.x;
+    if (p.susNote) {
+        n->GenerateHold(lastNote);
+    }
+    // Below the view until the note field reaches it.
+    if (p.position.y < viewBottom_) {
+        go.SetActive(false);
+    }
+    lastNote = n;
+    return n;
 }
 
 void LoadSong::GenerateSong() {
@@ -435,8 +484,7 @@ void LoadSong::GenerateSong() {
     Songdata::Initialize(static_cast<float>(_song->Bpm()));
 
     DestroyAllNotes();
-    player1NotesObjects.assign(4, LaneList{});
-    player2NotesObjects.assign(4, LaneList{});
+    ResetLanes();
     bpmChangeEvents.clear();
     lastNote = nullptr;
 
@@ -444,33 +492,18 @@ void LoadSong::GenerateSong() {
                                                    player1Right};
     const std::array<Engine::Transform *, 4> p2 = {player2Left, player2Down, player2Up,
                                                    player2Right};
-    const std::array<const Engine::Template *, 4> heads = {&leftArrow, &downArrow, &upArrow,
-                                                           &rightArrow};
-    const float k = static_cast<float>(_song->Speed()) + 0.5f;
     const float startLength = startSound ? startSound->length() : 0.0f;
     const float stepMs = Songdata::susStepCrotchet;
-    const float scroll = -k;
     Engine::Camera *cam = Engine::Camera::main();
-    Engine::Transform *camTransform = cam != nullptr ? &cam->transform() : nullptr;
-    const float camY = camTransform != nullptr ? camTransform->position().y : 0.0f;
-    // Notes that start out of view wait inactive until the note field reaches them.
-    const float viewBottom = camY - viewHalfHeight - 2.0f;
+    const float camY = cam != nullptr ? cam->transform().position().y : 0.0f;
+    viewBottom_ = camY - viewHalfHeight - 2.0f;
+    int order = 0;
 
-    auto place = [&](Engine::GameObject &go, Engine::Transform *receptor, double timeMs) {
+    auto startPosition = [&](Engine::Transform *receptor, double timeMs) {
         const Engine::Vec3 rp = receptor != nullptr ? receptor->position() : Engine::Vec3{};
         const float depth = NoteLayout::StartDepth(timeMs, notesOffset, _song->Speed(), noteDelay,
                                                    startLength, _song->Bpm());
-        const Engine::Vec3 pos{rp.x, rp.y - depth, rp.z};
-        go.transform().SetPosition(pos);
-        return pos;
-    };
-    auto finish = [&](NoteObject &n, const Engine::Vec3 &pos) {
-        n._song = this;
-        n.cameraTransform = camTransform;
-        n.oldX = pos.x;
-        if (pos.y < viewBottom) {
-            n.gameObject().SetActive(false);
-        }
+        return Engine::Vec3{rp.x, rp.y - depth, rp.z};
     };
 
     for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
@@ -497,58 +530,41 @@ void LoadSong::GenerateSong() {
             }
             const auto lane = static_cast<std::size_t>(where.lane);
             Engine::Transform *receptor = where.side == 1 ? p1[lane] : p2[lane];
-            std::vector<LaneList> &lists =
-                where.side == 1 ? player1NotesObjects : player2NotesObjects;
+            LaneList &list = (where.side == 1 ? player1NotesObjects : player2NotesObjects)[lane];
 
-            Engine::GameObject &head = Engine::Instantiate(*heads[lane]);
-            const Engine::Vec3 pos = place(head, receptor, t);
-            NoteObject *n = head.GetComponent<NoteObject>();
-            if (n == nullptr) {
-                n = &head.AddComponent<NoteObject>();
-            }
-            n->SetScrollSpeed(scroll);
-            n->strumTime = static_cast<float>(t);
-            n->type = where.lane;
-            n->dummyNote = false;
-            n->mustHit = where.side == 1;
-            finish(*n, pos);
-            lists[lane].push_back(n);
-            lastNote = n;
+            PendingNote head;
+            head.timeMs = t;
+            head.strumTime = static_cast<float>(t);
+            head.lane = where.lane;
+            head.mustHit = where.side == 1;
+            head.order = order++;
+            head.position = startPosition(receptor, t);
+            list.AddPending(head);
 
             const int pieces = NoteLayout::HoldPieceCount(h, stepMs);
             for (int i = 1; i <= pieces; ++i) {
-                Engine::GameObject &piece = Engine::Instantiate(holdNote);
-                const bool last = i == pieces;
-                if (auto *sr = piece.GetComponent<Engine::SpriteRenderer>()) {
-                    sr->sprite = last ? holdNoteEnd[lane] : holdNotes[lane];
-                }
-                const Engine::Vec3 ppos = place(piece, receptor, t);
-                NoteObject *hn = piece.GetComponent<NoteObject>();
-                if (hn == nullptr) {
-                    hn = &piece.AddComponent<NoteObject>();
-                }
-                hn->type = where.lane;
-                hn->SetScrollSpeed(scroll);
-                hn->mustHit = n->mustHit;
-                hn->susNote = true;
-                hn->dummyNote = false;
-                hn->lastSusNote = last;
-                hn->strumTime = NoteLayout::HoldPieceTime(static_cast<float>(t), stepMs, i);
-                finish(*hn, ppos);
-                hn->GenerateHold(lastNote);
-                lists[lane].push_back(hn);
-                lastNote = hn;
+                PendingNote piece = head;
+                piece.susNote = true;
+                piece.lastSusNote = i == pieces;
+                piece.strumTime = NoteLayout::HoldPieceTime(static_cast<float>(t), stepMs, i);
+                piece.order = order++;
+                list.AddPending(piece);
             }
         }
     }
     // Sorting once at the end gives the same order as sorting after every section: the sort
-    // is stable, so notes with equal times keep the order in which they were added.
-    const auto byTime = [](const NoteObject *a, const NoteObject *b) {
-        return a->strumTime < b->strumTime;
-    };
+    // is stable, so notes with equal times keep the order in which they were added. The
+    // scene objects are then made for the notes that show before the song starts (and each
+    // lane's first note); the others are made as the note field reaches them.
     for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
         for (LaneList &lane : *side) {
-            lane.StableSort(byTime);
+            lane.SortPending();
+            while (const PendingNote *next = lane.nextPending()) {
+                if (next->position.y < viewBottom_ && !lane.live().empty()) {
+                    break;
+                }
+                lane.MaterialiseUntil(next->strumTime);
+            }
         }
     }
 
@@ -651,6 +667,9 @@ void LoadSong::RemoveFromLane(NoteObject *note) {
         return;
     }
     std::vector<LaneList> &lists = note->mustHit ? player1NotesObjects : player2NotesObjects;
+    if (lists.size() < 4) {
+        return;
+    }
     lists[static_cast<std::size_t>(note->type)].Remove(note);
 }
 

@@ -143,6 +143,9 @@ private:
     std::string Tally() const;
     void ApplyOpponent();
     void DestroyAllNotes();
+    void ResetLanes();
+    NoteObject *MakeNote(const PendingNote &p);
+    float viewBottom_ = -1.0e30f;
     void RemoveFromLane(NoteObject *note);
     void PlayOnReceptor(Engine::Animator *animator, const std::string &animName);
 

@@ -43,6 +43,8 @@ public:
     // Set once the note has been hit or missed for good, so that a second report of it in
     // the same frame (before the deferred destruction) changes nothing.
     bool judged = false;
+    // Position of the note in the order the generator met it in the chart.
+    int generationOrder = 0;
 
 private:
     void TakeCreationState();

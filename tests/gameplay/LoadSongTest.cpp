@@ -20,9 +20,10 @@ namespace {
 
 using namespace Marrowbeat;
 
-std::vector<float> Times(const LaneList &lane) {
+std::vector<float> Times(LaneList &lane) {
+    lane.MaterialiseAll();
     std::vector<float> out;
-    for (NoteObject *n : lane) {
+    for (NoteObject *n : lane.live()) {
         out.push_back(n->strumTime);
     }
     return out;
@@ -43,13 +44,13 @@ TEST_F(GenerationTest, SidesLanesHoldPiecesAndOrder) {
     EXPECT_EQ(Times(song->player2NotesObjects[1]), (std::vector<float>{500}));
     EXPECT_EQ(Times(song->player2NotesObjects[0]),
               (std::vector<float>{200, 900, 1050, 1200, 1350}));
-    const LaneList &lane = song->player1NotesObjects[0];
+    LaneList &lane = song->player1NotesObjects[0];
     EXPECT_FALSE(lane[1]->susNote);
     EXPECT_TRUE(lane[2]->susNote);
     EXPECT_FALSE(lane[2]->lastSusNote);
     EXPECT_TRUE(lane[3]->susNote);
     EXPECT_TRUE(lane[3]->lastSusNote);
-    for (NoteObject *n : lane) {
+    for (NoteObject *n : lane.live()) {
         EXPECT_TRUE(n->mustHit);
         EXPECT_FALSE(n->dummyNote);
         EXPECT_EQ(n->type, 0);
@@ -64,19 +65,12 @@ TEST_F(GenerationTest, SidesLanesHoldPiecesAndOrder) {
 TEST_F(GenerationTest, EqualTimesKeepChartOrder) {
     song->jsonDir = ChartJson(120, 1, {{true, {{300, 0, 125}}}, {false, {{300, 4, 0}}}});
     song->GenerateSong();
-    const LaneList &lane = song->player1NotesObjects[0];
+    LaneList &lane = song->player1NotesObjects[0];
     ASSERT_EQ(lane.size(), 3u);
-    // The head of the first section was made first and stays first.
-    const auto &objects = Engine::SceneManager::GetActiveScene().objects();
-    auto indexOf = [&](const NoteObject *n) {
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            if (objects[i].get() == &n->gameObject()) {
-                return i;
-            }
-        }
-        return objects.size();
-    };
-    EXPECT_LT(indexOf(lane[0]), indexOf(lane[1]));
+    // The head of the first section was met first and stays first.
+    EXPECT_LT(lane[0]->generationOrder, lane[1]->generationOrder);
+    EXPECT_FALSE(lane[0]->susNote);
+    EXPECT_FALSE(lane[1]->susNote);
     EXPECT_TRUE(lane[2]->susNote);
 }
 
@@ -238,6 +232,36 @@ TEST_F(HealthBarTest, ClampsAndLosesAtZero) {
     health->hp = -3;
     Step(1);
     EXPECT_TRUE(loaded);
+}
+
+} // namespace
+} // namespace MbTest
+
+namespace MbTest {
+namespace {
+
+// Notes far down the song wait as records: only what shows before the start has objects.
+TEST_F(GenerationTest, FarNotesWaitAsRecordsUntilTheirTurn) {
+    std::vector<ChartNote> notes;
+    for (int i = 0; i < 200; ++i) {
+        notes.push_back({500.0 + 250.0 * i, 0, 0});
+    }
+    song->jsonDir = ChartJson(120, 2, {{true, notes}});
+    song->GenerateSong();
+    LaneList &lane = song->player1NotesObjects[0];
+    EXPECT_EQ(lane.size(), 200u);
+    EXPECT_GT(lane.pendingCount(), 150u);
+    EXPECT_GE(lane.live().size(), 1u);
+    // Taking the front note by note walks through every record in order.
+    float last = -1.0f;
+    for (int i = 0; i < 200; ++i) {
+        NoteObject *n = lane.front();
+        ASSERT_NE(n, nullptr);
+        EXPECT_GE(n->strumTime, last);
+        last = n->strumTime;
+        EXPECT_TRUE(lane.Remove(n));
+    }
+    EXPECT_TRUE(lane.empty());
 }
 
 } // namespace
