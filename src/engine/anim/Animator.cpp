@@ -127,6 +127,16 @@ bool Animator::Bind() const {
             }
         }
     }
+    if (bound_ != nullptr) {
+        // A controller built in code may have skipped Link: never index past its states.
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const int n = static_cast<int>(bound_->layers[i].states.size());
+            if (n == 0)
+                return false;
+            if (layers_[i].state < 0 || layers_[i].state >= n)
+                layers_[i].state = 0;
+        }
+    }
     return bound_ != nullptr && !layers_.empty();
 }
 

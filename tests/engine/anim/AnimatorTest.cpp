@@ -276,6 +276,40 @@ TEST_F(AnimatorTest, TheFrameLoopTicksAnimatorsWithGameTime) {
     EXPECT_EQ(Shown(), "Idle0001");
 }
 
+TEST_F(AnimatorTest, ControllersBuiltInCodeRunOnceLinkedAndNeverCrashBefore) {
+    auto built = std::make_shared<AnimatorController>();
+    Engine::AnimatorParameter param;
+    param.name = "Go";
+    param.type = Engine::AnimatorParameterType::Trigger;
+    built->parameters.push_back(param);
+    built->clips.push_back(controller->FindClip("hit"));
+    Engine::AnimatorLayer layer;
+    Engine::AnimatorState rest;
+    rest.name = "Rest";
+    Engine::AnimatorState sing;
+    sing.name = "Sing";
+    sing.clipName = "hit";
+    layer.states.push_back(rest);
+    layer.states.push_back(sing);
+    Engine::AnimatorTransition go;
+    go.to = "Sing";
+    Engine::AnimatorCondition trigger;
+    trigger.parameter = "Go";
+    trigger.mode = Engine::AnimatorConditionMode::Trigger;
+    go.conditions.push_back(trigger);
+    layer.anyStateTransitions.push_back(go);
+    layer.defaultState = "Rest";
+    built->layers.push_back(layer);
+    animator->runtimeAnimatorController = built;
+    animator->SetTrigger("Go");
+    animator->Tick(0.1f); // not linked: nothing resolves, nothing breaks
+    EXPECT_EQ(animator->GetCurrentStateName(), "Rest");
+    built->Link();
+    animator->Tick(0.1f);
+    EXPECT_EQ(animator->GetCurrentStateName(), "Sing");
+    EXPECT_EQ(Shown(), "Hit0000");
+}
+
 struct BadController {
     const char *name;
     const char *json;
