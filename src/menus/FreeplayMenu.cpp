@@ -178,6 +178,15 @@ void FreeplayMenu::ClickOk() {
     freeplayItem::isOkSlicked = true;
 }
 
+void FreeplayMenu::SelectEntry(int entry) {
+    if (entry < 0 || entry >= lenght)
+        return;
+    while (selectedItem < entry)
+        MoveSelection(1);
+    while (selectedItem > entry)
+        MoveSelection(-1);
+}
+
 Engine::Routine FreeplayMenu::MoveList(int Operation) {
     const auto plan = MenuRules::MoveListPlan(Operation, lenght);
     for (int i = 0; i < plan.steps; ++i) {

@@ -55,6 +55,8 @@ public:
     void ClickLeft();
     void ClickRight();
     void ClickOk();
+    // A tap on an entry: moves the selection there one entry at a time, as the arrows do.
+    void SelectEntry(int entry);
     Engine::Routine MoveList(int Operation);
     void ToggleValueChanged(bool isOn);
 

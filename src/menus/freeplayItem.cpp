@@ -43,6 +43,16 @@ void freeplayItem::FreePlayClickOk() {
     isOkSlicked = true;
 }
 
+void freeplayItem::OnPointerClick(const Engine::PointerEventData & /*eventData*/) {
+    FreeplayMenu *panel = freeplay.get();
+    if (panel == nullptr)
+        return;
+    if (panel->selectedItem == itemId)
+        isOkSlicked = true;
+    else
+        panel->SelectEntry(itemId);
+}
+
 Engine::Routine freeplayItem::ActuallyLoadSong(std::string name) {
     FreeplayMenu *panel = freeplay.get();
     if (panel != nullptr) {

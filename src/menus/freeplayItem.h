@@ -31,6 +31,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Touch: a tap on the selected entry plays it, a tap on another selects it.
+    void OnPointerClick(const Engine::PointerEventData &eventData) override;
 
     void LoadSong(Engine::Text &songNameLabel);
     void FreePlayClickOk();

@@ -359,6 +359,7 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
         auto &label = W::AddText(entry, "", 56, W::kInk, kCenter);
         label.fontStyle = Engine::FontStyle::Bold;
         label.wrap = false;
+        label.raycastTarget = true;
         auto &item = entry.AddComponent<freeplayItem>();
         item.text = Handle<Engine::Text>(&label);
     });

@@ -153,6 +153,13 @@ TEST_F(MenuFlowTest, TheBotPlaysTheTutorialAndFreeplayThenShowsItsStatistics) {
         << run.log;
 }
 
+TEST_F(MenuFlowTest, ATapOnTheSelectedSongPlaysIt) {
+    const MenuRun run = Run({kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}}, 440, "tap",
+                            {"6200 pointer down 0 380 360", "6250 pointer up 0 380 360"});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("freeplay: loading Tutorame on Hard")) << run.log;
+}
+
 TEST_F(MenuFlowTest, StoryModeStartsTheFirstWeekOnNormal) {
     const MenuRun run = Run({kLeaveTitle, {3200, "Return"}, {6000, "Return"}}, 460, "story");
     ASSERT_EQ(run.exitCode, 0) << run.log;

@@ -318,6 +318,19 @@ TEST_F(FreeplayPanelTest, MovingUpFromTheFirstScrollsToTheLast) {
     EXPECT_EQ(freeplay.layoutGroup->padding.top, start);
 }
 
+TEST_F(FreeplayPanelTest, ATapOnAnotherEntryScrollsItIntoPlace) {
+    for (const char *song : {"A", "B", "C", "D"})
+        WriteStats(song, PlayerStat{});
+    FreeplayMenu &freeplay = Build();
+    const int start = freeplay.layoutGroup->padding.top;
+    freeplay.SelectEntry(2);
+    Frames(40);
+    EXPECT_EQ(freeplay.selectedItem, 2);
+    EXPECT_EQ(freeplay.layoutGroup->padding.top - start, -208 * 2);
+    freeplay.SelectEntry(7);
+    EXPECT_EQ(freeplay.selectedItem, 2) << "no such entry";
+}
+
 TEST_F(FreeplayPanelTest, AnEmptyListNeitherScrollsNorChangesTheText) {
     FreeplayMenu &freeplay = Build();
     freeplay.stats->text = "untouched";
