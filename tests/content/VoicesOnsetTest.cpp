@@ -121,6 +121,26 @@ TEST_P(VoicesOnsets, EveryChartNoteHasASungOnsetWithinTenMilliseconds) {
     EXPECT_EQ(falseOnsets, 0) << "of " << gaps << " quiet gaps";
 }
 
+TEST_P(VoicesOnsets, InstrumentalRunsAsLongAsTheVoicesWithoutClipping) {
+    const auto folder = AssetsDir() / "songs" / GetParam().title;
+    auto inst = Engine::AudioClip::LoadNow((folder / "Inst.ogg").string());
+    auto voices = Engine::AudioClip::LoadNow((folder / "Voices.ogg").string());
+    ASSERT_TRUE(inst->isLoaded()) << inst->error();
+    ASSERT_TRUE(voices->isLoaded()) << voices->error();
+    EXPECT_GE(inst->length(), 60.0f);
+    EXPECT_LE(inst->length(), 100.0f);
+    EXPECT_NEAR(inst->length(), voices->length(), 0.05f);
+    float peak = 0;
+    double sum = 0;
+    for (int64_t i = 0; i < inst->frameCount() * 2; ++i) {
+        peak = std::max(peak, std::abs(inst->data()[i]));
+        sum += double(inst->data()[i]) * inst->data()[i];
+    }
+    EXPECT_LE(peak, 1.01f);
+    EXPECT_GT(std::sqrt(sum / double(inst->frameCount() * 2)), 0.05)
+        << "the instrumental is too quiet";
+}
+
 INSTANTIATE_TEST_SUITE_P(BuiltIn, VoicesOnsets, ::testing::ValuesIn(AllSongs()),
                          [](const auto &p) { return SongParamName(p.param.title); });
 

@@ -147,9 +147,9 @@ void SoundMaker::WriteEffects() const {
     {
         // Thunder over the manor: a crack, then a long low rumble.
         Synth s(3.0, 2);
-        s.Noise(0.0, 0.25, 0.7f, 0.9, 51);
-        s.Noise(0.1, 2.8, 0.9f, 0.03, 52);
-        s.Noise(0.6, 2.0, 0.6f, 0.02, 53);
+        s.Noise(0.0, 0.25, 0.3f, 0.9, 51);
+        s.Noise(0.1, 2.8, 0.45f, 0.03, 52);
+        s.Noise(0.6, 2.0, 0.3f, 0.02, 53);
         Save(s, dir / "thunder.ogg", serial++);
     }
     {
