@@ -101,7 +101,7 @@ TEST_P(VoicesOnsets, EveryChartNoteHasASungOnsetWithinTenMilliseconds) {
             }
         }
     }
-    EXPECT_GT(checked, 50);
+    ASSERT_GT(checked, 50);
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(sustained, holds) << "every hold is sung for its length";
     EXPECT_GE(static_cast<double>(track.size()), times.back());
