@@ -221,6 +221,29 @@ bool RenderDevice::DrawRect(const Texture &texture, Rect src, Rect dst, bool fli
     return ok == 0;
 }
 
+bool RenderDevice::DrawTurnedRect(const Texture &texture, Rect src, Rect dst, double degrees,
+                                  bool flipX, bool flipY, Color color) {
+    SDL_Renderer *r = Current();
+    if (r == nullptr)
+        return false;
+    SDL_Texture *t = Upload(texture);
+    if (t == nullptr)
+        return false;
+    auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
+    SDL_SetTextureColorMod(t, byte(color.r), byte(color.g), byte(color.b));
+    SDL_SetTextureAlphaMod(t, byte(color.a));
+    const SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                     static_cast<int>(std::lround(src.width)),
+                     static_cast<int>(std::lround(src.height))};
+    const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    const int ok =
+        SDL_RenderCopyExF(r, t, &s, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return ok == 0;
+}
+
 bool RenderDevice::ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba) {
     SDL_Renderer *r = Current();
     if (r == nullptr)

@@ -46,6 +46,9 @@ public:
     // batches these itself on GPU renderers). src in texture pixels, rows from the top.
     static bool DrawRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
                          Color color);
+    // The same, turned clockwise on screen by degrees about the rectangle's centre.
+    static bool DrawTurnedRect(const Texture &texture, Rect src, Rect dst, double degrees,
+                               bool flipX, bool flipY, Color color);
     // The current frame as RGBA rows from the top.
     static bool ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba);
     static void ReleaseTexture(Texture::DeviceCopy &copy);

@@ -78,6 +78,8 @@ public:
             }
             return;
         }
+        if (texture != nullptr && TurnedRect(*texture, corners, uvs, color))
+            return;
         if (texture != current_)
             Flush();
         current_ = texture;
@@ -97,6 +99,45 @@ public:
         }
         for (int i : {0, 1, 2, 0, 2, 3})
             indices_.push_back(base + i);
+    }
+
+    // A turned rectangle with an upright texture region goes through the renderer's
+    // rotated copy, which the software renderer does far faster than triangles.
+    bool TurnedRect(const Texture &texture, const Vec2 corners[4], const Vec2 uvs[4], Color color) {
+        if (!(uvs[0].x == uvs[1].x && uvs[0].y == uvs[3].y && uvs[1].y == uvs[2].y))
+            return false;
+        const Vec2 up = corners[1] - corners[0];
+        const Vec2 right = corners[3] - corners[0];
+        const float w = right.magnitude();
+        const float h = up.magnitude();
+        if (w <= 0.0f || h <= 0.0f)
+            return false;
+        const float dot = up.x * right.x + up.y * right.y;
+        if (std::fabs(dot) > 1e-3f * w * h)
+            return false; // sheared: triangles
+        const Vec2 far = corners[0] + up + right;
+        if (std::fabs(far.x - corners[2].x) > 0.01f || std::fabs(far.y - corners[2].y) > 0.01f) {
+            return false;
+        }
+        // On screen (y down) an unmirrored quad has "up" counter-clockwise of "right".
+        const bool mirrored = right.x * up.y - right.y * up.x > 0.0f;
+        const float tw = static_cast<float>(texture.width());
+        const float th = static_cast<float>(texture.height());
+        const float u0 = std::min(uvs[0].x, uvs[3].x), u1 = std::max(uvs[0].x, uvs[3].x);
+        const float v0 = std::min(uvs[0].y, uvs[1].y), v1 = std::max(uvs[0].y, uvs[1].y);
+        const Rect src(u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th);
+        if (src.width <= 0.0f || src.height <= 0.0f)
+            return false;
+        const bool flipX = uvs[3].x < uvs[0].x;
+        const bool flipY = (uvs[1].y > uvs[0].y) != mirrored;
+        const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+        const double degrees = std::atan2(right.y, right.x) * 180.0 / 3.14159265358979323846;
+        Flush();
+        RenderDevice::DrawTurnedRect(texture, src,
+                                     Rect(centre.x - w * 0.5f, centre.y - h * 0.5f, w, h), degrees,
+                                     flipX, flipY, color);
+        ++stats_.drawCalls;
+        return true;
     }
 
     void Flush() {

@@ -137,6 +137,24 @@ TEST_F(ScreenshotTest, TurnedSpritesAreDrawnTurned) {
     ExpectColor(f, 700, 360, {0, 0, 0}, "where the unturned bar would be");
 }
 
+TEST_F(ScreenshotTest, AnEighthTurnLeansTheRightEndUp) {
+    // Left half red, right half green; turned 45 degrees counter-clockwise in the world.
+    auto tex = Engine::Texture::Create(200, 20, MbTest::MakePixels(200, 20, [](int x, int) {
+                                           return x < 100 ? Rgba{255, 0, 0} : Rgba{0, 255, 0};
+                                       }));
+    auto &bar = Put(Engine::Sprite::FromTexture(tex), {0, 0, 0});
+    bar.transform().localEulerZ = 45.0f;
+    auto &mirrored = Put(Engine::Sprite::FromTexture(tex), {-4, 0, 0});
+    mirrored.transform().localEulerZ = 45.0f;
+    mirrored.flipX = true;
+    const auto f = Draw();
+    ExpectColor(f, 640 + 50, 360 - 50, {0, 255, 0}, "right end, up and right");
+    ExpectColor(f, 640 - 50, 360 + 50, {255, 0, 0}, "left end, down and left");
+    ExpectColor(f, 640 + 50, 360 + 50, {0, 0, 0}, "nothing down and right");
+    ExpectColor(f, 240 + 50, 360 - 50, {255, 0, 0}, "mirrored: red goes up and right");
+    ExpectColor(f, 240 - 50, 360 + 50, {0, 255, 0}, "mirrored: green down and left");
+}
+
 TEST_F(ScreenshotTest, CanvasDrawsOverTheWorldWithFillAndText) {
     Put(Engine::Sprite::FromTexture(Solid(1280, 720, {0, 0, 255})), {0, 0, 0});
     auto &canvasObject = Engine::CreateObject("Canvas");
