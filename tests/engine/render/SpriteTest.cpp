@@ -116,6 +116,16 @@ TEST(TextureLoad, SharedLoadsDecodeOnceWhileHeld) {
     EXPECT_NEAR(a->GetPixel(2, 0).r, 200.0f / 255.0f, 1e-6);
 }
 
+TEST(TextureLoad, JpegDecodes) {
+    auto t = Engine::Texture::Load(std::string(MB_TEST_DATA_DIR) + "/engine/red8.jpg");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 8);
+    const Engine::Color c = t->GetPixel(4, 4);
+    EXPECT_NEAR(c.r * 255, 200, 8);
+    EXPECT_NEAR(c.g * 255, 30, 8);
+    EXPECT_EQ(c.a, 1.0f);
+}
+
 TEST(TextureLoad, BadImagesGiveNothing) {
     EXPECT_EQ(Engine::Texture::Load("/nonexistent/sheet.png"), nullptr);
     EXPECT_EQ(Engine::Texture::LoadFromMemory({1, 2, 3, 4, 5}, "junk"), nullptr);
