@@ -62,6 +62,17 @@ std::string FindFont() {
 struct Faces {
     bool ttfStarted = false;
     std::map<std::pair<int, bool>, TTF_Font *> open;
+
+    // Fonts opened by code that never shut the renderer down (tools, tests) are closed at
+    // process exit, so nothing of SDL_ttf is left behind.
+    ~Faces() {
+        for (auto &[key, font] : open) {
+            if (font != nullptr)
+                TTF_CloseFont(font);
+        }
+        if (ttfStarted)
+            TTF_Quit();
+    }
 };
 
 Faces &F() {
