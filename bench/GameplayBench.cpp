@@ -67,6 +67,10 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
     bool ok = false;
+    void RemoveFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
 
 private:
     std::string dir_;
@@ -132,7 +136,35 @@ void BM_GameplayFrame(benchmark::State &state) {
 // 600 frames: the same ten seconds of song in both runs, with the same notes on screen.
 BENCHMARK(BM_GameplayFrame)->Arg(1000)->Arg(100000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
+// Tearing a scene of 100,000 objects down is not part of what is measured (and the engine
+// takes long over it), so the engine of this benchmark is left for the process's end.
+Headless *g_generationEngine = nullptr;
+
 void BM_GenerateNotes(benchmark::State &state) {
+    const std::string chart = Chart(static_cast<int>(state.range(0)), 0);
+    g_generationEngine = new Headless();
+    if (!g_generationEngine->ok) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    LoadSong &song = BuildRig();
+    Engine::Application::Step();
+    song.jsonDir = chart;
+    for (auto _ : state) {
+        // The chart's records, then every scene object at once (what the note field
+        // otherwise makes a few at a time as the song plays).
+        song.GenerateSong();
+        for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
+            for (LaneList &lane : *side) {
+                lane.MaterialiseAll();
+            }
+        }
+    }
+    state.counters["notes"] = static_cast<double>(state.range(0));
+}
+// What a song's start pays: the chart read and every note's record, with scene objects only
+// for the notes that show before the song starts.
+void BM_GenerateSong(benchmark::State &state) {
     Headless engine;
     if (!engine.ok) {
         state.SkipWithError("the engine did not start");
@@ -142,30 +174,26 @@ void BM_GenerateNotes(benchmark::State &state) {
     Engine::Application::Step();
     song.jsonDir = Chart(static_cast<int>(state.range(0)), 0);
     for (auto _ : state) {
-        // The chart's records, then every scene object at once (what the note field would
-        // otherwise make a few at a time as the song plays).
         song.GenerateSong();
-        for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
-            for (LaneList &lane : *side) {
-                lane.MaterialiseAll();
-            }
-        }
         state.PauseTiming();
-        for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
-            for (LaneList &lane : *side) {
-                for (NoteObject *n : lane.live()) {
-                    Engine::Destroy(n->gameObject());
-                }
-                lane.clear();
-            }
-        }
-        Engine::Application::Step();
+        Engine::Application::Step(); // the last run's objects go at the end of a frame
         state.ResumeTiming();
     }
     state.counters["notes"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_GenerateNotes)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateSong)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_GenerateNotes)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_generationEngine != nullptr) {
+        g_generationEngine->RemoveFolder();
+    }
+    // Skips the teardown of the generation benchmark's scene (see above).
+    std::_Exit(0);
+}
