@@ -4,10 +4,10 @@
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/CommandLine.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/store/SettingsStore.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
 #include "hud/Player.h"
+#include "menus/MenuMenager.h"
 
 #include <cstdlib>
 
@@ -41,20 +41,6 @@ bool ParseDifficulty(const std::string &text, Diffuculty &out) {
     return true;
 }
 
-// What the menu loads before any song: the lane keys and ghost tapping.
-void LoadPlaySettings() {
-    using Engine::SettingsStore;
-    GlobalDataRudiv::ghostTapping = SettingsStore::GetInt("ghostTapping", 0) != 0;
-    GlobalDataRudiv::overrideStage = SettingsStore::GetInt("overrideStage", 0) != 0;
-    Player::leftArrowKey = SettingsStore::GetInt("left", 276);
-    Player::downArrowKey = SettingsStore::GetInt("down", 274);
-    Player::upArrowKey = SettingsStore::GetInt("up", 273);
-    Player::rightArrowKey = SettingsStore::GetInt("right", 275);
-    Player::secLeftArrowKey = SettingsStore::GetInt("secLeft", 97);
-    Player::secDownArrowKey = SettingsStore::GetInt("secDown", 115);
-    Player::secUpArrowKey = SettingsStore::GetInt("secUp", 119);
-    Player::secRightArrowKey = SettingsStore::GetInt("secRight", 100);
-}
 bool pendingPlaySettings = false;
 } // namespace
 
@@ -127,7 +113,8 @@ void ApplyPendingPlaySettings() {
         return;
     }
     pendingPlaySettings = false;
-    LoadPlaySettings();
+    // A song started from the command line skips the menu, so load what it would have.
+    MenuMenager::LoadSettings();
 }
 
 } // namespace Marrowbeat
