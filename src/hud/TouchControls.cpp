@@ -38,8 +38,9 @@ std::shared_ptr<Engine::Sprite> StripSprite(int lane) {
     auto &sprite = cache[static_cast<size_t>(lane)];
     if (sprite)
         return sprite;
-    constexpr int w = 32;
-    constexpr int h = 32;
+    // Wide enough that the stretched rim stays a thin line over the stage.
+    constexpr int w = 128;
+    constexpr int h = 8;
     std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
     const Engine::Color c = kLaneColors[static_cast<size_t>(lane)];
     for (int y = 0; y < h; ++y) {
@@ -49,7 +50,7 @@ std::shared_ptr<Engine::Sprite> StripSprite(int lane) {
             rgba[i + 0] = static_cast<uint8_t>(c.r * 255.0f);
             rgba[i + 1] = static_cast<uint8_t>(c.g * 255.0f);
             rgba[i + 2] = static_cast<uint8_t>(c.b * 255.0f);
-            rgba[i + 3] = rim ? 150 : 40;
+            rgba[i + 3] = rim ? 110 : 18;
         }
     }
     sprite = Engine::Sprite::FromTexture(
