@@ -1,17 +1,13 @@
 // The menus end to end: the real game, headless, a fresh data folder and scripted keys.
-#include <gtest/gtest.h>
+#include "common/GameProcess.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -60,24 +56,8 @@ protected:
             "--data-dir", (root / "data").string(),
             "--assets",   (fs::path(MB_BINARY_DIR) / "assets").string(),
             "--script",   script.string()};
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
         MenuRun run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        run.exitCode = MbTest::RunGameProcess(args, logFile.string());
         std::ifstream in(logFile);
         std::stringstream text;
         text << in.rdbuf();
