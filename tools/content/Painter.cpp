@@ -130,10 +130,33 @@ double Painter::TextWidth(const std::string &text, double size, bool bold) {
     return ext.x_advance;
 }
 
+double Painter::TextInkWidth(const std::string &text, double size, double outline, bool bold) {
+    cairo_save(cr_);
+    cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, size);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, 0, 0);
+    cairo_text_path(cr_, text.c_str());
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (outline > 0) {
+        cairo_set_line_width(cr_, outline * 2);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+    } else {
+        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+    }
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    return x2 - x1;
+}
+
 void Painter::Text(const std::string &text, double x, double y, double size, Rgb fill,
                    double outline, bool bold, double alpha, double maxWidth) {
+    // Fit on the inked width (glyph shapes plus the outline), not the advance: wide
+    // letters and the outline reach past the advance at both ends.
     if (maxWidth > 0) {
-        const double w = TextWidth(text, size, bold) + outline * 2;
+        const double w = TextInkWidth(text, size, outline, bold);
         if (w > maxWidth)
             size *= maxWidth / w;
     }
@@ -143,12 +166,17 @@ void Painter::Text(const std::string &text, double x, double y, double size, Rgb
     cairo_text_extents_t ext;
     cairo_text_extents(cr_, text.c_str(), &ext);
     cairo_new_path(cr_);
-    cairo_move_to(cr_, x - ext.x_advance / 2, y + size * 0.36);
+    // Centred on the ink, so the outline has the same room on both sides.
+    cairo_move_to(cr_, x - ext.x_bearing - ext.width / 2, y + size * 0.36);
     cairo_text_path(cr_, text.c_str());
     if (outline > 0) {
         SetColour(kInk, alpha);
         cairo_set_line_width(cr_, outline * 2);
+        // Round joins: mitred corners of letters like M, W and A spike far past the outline.
+        cairo_save(cr_);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr_);
+        cairo_restore(cr_);
     }
     SetColour(fill, alpha);
     cairo_fill(cr_);

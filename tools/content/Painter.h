@@ -43,6 +43,8 @@ public:
     void Text(const std::string &text, double x, double y, double size, Rgb fill, double outline,
               bool bold = true, double alpha = 1.0, double maxWidth = 0);
     double TextWidth(const std::string &text, double size, bool bold = true);
+    // The width of the inked text: glyph shapes plus the outline drawn around them.
+    double TextInkWidth(const std::string &text, double size, double outline, bool bold = true);
 
     static Rgb Mix(Rgb a, Rgb b, double t);
     static Rgb Shade(Rgb a, double factor);

@@ -15,10 +15,17 @@ namespace Marrowbeat::Content {
 
 namespace {
 
-// The stage spans x -10.24 … 10.24 and y -5 … 6.5 world units.
-constexpr double kLeft = -10.24;
+// The stage spans x -12.8 … 12.8 and y -5 … 6.5 world units: wide enough that the view
+// around either camera point (the singers' sides at x ±1.6) stays on painted ground, with
+// room for the glide between them and for wider screens.
+constexpr double kLeft = -12.8;
 constexpr double kBottom = -5.0;
-constexpr int kWidePx = 2048;
+constexpr int kWidePx = 2560;
+// Pixels the stage grew by on each side, for art drawn at its old spots.
+constexpr int kPadPx = 256;
+// Pieces drawn at twice the size: the same width in half the pixels.
+constexpr int kSkyPx = kWidePx / 2;
+constexpr int kSkyPad = kPadPx / 2;
 
 void Sky(Painter &p, Rgb top, Rgb bottom, int stars, uint64_t seed) {
     p.VerticalGradient(0, 0, p.width(), p.height(), top, bottom);
@@ -197,10 +204,10 @@ void StageArt::Design() {
     const uint64_t seed = 500 + static_cast<uint64_t>(week_.index) * 97;
     const double floorTop = -2.2;
     auto sky = [&](Rgb top, Rgb bottom, int stars, bool moon, Rgb moonColour) {
-        Still("Sky", 1024, 576, kLeft, kBottom, 2.0, -100, [=](Painter &p) {
+        Still("Sky", kSkyPx, 576, kLeft, kBottom, 2.0, -100, [=](Painter &p) {
             Sky(p, top, bottom, stars, seed);
             if (moon)
-                Moon(p, 760, 110, 48, moonColour);
+                Moon(p, 760 + kSkyPad, 110, 48, moonColour);
         });
     };
     auto floor = [&](Rgb top, Rgb bottom, Rgb line, int rows) {
@@ -210,13 +217,13 @@ void StageArt::Design() {
         (void)floorTop;
     };
     auto beatBulbs = [&](const std::string &name, double y, Rgb a, Rgb b, int layer) {
-        Animated(name, 1800, 140, -9.0, y, layer,
+        Animated(name, kWidePx, 140, kLeft, y, layer,
                  {{"Bop",
-                   {[=](Painter &p) { Bulbs(p, 18, 70, a, b, true); },
-                    [=](Painter &p) { Bulbs(p, 18, 70, a, b, false); }},
+                   {[=](Painter &p) { Bulbs(p, 26, 70, a, b, true); },
+                    [=](Painter &p) { Bulbs(p, 26, 70, a, b, false); }},
                    8,
                    false},
-                  {"Idle", {[=](Painter &p) { Bulbs(p, 18, 70, a, b, false); }}, 12, false}},
+                  {"Idle", {[=](Painter &p) { Bulbs(p, 26, 70, a, b, false); }}, 12, false}},
                  "Idle");
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 1;
@@ -288,8 +295,8 @@ void StageArt::Design() {
             }
         });
         Still("Trees", kWidePx, 700, kLeft, -2.4, 1.0, -70, [=](Painter &p) {
-            Tree(p, 150, 700, 650, {0.08, 0.05, 0.1}, seed);
-            Tree(p, 1900, 700, 700, {0.08, 0.05, 0.1}, seed + 1);
+            Tree(p, kPadPx + 150, 700, 650, {0.08, 0.05, 0.1}, seed);
+            Tree(p, kPadPx + 1900, 700, 700, {0.08, 0.05, 0.1}, seed + 1);
         });
         floor({0.25, 0.2, 0.22}, {0.12, 0.1, 0.14}, {0.08, 0.05, 0.1}, 5);
         {
@@ -299,6 +306,7 @@ void StageArt::Design() {
                     cairo_paint(p.cr());
                     if (bolt) {
                         cairo_t *cr = p.cr();
+                        cairo_translate(cr, kSkyPad, 0);
                         cairo_move_to(cr, 700, 0);
                         cairo_line_to(cr, 640, 150);
                         cairo_line_to(cr, 700, 160);
@@ -309,7 +317,7 @@ void StageArt::Design() {
                     }
                 };
             };
-            Animated("Lightning", 1024, 400, -10.24, 0.5, -75,
+            Animated("Lightning", kSkyPx, 400, kLeft, 0.5, -75,
                      {{"Idle", {[](Painter &) {}}, 12, false},
                       {"halloweem bg",
                        {flash(0.7, true), flash(0.1, false), flash(0.55, true), flash(0.3, false),
@@ -352,9 +360,9 @@ void StageArt::Design() {
         });
         break;
     case 4: // Velvet Hour: a lounge with curtains and swinging spotlights.
-        Still("Wall", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
-            p.VerticalGradient(0, 0, 1024, 576, {0.25, 0.03, 0.08}, {0.5, 0.08, 0.15});
-            for (int i = 0; i < 24; ++i) {
+        Still("Wall", kSkyPx, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
+            p.VerticalGradient(0, 0, p.width(), 576, {0.25, 0.03, 0.08}, {0.5, 0.08, 0.15});
+            for (int i = 0; i * 44 < p.width(); ++i) {
                 cairo_rectangle(p.cr(), i * 44, 0, 18, 576);
                 p.SetColour({0, 0, 0}, 0.12);
                 cairo_fill(p.cr());
@@ -388,10 +396,10 @@ void StageArt::Design() {
         Still("Stage Floor", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
             Floor(p, {0.55, 0.32, 0.18}, {0.32, 0.18, 0.1}, {0.22, 0.12, 0.06}, 7);
         });
-        Still("Curtain Left", 500, 1100, -10.24, -5.0, 1.0, -45, [](Painter &p) {
+        Still("Curtain Left", 500 + kPadPx, 1100, kLeft, -5.0, 1.0, -45, [](Painter &p) {
             Curtain(p, {0.7, 0.05, 0.15}, true);
         });
-        Still("Curtain Right", 500, 1100, 5.24, -5.0, 1.0, -45, [](Painter &p) {
+        Still("Curtain Right", 500 + kPadPx, 1100, 5.24, -5.0, 1.0, -45, [](Painter &p) {
             Curtain(p, {0.7, 0.05, 0.15}, false);
         });
         break;
@@ -402,7 +410,7 @@ void StageArt::Design() {
                 cairo_t *cr = p.cr();
                 for (int band = 0; band < 3; ++band) {
                     cairo_move_to(cr, 0, 150 + band * 40);
-                    for (int x = 0; x <= 1024; x += 32)
+                    for (int x = 0; x <= p.width(); x += 32)
                         cairo_line_to(cr, x,
                                       150 + band * 40 + 50 * std::sin(x / 140.0 + phase + band));
                     p.SetColour(band == 1 ? Rgb{0.6, 0.4, 1.0} : Rgb{0.3, 1.0, 0.6}, alpha);
@@ -411,7 +419,7 @@ void StageArt::Design() {
                 }
             };
         };
-        Animated("Aurora", 1024, 350, -10.24, -0.5, -95,
+        Animated("Aurora", kSkyPx, 350, kLeft, -0.5, -95,
                  {{"Idle", {aurora(0, 0.12)}, 12, false},
                   {"quillon",
                    {aurora(0, 0.5), aurora(0.6, 0.6), aurora(1.2, 0.5), aurora(1.8, 0.35),
@@ -424,7 +432,7 @@ void StageArt::Design() {
         auto stalls = [](Rgb window) {
             return [=](Painter &p) {
                 for (int i = 0; i < 4; ++i) {
-                    double x = 40 + i * 480;
+                    double x = kPadPx + 40 + i * 480;
                     cairo_t *cr = p.cr();
                     cairo_move_to(cr, x, 200);
                     cairo_line_to(cr, x + 200, 60);
@@ -456,7 +464,7 @@ void StageArt::Design() {
                 }
             };
         };
-        Animated("Snowfall", 1024, 576, -10.24, -5.0, 25,
+        Animated("Snowfall", kSkyPx, 576, kLeft, -5.0, 25,
                  {{"Bop", {flakes(0), flakes(10), flakes(20), flakes(30)}, 8, false}}, "Bop");
         pieces_.back().scale = 2.0;
         pieces_.back().reactState = "Bop";
@@ -496,15 +504,15 @@ void StageArt::Design() {
                 cairo_restore(cr);
             };
         };
-        Still("Bricks", 1024, 420, kLeft, -2.4, 2.0, -95, [](Painter &p) {
-            p.VerticalGradient(0, 0, 1024, 420, {0.32, 0.12, 0.08}, {0.5, 0.2, 0.1});
+        Still("Bricks", kSkyPx, 420, kLeft, -2.4, 2.0, -95, [](Painter &p) {
+            p.VerticalGradient(0, 0, p.width(), 420, {0.32, 0.12, 0.08}, {0.5, 0.2, 0.1});
             cairo_t *cr = p.cr();
             p.SetColour({0.18, 0.06, 0.04}, 0.8);
             cairo_set_line_width(cr, 2);
             for (int row = 0; row < 420 / 18; ++row) {
                 cairo_move_to(cr, 0, row * 18);
-                cairo_line_to(cr, 1024, row * 18);
-                for (int b = (row % 2) * 20; b < 1024; b += 40) {
+                cairo_line_to(cr, p.width(), row * 18);
+                for (int b = (row % 2) * 20; b < p.width(); b += 40) {
                     cairo_move_to(cr, b, row * 18);
                     cairo_line_to(cr, b, row * 18 + 18);
                 }
@@ -539,7 +547,7 @@ void StageArt::Design() {
         Still("Sea", kWidePx, 500, kLeft, -3.0, 1.0, -85, [](Painter &p) {
             p.VerticalGradient(0, 0, p.width(), p.height(), {0.15, 0.3, 0.4}, {0.08, 0.15, 0.25});
             for (int i = 0; i < 30; ++i) {
-                cairo_move_to(p.cr(), (i * 137) % 2048, 40 + (i * 53) % 400);
+                cairo_move_to(p.cr(), (i * 137) % p.width(), 40 + (i * 53) % 400);
                 cairo_rel_line_to(p.cr(), 80, 0);
             }
             p.SetColour({0.8, 0.9, 1.0}, 0.4);
@@ -600,7 +608,7 @@ void StageArt::Design() {
         pieces_.back().beatnumber = 2;
         Still("Dock", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
             p.VerticalGradient(0, 0, p.width(), p.height(), {0.55, 0.38, 0.25}, {0.35, 0.22, 0.14});
-            for (int i = 0; i < 22; ++i) {
+            for (int i = 0; i * 96 < p.width(); ++i) {
                 cairo_move_to(p.cr(), i * 96, 0);
                 cairo_line_to(p.cr(), i * 96, p.height());
             }
@@ -608,8 +616,8 @@ void StageArt::Design() {
             cairo_set_line_width(p.cr(), 4);
             cairo_stroke(p.cr());
         });
-        Still("Fog", 1024, 200, kLeft, -2.8, 2.0, -60, [](Painter &p) {
-            p.VerticalGradient(0, 0, 1024, 200, {0.85, 0.88, 0.9}, {0.85, 0.88, 0.9});
+        Still("Fog", kSkyPx, 200, kLeft, -2.8, 2.0, -60, [](Painter &p) {
+            p.VerticalGradient(0, 0, p.width(), 200, {0.85, 0.88, 0.9}, {0.85, 0.88, 0.9});
             cairo_set_operator(p.cr(), CAIRO_OPERATOR_DEST_IN);
             cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, 200);
             cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
@@ -626,12 +634,12 @@ void StageArt::Design() {
                       "\"bfRulo\":\"bfRulo\"}";
         break;
     case 8: { // Pummel's Ring: an arena, a cheering crowd, ring ropes.
-        Still("Arena", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
-            p.VerticalGradient(0, 0, 1024, 576, {0.04, 0.04, 0.08}, {0.12, 0.1, 0.2});
+        Still("Arena", kSkyPx, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
+            p.VerticalGradient(0, 0, p.width(), 576, {0.04, 0.04, 0.08}, {0.12, 0.1, 0.2});
             for (int i = 0; i < 5; ++i) {
-                cairo_move_to(p.cr(), 100 + i * 200, 0);
-                cairo_line_to(p.cr(), 40 + i * 200, 576);
-                cairo_line_to(p.cr(), 160 + i * 200, 576);
+                cairo_move_to(p.cr(), kSkyPad + 100 + i * 200, 0);
+                cairo_line_to(p.cr(), kSkyPad + 40 + i * 200, 576);
+                cairo_line_to(p.cr(), kSkyPad + 160 + i * 200, 576);
                 p.SetColour({1, 1, 0.85}, 0.07);
                 cairo_fill(p.cr());
             }
@@ -640,7 +648,7 @@ void StageArt::Design() {
             return [=](Painter &p) {
                 Rng rng(seed + 3);
                 for (int row = 0; row < 3; ++row)
-                    for (int i = 0; i < 34; ++i) {
+                    for (int i = 0; i * 62 < p.width() + 62; ++i) {
                         double x = i * 62 + row * 30;
                         double b = ((i + row) % 2) ? bounce : -bounce;
                         double y = 120 + row * 90 + b;
@@ -662,9 +670,9 @@ void StageArt::Design() {
         });
         Still("Ropes", kWidePx, 260, kLeft, -2.4, 1.0, -40, [](Painter &p) {
             for (int i = 0; i < 3; ++i)
-                p.Bone(60, 40 + i * 70, 1988, 40 + i * 70, 10, {0.9, 0.15, 0.2}, 4);
+                p.Bone(60, 40 + i * 70, p.width() - 60, 40 + i * 70, 10, {0.9, 0.15, 0.2}, 4);
             for (int side = 0; side < 2; ++side) {
-                p.RoundRect(side ? 1968 : 40, 10, 40, 250, 8);
+                p.RoundRect(side ? p.width() - 80 : 40, 10, 40, 250, 8);
                 p.FillOutline({0.85, 0.85, 0.9}, 5);
             }
         });
@@ -701,7 +709,7 @@ void StageArt::Design() {
                 cairo_paint(p.cr());
                 for (int i = 0; i < 14; ++i) {
                     double a = phase + i * 0.45;
-                    double x = 512 + std::cos(a) * (200 + i * 18),
+                    double x = kSkyPad + 512 + std::cos(a) * (200 + i * 18),
                            y = 200 + std::sin(a) * (80 + i * 6);
                     cairo_move_to(p.cr(), x - 26, y - 8);
                     cairo_line_to(p.cr(), x, y + 6);
@@ -712,7 +720,7 @@ void StageArt::Design() {
                 }
             };
         };
-        Animated("crazyTings", 1024, 420, -10.24, -0.5, -90,
+        Animated("crazyTings", kSkyPx, 420, kLeft, -0.5, -90,
                  {{"Swirl", {crows(0), crows(0.5), crows(1.0), crows(1.5)}, 8, true}}, "Swirl");
         pieces_.back().scale = 2.0;
         pieces_.back().active = false;
@@ -722,8 +730,8 @@ void StageArt::Design() {
         break;
     }
     default: { // Tavin's Stage: a theatre that opens onto the void.
-        Still("Backdrop", 1024, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
-            p.VerticalGradient(0, 0, 1024, 576, {0.08, 0.04, 0.12}, {0.22, 0.06, 0.2});
+        Still("Backdrop", kSkyPx, 576, kLeft, kBottom, 2.0, -100, [](Painter &p) {
+            p.VerticalGradient(0, 0, p.width(), 576, {0.08, 0.04, 0.12}, {0.22, 0.06, 0.2});
         });
         auto voidFrame = [](double phase) {
             return [=](Painter &p) {
@@ -734,7 +742,7 @@ void StageArt::Design() {
                     cairo_new_path(cr);
                     for (double a = 0; a < 6 * M_PI; a += 0.1) {
                         double r = a * 18;
-                        double x = 512 + std::cos(a + phase + i * M_PI / 3) * r;
+                        double x = kSkyPad + 512 + std::cos(a + phase + i * M_PI / 3) * r;
                         double y = 288 + std::sin(a + phase + i * M_PI / 3) * r * 0.6;
                         if (a == 0)
                             cairo_move_to(cr, x, y);
@@ -748,7 +756,7 @@ void StageArt::Design() {
             };
         };
         Animated(
-            "CrazyThing", 1024, 576, -10.24, -5.0, -95,
+            "CrazyThing", kSkyPx, 576, kLeft, -5.0, -95,
             {{"Swirl", {voidFrame(0), voidFrame(0.5), voidFrame(1.0), voidFrame(1.5)}, 10, true}},
             "Swirl");
         pieces_.back().scale = 2.0;
@@ -756,21 +764,21 @@ void StageArt::Design() {
         Still("Boards", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
             Floor(p, {0.45, 0.28, 0.2}, {0.25, 0.14, 0.1}, {0.15, 0.08, 0.05}, 8);
         });
-        Still("Void_Front", 1024, 576, kLeft, kBottom, 2.0, -90, [](Painter &p) {
+        Still("Void_Front", kSkyPx, 576, kLeft, kBottom, 2.0, -90, [](Painter &p) {
             Curtain(p, {0.45, 0.05, 0.2}, true);
             cairo_set_operator(p.cr(), CAIRO_OPERATOR_CLEAR);
-            p.Ellipse(512, 330, 360, 230);
+            p.Ellipse(kSkyPad + 512, 330, 360, 230);
             cairo_fill(p.cr());
             cairo_set_operator(p.cr(), CAIRO_OPERATOR_OVER);
             p.SetColour({0.15, 0.05, 0.12});
-            p.Ellipse(512, 330, 360, 230);
+            p.Ellipse(kSkyPad + 512, 330, 360, 230);
             cairo_fill(p.cr());
-            p.Text("TAVIN", 512, 150, 60, {0.95, 0.8, 0.3}, 5);
+            p.Text("TAVIN", kSkyPad + 512, 150, 60, {0.95, 0.8, 0.3}, 5);
         });
-        Still("Wings", 500, 1100, -10.24, -5.0, 1.0, 20, [](Painter &p) {
+        Still("Wings", 500 + kPadPx, 1100, kLeft, -5.0, 1.0, 20, [](Painter &p) {
             Curtain(p, {0.55, 0.05, 0.25}, true);
         });
-        Still("Wings Right", 500, 1100, 5.24, -5.0, 1.0, 20, [](Painter &p) {
+        Still("Wings Right", 500 + kPadPx, 1100, 5.24, -5.0, 1.0, 20, [](Painter &p) {
             Curtain(p, {0.55, 0.05, 0.25}, false);
         });
         scriptJson_ =

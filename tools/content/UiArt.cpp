@@ -5,6 +5,7 @@
 #include "Painter.h"
 #include "SpriteSheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -568,7 +569,8 @@ void UiArt::WriteMenus() const {
         cairo_save(cr);
         cairo_translate(cr, 360, 310);
         cairo_rotate(cr, -0.04);
-        p.Text("MARROWBEAT", 0, 0, 96, {1.0, 0.82, 0.25}, 9, true, 1.0, 690);
+        // Fitted well inside the 720 px canvas: the tilt lifts one end and lowers the other.
+        p.Text("MARROWBEAT", 0, 0, 96, {1.0, 0.82, 0.25}, 9, true, 1.0, 660);
         cairo_restore(cr);
         p.Save(menu / "logo.png");
     }
@@ -661,9 +663,17 @@ void UiArt::WriteMenus() const {
                                    {"Freeplay", "FREEPLAY", "freeplay.json"},
                                    {"Options", "OPTIONS", "options.json"}};
         std::vector<std::vector<std::string>> names;
+        // Every frame of an entry is shrunk by the same factor, so that its largest text fits
+        // inside the glow frame (x 20 … 460) with room to spare and the selected pulse keeps
+        // its growth.
+        constexpr double kLargest = 70, kInside = 400;
         for (const auto &e : kEntries) {
             std::vector<cairo_surface_t *> frames;
+            Painter measure(1, 1);
+            const double fit =
+                std::min(1.0, kInside / measure.TextInkWidth(e.text, kLargest, 6, true));
             auto make = [&](Rgb fill, double size, double glow) {
+                size *= fit;
                 keep.push_back(std::make_unique<Painter>(480, 120));
                 Painter &p = *keep.back();
                 if (glow > 0) {
@@ -671,7 +681,7 @@ void UiArt::WriteMenus() const {
                     p.SetColour({1, 1, 1}, glow);
                     cairo_fill(p.cr());
                 }
-                p.Text(e.text, 240, 60, size, fill, 6, true, 1.0, 460);
+                p.Text(e.text, 240, 60, size, fill, 6, true, 1.0, kInside);
                 return p.surface();
             };
             frames = {make(kBoneWhite, 62, 0)};
