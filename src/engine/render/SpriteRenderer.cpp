@@ -18,11 +18,19 @@ uint64_t nextOrder = 1;
 } // namespace
 
 SpriteRenderer::SpriteRenderer() : creationOrder_(nextOrder++) {
+    listIndex_ = Renderers().size();
     Renderers().push_back(this);
 }
 
 SpriteRenderer::~SpriteRenderer() {
-    std::erase(Renderers(), this);
+    // Swap-remove: the render system sorts by creation order, so the list's order is free.
+    std::vector<SpriteRenderer *> &list = Renderers();
+    if (listIndex_ < list.size() && list[listIndex_] == this) {
+        SpriteRenderer *last = list.back();
+        list[listIndex_] = last;
+        last->listIndex_ = listIndex_;
+        list.pop_back();
+    }
 }
 
 const std::vector<SpriteRenderer *> &SpriteRenderer::all() {

@@ -4,6 +4,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,11 +28,12 @@ public:
     Rect bounds() const;
     uint64_t creationOrder() const { return creationOrder_; }
 
-    // Every live renderer, in creation order (for the render system).
+    // Every live renderer, in no set order (the render system sorts by creationOrder()).
     static const std::vector<SpriteRenderer *> &all();
 
 private:
     uint64_t creationOrder_;
+    size_t listIndex_ = 0;
 };
 
 } // namespace Engine

@@ -83,6 +83,7 @@ private:
     bool activeAndEnabled_ = false;
     bool pendingBatch_ = false;
     bool destroyRequested_ = false;
+    bool runsFrameUpdates_ = true;
 };
 
 } // namespace Engine

@@ -30,9 +30,10 @@ void GameObject::SetActive(bool value) {
     }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, bool runsFrameUpdates) {
     Component &c = *component;
     c.gameObject_ = this;
+    c.runsFrameUpdates_ = runsFrameUpdates;
     c.id_ = detail::HandleTable::Acquire(static_cast<void *>(&c));
     components_.push_back(std::move(component));
     detail::World::Register(c);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,23 @@ namespace Engine {
 
 class Scene;
 class Template;
+
+namespace detail {
+// Whether a component class overrides Update or LateUpdate. An override this code
+// cannot see (a private one) counts as one.
+template <class T> constexpr bool RunsFrameUpdates() {
+    using Base = void (Component::*)();
+    bool update = true;
+    bool lateUpdate = true;
+    if constexpr (requires { &T::Update; }) {
+        update = !std::is_same_v<decltype(&T::Update), Base>;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        lateUpdate = !std::is_same_v<decltype(&T::LateUpdate), Base>;
+    }
+    return update || lateUpdate;
+}
+} // namespace detail
 
 class GameObject final {
 public:
@@ -42,7 +60,7 @@ public:
     template <class T, class... A> T &AddComponent(A &&...args) {
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T &ref = *owned;
-        Attach(std::move(owned));
+        Attach(std::move(owned), detail::RunsFrameUpdates<T>());
         return ref;
     }
     template <class T> T *GetComponent() const {
@@ -104,7 +122,8 @@ private:
     friend class SceneManager;
     friend class detail::World;
 
-    void Attach(std::unique_ptr<Component> component);
+    // Only components that override Update or LateUpdate go on the frame's update list.
+    void Attach(std::unique_ptr<Component> component, bool runsFrameUpdates);
     template <class T> void CollectInChildren(std::vector<T *> &out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) {
             return;

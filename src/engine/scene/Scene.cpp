@@ -12,9 +12,42 @@ Scene::Scene(int sceneBuildIndex, std::string sceneName)
 Scene::~Scene() {
     loaded_ = false;
     // Normally emptied by the scene manager; this keeps handles honest if not.
-    while (!objects_.empty()) {
-        GameObject &root = objects_.back()->transform().root().gameObject();
-        detail::World::DestroyObjectNow(root);
+    DestroyAllObjectsNow();
+}
+
+const std::vector<std::unique_ptr<GameObject>> &Scene::objects() const {
+    CloseHoles();
+    return objects_;
+}
+
+void Scene::CloseHoles() const {
+    if (holes_ == 0) {
+        return;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (objects_[i]) {
+            objects_[i]->sceneIndex_ = out;
+            if (out != i) {
+                objects_[out] = std::move(objects_[i]);
+            }
+            ++out;
+        }
+    }
+    objects_.resize(out);
+    holes_ = 0;
+}
+
+void Scene::DestroyAllObjectsNow() {
+    // Roots in creation order; each takes its children with it. OnDestroy may add
+    // objects to this scene: the index walk reaches those too.
+    while (objectCount() > 0) {
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            if (GameObject *o = objects_[i].get()) {
+                detail::World::DestroyObjectNow(o->transform().root().gameObject());
+            }
+        }
+        CloseHoles();
     }
 }
 
@@ -50,10 +83,12 @@ std::unique_ptr<GameObject> Scene::Release(GameObject &object) {
         return nullptr;
     }
     std::unique_ptr<GameObject> owned = std::move(objects_[i]);
-    // Order is kept so that finding by name returns the oldest object first.
-    objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
-    for (size_t k = i; k < objects_.size(); ++k) {
-        objects_[k]->sceneIndex_ = k;
+    // The gap is closed on the next read, keeping order so that finding by name
+    // returns the oldest object first.
+    if (i + 1 == objects_.size()) {
+        objects_.pop_back();
+    } else {
+        ++holes_;
     }
     return owned;
 }

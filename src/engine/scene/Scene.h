@@ -29,13 +29,15 @@ public:
     // Objects without a parent, in creation order.
     std::vector<GameObject *> GetRootGameObjects() const;
     // Every object of the scene (roots and children).
-    const std::vector<std::unique_ptr<GameObject>> &objects() const { return objects_; }
-    int objectCount() const { return static_cast<int>(objects_.size()); }
+    const std::vector<std::unique_ptr<GameObject>> &objects() const;
+    int objectCount() const { return static_cast<int>(objects_.size() - holes_); }
 
     // Engine use: moving objects between scenes keeps them alive and their handles valid.
     void Adopt(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> Release(GameObject &object);
     void MarkUnloaded() { loaded_ = false; }
+    // At once, every object of the scene (and whatever their OnDestroy adds to it).
+    void DestroyAllObjectsNow();
 
 private:
     friend class SceneManager;
@@ -43,8 +45,14 @@ private:
     friend class Transform;
     friend class detail::World;
 
+    // Closes the gaps released objects leave, keeping creation order.
+    void CloseHoles() const;
+
     std::string name_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    // Released objects leave a null until the next read, so that taking many objects
+    // out (a scene unload) costs time in proportion to their number, not its square.
+    mutable std::vector<std::unique_ptr<GameObject>> objects_;
+    mutable size_t holes_ = 0;
     bool loaded_ = true;
 };
 

@@ -53,11 +53,7 @@ const Registration *FindByName(const std::string &name) {
 void UnloadNow(Scene &scene) {
     ManagerState &s = S();
     scene.MarkUnloaded();
-    // Roots first; each takes its children with it.
-    while (!scene.objects().empty()) {
-        GameObject &root = scene.objects().front()->transform().root().gameObject();
-        detail::World::DestroyObjectNow(root);
-    }
+    scene.DestroyAllObjectsNow();
     for (size_t i = 0; i < s.loaded.size(); ++i) {
         if (s.loaded[i].get() == &scene) {
             std::unique_ptr<Scene> owned = std::move(s.loaded[i]);
@@ -301,10 +297,7 @@ void SceneManager::UnloadAll() {
     }
     if (s.kept) {
         Scene &kept = *s.kept;
-        while (!kept.objects().empty()) {
-            detail::World::DestroyObjectNow(
-                kept.objects().front()->transform().root().gameObject());
-        }
+        kept.DestroyAllObjectsNow();
         s.kept.reset();
     }
     s.active = nullptr;

@@ -15,9 +15,11 @@ namespace Engine::detail {
 namespace {
 
 struct WorldState {
-    // Every live component; destroyed ones leave a null until Compact.
+    // Every live component with an Update or LateUpdate; destroyed ones leave a null
+    // until Compact.
     std::vector<Component *> components;
     size_t holes = 0;
+    size_t live = 0;
     std::vector<ObjectId> pendingStarts;
     std::vector<ObjectId> batch;
     std::vector<ObjectId> batchScratch;
@@ -58,12 +60,20 @@ void World::ReportException(const char *where) {
 
 void World::Register(Component &component) {
     WorldState &s = S();
+    ++s.live;
+    if (!component.runsFrameUpdates_) {
+        component.updateIndex_ = UINT32_MAX;
+        return;
+    }
     component.updateIndex_ = static_cast<uint32_t>(s.components.size());
     s.components.push_back(&component);
 }
 
 void World::Unregister(Component &component) {
     WorldState &s = S();
+    if (component.id_.index != 0 && HandleTable::Lookup(component.id_) == &component) {
+        --s.live;
+    }
     uint32_t i = component.updateIndex_;
     if (i < s.components.size() && s.components[i] == &component) {
         s.components[i] = nullptr;
@@ -364,7 +374,7 @@ void World::FreeTree(GameObject &object) {
 }
 
 size_t World::componentCount() {
-    return S().components.size() - S().holes;
+    return S().live;
 }
 
 } // namespace Engine::detail
