@@ -1,6 +1,8 @@
-// Costs of the engine core: a frame of 10,000 active components, and 10,000 routines.
+// Costs of the engine core: a frame of 10,000 active components, 10,000 routines, and
+// destroying 100,000 objects with a sprite each.
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Component.h"
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 // Every allocation of the program is counted, so a benchmark can show that a steady
 // frame makes none.
@@ -122,6 +125,37 @@ void BM_UpdatePass10kEmpty(benchmark::State &state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdatePass10kEmpty)->Unit(benchmark::kMicrosecond);
+
+// A song's worth of note objects going at once (a scene unload or the end of a song).
+void BM_Destroy100kSpriteObjects(benchmark::State &state) {
+    Headless engine;
+    if (!engine.ok) {
+        state.SkipWithError("engine did not start");
+        return;
+    }
+    constexpr int kObjects = 100000;
+    std::vector<GameObject *> made;
+    made.reserve(kObjects);
+    for (auto _ : state) {
+        state.PauseTiming();
+        made.clear();
+        for (int i = 0; i < kObjects; ++i) {
+            GameObject &o = CreateObject("note");
+            o.AddComponent<SpriteRenderer>();
+            made.push_back(&o);
+        }
+        Application::Step();
+        state.ResumeTiming();
+        for (GameObject *o : made) {
+            Destroy(*o);
+        }
+        Application::Step();
+    }
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(kObjects) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Destroy100kSpriteObjects)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 class Host final : public Component {};
 
