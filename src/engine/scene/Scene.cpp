@@ -63,7 +63,7 @@ GameObject &Scene::CreateObject(std::string objectName, Transform *parent) {
 
 std::vector<GameObject *> Scene::GetRootGameObjects() const {
     std::vector<GameObject *> roots;
-    for (const auto &o : objects_) {
+    for (const auto &o : objects()) {
         if (o->transform().parent() == nullptr) {
             roots.push_back(o.get());
         }

@@ -98,6 +98,22 @@ TEST_F(ObjectListsTest, DestroyedObjectsLeaveTheOthersInCreationOrder) {
     EXPECT_EQ(scene.GetRootGameObjects().size(), 3u);
 }
 
+TEST_F(ObjectListsTest, RootsRightAfterADestroySkipTheGap) {
+    Scene &scene = SceneManager::GetActiveScene();
+    scene.CreateObject("Front");
+    GameObject &gone = scene.CreateObject("Gone");
+    GameObject &back = scene.CreateObject("Back");
+    scene.CreateObject("Child", &back.transform());
+    Destroy(gone);
+    Step();
+    // No other read of the list comes first: the roots must still skip the released slot.
+    std::vector<std::string> roots;
+    for (GameObject *o : scene.GetRootGameObjects()) {
+        roots.push_back(o->name);
+    }
+    EXPECT_EQ(roots, (std::vector<std::string>{"Front", "Back"}));
+}
+
 TEST_F(ObjectListsTest, UnloadDestroysEveryObjectOnceWhateverTheParentOrder) {
     Scene &scene = SceneManager::GetActiveScene();
     constexpr int kCount = 3000;
