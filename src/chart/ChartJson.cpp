@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Marrowbeat {
 
@@ -121,26 +122,30 @@ public:
              what + ": " + std::string(token) + " does not fit a decimal");
     }
 
-    int64_t ReadInt64(od::value &value, const Path &what) const {
+    // A whole number of the record's width, cut toward zero from its exact decimal.
+    template <class Int> Int ReadInteger(od::value &value, const Path &what) const {
+        static_assert(std::is_same_v<Int, int64_t> || std::is_same_v<Int, int32_t>);
         const char *at = Where(value);
         Decimal d = ReadDecimal(value, what);
         try {
-            return d.ToInt64();
+            if constexpr (std::is_same_v<Int, int64_t>) {
+                return d.ToInt64();
+            } else {
+                return d.ToInt32();
+            }
         } catch (const std::overflow_error &) {
             Fail(ChartError::Kind::Conversion, at,
-                 what + ": " + d.ToString() + " does not fit a 64-bit integer");
+                 what + ": " + d.ToString() + " does not fit a " +
+                     (sizeof(Int) == 8 ? "64" : "32") + "-bit integer");
         }
     }
 
+    int64_t ReadInt64(od::value &value, const Path &what) const {
+        return ReadInteger<int64_t>(value, what);
+    }
+
     int32_t ReadInt32(od::value &value, const Path &what) const {
-        const char *at = Where(value);
-        Decimal d = ReadDecimal(value, what);
-        try {
-            return d.ToInt32();
-        } catch (const std::overflow_error &) {
-            Fail(ChartError::Kind::Conversion, at,
-                 what + ": " + d.ToString() + " does not fit a 32-bit integer");
-        }
+        return ReadInteger<int32_t>(value, what);
     }
 
     bool ReadBool(od::value &value, const Path &what) const {
