@@ -36,24 +36,19 @@ void ControlOption::Show() {
     }
 }
 
-void ControlOption::leftBtn() {
-    intControl = MenuRules::ChooserLeft(intControl, static_cast<int>(controlTExt.size()));
+void ControlOption::Choose(int choice) {
+    intControl = choice;
     Show();
     Engine::SettingsStore::SetInt(kKey, intControl);
-    if (OptionsMenu *options = OptionsMenu::instance) {
-        if (auto *s = options->scrolAudio.get())
-            s->Play();
-    }
+    OptionsMenu::PlayScrollSound();
+}
+
+void ControlOption::leftBtn() {
+    Choose(MenuRules::ChooserLeft(intControl, static_cast<int>(controlTExt.size())));
 }
 
 void ControlOption::rightBtn() {
-    intControl = MenuRules::ChooserRight(intControl, static_cast<int>(controlTExt.size()));
-    Show();
-    Engine::SettingsStore::SetInt(kKey, intControl);
-    if (OptionsMenu *options = OptionsMenu::instance) {
-        if (auto *s = options->scrolAudio.get())
-            s->Play();
-    }
+    Choose(MenuRules::ChooserRight(intControl, static_cast<int>(controlTExt.size())));
 }
 
 void ControlOption::Update() {

@@ -29,6 +29,8 @@ public:
     void rightBtn();
 
 private:
+    // Shows and stores a new choice, with the scroll sound.
+    void Choose(int choice);
     void Show();
     // The frame the sub-panel opened in: the key that opened it is not for it.
     int openedFrame_ = -1;

@@ -43,24 +43,19 @@ void NoteControlOption::Show() {
     }
 }
 
-void NoteControlOption::leftBtn() {
-    intControl = MenuRules::ChooserLeft(intControl, static_cast<int>(NoteTExt.size()));
+void NoteControlOption::Choose(int choice) {
+    intControl = choice;
     Show();
     Engine::SettingsStore::SetInt(kKey, intControl);
-    if (OptionsMenu *options = OptionsMenu::instance) {
-        if (auto *s = options->scrolAudio.get())
-            s->Play();
-    }
+    OptionsMenu::PlayScrollSound();
+}
+
+void NoteControlOption::leftBtn() {
+    Choose(MenuRules::ChooserLeft(intControl, static_cast<int>(NoteTExt.size())));
 }
 
 void NoteControlOption::rightBtn() {
-    intControl = MenuRules::ChooserRight(intControl, static_cast<int>(NoteTExt.size()));
-    Show();
-    Engine::SettingsStore::SetInt(kKey, intControl);
-    if (OptionsMenu *options = OptionsMenu::instance) {
-        if (auto *s = options->scrolAudio.get())
-            s->Play();
-    }
+    Choose(MenuRules::ChooserRight(intControl, static_cast<int>(NoteTExt.size())));
 }
 
 void NoteControlOption::ToggleValueChanged(bool isOn) {

@@ -32,6 +32,8 @@ public:
     void ToggleValueChanged(bool isOn);
 
 private:
+    // Shows and stores a new choice, with the scroll sound.
+    void Choose(int choice);
     void Show();
     // The frame the sub-panel opened in: the key that opened it is not for it.
     int openedFrame_ = -1;

@@ -122,4 +122,11 @@ void OptionsMenu::Update() {
     }
 }
 
+void OptionsMenu::PlayScrollSound() {
+    if (OptionsMenu *options = instance) {
+        if (auto *s = options->scrolAudio.get())
+            s->Play();
+    }
+}
+
 } // namespace Marrowbeat

@@ -24,6 +24,8 @@ public:
     Engine::Handle<Engine::Toggle> myToggle;
 
     static OptionsMenu *instance;
+    // The scroll sound of a chooser step, when the options panel is up.
+    static void PlayScrollSound();
 
     void Awake() override;
     void Start() override;
