@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (in build/fuzz) and runs the three side by side for
+# Builds the fuzz targets with clang (in build/fuzz) and runs them side by side for
 # MB_FUZZ_SECONDS each (default 60). Fails on any crash, hang, leak or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,7 @@ cmake -S fuzz -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$out" -j "${MB_FUZZ_JOBS:-4}"
 
-targets=(chart nrbf atlas)
+targets=(chart nrbf atlas dialogue)
 pids=()
 for t in "${targets[@]}"; do
     mkdir -p "$out/corpus/$t" "$out/artifacts/$t"

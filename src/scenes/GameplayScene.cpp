@@ -2,6 +2,7 @@
 #include "scenes/GameplayScene.h"
 
 #include "ads/IronSourceDemoScript.h"
+#include "dialogue/DialogueBoxBuilder.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
@@ -301,6 +302,12 @@ void BuildGameplayScene(Engine::Scene &scene) {
                                         {0.0f, -70.0f}, {300.0f, 40.0f});
     MenuWidgets::AddText(bot, "BOT PLAY", 28, MenuWidgets::kAccent, 4);
     bot.SetActive(false);
+
+    // --- dialogue (story mode, before the count-in) --------------------------------------
+    GameObject &dialogueCanvas = Engine::CreateObject("Dialogue Canvas");
+    dialogueCanvas.AddComponent<Engine::Canvas>().sortingOrder = 40;
+    dialogueCanvas.AddComponent<Engine::RectTransform>().Stretch();
+    DialogueBoxBuilder::Build(dialogueCanvas.transform(), false);
 
     // --- pause screen ---------------------------------------------------------------------
     GameObject &pauseCanvas = Engine::CreateObject("Pause Canvas");

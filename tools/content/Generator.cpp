@@ -1,6 +1,7 @@
 #include "Generator.h"
 
 #include "CharacterArt.h"
+#include "DialogueArt.h"
 #include "JobPool.h"
 #include "JsonText.h"
 #include "SongMaker.h"
@@ -78,6 +79,10 @@ void Generator::AddJobs(JobPool &pool) {
     pool.Add("ui screens", [ui] { ui->WriteScreens(); });
     pool.Add("ui menus", [ui] { ui->WriteMenus(); });
     pool.Add("ui weeks", [ui] { ui->WriteWeeks(); });
+    auto dialogue = std::make_shared<DialogueArt>(data_, assets_);
+    pool.Add("dialogue box", [dialogue] { dialogue->WriteBox(); });
+    for (const auto &d : data_.dialogues)
+        pool.Add("dialogue " + d.song, [dialogue, d] { dialogue->WriteSong(d); });
     auto sounds = std::make_shared<SoundMaker>(assets_);
     pool.Add("music menu", [sounds] { sounds->WriteMenuMusic(); });
     pool.Add("music game over", [sounds] { sounds->WriteGameOverMusic(); });
