@@ -10,7 +10,7 @@ packages=(
     libsimdjson-dev rapidjson-dev libpugixml-dev
     libcurl4-openssl-dev
     libimgui-dev
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     libcairo2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev

@@ -14,11 +14,13 @@
 #include "engine/net/WebRequest.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
+#include "hud/Player.h"
 
 #include <algorithm>
 #include <cctype>
@@ -252,6 +254,7 @@ void DialogueBox::DisplayNextSentence() {
     if (typing_) {
         StopRoutine(typing_);
     }
+    lineTyped_ = false;
     typing_ = StartRoutine(TypeSentence(line.sentece));
 }
 
@@ -277,10 +280,15 @@ Engine::Routine DialogueBox::TypeSentence(std::string sentence) {
         i += length;
     }
     hasTextBeenWritten = true;
+    lineTyped_ = true;
+    lineTypedAt_ = Engine::Time::time;
 }
 
 void DialogueBox::Update() {
-    if (inDialogue && hasTextBeenWritten && AdvancePressed()) {
+    // In bot play nobody is there to press: the bot reads each line for a moment.
+    const bool botReadIt =
+        Player::demoMode && lineTyped_ && Engine::Time::time - lineTypedAt_ >= kBotReadingSeconds;
+    if (inDialogue && hasTextBeenWritten && (AdvancePressed() || botReadIt)) {
         if (nextPhrase != nullptr) {
             nextPhrase->Stop();
             nextPhrase->Play();

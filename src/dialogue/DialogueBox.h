@@ -31,6 +31,8 @@ class DialogueBox final : public Engine::Component, public Engine::IAnimationEve
 public:
     // Characters a second, as the box types.
     static constexpr double kSecondsPerCharacter = 0.05;
+    // In bot play a typed line stays this long, then the box goes on by itself.
+    static constexpr double kBotReadingSeconds = 1.0;
 
     // The box prepared last (the dialogue editor reaches its box through it).
     static DialogueBox *Instance;
@@ -83,6 +85,8 @@ private:
     Engine::Routine TypeSentence(std::string sentence);
     bool prepared_ = false;
     Engine::RoutineHandle typing_;
+    bool lineTyped_ = false;
+    double lineTypedAt_ = 0.0;
 };
 
 } // namespace Marrowbeat
