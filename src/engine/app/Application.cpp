@@ -2,6 +2,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/FrameHooks.h"
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -89,6 +90,10 @@ bool Application::Init(const AppConfig &config) {
     }
     if (!config.assetsDir.empty()) {
         Paths::SetAssetsPath(config.assetsDir);
+    }
+    if (std::size_t removed = RemoveLeftoverTemporaryFiles(Paths::PersistentDataPath())) {
+        Log::Info("removed " + std::to_string(removed) +
+                  " temporary file(s) that interrupted saves left in the data folder");
     }
     if (config.headless) {
         Clock::UseManualSource(config.manualStep);

@@ -1,6 +1,7 @@
 // The real game binary, headless: frames, exit codes, scenes and screenshots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"MissingScript", "--frames 5 --script /nonexistent/run.txt", 2},
                       RunCase{"BadScreenshot", "--frames 5 --screenshot-at soon", 2}),
     [](const auto &tp) { return std::string(tp.param.name); });
+
+TEST_F(HeadlessRunTest, StartRemovesLeftoverTemporaryFilesOfItsOwnOnly) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir + "/songdata/Tutorame");
+    const std::string leftover = dir + "/songdata/Tutorame/stats.dat.tmp-31337-2";
+    const std::string mine = dir + "/songdata/Tutorame/notes.txt";
+    std::ofstream(leftover) << "half a file";
+    std::ofstream(mine) << "a player's own file";
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    fs::last_write_time(mine, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    EXPECT_EQ(Run("--frames 2"), 0) << Output();
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(mine));
+}
+
+TEST_F(HeadlessRunTest, AnInputScriptOverTheLimitIsRefusedClearly) {
+    {
+        // A sparse file: 65 MiB long without writing 65 MiB.
+        std::ofstream big(dir + "/big.txt");
+        big.seekp((std::streamoff{65} << 20) - 1);
+        big.put('\n');
+    }
+    EXPECT_EQ(Run("--frames 5 --script '" + dir + "/big.txt'"), 2);
+    EXPECT_NE(Output().find("64 MiB"), std::string::npos) << Output();
+}
 
 TEST_F(HeadlessRunTest, ScriptQuitEndsTheRunEarly) {
     std::ofstream(dir + "/run.txt") << "# stop after half a second\n500 quit\n";
