@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Signals.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -115,6 +116,8 @@ bool Application::Init(const AppConfig &config) {
         Log::Error("Cannot start the display: " + error);
         return false;
     }
+    // After the display is up, so that these handlers replace the ones SDL installs.
+    Platform::WatchTerminationSignals(1.0);
     // Drawing, animation and audio plug their frame phases in here.
     RenderSystem::Install();
     s.initialised = true;
@@ -185,7 +188,7 @@ bool Application::Step() {
     InputState::BeginFrame();
     Platform::PollResult poll;
     Platform::PollEvents(poll);
-    if (poll.quitRequested) {
+    if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
     }
     if (poll.focusLost) {
