@@ -287,8 +287,8 @@ void LoadSong::SongEnded() {
     IronSourceDemoScript::ShowIronInterstitial();
     JudgementLog::Write("end");
     exiting = true;
-    const std::string songName =
-        GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName() : GlobalDataRudiv::songNameToLoad;
+    const std::string songName = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
+                                                              : GlobalDataRudiv::songNameToLoad;
     SaveStats(songName);
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::weekScore =
@@ -713,10 +713,10 @@ void LoadSong::NoteHit(NoteObject *note) {
                                           Player::inputOffset, Player::safeZoneOffset);
     if (!note->susNote) {
         if (note->mustHit) {
-            PlayRecord::current().AddHit(static_cast<float>(e),
-                                         Judgement::ErrorMs(note->strumTime, e, Player::visualOffset,
-                                                            Player::inputOffset),
-                                         rating, note->type);
+            PlayRecord::current().AddHit(
+                static_cast<float>(e),
+                Judgement::ErrorMs(note->strumTime, e, Player::visualOffset, Player::inputOffset),
+                rating, note->type);
         }
         HealthBar *hb = HealthBar::instance;
         if (note->mustHit && hb != nullptr) {
@@ -813,9 +813,9 @@ void LoadSong::NoteMiss(NoteObject *note) {
     {
         // A miss that leaves the note pending came from a press that found nothing to hit.
         const std::int64_t e = stopwatch.ElapsedMilliseconds();
-        const bool stray = note->dummyNote || !Judgement::IsLost(note->strumTime, e,
-                                                                  Player::visualOffset,
-                                                                  Player::maxHitRoom);
+        const bool stray =
+            note->dummyNote ||
+            !Judgement::IsLost(note->strumTime, e, Player::visualOffset, Player::maxHitRoom);
         PlayRecord::current().AddMiss(static_cast<float>(e), note->type, stray);
     }
     if (JudgementLog::isOpen()) {

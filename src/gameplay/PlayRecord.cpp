@@ -58,8 +58,8 @@ std::optional<float> PlayRecord::MedianErrorMs(const PlayRecord &record) {
     if (errors.size() % 2 == 1) {
         return upper;
     }
-    const float lower = *std::max_element(errors.begin(),
-                                          errors.begin() + static_cast<std::ptrdiff_t>(mid));
+    const float lower =
+        *std::max_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(mid));
     return (lower + upper) / 2.0f;
 }
 

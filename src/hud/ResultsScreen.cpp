@@ -111,8 +111,8 @@ std::string Clock(float ms) {
 }
 
 Engine::Text &Label(const std::string &name, Engine::Transform *parent, Engine::Vec2 anchor,
-                    Engine::Vec2 position, Engine::Vec2 size, const std::string &text,
-                    int fontSize, Color color, int alignment) {
+                    Engine::Vec2 position, Engine::Vec2 size, const std::string &text, int fontSize,
+                    Color color, int alignment) {
     GameObject &go = W::Node(name, parent, anchor, position, size);
     return W::AddText(go, text, fontSize, color, alignment);
 }
@@ -172,8 +172,7 @@ std::string ResultsFigures::BestText() const {
         return "Bot play: no best kept";
     }
     if (newBest) {
-        return previousBest ? "New best! (was " + std::to_string(*previousBest) + ")"
-                            : "New best!";
+        return previousBest ? "New best! (was " + std::to_string(*previousBest) + ")" : "New best!";
     }
     return "Best: " + std::to_string(previousBest.value_or(0)) + " (not beaten)";
 }
@@ -231,8 +230,8 @@ ResultsScreen &ResultsScreen::Build() {
     Engine::Text &nameText =
         Label("Names", r, {0.0f, 0.0f}, {150, 400}, {220, 400}, names, 28, W::kInk, kUpperLeft);
     nameText.lineSpacing = 1.25f;
-    Engine::Text &valueText = Label("Values", r, {0.0f, 0.0f}, {350, 400}, {190, 400}, "", 28,
-                                    W::kAccent, kUpperRight);
+    Engine::Text &valueText =
+        Label("Values", r, {0.0f, 0.0f}, {350, 400}, {190, 400}, "", 28, W::kAccent, kUpperRight);
     valueText.lineSpacing = 1.25f;
     screen.values = &valueText;
     screen.bestLine =
@@ -258,24 +257,22 @@ ResultsScreen &ResultsScreen::Build() {
               Faint(band.color, 0.16f));
     }
     Plain("Zero line", p, {0.5f, 0.5f}, {0, 0}, {kPlotWidth, 2}, {1, 1, 1, 0.5f});
-    Plain("Miss row", r, {0.0f, 0.0f},
-          {centre.x, kPlotBottom + kPlotHeight + 6 + kMissRow / 2.0f}, {kPlotWidth, kMissRow},
-          Faint(kMiss, 0.14f));
+    Plain("Miss row", r, {0.0f, 0.0f}, {centre.x, kPlotBottom + kPlotHeight + 6 + kMissRow / 2.0f},
+          {kPlotWidth, kMissRow}, Faint(kMiss, 0.14f));
     const float axisX = kPlotLeft - 45.0f;
     const std::string window = Fixed(Judgement::kHitWindowMs, 0);
     Label("Axis miss", r, {0.0f, 0.0f}, {axisX, kPlotBottom + kPlotHeight + 6 + kMissRow / 2},
           {86, 24}, "miss", 18, kMiss, kRight);
     Label("Axis late", r, {0.0f, 0.0f}, {axisX, centre.y + PlotY(Judgement::kHitWindowMs)},
           {86, 24}, "+" + window + " late", 16, W::kInk, kRight);
-    Label("Axis zero", r, {0.0f, 0.0f}, {axisX, centre.y}, {86, 24}, "0 ms", 16, W::kInk,
-          kRight);
+    Label("Axis zero", r, {0.0f, 0.0f}, {axisX, centre.y}, {86, 24}, "0 ms", 16, W::kInk, kRight);
     Label("Axis early", r, {0.0f, 0.0f}, {axisX, centre.y - PlotY(Judgement::kHitWindowMs)},
           {86, 24}, "-" + window + " early", 16, W::kInk, kRight);
-    Label("Time start", r, {0.0f, 0.0f}, {kPlotLeft + 40, kPlotBottom - 16}, {80, 24}, "0:00",
-          18, W::kInk, kLeft);
-    screen.timeEnd = &Label("Time end", r, {0.0f, 0.0f},
-                            {kPlotLeft + kPlotWidth - 40, kPlotBottom - 16}, {80, 24}, "", 18,
-                            W::kInk, kRight);
+    Label("Time start", r, {0.0f, 0.0f}, {kPlotLeft + 40, kPlotBottom - 16}, {80, 24}, "0:00", 18,
+          W::kInk, kLeft);
+    screen.timeEnd =
+        &Label("Time end", r, {0.0f, 0.0f}, {kPlotLeft + kPlotWidth - 40, kPlotBottom - 16},
+               {80, 24}, "", 18, W::kInk, kRight);
     Label("Time axis", r, {0.0f, 0.0f}, {centre.x, kPlotBottom - 16}, {200, 24}, "song time", 18,
           W::kInk, kCenter);
 
@@ -283,12 +280,12 @@ ResultsScreen &ResultsScreen::Build() {
     const struct {
         const char *name;
         Color color;
-    } legend[5] = {{"Sick", kSick}, {"Good", kGood}, {"Bad", kBad}, {"Shit", kShit},
-                   {"Miss", kMiss}};
+    } legend[5] = {
+        {"Sick", kSick}, {"Good", kGood}, {"Bad", kBad}, {"Shit", kShit}, {"Miss", kMiss}};
     for (int i = 0; i < 5; ++i) {
         const float x = kPlotLeft + 60.0f + 136.0f * static_cast<float>(i);
-        Plain(std::string("Legend dot ") + legend[i].name, r, {0.0f, 0.0f}, {x - 34, 140},
-              {14, 14}, legend[i].color);
+        Plain(std::string("Legend dot ") + legend[i].name, r, {0.0f, 0.0f}, {x - 34, 140}, {14, 14},
+              legend[i].color);
         Label(std::string("Legend ") + legend[i].name, r, {0.0f, 0.0f}, {x + 16, 140}, {80, 28},
               legend[i].name, 22, W::kInk, kLeft);
     }

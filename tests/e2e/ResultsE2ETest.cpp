@@ -168,8 +168,9 @@ Plan MakePlan(const std::vector<Note> &notes, long long zero) {
 std::string Median(std::vector<long long> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
-    const double m = n % 2 == 1 ? static_cast<double>(v[n / 2])
-                                : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
+    const double m =
+        n % 2 == 1 ? static_cast<double>(v[n / 2])
+                   : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", m);
     std::string s = buf;
@@ -201,8 +202,8 @@ constexpr int kSongFrames = 6000;
 
 TEST_F(ResultsE2ETest, AScriptedPlayShowsItsCountsAccuracyMedianAndBest) {
     const fs::path data = root / "data";
-    const GameRun probe = RunSong(root, assets, root / "probe-data", {"--play", "Tutorame"}, "",
-                                  900, "probe");
+    const GameRun probe =
+        RunSong(root, assets, root / "probe-data", {"--play", "Tutorame"}, "", 900, "probe");
     const long long zero = Zero(probe);
     ASSERT_GT(zero, 0) << probe.judgements;
     const Plan plan =
@@ -227,9 +228,8 @@ TEST_F(ResultsE2ETest, AScriptedPlayShowsItsCountsAccuracyMedianAndBest) {
     EXPECT_EQ(Number(r, "shit"), plan.shit) << r;
     EXPECT_EQ(Number(r, "misses"), plan.misses) << r;
     const int judged = plan.sick + plan.good + plan.bad + plan.shit + plan.misses;
-    EXPECT_EQ(Field(r, "accuracy"),
-              Marrowbeat::ScoreLine::FormatAccuracy(
-                  Marrowbeat::ScoreLine::Accuracy(plan.sick, judged)))
+    EXPECT_EQ(Field(r, "accuracy"), Marrowbeat::ScoreLine::FormatAccuracy(
+                                        Marrowbeat::ScoreLine::Accuracy(plan.sick, judged)))
         << r;
     EXPECT_EQ(Field(r, "median"), Median(plan.errors)) << r;
     EXPECT_EQ(Field(r, "best"), "new") << r;
@@ -240,11 +240,10 @@ TEST_F(ResultsE2ETest, AScriptedPlayShowsItsCountsAccuracyMedianAndBest) {
     // a screenshot shows the screen.
     const fs::path shot = root / "results-imperfect.png";
     const double shotAt = static_cast<double>(Number(r, "clock") + 200) / 1000.0;
-    const GameRun second = RunSong(root, assets, data,
-                                   {"--play", "Tutorame", "--screenshot-at",
-                                    std::to_string(shotAt) + ":" + shot.string()},
-                                   plan.script + ReturnAfterResults(first),
-                                   FramesPastResults(first), "second");
+    const GameRun second = RunSong(
+        root, assets, data,
+        {"--play", "Tutorame", "--screenshot-at", std::to_string(shotAt) + ":" + shot.string()},
+        plan.script + ReturnAfterResults(first), FramesPastResults(first), "second");
     ASSERT_EQ(second.exitCode, 0) << second.log;
     const auto again = second.Lines("results song=");
     ASSERT_EQ(again.size(), 1u) << second.judgements;
@@ -260,8 +259,8 @@ TEST_F(ResultsE2ETest, AScriptedPlayShowsItsCountsAccuracyMedianAndBest) {
 }
 
 TEST_F(ResultsE2ETest, ABotPlayShowsEverythingSickAndKeepsNoBest) {
-    const GameRun first = RunSong(root, assets, root / "data", {"--play", "Tutorame", "--bot"},
-                                  "", kSongFrames, "bot");
+    const GameRun first = RunSong(root, assets, root / "data", {"--play", "Tutorame", "--bot"}, "",
+                                  kSongFrames, "bot");
     ASSERT_EQ(first.exitCode, 0) << first.log;
     const auto shown = first.Lines("results song=");
     ASSERT_EQ(shown.size(), 1u) << first.judgements;
@@ -282,18 +281,18 @@ TEST_F(ResultsE2ETest, ABotPlayShowsEverythingSickAndKeepsNoBest) {
 
     const fs::path shot = root / "results-bot.png";
     const double shotAt = static_cast<double>(Number(r, "clock") + 200) / 1000.0;
-    const GameRun again =
-        RunSong(root, assets, root / "data2",
-                {"--play", "Tutorame", "--bot", "--screenshot-at",
-                 std::to_string(shotAt) + ":" + shot.string()},
-                "", static_cast<int>(shotAt * 60) + 30, "bot-shot");
+    const GameRun again = RunSong(root, assets, root / "data2",
+                                  {"--play", "Tutorame", "--bot", "--screenshot-at",
+                                   std::to_string(shotAt) + ":" + shot.string()},
+                                  "", static_cast<int>(shotAt * 60) + 30, "bot-shot");
     ASSERT_EQ(again.exitCode, 0) << again.log;
     EXPECT_TRUE(IsPng(shot)) << again.log;
 }
 
 TEST_F(ResultsE2ETest, ADefeatShowsNoResults) {
-    const GameRun run = RunSong(root, assets, root / "data", {"--play", "Tutorame",
-                                "--until-scene", "2"}, "", kSongFrames, "defeat");
+    const GameRun run =
+        RunSong(root, assets, root / "data", {"--play", "Tutorame", "--until-scene", "2"}, "",
+                kSongFrames, "defeat");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Lines("results song=").empty()) << run.judgements;
 }

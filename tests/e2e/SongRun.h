@@ -132,8 +132,7 @@ inline std::string ReturnAfterResults(const GameRun &run, std::size_t nth = 0) {
         return "";
     }
     const long long at = Number(shown[nth], "clock") + 500;
-    return std::to_string(at) + " key down Return\n" + std::to_string(at + 50) +
-           " key up Return\n";
+    return std::to_string(at) + " key down Return\n" + std::to_string(at + 50) + " key up Return\n";
 }
 
 // Frames enough to reach a few seconds past the answer to the results screen.
