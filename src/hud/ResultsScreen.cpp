@@ -367,10 +367,11 @@ bool ResultsScreen::ShowAfterSong(const std::string &song, bool botPlayed) {
     if (figures.newBest) {
         BestScore::Offer(song, difficulty, figures.score);
     }
-    const std::string line = figures.LogLine();
-    Engine::Log::Info(line);
     // With the engine clock, so that scripted input can answer the screen.
-    JudgementLog::Write(line + " clock=" + std::to_string(Engine::Clock::Milliseconds()));
+    const std::string line =
+        figures.LogLine() + " clock=" + std::to_string(Engine::Clock::Milliseconds());
+    Engine::Log::Info(line);
+    JudgementLog::Write(line);
     ResultsScreen *screen = instance;
     if (screen == nullptr) {
         return false;
