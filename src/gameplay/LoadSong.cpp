@@ -360,7 +360,7 @@ void LoadSong::PauseSong() {
         p->SetActive(true);
     }
     JudgementLog::Write("pause stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
-                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 
 void LoadSong::ContinueSong() {
@@ -376,7 +376,7 @@ void LoadSong::ContinueSong() {
         p->SetActive(false);
     }
     JudgementLog::Write("resume stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
-                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 
 void LoadSong::RestartSong() {

@@ -197,6 +197,52 @@ TEST_F(GameplayE2ETest, PauseStopsNotesAndMusicAndResumeContinuesFromTheSamePlac
     }
 }
 
+TEST_F(GameplayE2ETest, PressesWhilePausedCostNothing) {
+    // The pause list moves with the arrow keys, which are also the lane keys: while the
+    // song stands still no press is judged, so no amount of scrolling can lose the song.
+    const GameRun probe = Play({"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0) << probe.judgements;
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    ASSERT_FALSE(notes.empty());
+    // Paused before the user's first note is lost, so health is still full.
+    const long long pauseAt = zero + std::max(0LL, static_cast<long long>(notes[0].time) - 200);
+    std::ostringstream script;
+    script << pauseAt << " key down Return\n" << pauseAt + 20 << " key up Return\n";
+    long long t = pauseAt + 200;
+    // Forty presses on the lanes: at 5 health a miss, ten would end the song.
+    for (int i = 0; i < 40; ++i, t += 50) {
+        const char *key = kLaneKeys[i % 4];
+        script << t << " key down " << key << "\n" << t + 20 << " key up " << key << "\n";
+    }
+    // The pause key resumes, wherever the pause list stands.
+    const long long resumeAt = t + 200;
+    script << resumeAt << " key down Return\n" << resumeAt + 20 << " key up Return\n";
+    const GameRun run = Play({"--play", "Tutorame"}, script.str(),
+                             static_cast<int>((resumeAt + 300) * 60 / 1000), "paused-presses");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(run.log.find("Scene 2 loaded"), std::string::npos) << run.log;
+    const auto pauses = run.Lines("pause ");
+    const auto resumes = run.Lines("resume ");
+    ASSERT_EQ(pauses.size(), 1u) << run.judgements;
+    ASSERT_EQ(resumes.size(), 1u) << run.judgements;
+    EXPECT_EQ(Number(pauses[0], "hp"), Number(resumes[0], "hp")) << run.judgements;
+    EXPECT_EQ(Number(pauses[0], "score"), Number(resumes[0], "score")) << run.judgements;
+    EXPECT_EQ(Number(pauses[0], "combo"), Number(resumes[0], "combo")) << run.judgements;
+    // Nothing at all was judged between the two lines.
+    std::istringstream in(run.judgements);
+    bool inPause = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pause ", 0) == 0) {
+            inPause = true;
+        } else if (line.rfind("resume ", 0) == 0) {
+            inPause = false;
+        } else if (inPause) {
+            ADD_FAILURE() << "judged while paused: " << line;
+        }
+    }
+}
+
 TEST_F(GameplayE2ETest, AFinishedStorySongLoadsTheNextSongOfTheWeek) {
     // The first song's results screen shows, and Return goes on to the next song.
     const GameRun waiting = Play({"--story", "0", "--bot"}, "", kSongFrames, "waiting");
