@@ -1,9 +1,11 @@
 #include "dialogue/SongIntro.h"
 
 #include "core/GlobalDataRudiv.h"
+#include "dialogue/CutscenePlayer.h"
 #include "dialogue/DialogueBox.h"
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
+#include "engine/video/VideoClip.h"
 #include "formats/DialogueThing.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
@@ -27,10 +29,15 @@ std::optional<std::string> SongIntro::CutsceneFor(const StageSettings *stage, in
 }
 
 void SongIntro::Begin(LoadSong &song) {
-    if (const auto video = CutsceneFor(song.stage(), GlobalDataRudiv::currentWeekSong,
-                                       GlobalDataRudiv::isStoryMode)) {
-        // The cutscene player arrives with the cutscene issue; until then the song starts.
-        Engine::Log::Warning("Cutscenes are not played yet: starting the song.");
+    const auto video =
+        CutsceneFor(song.stage(), GlobalDataRudiv::currentWeekSong, GlobalDataRudiv::isStoryMode);
+    if (video && CutscenePlayer::instance != nullptr) {
+        CutscenePlayer::instance->PlayCutscene(Engine::VideoClip::FromFile(*video));
+        return;
+    }
+    if (video) {
+        Engine::Log::Warning("This scene has no cutscene player; the song starts without " +
+                             *video);
     }
     AfterCutscene(song);
 }
