@@ -69,6 +69,7 @@ public:
 
 private:
     void Fade();
+    void SelectMainMenuEntry(int entry);
     void ShowPanel(const Engine::Handle<Engine::GameObject> &panel, bool show);
     void ClearFade();
 };

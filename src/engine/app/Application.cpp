@@ -4,6 +4,7 @@
 #include "engine/app/EventFeed.h"
 #include "engine/app/FrameHooks.h"
 #include "engine/app/Screen.h"
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -12,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Signals.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -94,6 +96,10 @@ bool Application::Init(const AppConfig &config) {
     if (!config.assetsDir.empty()) {
         Paths::SetAssetsPath(config.assetsDir);
     }
+    if (std::size_t removed = RemoveLeftoverTemporaryFiles(Paths::PersistentDataPath())) {
+        Log::Info("removed " + std::to_string(removed) +
+                  " temporary file(s) that interrupted saves left in the data folder");
+    }
     if (config.headless) {
         Clock::UseManualSource(config.manualStep);
     } else {
@@ -123,6 +129,8 @@ bool Application::Init(const AppConfig &config) {
     int windowHeight = 0;
     Platform::WindowSize(windowWidth, windowHeight);
     Screen::SetWindowSize(windowWidth, windowHeight);
+    // After the display is up, so that these handlers replace the ones SDL installs.
+    Platform::WatchTerminationSignals(1.0);
     // Drawing, animation and audio plug their frame phases in here.
     RenderSystem::Install();
     s.initialised = true;
@@ -195,7 +203,7 @@ bool Application::Step() {
     Platform::PollEvents(s.events);
     detail::FeedResult poll;
     detail::FeedEvents(s.events, poll);
-    if (poll.quitRequested) {
+    if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
     }
     if (poll.focusLost) {
