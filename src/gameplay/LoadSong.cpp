@@ -33,11 +33,13 @@
 #include "gameplay/LaneMapping.h"
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/PlayRecord.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
+#include "hud/ResultsScreen.h"
 #include "stages/StageSettings.h"
 
 #include <cmath>
@@ -89,6 +91,7 @@ void LoadSong::OnDestroy() {
 
 void LoadSong::Start() {
     instance = this;
+    PlayRecord::current().Clear();
     const int controlType = Engine::SettingsStore::GetInt("controlType", 0);
     for (std::size_t i = 0; i < ControlType.size(); ++i) {
         Engine::GameObject *layout = ControlType[i].get();
@@ -266,7 +269,10 @@ void LoadSong::Update() {
         Engine::SceneManager::LoadScene(14);
     }
 
-    if (Engine::Input::GetKeyDown(Player::pauseKey) && !exiting && songStarted) {
+    // Escape pauses and resumes too, as players of other PC games expect.
+    const bool pausePressed = Engine::Input::GetKeyDown(Player::pauseKey) ||
+                              Engine::Input::GetKeyDown(Engine::KeyCode::Escape);
+    if (pausePressed && !exiting && songStarted) {
         if (paused) {
             ContinueSong();
         } else {
@@ -276,17 +282,28 @@ void LoadSong::Update() {
 }
 
 void LoadSong::SongEnded() {
+    const bool botPlayed = Player::demoMode;
     Player::demoMode = false;
     IronSourceDemoScript::ShowIronInterstitial();
     JudgementLog::Write("end");
+    exiting = true;
+    const std::string songName = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
+                                                              : GlobalDataRudiv::songNameToLoad;
+    SaveStats(songName);
     if (GlobalDataRudiv::isStoryMode) {
-        SaveStats(HealthBar::CurrentSongName());
         GlobalDataRudiv::weekScore =
             HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
-        exiting = true;
+    }
+    // The results screen goes on once the player has seen it.
+    if (!ResultsScreen::ShowAfterSong(songName, botPlayed)) {
+        MoveOnAfterSong();
+    }
+}
+
+void LoadSong::MoveOnAfterSong() {
+    if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::LoadNextStoryModeSong();
     } else {
-        SaveStats(GlobalDataRudiv::songNameToLoad);
         StartRoutine(ReturnToMenu());
     }
 }
@@ -343,7 +360,7 @@ void LoadSong::PauseSong() {
         p->SetActive(true);
     }
     JudgementLog::Write("pause stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
-                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 
 void LoadSong::ContinueSong() {
@@ -359,7 +376,7 @@ void LoadSong::ContinueSong() {
         p->SetActive(false);
     }
     JudgementLog::Write("resume stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
-                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 
 void LoadSong::RestartSong() {
@@ -695,6 +712,12 @@ void LoadSong::NoteHit(NoteObject *note) {
     const Rating rating = Judgement::Rate(note->strumTime, e, Player::visualOffset,
                                           Player::inputOffset, Player::safeZoneOffset);
     if (!note->susNote) {
+        if (note->mustHit) {
+            PlayRecord::current().AddHit(
+                static_cast<float>(e),
+                Judgement::ErrorMs(note->strumTime, e, Player::visualOffset, Player::inputOffset),
+                rating, note->type);
+        }
         HealthBar *hb = HealthBar::instance;
         if (note->mustHit && hb != nullptr) {
             PlayerStat &stats = hb->playerOneStats;
@@ -786,6 +809,14 @@ void LoadSong::NoteMiss(NoteObject *note) {
         stats.missedHits += 1;
         stats.totalNoteHits += 1;
         hb->UpdateScoringInfo();
+    }
+    {
+        // A miss that leaves the note pending came from a press that found nothing to hit.
+        const std::int64_t e = stopwatch.ElapsedMilliseconds();
+        const bool stray =
+            note->dummyNote ||
+            !Judgement::IsLost(note->strumTime, e, Player::visualOffset, Player::maxHitRoom);
+        PlayRecord::current().AddMiss(static_cast<float>(e), note->type, stray);
     }
     if (JudgementLog::isOpen()) {
         JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds(), Tally());

@@ -108,6 +108,8 @@ public:
     void RestartSong();
     void QuitSong();
     void SkipLevel();
+    // After a song that ended (and its results): the next song of the week, or the menu.
+    void MoveOnAfterSong();
     // False when the file could not be written (logged); the song still moves on.
     bool SaveStats(const std::string &songname);
 

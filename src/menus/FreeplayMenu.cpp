@@ -93,6 +93,21 @@ void FreeplayMenu::Start() {
             listed += (listed.empty() ? "" : ", ") + e->songName;
     }
     Engine::Log::Info("freeplay list: " + listed);
+    SelectAtOnce(GlobalDataRudiv::songNameToLoad);
+}
+
+void FreeplayMenu::SelectAtOnce(const std::string &songName) {
+    // Back from a song, the list opens on that song.
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        const freeplayItem *entry = items[static_cast<size_t>(i)].get();
+        if (entry == nullptr || entry->songName != songName)
+            continue;
+        if (auto *layout = layoutGroup.get())
+            layout->padding.top -= (i - selectedItem) * MenuRules::FreeplayEntryHeight();
+        selectedItem = i;
+        Engine::Log::Info("freeplay: " + songName + " selected");
+        return;
+    }
 }
 
 void FreeplayMenu::OnEnable() {

@@ -59,6 +59,8 @@ public:
     void SelectEntry(int entry);
     Engine::Routine MoveList(int Operation);
     void ToggleValueChanged(bool isOn);
+    // Selects the entry of that song without scrolling (nothing when it is not listed).
+    void SelectAtOnce(const std::string &songName);
 
 private:
     void AddEntry(const std::string &songName, const std::string &songPath,

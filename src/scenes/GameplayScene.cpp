@@ -32,6 +32,7 @@
 #include "hud/PauseScreen.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
+#include "hud/ResultsScreen.h"
 #include "hud/SongTimeBar.h"
 #include "hud/TouchControls.h"
 #include "menus/MenuWidgets.h"
@@ -345,6 +346,8 @@ void BuildGameplayScene(Engine::Scene &scene) {
     MenuWidgets::MakeButton(
         "Ok", &pauseGo.transform(), {1.0f, 0.5f}, {-100.0f, -140.0f}, {120.0f, 120.0f}, "",
         [&pause] { pause.ClickOk(); }, "ui/pause/ok.png");
+
+    ResultsScreen::Build();
 
     // --- the screen fade --------------------------------------------------------------------
     GameObject &fadeCanvas = Engine::CreateObject("Fade Canvas");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,9 +117,19 @@ TEST_F(MenuFlowTest, FreshFreeplayListsOnlyTheTutorial) {
 TEST_F(MenuFlowTest, TheBotPlaysTheTutorialAndFreeplayThenShowsItsStatistics) {
     // Freeplay, bot play on (Space), Return: the song is played to its end by the bot and
     // the game comes back to freeplay, whose list now reads the new statistics.
-    const MenuRun run =
-        Run({kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}},
-            60 * 100, "bot");
+    // The results screen waits for Return; a first run tells when it comes up.
+    std::vector<std::pair<int, std::string>> keys = {
+        kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}};
+    const MenuRun waiting = Run(keys, 60 * 100, "waiting");
+    const size_t shown = waiting.log.find("results song=Tutorame");
+    ASSERT_NE(shown, std::string::npos) << waiting.log;
+    const size_t clock = waiting.log.find(" clock=", shown);
+    ASSERT_NE(clock, std::string::npos) << waiting.log;
+    const int answerAt = std::atoi(waiting.log.c_str() + clock + 7) + 500;
+    keys.push_back({answerAt, "Return"});
+    fs::remove_all(root / "data");
+    fs::create_directories(root / "data");
+    const MenuRun run = Run(keys, (answerAt + 4000) * 60 / 1000, "bot");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("Toggle is ON")) << run.log;
     EXPECT_TRUE(run.Has("freeplay: loading Tutorame on Hard")) << run.log;
