@@ -49,6 +49,7 @@ void MenuMenager::Awake() {
         ShowPanel(mainMenu, false);
         ShowPanel(optionsMenu, false);
         currentMenu = GlobalDataRudiv::isStoryMode ? 3 : 1;
+        SelectMainMenuEntry(GlobalDataRudiv::isStoryMode ? 0 : 1);
     } else {
         ShowPanel(startMenu, true);
         ShowPanel(storymodeMenu, false);
@@ -137,6 +138,12 @@ void MenuMenager::ShowPanel(const Engine::Handle<Engine::GameObject> &panel, boo
         object->SetActive(show);
 }
 
+void MenuMenager::SelectMainMenuEntry(int entry) {
+    // Going back to the main menu selects the entry the player came from.
+    if (auto *list = mainMenuScript.get())
+        list->selectedMenu = entry;
+}
+
 void MenuMenager::Fade() {
     if (auto *fade = blackFade.get()) {
         fade->gameObject().SetActive(true);
@@ -218,8 +225,7 @@ Engine::Routine MenuMenager::LoadFreeplayMenu() {
     ShowPanel(mainMenu, false);
     ShowPanel(storymodeMenu, false);
     ShowPanel(freeplayMenu, true);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 0;
+    SelectMainMenuEntry(1);
     ClearFade();
     Engine::Log::Info("menu panel: freeplay");
     IsClicked = false;
@@ -236,8 +242,7 @@ Engine::Routine MenuMenager::LoadStoryModeMenu() {
     co_await Engine::WaitForSeconds{1.2};
     ShowPanel(mainMenu, false);
     ShowPanel(storymodeMenu, true);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 1;
+    SelectMainMenuEntry(0);
     ClearFade();
     Engine::Log::Info("menu panel: story mode");
     IsClicked = false;
@@ -254,8 +259,7 @@ Engine::Routine MenuMenager::LoadOptionsMenu() {
     co_await Engine::WaitForSeconds{1.2};
     ShowPanel(optionsMenu, true);
     ShowPanel(mainMenu, false);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 0;
+    SelectMainMenuEntry(2);
     ClearFade();
     Engine::Log::Info("menu panel: options");
     IsClicked = false;

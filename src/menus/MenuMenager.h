@@ -72,6 +72,7 @@ public:
 
 private:
     void Fade();
+    void SelectMainMenuEntry(int entry);
     void ShowPanel(const Engine::Handle<Engine::GameObject> &panel, bool show);
     void ClearFade();
 };
