@@ -34,7 +34,15 @@ constexpr float kMenuBpm = 102.0f;
 
 void MenuMenager::Awake() {
     instance = this;
-    if (isStartMenuActive) {
+    if (isStartMenuActive && openOnMainMenu) {
+        openOnMainMenu = false;
+        ShowPanel(startMenu, false);
+        ShowPanel(storymodeMenu, false);
+        ShowPanel(freeplayMenu, false);
+        ShowPanel(optionsMenu, false);
+        ShowPanel(mainMenu, true);
+        currentMenu = 1;
+    } else if (isStartMenuActive) {
         ShowPanel(startMenu, false);
         ShowPanel(storymodeMenu, GlobalDataRudiv::isStoryMode);
         ShowPanel(freeplayMenu, !GlobalDataRudiv::isStoryMode);
@@ -61,7 +69,9 @@ void MenuMenager::Start() {
         LoadMods();
         GatherModCharacters();
     }
+    const bool onMainMenu = mainMenu && mainMenu->activeSelf();
     Engine::Log::Info("menu opened on " + std::string(currentMenu == 0   ? "the title"
+                                                      : onMainMenu       ? "the main menu"
                                                       : currentMenu == 3 ? "story mode"
                                                                          : "freeplay"));
 }
