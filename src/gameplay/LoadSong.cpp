@@ -5,6 +5,8 @@
 #include "characters/GfBop.h"
 #include "characters/opponentAnimations.h"
 #include "chart/ChartError.h"
+#include "chart/ChartJson.h"
+#include "chart/ChartTempo.h"
 #include "chart/ZibSong.h"
 #include "core/GlobalDataRudiv.h"
 #include "core/Songdata.h"
@@ -34,6 +36,7 @@
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
@@ -164,6 +167,10 @@ void LoadSong::PlaySong() {
         return;
     }
     jsonDir = charts[static_cast<std::size_t>(song)];
+    chartFile = s->ChartFile(difficulty, song);
+    if (chartFile.empty()) {
+        chartFile = "<chart>";
+    }
     StartRoutine(SetupSong());
 }
 
@@ -208,11 +215,31 @@ Engine::Routine LoadSong::SetupSong() {
     } else {
         co_await Engine::WaitUntil{[this] { return Settled(musicClip) && Settled(vocalClip); }};
     }
+    // Music that cannot be decoded would "end" the song on its first frame and write empty
+    // statistics over the stored ones: such a song does not start.
+    if (musicClip->loadState() == Engine::AudioDataLoadState::Failed) {
+        CannotStart("its instrumental " + musicClip->name() + " could not be loaded",
+                    "Its music could not be loaded.");
+        co_return;
+    }
+    if (vocalClip && vocalClip->loadState() == Engine::AudioDataLoadState::Failed) {
+        Engine::Log::Warning("The voices " + vocalClip->name() +
+                             " could not be loaded; the song plays without them.");
+        hasVoicesLoaded = false;
+    }
     try {
         GenerateSong();
     } catch (const std::exception &e) {
-        Engine::Log::Error(std::string("The chart could not be read: ") + e.what());
+        CannotStart(std::string("bad chart: ") + e.what(),
+                    "Its chart is broken:\n" + std::string(e.what()));
     }
+}
+
+void LoadSong::CannotStart(const std::string &reason, const std::string &shown) {
+    exiting = true;
+    const std::string song = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
+                                                          : GlobalDataRudiv::songNameToLoad;
+    SongNotice::Refuse(song, reason, shown);
 }
 
 Engine::Routine LoadSong::StartSong() {
@@ -497,7 +524,8 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
 }
 
 void LoadSong::GenerateSong() {
-    _song = std::make_unique<ZibSong>(jsonDir, ZibSong::DataReadType::AsRawJson);
+    _song = std::make_unique<ZibSong>(jsonDir, ZibSong::DataReadType::AsRawJson, chartFile);
+    ChartTempo::Check(*_song, jsonDir, chartFile);
     Songdata::Initialize(static_cast<float>(_song->Bpm()));
 
     DestroyAllNotes();
@@ -525,24 +553,25 @@ void LoadSong::GenerateSong() {
 
     for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
         const ZibSong::ZibSection &section = _song->Sections[s];
-        if (section.ChangeBpm().value_or(false)) {
-            if (!section.NewBpm().has_value()) {
-                throw ChartError(ChartError::Kind::MissingReference,
-                                 "section " + std::to_string(s) +
-                                     " changes the tempo (\"changeBPM\": true) but has no "
-                                     "\"bpm\"");
-            }
+        // ChartTempo::Check made sure that every tempo change has a tempo.
+        if (section.ChangeBpm().value_or(false) && section.NewBpm().has_value()) {
             bpmChangeEvents.emplace_back(*section.NewBpm(), static_cast<int>(s));
             Engine::Log::Info("Bpm Change Found at section " + std::to_string(s) +
                               ", adding event...");
         }
-        for (const auto &zn : section.Notes) {
+        for (std::size_t n = 0; n < section.Notes.size(); ++n) {
+            const auto &zn = section.Notes[n];
             const double t = zn->Time.ToDouble();
             const auto y = static_cast<std::int64_t>(zn->Type);
             const float h = zn->Length.ToFloat();
             const LaneMapping::Placement where = LaneMapping::Map(y, section.MustHitSection());
             if (!where.valid) {
-                Engine::Log::Error("Invalid note data.");
+                const ChartError bad =
+                    ChartJson::ErrorAt(ChartError::Kind::Conversion, jsonDir, chartFile,
+                                       {"song", "notes", s, "sectionNotes", n, 1},
+                                       "Invalid note data. (note type " + std::to_string(y) + ")");
+                CannotStart(std::string("bad chart: ") + bad.what(),
+                            "Its chart is broken:\n" + std::string(bad.what()));
                 return;
             }
             const auto lane = static_cast<std::size_t>(where.lane);

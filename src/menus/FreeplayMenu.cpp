@@ -133,6 +133,9 @@ void FreeplayMenu::MoveSelection(int delta) {
 }
 
 void FreeplayMenu::Update() {
+    // Once a song is loading, presses change nothing and start no second load.
+    if (loading)
+        return;
     if (Input::GetKeyDown(Key::UpArrow))
         MoveSelection(-1);
     if (Input::GetKeyDown(Key::DownArrow))
@@ -142,9 +145,9 @@ void FreeplayMenu::Update() {
     if (wrap.operation >= 0)
         StartRoutine(MoveList(wrap.operation));
     if (Input::GetKeyDown(Key::LeftArrow))
-        selectedDifficulty = MenuRules::WrapList(selectedDifficulty - 1, 3);
+        StepDifficulty(-1);
     if (Input::GetKeyDown(Key::RightArrow))
-        selectedDifficulty = MenuRules::WrapList(selectedDifficulty + 1, 3);
+        StepDifficulty(1);
     diffuculty = static_cast<Diffuculty>(selectedDifficulty);
     // Keyboard and gamepad: Space (or the pad's upper face button, W) flips bot play.
     if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::W)) {
@@ -179,14 +182,21 @@ void FreeplayMenu::ClickDown() {
     MoveSelection(1);
 }
 
-void FreeplayMenu::ClickLeft() {
-    selectedDifficulty = MenuRules::WrapList(selectedDifficulty - 1, 3);
+// Every way of choosing (keys, pad, touch) stores the choice for the next visit.
+void FreeplayMenu::StepDifficulty(int delta) {
+    if (loading)
+        return;
+    selectedDifficulty = MenuRules::WrapList(selectedDifficulty + delta, 3);
+    diffuculty = static_cast<Diffuculty>(selectedDifficulty);
     Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
 }
 
+void FreeplayMenu::ClickLeft() {
+    StepDifficulty(-1);
+}
+
 void FreeplayMenu::ClickRight() {
-    selectedDifficulty = MenuRules::WrapList(selectedDifficulty + 1, 3);
-    Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
+    StepDifficulty(1);
 }
 
 void FreeplayMenu::ClickOk() {

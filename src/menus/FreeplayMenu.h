@@ -41,6 +41,8 @@ public:
     int selectedItem = 0;
     int lenght = 0;
     Engine::Handle<Engine::Toggle> myToggle;
+    // A song's load has begun (the fade to the song runs): presses are ignored.
+    bool loading = false;
 
     void Awake() override;
     void Start() override;
@@ -66,6 +68,7 @@ private:
     void AddEntry(const std::string &songName, const std::string &songPath,
                   const std::string &statsPath);
     void MoveSelection(int delta);
+    void StepDifficulty(int delta);
     bool built_ = false;
 };
 

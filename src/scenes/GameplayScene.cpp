@@ -25,6 +25,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
@@ -358,6 +359,22 @@ void BuildGameplayScene(Engine::Scene &scene) {
     fadeImage.raycastTarget = false;
     auto &fadeAnim = MenuWidgets::AddAnimator(fade, "ui/fade/black.json");
     pause.blackFade = &fadeAnim;
+
+    // --- the notice of a song that cannot start (under the fade) --------------------------
+    GameObject &noticeCanvas = Engine::CreateObject("Notice Canvas");
+    noticeCanvas.AddComponent<Engine::Canvas>().sortingOrder = 90;
+    noticeCanvas.AddComponent<Engine::RectTransform>().Stretch();
+    auto &notice = noticeCanvas.AddComponent<SongNotice>();
+    GameObject &noticePlate = MenuWidgets::Node("Song Notice", &noticeCanvas.transform(),
+                                                {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 260.0f});
+    MenuWidgets::AddPlain(noticePlate, MenuWidgets::kPlate).raycastTarget = false;
+    notice.panel = &noticePlate;
+    notice.title = &Label("Title", &noticePlate.transform(), {0.5f, 1.0f}, {0.0f, -50.0f},
+                          {840.0f, 60.0f}, "", 36, 4);
+    notice.title->color = MenuWidgets::kAccent;
+    notice.detail = &Label("Detail", &noticePlate.transform(), {0.5f, 0.5f}, {0.0f, -40.0f},
+                           {840.0f, 150.0f}, "", 20, 4);
+    notice.blackFade = &fadeAnim;
 
     // --- the driver and the input handler -----------------------------------------------
     GameObject &driverGo = Engine::CreateObject("Song");
