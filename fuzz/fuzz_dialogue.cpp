@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::string_view(reinterpret_cast<const char *>(data), size), "<fuzz>");
         try {
             if (!(Marrowbeat::DialogueThing::FromJson(thing.ToJson(), "<again>") == thing)) {
-                std::abort();
+                __builtin_trap();
             }
         } catch (const Marrowbeat::FormatError &) {
             // Text that is not valid UTF-8 is written as it came and may not read back.
