@@ -8,6 +8,7 @@
 #include "SoundMaker.h"
 #include "StageArt.h"
 #include "UiArt.h"
+#include "VideoArt.h"
 
 #include <fstream>
 #include <memory>
@@ -81,6 +82,8 @@ void Generator::AddJobs(JobPool &pool) {
     pool.Add("ui weeks", [ui] { ui->WriteWeeks(); });
     auto dialogue = std::make_shared<DialogueArt>(data_, assets_);
     pool.Add("dialogue box", [dialogue] { dialogue->WriteBox(); });
+    auto videos = std::make_shared<VideoArt>(data_, assets_);
+    pool.Add("cutscene videos", [videos] { videos->Write(); });
     for (const auto &d : data_.dialogues)
         pool.Add("dialogue " + d.song, [dialogue, d] { dialogue->WriteSong(d); });
     auto sounds = std::make_shared<SoundMaker>(assets_);

@@ -41,6 +41,8 @@ struct VideoEncoder::Impl {
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
                 return;
             Check(rc, "encoding");
+            if (codec == video && packet->duration <= 0)
+                packet->duration = 1; // one picture: the muxer keeps the last one's length
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             Check(av_interleaved_write_frame(format, packet), "writing");

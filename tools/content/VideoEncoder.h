@@ -12,8 +12,7 @@ namespace Marrowbeat::Content {
 // std::runtime_error naming the file.
 class VideoEncoder final {
 public:
-    VideoEncoder(const std::filesystem::path &path, int width, int height, int fps,
-                 int sampleRate);
+    VideoEncoder(const std::filesystem::path &path, int width, int height, int fps, int sampleRate);
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder &) = delete;
     VideoEncoder &operator=(const VideoEncoder &) = delete;

@@ -147,7 +147,8 @@ struct VideoDecoder::Impl {
 #endif
         double d = frameTicks > 0 ? static_cast<double>(frameTicks) * timeBase : 0.0;
         out.time = t;
-        out.duration = d > 0.0 ? d : frameDuration;
+        // Some files end on a picture of (almost) no length: it still shows for a frame.
+        out.duration = d > frameDuration * 0.5 ? d : frameDuration;
         lastTime = t;
         return true;
     }
