@@ -58,6 +58,9 @@ public:
     // A tap on an entry: moves the selection there one entry at a time, as the arrows do.
     void SelectEntry(int entry);
     Engine::Routine MoveList(int Operation);
+    // Shows why the selected song cannot be played (logged too), until the selection or
+    // the difficulty changes.
+    void ShowRefusal(const std::string &message);
     void ToggleValueChanged(bool isOn);
 
 private:
@@ -65,6 +68,8 @@ private:
                   const std::string &statsPath);
     void MoveSelection(int delta);
     bool built_ = false;
+    int refusalItem_ = -1;
+    int refusalDifficulty_ = -1;
 };
 
 } // namespace Marrowbeat

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "menus/FreeplayMenu.h"
 #include "menus/MenuRules.h"
+#include "mods/ModSong.h"
 
 namespace Marrowbeat {
 
@@ -31,6 +32,13 @@ void freeplayItem::Update() {
         label->fontSize = selected ? fontSize * 1.5f : fontSize;
     if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
         isOkSlicked = false;
+        // A mod song plays its own chart of the chosen difficulty, or nothing.
+        if (const auto modSong = ModSong::Find(songPath, songName)) {
+            if (const auto refusal = ModSong::Refusal(*modSong, panel->selectedDifficulty)) {
+                panel->ShowRefusal(*refusal);
+                return;
+            }
+        }
         StartRoutine(ActuallyLoadSong(songName));
     }
 }
