@@ -18,9 +18,9 @@ std::shared_ptr<Engine::Sprite> IMG2Sprite::LoadNewSprite(const std::string &Fil
     return WholeSprite(LoadTexture(FilePath), FilePath, PixelsPerUnit);
 }
 
-std::shared_ptr<Engine::Sprite> IMG2Sprite::WholeSprite(const std::shared_ptr<Engine::Texture> &texture,
-                                                        const std::string &FilePath,
-                                                        float PixelsPerUnit) {
+std::shared_ptr<Engine::Sprite>
+IMG2Sprite::WholeSprite(const std::shared_ptr<Engine::Texture> &texture,
+                        const std::string &FilePath, float PixelsPerUnit) {
     if (!texture) {
         return nullptr;
     }

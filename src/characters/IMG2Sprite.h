@@ -25,9 +25,9 @@ public:
                                                          float PixelsPerUnit = 100.0f);
     // The whole texture as one sprite (pivot bottom-left), named after the file it came
     // from; null when texture is null.
-    static std::shared_ptr<Engine::Sprite> WholeSprite(const std::shared_ptr<Engine::Texture> &texture,
-                                                       const std::string &FilePath,
-                                                       float PixelsPerUnit = 100.0f);
+    static std::shared_ptr<Engine::Sprite>
+    WholeSprite(const std::shared_ptr<Engine::Texture> &texture, const std::string &FilePath,
+                float PixelsPerUnit = 100.0f);
     // One sprite cut from a loaded texture (rect in bottom-up pixels, pivot normalised).
     static std::shared_ptr<Engine::Sprite>
     LoadSpriteSheet(const std::shared_ptr<Engine::Texture> &SpriteTexture, Engine::Rect spriteRect,

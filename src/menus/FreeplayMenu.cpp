@@ -12,13 +12,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "gameplay/BuiltInSongTable.h"
 #include "hud/Player.h"
 #include "menus/MenuRules.h"
 #include "menus/SongFolders.h"
 #include "menus/freeplayItem.h"
 #include "mods/Mod.h"
 #include "mods/ModSong.h"
-#include "gameplay/BuiltInSongTable.h"
 
 #include <set>
 

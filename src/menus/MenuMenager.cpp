@@ -4,6 +4,7 @@
 #include "core/GlobalDataRudiv.h"
 #include "core/Songdata.h"
 #include "engine/anim/Animator.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -12,12 +13,12 @@
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "hud/Player.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuRules.h"
 #include "mods/ModLoadJob.h"
 #include "mods/ModLoader.h"
-#include "engine/ui/Text.h"
 
 #include <filesystem>
 #include <system_error>
@@ -303,7 +304,9 @@ Engine::Routine MenuMenager::LoadModsInBackground() {
     auto job = std::make_unique<ModLoadJob>();
     if (job->Begin(ModLoader::ModsFolder())) {
         while (!job->done()) {
-            job->Step(kModsPerFrame);
+            // Headless runs wait for each mod, so that scripted input meets the same
+            // frames every run.
+            job->Step(kModsPerFrame, Engine::Application::isHeadless());
             if (auto *label = modProgress.get()) {
                 label->gameObject().SetActive(true);
                 label->text = "Loading mods " + std::to_string(job->built()) + "/" +

@@ -24,7 +24,7 @@ struct WeekStuff {
 
 struct Mod {
     ModData data;
-    std::string modPath; // <mods folder>/<mod folder name>, no final "/"
+    std::string modPath;                     // <mods folder>/<mod folder name>, no final "/"
     std::shared_ptr<Engine::Sprite> modIcon; // null when the mod has no readable icon.png
     std::vector<ZibCharacter> characters;
     std::vector<WeekStuff> weeks;

@@ -64,8 +64,7 @@ std::optional<std::string> ModFolder::Resolve(const std::string &base, std::stri
     return shown;
 }
 
-std::optional<std::string> ModFolder::ReadText(const std::string &path,
-                                               ModProblem *problem) const {
+std::optional<std::string> ModFolder::ReadText(const std::string &path, ModProblem *problem) const {
     auto fail = [&](std::string why) -> std::optional<std::string> {
         if (problem != nullptr) {
             *problem = Problem(path, std::move(why));

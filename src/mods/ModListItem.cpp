@@ -15,7 +15,8 @@ void ModListItem::Show(const ModCard &card) {
         image->color = image->sprite ? Engine::Color::white() : Engine::Color(0, 0, 0, 0.25f);
     }
     if (auto *label = title.get()) {
-        label->text = mod != nullptr && !mod->data.title.empty() ? mod->data.title : card.folderName;
+        label->text =
+            mod != nullptr && !mod->data.title.empty() ? mod->data.title : card.folderName;
     }
     if (auto *label = description.get()) {
         label->text = mod != nullptr ? mod->data.description : std::string();
@@ -30,8 +31,14 @@ void ModListItem::Show(const ModCard &card) {
     tick(hasCustomWeeks, mod != nullptr && !mod->weeks.empty());
     tick(hasCustomStages, mod != nullptr && !mod->stages.empty());
     if (auto *label = problem.get()) {
+        // The file is named inside the mod's folder, which the card's title already names.
+        std::string file = card.skipped.file;
+        const std::string prefix = card.folderName + "/";
+        if (const std::size_t at = file.find("/" + prefix); at != std::string::npos) {
+            file.erase(0, at + 1 + prefix.size());
+        }
         label->text =
-            mod != nullptr ? std::string() : "Skipped: " + card.skipped.file + ": " + card.skipped.reason;
+            mod != nullptr ? std::string() : "Skipped: " + file + ": " + card.skipped.reason;
     }
 }
 

@@ -94,17 +94,22 @@ void ModLoadJob::BuildNext(PreparedMod prepared) {
     ++built_;
 }
 
-void ModLoadJob::Step(int maxMods) {
+std::optional<PreparedMod> ModLoadJob::TakeNext(bool wait) {
+    std::unique_lock guard(lock_);
+    auto &slot = slots_[static_cast<std::size_t>(built_)];
+    if (wait) {
+        ready_.wait(guard, [&slot] { return slot.has_value(); });
+    }
+    std::optional<PreparedMod> prepared = std::move(slot);
+    slot.reset();
+    return prepared;
+}
+
+void ModLoadJob::Step(int maxMods, bool wait) {
     for (int n = 0; n < maxMods && !done(); ++n) {
-        std::optional<PreparedMod> prepared;
-        {
-            std::lock_guard guard(lock_);
-            auto &slot = slots_[static_cast<std::size_t>(built_)];
-            if (!slot) {
-                return;
-            }
-            prepared = std::move(slot);
-            slot.reset();
+        std::optional<PreparedMod> prepared = TakeNext(wait);
+        if (!prepared) {
+            return;
         }
         BuildNext(std::move(*prepared));
     }
@@ -112,15 +117,7 @@ void ModLoadJob::Step(int maxMods) {
 
 void ModLoadJob::Finish() {
     while (!done()) {
-        std::optional<PreparedMod> prepared;
-        {
-            std::unique_lock guard(lock_);
-            auto &slot = slots_[static_cast<std::size_t>(built_)];
-            ready_.wait(guard, [&slot] { return slot.has_value(); });
-            prepared = std::move(slot);
-            slot.reset();
-        }
-        BuildNext(std::move(*prepared));
+        BuildNext(std::move(*TakeNext(true)));
     }
     Stop();
 }

@@ -28,8 +28,9 @@ public:
     // Lists the mod folders of `modsFolder` (those with a meta.json, in file-system order)
     // and starts `threads` workers on them. False, logged, when the folder does not exist.
     bool Begin(const std::string &modsFolder, int threads = DefaultThreads());
-    // Main thread: builds up to `maxMods` prepared mods, in folder order, without waiting.
-    void Step(int maxMods);
+    // Main thread: builds up to `maxMods` prepared mods, in folder order; without `wait`
+    // it stops at the first mod still being prepared, with it it waits for each.
+    void Step(int maxMods, bool wait = false);
     // Main thread: waits for the workers and builds the rest.
     void Finish();
 
@@ -44,6 +45,8 @@ public:
 private:
     void Work();
     void BuildNext(PreparedMod prepared);
+    // The next mod in folder order, once prepared; nothing when !wait and it is not yet.
+    std::optional<PreparedMod> TakeNext(bool wait);
     void Stop();
 
     std::vector<std::string> paths_;

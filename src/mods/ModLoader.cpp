@@ -29,6 +29,18 @@ std::string &FolderSetting() {
     return folder;
 }
 
+// A reader's error without the file name in front: the problem names the file already.
+std::string Reason(const FormatError &e, const std::string &file) {
+    std::string text = e.what();
+    if (text.rfind(file, 0) == 0) {
+        text.erase(0, file.size());
+        while (!text.empty() && (text.front() == ':' || text.front() == ' ')) {
+            text.erase(0, 1);
+        }
+    }
+    return text;
+}
+
 std::string StripExtension(const std::string &name) {
     const std::size_t slash = name.find_last_of("/\\");
     const std::size_t dot = name.rfind('.');
@@ -96,7 +108,7 @@ private:
         try {
             out_.data = ModData::FromJson(*text, path);
         } catch (const FormatError &e) {
-            return Fail(path, e.what());
+            return Fail(path, Reason(e, path));
         }
         return true;
     }
@@ -142,12 +154,11 @@ private:
                                              bytes->size()),
                     recordPath);
             } catch (const FormatError &e) {
-                return Fail(recordPath, e.what());
+                return Fail(recordPath, Reason(e, recordPath));
             }
             for (const char *animation : ZibCharacter::kAnimationNames) {
                 if (character.record.FindAnimation(animation) == nullptr) {
-                    return Fail(recordPath,
-                                std::string("has no \"") + animation + "\" animation");
+                    return Fail(recordPath, std::string("has no \"") + animation + "\" animation");
                 }
             }
             const std::string atlasPath = Engine::Paths::Join(*folder, "character.xml");
@@ -159,7 +170,7 @@ private:
             try {
                 atlas = TextureAtlasXml::Parse(*xml, atlasPath);
             } catch (const FormatError &e) {
-                return Fail(atlasPath, e.what());
+                return Fail(atlasPath, Reason(e, atlasPath));
             }
             const std::optional<std::string> sheet =
                 folder_.Resolve(*folder, atlas.imagePath, &problem);
@@ -233,7 +244,7 @@ private:
         try {
             atlas = TextureAtlasXml::Parse(*xml, atlasPath);
         } catch (const FormatError &e) {
-            return Fail(atlasPath, e.what());
+            return Fail(atlasPath, Reason(e, atlasPath));
         }
         const std::optional<std::string> sheet = folder_.Resolve(folder, atlas.imagePath, &problem);
         if (!sheet) {
@@ -268,7 +279,7 @@ private:
             try {
                 level = Level::FromJson(*text, path);
             } catch (const FormatError &e) {
-                return Fail(path, e.what());
+                return Fail(path, Reason(e, path));
             }
             for (const ExportableLevelObject &piece : level.levelObjects) {
                 if (!StagePiece(*folder, piece, path)) {
@@ -411,7 +422,8 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
         mod.modIcon = IMG2Sprite::WholeSprite(texture(prepared.iconPath), prepared.iconPath);
     }
     for (const PreparedMod::Character &c : prepared.characters) {
-        std::optional<ZibCharacter> loaded = ZibCharacter::LoadAnimations(c.record, c.folder, texture);
+        std::optional<ZibCharacter> loaded =
+            ZibCharacter::LoadAnimations(c.record, c.folder, texture);
         if (!loaded) {
             return skip(ModProblem{c.folder, "the character could not be built"});
         }

@@ -112,9 +112,9 @@ std::optional<ModSongRef> ModSong::Find(const std::string &songPath, const std::
         }
         for (const std::string &song : mod->songNames) {
             if (song == name) {
-                return ModSongRef{mod, name,
-                                  Engine::Paths::Join(Engine::Paths::Join(mod->modPath, "Songs"),
-                                                      name)};
+                return ModSongRef{
+                    mod, name,
+                    Engine::Paths::Join(Engine::Paths::Join(mod->modPath, "Songs"), name)};
             }
         }
     }

@@ -55,17 +55,18 @@ void BuildCard(GameObject &card) {
     descriptionText.raycastTarget = false;
     item.description = Handle<Engine::Text>(&descriptionText);
 
-    GameObject &problem = W::Node("Problem", root, {0.0f, 1.0f}, {610, -150}, {780, 150});
-    auto &problemText = W::AddText(problem, "", 24, Color(1.0f, 0.45f, 0.4f, 1.0f), kUpperLeft);
+    GameObject &problem = W::Node("Problem", root, {0.0f, 1.0f}, {630, -160}, {740, 130});
+    auto &problemText = W::AddText(problem, "", 22, Color(1.0f, 0.45f, 0.4f, 1.0f), kUpperLeft);
     problemText.raycastTarget = false;
     item.problem = Handle<Engine::Text>(&problemText);
 
     const char *labels[4] = {"Characters", "Songs", "Weeks", "Stages"};
+    const float kTickX[4] = {290.0f, 550.0f, 745.0f, 935.0f};
     Handle<Engine::Toggle> *ticks[4] = {&item.hasCustomCharacter, &item.hasCustomSongs,
                                         &item.hasCustomWeeks, &item.hasCustomStages};
     for (int i = 0; i < 4; ++i) {
         auto &toggle = W::MakeToggle(std::string("Has") + labels[i], root, {0.0f, 0.0f},
-                                     {300.0f + 210.0f * static_cast<float>(i), 40}, labels[i]);
+                                     {kTickX[i], 40}, labels[i]);
         toggle.interactable = false; // the list only shows
         *ticks[i] = Handle<Engine::Toggle>(&toggle);
     }
@@ -93,10 +94,10 @@ ModsList &ModsList::Build(GameObject &panel, MenuMenager &shell, Engine::AudioSo
     // The header covers cards scrolled past it.
     GameObject &bar = W::Node("ModsHeader", root, {0.5f, 1.0f}, {0, -44}, {1280, 88});
     W::AddPlain(bar, Color(0.05f, 0.03f, 0.08f, 1.0f));
-    GameObject &text = W::Node("ModsHeaderTitle", &bar.transform(), {0.0f, 0.5f}, {260, 0}, {480, 80});
+    GameObject &text =
+        W::Node("ModsHeaderTitle", &bar.transform(), {0.0f, 0.5f}, {260, 0}, {480, 80});
     W::AddText(text, "MODS", 40, W::kAccent, kLeft).fontStyle = Engine::FontStyle::Bold;
-    GameObject &hint =
-        W::Node("ModsHint", &bar.transform(), {1.0f, 0.5f}, {-330, 0}, {620, 60});
+    GameObject &hint = W::Node("ModsHint", &bar.transform(), {1.0f, 0.5f}, {-330, 0}, {620, 60});
     W::AddText(hint, "Up / Down, wheel or drag to scroll; Escape to go back", 22,
                Color(0.8f, 0.78f, 0.75f, 1), static_cast<int>(TextAnchor::MiddleRight));
 

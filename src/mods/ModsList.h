@@ -23,7 +23,7 @@ public:
     static constexpr float kCardHeight = 310.0f; // a card and its spacing
     static constexpr float kScrollPerWheelStep = 80.0f;
 
-    Engine::Template thingPrefab; // one card, carrying a ModListItem
+    Engine::Template thingPrefab;                   // one card, carrying a ModListItem
     Engine::Handle<Engine::RectTransform> viewport; // the scrolled content
     std::vector<Engine::Handle<Engine::GameObject>> things;
     Engine::Handle<Engine::AudioSource> scrollSound;

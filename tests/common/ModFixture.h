@@ -81,7 +81,8 @@ inline std::vector<std::uint8_t> EncodePng(const Pixels &image) {
         std::vector<std::uint8_t> body(type, type + 4);
         body.insert(body.end(), data.begin(), data.end());
         png.insert(png.end(), body.begin(), body.end());
-        be32(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+        be32(png,
+             static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
     };
     std::vector<std::uint8_t> ihdr;
     be32(ihdr, static_cast<std::uint32_t>(image.width));
@@ -110,7 +111,8 @@ inline void WriteCharacter(const fs::path &folder, const std::string &characterN
     const int fw = sheetWidth / 5;
     const int fh = sheetHeight / 2;
     Pixels sheet(sheetWidth, sheetHeight);
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"sheet.png\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"sheet.png\">\n";
     Marrowbeat::ExportableZibCharacter record;
     record.characterName = characterName;
     record.xmlPath = "character.xml";
@@ -137,9 +139,9 @@ inline void WriteCharacter(const fs::path &folder, const std::string &characterN
     WritePng(folder / "sheet.png", sheet);
     WriteFile(folder / "character.xml", xml);
     WriteFile(folder / "character.dat", record.ToNrbf());
-    Pixels icon(150, 150, colour);
+    Pixels icon(100, 100, colour);
     WritePng(folder / "icon.png", icon);
-    Pixels dead(150, 150, {90, 90, 90, 255});
+    Pixels dead(100, 100, {90, 90, 90, 255});
     WritePng(folder / "icon-ded.png", dead);
 }
 
@@ -241,7 +243,9 @@ inline Marrowbeat::Level WriteStage(const fs::path &folder) {
 // Inst.ogg is copied from `instSource` (a built-in song's instrumental).
 struct ShowcaseMod {
     static constexpr int kSections = 8;
-    static int PlayerNotes(int difficulty) { return ChartPlayerNotes(kSections, 2 * (difficulty + 1)); }
+    static int PlayerNotes(int difficulty) {
+        return ChartPlayerNotes(kSections, 2 * (difficulty + 1));
+    }
 
     static fs::path Write(const fs::path &modsFolder, const fs::path &instSource,
                           const std::string &folderName = "showcase") {

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"BadMetaJson",
                    [](const fs::path &m) { MbTest::WriteFile(m / "meta.json", "{\"title\": "); },
-                   "meta.json", "meta.json"},
+                   "meta.json", "invalid JSON"},
         BrokenCase{"MetaTitleNotText",
                    [](const fs::path &m) { MbTest::WriteFile(m / "meta.json", "{\"title\": 3}"); },
                    "meta.json", "title"},
