@@ -1,5 +1,6 @@
 #include "formats/TextFile.h"
 
+#include "formats/AtomicFile.h"
 #include "formats/FormatError.h"
 
 #include <cerrno>
@@ -34,23 +35,9 @@ bool TextFile::Exists(const std::string &path) {
 }
 
 void TextFile::WriteAtomic(const std::string &path, std::string_view bytes) {
-    std::string temp = path + ".tmp";
-    std::FILE *file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        throw FormatError(path, 0, std::string("cannot write the file: ") + std::strerror(errno));
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        std::remove(temp.c_str());
-        throw FormatError(path, 0, "write error");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        throw FormatError(path, 0, "cannot replace the file: " + ec.message());
+    std::string failed = AtomicFile::Write(path, bytes);
+    if (!failed.empty()) {
+        throw FormatError(path, 0, failed.substr(failed.find(": ") + 2));
     }
 }
 

@@ -12,9 +12,8 @@ public:
     static std::string Read(const std::string &path);
     // True when path names an existing regular file.
     static bool Exists(const std::string &path);
-    // Replaces the file in one step: the bytes go to a temporary file beside it, which is
-    // flushed and renamed over the old one, so a failed write never leaves half a file.
-    // Throws FormatError when the folder is not writable.
+    // Replaces the file in one step through AtomicFile::Write (crash- and race-safe).
+    // Throws FormatError when it cannot be written.
     static void WriteAtomic(const std::string &path, std::string_view bytes);
 };
 

@@ -32,6 +32,12 @@ bool MainMenu::WriteFirstStats() {
         Engine::Paths::Join(Engine::Paths::Join(Engine::Paths::PersistentDataPath(), "songdata"),
                             "Tutorame"),
         "stats.dat");
+    // A lost "FirstPlay" (a damaged settings file) must never cost the player a score:
+    // the first start's statistics are written only where there are none yet.
+    if (Engine::FileExists(path) || Engine::DirectoryExists(path)) {
+        Engine::Log::Info("first start: keeping the statistics already in " + path);
+        return true;
+    }
     const std::vector<uint8_t> bytes = playerOneStats.ToNrbf();
     const Engine::FileStatus status = Engine::WriteFileAtomic(
         path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));

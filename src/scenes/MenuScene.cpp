@@ -1,6 +1,7 @@
 // Builds the menu scene: title, main menu, story mode, freeplay and options panels.
 #include "scenes/MenuScene.h"
 
+#include "editors/ToolScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -223,6 +224,7 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
             }
         });
     }
+    ToolScenes::AddMainMenuEntry(root);
     // The mods list entry, below the three.
     auto &mods = W::MakeButton("ModsButton", root, {0.5f, 0.5f}, {0, -270}, {300, 72}, "Mods",
                                [h = Handle<MainMenu>(&list)] {

@@ -49,6 +49,21 @@ TEST_F(MainMenuTest, AFailedWriteLeavesFirstPlayUnsetForTheNextStart) {
     EXPECT_TRUE(std::filesystem::exists(StatsFile()));
 }
 
+TEST_F(MainMenuTest, ALostFirstPlayNeverOverwritesStoredStatistics) {
+    // "FirstPlay" is gone (say the settings file was damaged) but the tutorial was played.
+    PlayerStat played;
+    played.currentScore = 99999;
+    played.hitNotes = 12;
+    std::vector<uint8_t> stored = played.ToNrbf();
+    std::filesystem::create_directories(StatsFile().parent_path());
+    ASSERT_TRUE(Engine::WriteFileAtomic(
+        StatsFile().string(),
+        std::string_view(reinterpret_cast<const char *>(stored.data()), stored.size())));
+    Build();
+    EXPECT_EQ(Engine::ReadFileBytes(StatsFile().string()).value_or(std::vector<uint8_t>{}), stored);
+    EXPECT_EQ(Engine::SettingsStore::GetInt("FirstPlay"), 1);
+}
+
 struct MoveCase {
     int start;
     int up;

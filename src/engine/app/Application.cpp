@@ -2,6 +2,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/FrameHooks.h"
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -10,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Signals.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -90,6 +92,10 @@ bool Application::Init(const AppConfig &config) {
     if (!config.assetsDir.empty()) {
         Paths::SetAssetsPath(config.assetsDir);
     }
+    if (std::size_t removed = RemoveLeftoverTemporaryFiles(Paths::PersistentDataPath())) {
+        Log::Info("removed " + std::to_string(removed) +
+                  " temporary file(s) that interrupted saves left in the data folder");
+    }
     if (config.headless) {
         Clock::UseManualSource(config.manualStep);
     } else {
@@ -110,6 +116,8 @@ bool Application::Init(const AppConfig &config) {
         Log::Error("Cannot start the display: " + error);
         return false;
     }
+    // After the display is up, so that these handlers replace the ones SDL installs.
+    Platform::WatchTerminationSignals(1.0);
     // Drawing, animation and audio plug their frame phases in here.
     RenderSystem::Install();
     s.initialised = true;
@@ -180,7 +188,7 @@ bool Application::Step() {
     InputState::BeginFrame();
     Platform::PollResult poll;
     Platform::PollEvents(poll);
-    if (poll.quitRequested) {
+    if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
     }
     if (poll.focusLost) {

@@ -1,6 +1,7 @@
 #include "engine/core/Files.h"
 
-#include <atomic>
+#include "formats/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +24,8 @@ std::string ErrnoText(int err) {
 }
 
 // Reads the whole file into any byte container with resize() and data().
-template <class Bytes> std::optional<Bytes> ReadInto(const std::string &path, std::string *error) {
+template <class Bytes>
+std::optional<Bytes> ReadInto(const std::string &path, std::string *error, std::size_t maxBytes) {
     auto fail = [&](const std::string &why) -> std::optional<Bytes> {
         if (error != nullptr) {
             *error = Reason(path, why);
@@ -44,11 +46,23 @@ template <class Bytes> std::optional<Bytes> ReadInto(const std::string &path, st
         ::close(fd);
         return fail("is a folder, not a file");
     }
+    auto tooLarge = [&] {
+        ::close(fd);
+        return fail("larger than the " + std::to_string(maxBytes >> 20) +
+                    " MiB this file may have");
+    };
+    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        return tooLarge();
+    }
     Bytes bytes;
     std::size_t used = 0;
     bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 4096);
     for (;;) {
         if (used == bytes.size()) {
+            // A pipe or a file that grows while it is read is held to the same limit.
+            if (used > maxBytes) {
+                return tooLarge();
+            }
             bytes.resize(bytes.size() * 2);
         }
         ssize_t got =
@@ -67,34 +81,24 @@ template <class Bytes> std::optional<Bytes> ReadInto(const std::string &path, st
         used += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    if (used > maxBytes) {
+        return fail("larger than the " + std::to_string(maxBytes >> 20) +
+                    " MiB this file may have");
+    }
     bytes.resize(used);
     return bytes;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
 } // namespace
 
-std::optional<std::string> ReadFile(const std::string &path, std::string *error) {
-    return ReadInto<std::string>(path, error);
+std::optional<std::string> ReadFile(const std::string &path, std::string *error,
+                                    std::size_t maxBytes) {
+    return ReadInto<std::string>(path, error, maxBytes);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string &path,
-                                                       std::string *error) {
-    return ReadInto<std::vector<std::uint8_t>>(path, error);
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string &path, std::string *error,
+                                                       std::size_t maxBytes) {
+    return ReadInto<std::vector<std::uint8_t>>(path, error, maxBytes);
 }
 
 FileStatus WriteFileAtomic(const std::string &path, std::string_view bytes) {
@@ -112,43 +116,18 @@ FileStatus WriteFileAtomic(const std::string &path, std::string_view bytes) {
                 Reason(path, "cannot create the folder " + folder.string() + ": " + ec.message())};
         }
     }
-    // The temporary name is unique per process and per call, so two writers never share one.
-    static std::atomic<unsigned> counter{0};
-    std::string temp =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return {Reason(path, "cannot create a temporary file: " + ErrnoText(errno))};
-    }
-    auto abandon = [&](const std::string &why) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return FileStatus{Reason(path, why)};
-    };
-    if (!WriteAll(fd, bytes)) {
-        return abandon("write failed: " + ErrnoText(errno));
-    }
-    if (::fsync(fd) != 0) {
-        return abandon("flush to disk failed: " + ErrnoText(errno));
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return {Reason(path, "close failed: " + ErrnoText(err))};
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return {Reason(path, "cannot replace the file: " + ErrnoText(err))};
-    }
-    // Make the rename itself durable; failure here does not undo a finished write.
-    std::string folderName = folder.empty() ? std::string(".") : folder.string();
-    int dir = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    std::string failed = Marrowbeat::AtomicFile::Write(path, bytes);
+    if (!failed.empty()) {
+        return {failed};
     }
     return {};
+}
+
+std::size_t RemoveLeftoverTemporaryFiles(const std::string &folder) {
+    if (folder.empty() || !DirectoryExists(folder)) {
+        return 0;
+    }
+    return Marrowbeat::AtomicFile::RemoveLeftovers(folder, Marrowbeat::AtomicFile::ProcessStart());
 }
 
 bool FileExists(const std::string &path) {

@@ -1,6 +1,7 @@
 // Whole-file reading and crash-safe writing; errors come back as text, never as exceptions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +17,21 @@ struct FileStatus {
     explicit operator bool() const { return ok(); }
 };
 
-// The whole file as bytes, or nothing with the reason in *error ("<path>: <why>").
-std::optional<std::string> ReadFile(const std::string &path, std::string *error = nullptr);
+// Every file the game reads whole is bounded, so that no file can make it take all memory.
+inline constexpr std::size_t kTextFileLimit = std::size_t{64} << 20;
+inline constexpr std::size_t kBinaryFileLimit = std::size_t{256} << 20;
+
+// The whole file as bytes, or nothing with the reason in *error ("<path>: <why>"); a file
+// over maxBytes is refused before it is read whole.
+std::optional<std::string> ReadFile(const std::string &path, std::string *error = nullptr,
+                                    std::size_t maxBytes = kTextFileLimit);
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string &path,
-                                                       std::string *error = nullptr);
+                                                       std::string *error = nullptr,
+                                                       std::size_t maxBytes = kBinaryFileLimit);
+
+// Removes below the data folder the temporary files that interrupted saves of earlier runs
+// left behind (only the writer's own names, only files older than this process).
+std::size_t RemoveLeftoverTemporaryFiles(const std::string &folder);
 
 // Writes a temporary file beside the target, flushes it to the disk and renames it over the
 // target, so that a crash leaves either the old file or the new one, never half of one.

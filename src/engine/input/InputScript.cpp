@@ -218,9 +218,11 @@ InputScript InputScript::Parse(const std::string &text, const std::string &fileN
 }
 
 InputScript InputScript::Load(const std::string &path) {
-    std::optional<std::string> text = ReadFile(path);
+    // Scripts are bounded like every text file the game reads (64 MiB).
+    std::string error;
+    std::optional<std::string> text = ReadFile(path, &error, kTextFileLimit);
     if (!text) {
-        throw InputScriptError(path + ": cannot read the input script");
+        throw InputScriptError("cannot read the input script " + error);
     }
     return Parse(*text, path);
 }

@@ -5,12 +5,10 @@
 #include "engine/platform/SdlContext.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 
 namespace Engine::Platform {
 
@@ -38,11 +36,6 @@ void DropOwn() {
 
 SDL_Renderer *Current() {
     return attached != nullptr ? attached : own;
-}
-
-void InitImage() {
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
 SDL_Texture *Upload(const Texture &texture) {
@@ -285,63 +278,6 @@ void RenderDevice::ReleaseTexture(Texture::DeviceCopy &copy) {
     }
     copy.handle = nullptr;
     copy.mirrored = nullptr;
-}
-
-bool DecodeImage(const uint8_t *bytes, size_t size, int &width, int &height,
-                 std::vector<uint8_t> &rgba, std::string &error) {
-    InitImage();
-    if (size == 0 || size > static_cast<size_t>(INT32_MAX)) {
-        error = size == 0 ? "empty image data" : "image data too large";
-        return false;
-    }
-    SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    SDL_Surface *loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
-    if (loaded == nullptr) {
-        error = std::string("not a readable PNG or JPEG image (") + IMG_GetError() + ")";
-        return false;
-    }
-    SDL_Surface *converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (converted == nullptr) {
-        error = SDL_GetError();
-        return false;
-    }
-    width = converted->w;
-    height = converted->h;
-    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    SDL_LockSurface(converted);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
-                    static_cast<const uint8_t *>(converted->pixels) +
-                        static_cast<size_t>(y) * static_cast<size_t>(converted->pitch),
-                    static_cast<size_t>(width) * 4);
-    }
-    SDL_UnlockSurface(converted);
-    SDL_FreeSurface(converted);
-    return true;
-}
-
-bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba,
-              std::string &error) {
-    InitImage();
-    if (width <= 0 || height <= 0 ||
-        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
-        error = "no pixels to write";
-        return false;
-    }
-    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t *>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (s == nullptr) {
-        error = SDL_GetError();
-        return false;
-    }
-    const int ok = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (ok != 0) {
-        error = IMG_GetError();
-        return false;
-    }
-    return true;
 }
 
 } // namespace Engine::Platform

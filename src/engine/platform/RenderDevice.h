@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>
@@ -53,12 +54,5 @@ public:
     static bool ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba);
     static void ReleaseTexture(Texture::DeviceCopy &copy);
 };
-
-// PNG and JPEG bytes to RGBA rows from the top.
-bool DecodeImage(const uint8_t *bytes, size_t size, int &width, int &height,
-                 std::vector<uint8_t> &rgba, std::string &error);
-// RGBA rows from the top to a PNG file.
-bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba,
-              std::string &error);
 
 } // namespace Engine::Platform

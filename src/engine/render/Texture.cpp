@@ -1,6 +1,5 @@
 #include "engine/render/Texture.h"
 
-#include "engine/core/Files.h"
 #include "engine/log/Log.h"
 #include "engine/platform/RenderDevice.h"
 
@@ -25,26 +24,29 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint
     return std::make_shared<Texture>(width, height, std::move(rgba), std::move(name));
 }
 
+std::shared_ptr<Texture> Texture::FromPixels(ImagePixels pixels, std::string name) {
+    return Create(pixels.width, pixels.height, std::move(pixels.rgba), std::move(name));
+}
+
 std::shared_ptr<Texture> Texture::LoadFromMemory(const std::vector<uint8_t> &bytes,
                                                  std::string name) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
     std::string error;
-    if (!Platform::DecodeImage(bytes.data(), bytes.size(), w, h, rgba, error)) {
-        Log::Error("Cannot decode image " + name + ": " + error);
+    auto pixels = DecodeImageBytes(bytes, name, &error);
+    if (!pixels) {
+        Log::Error(error);
         return nullptr;
     }
-    return std::make_shared<Texture>(w, h, std::move(rgba), std::move(name));
+    return FromPixels(std::move(*pixels), std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string &path) {
     std::string error;
-    auto bytes = ReadFileBytes(path, &error);
-    if (!bytes) {
-        Log::Error("Cannot load image: " + error);
+    auto pixels = DecodeImageFile(path, &error);
+    if (!pixels) {
+        Log::Error(error);
         return nullptr;
     }
-    return LoadFromMemory(*bytes, path);
+    return FromPixels(std::move(*pixels), path);
 }
 
 std::shared_ptr<Texture> Texture::LoadShared(const std::string &path) {

@@ -1,7 +1,10 @@
 // A decoded image (PNG or JPEG) in memory, uploaded to the renderer when first drawn.
+// Textures are made, drawn and dropped on the main thread; decode on any thread with
+// DecodeImageFile / DecodeImageBytes (ImageDecoder.h) and hand the pixels to FromPixels.
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/render/ImageDecoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +24,8 @@ public:
     // Decodes PNG or JPEG bytes (a downloaded image, a file read by the caller).
     static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t> &bytes,
                                                    std::string name = "<memory>");
+    // A texture of decoded pixels; null when they are empty.
+    static std::shared_ptr<Texture> FromPixels(ImagePixels pixels, std::string name);
     // A texture from RGBA pixels, rows from the top (4 bytes a pixel).
     static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
                                            std::string name = "<pixels>");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -159,29 +160,31 @@ std::string Serialize(const StoreState &s) {
     return out;
 }
 
-// Parses the whole file; on failure, *error says which line and what was expected.
+// Parses the file line by line. Good lines are kept even when others are bad: one torn or
+// garbled line must not cost the player every other setting. Each bad line is described in
+// badLines ("line <n>: <why>"). False only when the file is not a settings file at all
+// (no header), in which case nothing is kept.
 bool Parse(std::string_view text, std::map<std::string, Value, std::less<>> &values,
-           std::string &error) {
+           std::vector<std::string> &badLines, std::string &error) {
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
     bool sawHeader = false;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) {
-            // Every line we write ends with a newline: a missing one means a cut-off file.
-            error = "line " + std::to_string(lineNumber + 1) + ": the file ends inside a line";
-            return false;
-        }
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+        // Every line we write ends with a newline: a missing one means a cut-off file, whose
+        // last line is kept only when it still reads as a whole value.
+        bool cutOff = end == std::string_view::npos;
+        std::string_view line = text.substr(pos, cutOff ? std::string_view::npos : end - pos);
+        pos = cutOff ? text.size() : end + 1;
         ++lineNumber;
-        auto fail = [&](const std::string &why) {
-            error = "line " + std::to_string(lineNumber) + ": " + why;
-            return false;
+        auto bad = [&](const std::string &why) {
+            badLines.push_back("line " + std::to_string(lineNumber) + ": " + why);
         };
         if (!sawHeader) {
             if (line != kHeader) {
-                return fail("expected the header \"" + std::string(kHeader) + "\"");
+                error = "line " + std::to_string(lineNumber) + ": expected the header \"" +
+                        std::string(kHeader) + "\"";
+                return false;
             }
             sawHeader = true;
             continue;
@@ -189,37 +192,42 @@ bool Parse(std::string_view text, std::map<std::string, Value, std::less<>> &val
         std::size_t tab1 = line.find('\t');
         std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
         if (tab2 == std::string_view::npos) {
-            return fail("expected \"<type><TAB><key><TAB><value>\"");
+            bad(cutOff ? "the file ends inside a line"
+                       : "expected \"<type><TAB><key><TAB><value>\"");
+            continue;
         }
         std::string_view type = line.substr(0, tab1);
         std::optional<std::string> key = Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1));
         std::string_view raw = line.substr(tab2 + 1);
         if (!key) {
-            return fail("bad escape in the key");
+            bad("bad escape in the key");
+            continue;
         }
         if (type == "int") {
             int v = 0;
             auto r = std::from_chars(raw.data(), raw.data() + raw.size(), v);
             if (r.ec != std::errc() || r.ptr != raw.data() + raw.size() || raw.empty()) {
-                return fail("expected an integer value for \"" + *key + "\"");
+                bad("expected an integer value for \"" + *key + "\"");
+                continue;
             }
             values[*key] = v;
         } else if (type == "float") {
             float v = 0;
             auto r = std::from_chars(raw.data(), raw.data() + raw.size(), v);
             if (r.ec != std::errc() || r.ptr != raw.data() + raw.size() || raw.empty()) {
-                return fail("expected a float value for \"" + *key + "\"");
+                bad("expected a float value for \"" + *key + "\"");
+                continue;
             }
             values[*key] = v;
         } else if (type == "string") {
             std::optional<std::string> v = Unescape(raw);
             if (!v) {
-                return fail("bad escape in the text of \"" + *key + "\"");
+                bad("bad escape in the text of \"" + *key + "\"");
+                continue;
             }
             values[*key] = std::move(*v);
         } else {
-            return fail("unknown type \"" + std::string(type) +
-                        "\" (expected int, float or string)");
+            bad("unknown type \"" + std::string(type) + "\" (expected int, float or string)");
         }
     }
     if (!sawHeader) {
@@ -249,6 +257,27 @@ bool KeepAside(const std::string &path) {
     return false;
 }
 
+// Writes a copy of a partly bad file to the first free "settings.corrupt-<n>.txt"; false if
+// no copy could be made (then the original must not be overwritten).
+bool CopyAside(const std::string &path, std::string_view text) {
+    std::string folder = Paths::PersistentDataPath();
+    for (int n = 1; n < 10000; ++n) {
+        std::string aside = Paths::Join(folder, "settings.corrupt-" + std::to_string(n) + ".txt");
+        if (FileExists(aside) || DirectoryExists(aside)) {
+            continue;
+        }
+        FileStatus status = WriteFileAtomic(aside, text);
+        if (status) {
+            Log::Warning("settings: a copy of the file as it was is kept as " + aside);
+            return true;
+        }
+        Log::Error("settings: cannot keep a copy of " + path + ": " + status.error);
+        return false;
+    }
+    Log::Error("settings: too many kept-aside settings files in " + folder);
+    return false;
+}
+
 void LoadFromDisk(StoreState &s) {
     s.values.clear();
     s.dirty = false;
@@ -271,12 +300,24 @@ void LoadFromDisk(StoreState &s) {
         return;
     }
     std::map<std::string, Value, std::less<>> parsed;
+    std::vector<std::string> badLines;
     std::string parseError;
-    if (!Parse(*text, parsed, parseError)) {
+    if (!Parse(*text, parsed, badLines, parseError)) {
         Log::Error("settings: " + path + " is corrupt (" + parseError +
                    "); starting with no settings");
         s.protectFile = !KeepAside(path);
         return;
+    }
+    if (!badLines.empty()) {
+        for (const std::string &why : badLines) {
+            Log::Warning("settings: " + path + ", " + why + "; that line is left out");
+        }
+        // The whole file as it was goes into the backup copy, bad lines included, and the
+        // good values are kept; the next save writes only those.
+        if (!CopyAside(path, *text)) {
+            s.protectFile = true;
+        }
+        s.dirty = true;
     }
     s.values = std::move(parsed);
 }
@@ -366,6 +407,14 @@ void SettingsStore::SetString(std::string_view key, std::string_view value) {
 bool SettingsStore::HasKey(std::string_view key) {
     StoreState &s = Loaded();
     return s.values.find(key) != s.values.end();
+}
+
+bool SettingsStore::HasInt(std::string_view key) {
+    return Lookup<int>(key).has_value();
+}
+
+bool SettingsStore::HasFloat(std::string_view key) {
+    return Lookup<float>(key).has_value();
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {

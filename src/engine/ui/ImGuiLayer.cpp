@@ -7,8 +7,7 @@
 #include "engine/platform/ImGuiBackend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-
-#include <imgui.h>
+#include "engine/ui/Gui.h"
 
 #include <algorithm>
 

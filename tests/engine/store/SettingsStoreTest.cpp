@@ -109,6 +109,12 @@ TEST(SettingsStoreTest, MissingKeysAndOtherTypesGiveTheDefault) {
     EXPECT_EQ(SettingsStore::GetString("absent"), "");
     EXPECT_TRUE(SettingsStore::HasKey("name"));
     EXPECT_FALSE(SettingsStore::HasKey("absent"));
+    EXPECT_TRUE(SettingsStore::HasInt("count"));
+    EXPECT_FALSE(SettingsStore::HasInt("name"));
+    EXPECT_FALSE(SettingsStore::HasInt("volume"));
+    EXPECT_TRUE(SettingsStore::HasFloat("volume"));
+    EXPECT_FALSE(SettingsStore::HasFloat("count"));
+    EXPECT_FALSE(SettingsStore::HasFloat("absent"));
     // Setting another type replaces the value.
     SettingsStore::SetInt("name", 5);
     EXPECT_EQ(SettingsStore::GetInt("name"), 5);
@@ -234,18 +240,25 @@ struct CorruptCase {
 
 class CorruptSettingsTest : public ::testing::TestWithParam<CorruptCase> {};
 
+// Files that are not settings files at all: nothing in them can be trusted.
 const CorruptCase kCorrupt[] = {
     {"garbage", "\x89PNG\r\n\x1a\n not settings", "header"},
     {"empty", "", "empty"},
-    {"cut off", "marrowbeat-settings 1\nint\tvolume\t1", "ends inside a line"},
-    {"bad int", "marrowbeat-settings 1\nint\tvolume\tloud\n", "integer"},
-    {"int too big", "marrowbeat-settings 1\nint\tvolume\t99999999999\n", "integer"},
-    {"bad float", "marrowbeat-settings 1\nfloat\tvolume\t0.5x\n", "float"},
-    {"unknown type", "marrowbeat-settings 1\nbool\tghost\ttrue\n", "unknown type"},
-    {"missing value", "marrowbeat-settings 1\nint\tvolume\n", "expected"},
-    {"bad escape", "marrowbeat-settings 1\nstring\tname\tab\\q\n", "escape"},
-    {"short hex escape", "marrowbeat-settings 1\nstring\tname\t\\x4\n", "escape"},
 };
+
+// One bad line among good ones: the line is left out, everything else is kept.
+const CorruptCase kBadLine[] = {
+    {"torn last line", "int\tvolu", "ends inside a line"},
+    {"bad int", "int\tvolume\tloud\n", "integer"},
+    {"int too big", "int\tvolume\t99999999999\n", "integer"},
+    {"bad float", "float\tvolume\t0.5x\n", "float"},
+    {"unknown type", "bool\tghost\ttrue\n", "unknown type"},
+    {"missing value", "int\tvolume\n", "expected"},
+    {"bad escape", "string\tname\tab\\q\n", "escape"},
+    {"short hex escape", "string\tname\t\\x4\n", "escape"},
+};
+
+class BadSettingsLineTest : public ::testing::TestWithParam<CorruptCase> {};
 
 } // namespace
 
@@ -280,6 +293,49 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptSettingsTest, ::testing::ValuesIn(kCorrup
                              }
                              return name;
                          });
+
+TEST_P(BadSettingsLineTest, IsLeftOutWhileEveryGoodLineIsKept) {
+    const CorruptCase &c = GetParam();
+    MbTest::ServicesTempFolder data;
+    // The bad line sits between good ones, or is the torn end of the file.
+    std::string bytes = std::string("marrowbeat-settings 1\nint\tFirstPlay\t1\n") +
+                        (c.bytes.back() == '\n' ? c.bytes + "float\tspeed\t2.5\n"
+                                                : "float\tspeed\t2.5\n" + c.bytes);
+    ASSERT_TRUE(Engine::WriteFileAtomic(data.File("settings.txt"), bytes).ok());
+
+    Log::Capture capture;
+    EXPECT_EQ(SettingsStore::GetInt("FirstPlay"), 1) << c.label;
+    EXPECT_FLOAT_EQ(SettingsStore::GetFloat("speed"), 2.5f) << c.label;
+    EXPECT_FALSE(SettingsStore::HasKey("volume")) << c.label;
+    const char *where = c.bytes.back() == '\n' ? "line 3" : "line 4";
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, where)) << c.label;
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, c.why)) << c.label;
+    // The file as it was is kept aside, and the next save keeps the good values only.
+    EXPECT_EQ(Engine::ReadFile(data.File("settings.corrupt-1.txt")).value_or("<missing>"), bytes);
+    ASSERT_TRUE(SettingsStore::Save());
+    Restart();
+    Log::Capture after;
+    EXPECT_EQ(SettingsStore::GetInt("FirstPlay"), 1);
+    EXPECT_FLOAT_EQ(SettingsStore::GetFloat("speed"), 2.5f);
+    EXPECT_EQ(after.Count(LogLevel::Warning), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BadSettingsLineTest, ::testing::ValuesIn(kBadLine),
+                         [](const ::testing::TestParamInfo<CorruptCase> &param) {
+                             std::string name = param.param.label;
+                             for (char &ch : name) {
+                                 ch = ch == ' ' ? '_' : ch;
+                             }
+                             return name;
+                         });
+
+TEST(SettingsStoreTest, CutOffLastLineThatStillReadsWholeIsKept) {
+    MbTest::ServicesTempFolder data;
+    ASSERT_TRUE(
+        Engine::WriteFileAtomic(data.File("settings.txt"), "marrowbeat-settings 1\nint\tvolume\t4")
+            .ok());
+    EXPECT_EQ(SettingsStore::GetInt("volume"), 4);
+}
 
 TEST(SettingsStoreTest, SecondCorruptFileDoesNotReplaceTheFirstKeptCopy) {
     MbTest::ServicesTempFolder data;

@@ -5,9 +5,9 @@
 #include "engine/input/Input.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Gui.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 namespace {
 

@@ -1,0 +1,35 @@
+#include "engine/render/ImageDecoder.h"
+
+#include "engine/core/Files.h"
+
+namespace Engine {
+
+std::optional<ImagePixels> DecodeImageBytes(const uint8_t *bytes, size_t size,
+                                            const std::string &name, std::string *error) {
+    ImagePixels pixels;
+    std::string why;
+    if (!Platform::DecodeImage(bytes, size, pixels, why)) {
+        if (error)
+            *error = "Cannot decode image " + name + ": " + why;
+        return std::nullopt;
+    }
+    return pixels;
+}
+
+std::optional<ImagePixels> DecodeImageBytes(const std::vector<uint8_t> &bytes,
+                                            const std::string &name, std::string *error) {
+    return DecodeImageBytes(bytes.data(), bytes.size(), name, error);
+}
+
+std::optional<ImagePixels> DecodeImageFile(const std::string &path, std::string *error) {
+    std::string why;
+    auto bytes = ReadFileBytes(path, &why);
+    if (!bytes) {
+        if (error)
+            *error = "Cannot load image: " + why;
+        return std::nullopt;
+    }
+    return DecodeImageBytes(*bytes, path, error);
+}
+
+} // namespace Engine
