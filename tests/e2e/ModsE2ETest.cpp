@@ -62,6 +62,22 @@ protected:
         return run;
     }
 
+    // Half a second after the results screen of a run with these keys comes up (it waits
+    // for Return), from a first run; -1 when it does not come up.
+    int ResultsAnswerTime(const std::vector<std::pair<int, std::string>> &presses, int frames,
+                          const std::vector<std::string> &extra = {}) {
+        const GameRun probe = Game(presses, frames, extra);
+        fs::remove_all(root / "data");
+        fs::create_directories(root / "data");
+        const std::size_t shown = probe.log.find("results song=");
+        const std::size_t clock =
+            shown == std::string::npos ? shown : probe.log.find(" clock=", shown);
+        if (clock == std::string::npos) {
+            return -1;
+        }
+        return std::atoi(probe.log.c_str() + clock + 7) + 500;
+    }
+
     // Share of the pixels of a rectangle of a screenshot (x, y from the top-left) that
     // are close to the colour.
     static double ShareOf(const std::string &png, int x0, int y0, int w, int h,
@@ -138,15 +154,15 @@ TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatist
     // Main menu -> freeplay (Down, Return); the list holds Tutorame (first start) and the
     // mod song; Down selects it, Space turns the bot on, Return plays it on Hard.
     const std::string shot = (root / "modsong.png").string();
-    const GameRun run = Game({kLeaveTitle,
-                              {3500, "DownArrow"},
-                              {3800, "Return"},
-                              {7000, "DownArrow"},
-                              {7400, "Space"},
-                              {7800, "Return"},
-                              // back in freeplay after the song: select the mod song again
-                              {90000, "DownArrow"}},
-                             5700, {"--screenshot-at", "30:" + shot});
+    std::vector<std::pair<int, std::string>> keys = {kLeaveTitle,      {3500, "DownArrow"},
+                                                     {3800, "Return"}, {7000, "DownArrow"},
+                                                     {7400, "Space"},  {7800, "Return"}};
+    const int answer = ResultsAnswerTime(keys, 6000);
+    ASSERT_GT(answer, 0);
+    keys.push_back({answer, "Return"});
+    // Back in freeplay after the song: select the mod song again.
+    keys.push_back({answer + 4000, "DownArrow"});
+    const GameRun run = Game(keys, (answer + 5000) * 60 / 1000, {"--screenshot-at", "30:" + shot});
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("mod song Modsong from ")) << run.log;
     EXPECT_TRUE(run.Has("mod stage Garden built from ")) << run.log;
@@ -172,8 +188,11 @@ TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatist
 
 TEST_F(ModsE2ETest, FreeplayShowsTheStatisticsOfAModSongAfterItsPlay) {
     // A first run plays the mod song from the command line.
-    const GameRun first = Game(
-        {}, 5000, {"--play", "Modsong", "--bot", "--difficulty", "easy", "--until-scene", "0"});
+    const std::vector<std::string> play = {"--play", "Modsong",       "--bot", "--difficulty",
+                                           "easy",   "--until-scene", "0"};
+    const int answer = ResultsAnswerTime({}, 5000, play);
+    ASSERT_GT(answer, 0);
+    const GameRun first = Game({{answer, "Return"}}, answer * 60 / 1000 + 200, play);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     ASSERT_TRUE(fs::exists(root / "data" / "songdata" / "Modsong" / "stats.dat")) << first.log;
     // Then freeplay, Down to the mod song: its statistics show.
