@@ -2,10 +2,10 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Transform.h"
-#include "engine/log/Log.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ImGuiLayer.h"
 
@@ -187,7 +187,7 @@ void ToolGui::ApplyStyle() {
     ImGuiStyle &style = ImGui::GetStyle();
     style.WindowRounding = 4.0f;
     style.FrameRounding = 3.0f;
-    style.ItemSpacing = ImVec2(8, 6);
+    style.ItemSpacing = ImVec2(8, 4);
     style.FramePadding = ImVec2(6, 4);
     style.Colors[ImGuiCol_WindowBg] = ImVec4(0.08f, 0.07f, 0.11f, 0.94f);
 }

@@ -47,8 +47,8 @@ struct ViewControl {
 
     // The renderer drawn in front (highest sorting order, then the latest made) whose sprite
     // covers the world point; null when none does.
-    static Engine::SpriteRenderer *TopmostAt(Engine::Vec3 world,
-                                             const std::vector<Engine::SpriteRenderer *> &renderers);
+    static Engine::SpriteRenderer *
+    TopmostAt(Engine::Vec3 world, const std::vector<Engine::SpriteRenderer *> &renderers);
 };
 
 class ToolGui final {
