@@ -66,6 +66,20 @@ protected:
         return run;
     }
 
+    // Half a second after the results screen of a song played with `keys` comes up (it
+    // waits for Return); -1 when it does not. The data folder is emptied again afterwards.
+    int ResultsAnswerTime(const std::vector<std::pair<int, std::string>> &keys) {
+        const MenuRun waiting = Run(keys, 60 * 100, "probe");
+        const size_t shown = waiting.log.find("results song=");
+        const size_t clock =
+            shown == std::string::npos ? shown : waiting.log.find(" clock=", shown);
+        fs::remove_all(root / "data");
+        fs::create_directories(root / "data");
+        if (clock == std::string::npos)
+            return -1;
+        return std::atoi(waiting.log.c_str() + clock + 7) + 500;
+    }
+
     fs::path root;
 };
 
@@ -218,11 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuFlowTest, AfterAFreeplaySongTheMainMenuSelectsFreeplay) {
     // Bot play of the tutorial from freeplay; back on freeplay, Escape, then Return.
-    const MenuRun run =
-        Run({kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}},
-            60 * 100, "song",
-            {"90000 key down Escape", "90050 key up Escape", "92000 key down Return",
-             "92050 key up Return"});
+    std::vector<std::pair<int, std::string>> keys = {
+        kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}};
+    const int answer = ResultsAnswerTime(keys);
+    ASSERT_GT(answer, 0);
+    keys.push_back({answer, "Return"});
+    keys.push_back({answer + 4000, "Escape"});
+    keys.push_back({answer + 6000, "Return"});
+    const MenuRun run = Run(keys, (answer + 9000) * 60 / 1000, "song");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     const size_t back = run.log.find("menu opened on freeplay");
     ASSERT_NE(back, std::string::npos) << run.log;
@@ -234,13 +251,13 @@ TEST_F(MenuFlowTest, AfterAFreeplaySongTheMainMenuSelectsFreeplay) {
 TEST_F(MenuFlowTest, ADifficultyChosenWithTheKeysIsKeptAfterTheSong) {
     // Freeplay opens on Hard; Left makes it Normal; the bot plays the song; back on
     // freeplay the statistics line shows Normal.
-    const MenuRun run = Run({kLeaveTitle,
-                             {3200, "DownArrow"},
-                             {3500, "Return"},
-                             {6000, "LeftArrow"},
-                             {6200, "Space"},
-                             {6500, "Return"}},
-                            60 * 100, "freeplay");
+    std::vector<std::pair<int, std::string>> keys = {kLeaveTitle,      {3200, "DownArrow"},
+                                                     {3500, "Return"}, {6000, "LeftArrow"},
+                                                     {6200, "Space"},  {6500, "Return"}};
+    const int answer = ResultsAnswerTime(keys);
+    ASSERT_GT(answer, 0);
+    keys.push_back({answer, "Return"});
+    const MenuRun run = Run(keys, (answer + 4000) * 60 / 1000, "freeplay");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("freeplay: loading Tutorame on Normal")) << run.log;
     const size_t back = run.log.find("menu opened on freeplay");
