@@ -14,7 +14,7 @@ packages=(
     libcairo2-dev
     zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     fonts-dejavu-core
 )
 
