@@ -69,8 +69,7 @@ bool Player::CanHitNote(const NoteObject *noteObject) const {
         return false;
     }
     return Judgement::CanHit(noteObject->strumTime, song->stopwatch.ElapsedMilliseconds(),
-                             Engine::Time::timeScale, visualOffset, inputOffset,
-                             noteObject->dummyNote);
+                             Engine::Time::timeScale, inputOffset, noteObject->dummyNote);
 }
 
 NoteObject *Player::Placeholder(int side, int lane) {
@@ -150,7 +149,7 @@ void Player::HeldPass(int side, int lane, bool held, bool cameraOnLeft) {
         return;
     }
     if (!Judgement::IsHoldDue(note->strumTime, song->stopwatch.ElapsedMilliseconds(),
-                              visualOffset)) {
+                              inputOffset)) {
         return;
     }
     song->AnimateNote(side, lane, "Hit");
