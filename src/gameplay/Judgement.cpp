@@ -32,6 +32,11 @@ Rating Judgement::Rate(float strumTime, std::int64_t elapsedMs, float audioOffse
     return Rating::Sick;
 }
 
+float Judgement::ErrorMs(float strumTime, std::int64_t elapsedMs, float audioOffset) {
+    // The negation is exact, so the rating's distance is the same number.
+    return -Difference(strumTime, elapsedMs, audioOffset);
+}
+
 float Judgement::SafeZoneOffset(float safeFrames) {
     return safeFrames / 60.0f * 1000.0f;
 }

@@ -32,6 +32,10 @@ public:
     // The signed difference the window and the rating look at (early positive).
     static float Difference(float strumTime, std::int64_t elapsedMs, float audioOffset);
 
+    // How late a hit is, in ms, as the rating sees it (audio offset included); negative
+    // when early.
+    static float ErrorMs(float strumTime, std::int64_t elapsedMs, float audioOffset);
+
     // The base of the rating bounds from the safe zone in frames of 1/60 s.
     static float SafeZoneOffset(float safeFrames);
     // How late a pending note of the user may be before it is lost (negative).

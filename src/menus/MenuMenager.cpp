@@ -34,13 +34,22 @@ constexpr float kMenuBpm = 102.0f;
 
 void MenuMenager::Awake() {
     instance = this;
-    if (isStartMenuActive) {
+    if (isStartMenuActive && openOnMainMenu) {
+        openOnMainMenu = false;
+        ShowPanel(startMenu, false);
+        ShowPanel(storymodeMenu, false);
+        ShowPanel(freeplayMenu, false);
+        ShowPanel(optionsMenu, false);
+        ShowPanel(mainMenu, true);
+        currentMenu = 1;
+    } else if (isStartMenuActive) {
         ShowPanel(startMenu, false);
         ShowPanel(storymodeMenu, GlobalDataRudiv::isStoryMode);
         ShowPanel(freeplayMenu, !GlobalDataRudiv::isStoryMode);
         ShowPanel(mainMenu, false);
         ShowPanel(optionsMenu, false);
         currentMenu = GlobalDataRudiv::isStoryMode ? 3 : 1;
+        SelectMainMenuEntry(GlobalDataRudiv::isStoryMode ? 0 : 1);
     } else {
         ShowPanel(startMenu, true);
         ShowPanel(storymodeMenu, false);
@@ -60,7 +69,9 @@ void MenuMenager::Start() {
         LoadMods();
         GatherModCharacters();
     }
+    const bool onMainMenu = mainMenu && mainMenu->activeSelf();
     Engine::Log::Info("menu opened on " + std::string(currentMenu == 0   ? "the title"
+                                                      : onMainMenu       ? "the main menu"
                                                       : currentMenu == 3 ? "story mode"
                                                                          : "freeplay"));
 }
@@ -125,6 +136,12 @@ void MenuMenager::StartCorutines(int corutine) {
 void MenuMenager::ShowPanel(const Engine::Handle<Engine::GameObject> &panel, bool show) {
     if (auto *object = panel.get())
         object->SetActive(show);
+}
+
+void MenuMenager::SelectMainMenuEntry(int entry) {
+    // Going back to the main menu selects the entry the player came from.
+    if (auto *list = mainMenuScript.get())
+        list->selectedMenu = entry;
 }
 
 void MenuMenager::Fade() {
@@ -208,8 +225,7 @@ Engine::Routine MenuMenager::LoadFreeplayMenu() {
     ShowPanel(mainMenu, false);
     ShowPanel(storymodeMenu, false);
     ShowPanel(freeplayMenu, true);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 0;
+    SelectMainMenuEntry(1);
     ClearFade();
     Engine::Log::Info("menu panel: freeplay");
     IsClicked = false;
@@ -226,8 +242,7 @@ Engine::Routine MenuMenager::LoadStoryModeMenu() {
     co_await Engine::WaitForSeconds{1.2};
     ShowPanel(mainMenu, false);
     ShowPanel(storymodeMenu, true);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 1;
+    SelectMainMenuEntry(0);
     ClearFade();
     Engine::Log::Info("menu panel: story mode");
     IsClicked = false;
@@ -244,8 +259,7 @@ Engine::Routine MenuMenager::LoadOptionsMenu() {
     co_await Engine::WaitForSeconds{1.2};
     ShowPanel(optionsMenu, true);
     ShowPanel(mainMenu, false);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 0;
+    SelectMainMenuEntry(2);
     ClearFade();
     Engine::Log::Info("menu panel: options");
     IsClicked = false;

@@ -1,6 +1,7 @@
 // Builds the menu scene: title, main menu, story mode, freeplay and options panels.
 #include "scenes/MenuScene.h"
 
+#include "editors/ToolScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -215,6 +216,7 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
             }
         });
     }
+    ToolScenes::AddMainMenuEntry(root);
     const Handle<MainMenu> h(&list);
     NavButtons(
         root,
