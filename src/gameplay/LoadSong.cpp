@@ -753,8 +753,7 @@ void LoadSong::NoteHit(NoteObject *note) {
     if (!note->susNote) {
         if (note->mustHit) {
             PlayRecord::current().AddHit(
-                static_cast<float>(e),
-                Judgement::ErrorMs(note->strumTime, e, Player::inputOffset),
+                static_cast<float>(e), Judgement::ErrorMs(note->strumTime, e, Player::inputOffset),
                 rating, note->type);
         }
         HealthBar *hb = HealthBar::instance;

@@ -7,6 +7,7 @@
 #include "gameplay/Judgement.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/TimingSettings.h"
 #include "hud/CameraController.h"
 
 namespace Marrowbeat {
@@ -53,8 +54,9 @@ void Player::SetUp() {
     instance = this;
     maxHitRoom = Judgement::MaxHitRoom(Engine::Time::timeScale);
     safeZoneOffset = Judgement::SafeZoneOffset(safeFrames);
-    inputOffset = 0.0f;
-    visualOffset = 0.0f;
+    // The player's own offsets (options, calibration); 0 until set.
+    inputOffset = static_cast<float>(TimingSettings::AudioOffsetMs());
+    visualOffset = static_cast<float>(TimingSettings::VisualOffsetMs());
 }
 
 void Player::OnDestroy() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Engine {
 
@@ -21,6 +22,7 @@ void AudioClock::Reset(int64_t ticksPerSecond) {
     mixed_ = 0;
     count_ = 0;
     newest_ = 0;
+    readUpTo_ = std::numeric_limits<int64_t>::min();
 }
 
 void AudioClock::SetLatencyFrames(int64_t frames) {
@@ -65,25 +67,29 @@ const AudioClock::Segment &AudioClock::SegmentAt(int64_t t) const {
     return segments_[(newest_ + kHistory - (count_ - 1)) % kHistory];
 }
 
-void AudioClock::Take(const Report &r, int64_t nowTicks) {
+void AudioClock::Take(const Report &r) {
     mixed_ = std::max(mixed_, r.mixed);
     const double heard = static_cast<double>(r.mixed - latency_);
     const double observed = heard - rate_ * static_cast<double>(r.stamp);
     const double resync = kResyncMs * 0.001 * sampleRate_;
-    const auto cap = static_cast<double>(mixed_);
+    // A device that stops reporting (stalled, unplugged) has not played on for long: the
+    // clock goes no further than a little past the last report.
+    const double cap = heard + kHoldAfterMs * 0.001 * sampleRate_;
     if (!started_) {
         started_ = true;
         offsetEstimate_ = observed;
         newest_ = 0;
         count_ = 1;
-        segments_[0] = Segment{std::min(r.stamp, nowTicks), observed, 0.0, kSlew, cap};
+        segments_[0] = Segment{std::min(r.stamp, readUpTo_), observed, 0.0, kSlew, cap};
         return;
     }
     const double err = observed - offsetEstimate_;
     offsetEstimate_ = std::fabs(err) > resync ? observed : offsetEstimate_ + kGain * err;
 
+    // The new segment takes over at the report's own moment, unless the clock has already
+    // been read past it (what was read then stays true) or an earlier segment is newer.
     const Segment &current = segments_[newest_];
-    const int64_t start = std::max(nowTicks, current.start);
+    const int64_t start = std::max({r.stamp, readUpTo_, current.start});
     const double position = Evaluate(current, start);
     Segment next{start, offsetEstimate_, 0.0, kSlew, cap};
     next.rest = next.offset + rate_ * static_cast<double>(start) - position;
@@ -103,22 +109,23 @@ void AudioClock::Take(const Report &r, int64_t nowTicks) {
     }
 }
 
-void AudioClock::TakeReports(int64_t nowTicks) {
+void AudioClock::TakeReports() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         work_.swap(pending_);
     }
     for (const Report &r : work_) {
-        Take(r, nowTicks);
+        Take(r);
     }
     work_.clear();
 }
 
-double AudioClock::FramesHeardAt(int64_t stampTicks, int64_t nowTicks) {
-    TakeReports(nowTicks);
+double AudioClock::FramesHeardAt(int64_t stampTicks) {
+    TakeReports();
     if (!started_) {
         return 0.0;
     }
+    readUpTo_ = std::max(readUpTo_, stampTicks);
     return Evaluate(SegmentAt(stampTicks), stampTicks);
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
 
     // Main thread: the stream position the listener has reached at stampTicks (a moment
     // of this frame or one shortly before it; later moments are extrapolated). Reports
-    // that came in since the last call are taken in first, as of nowTicks.
-    double FramesHeardAt(int64_t stampTicks, int64_t nowTicks);
+    // that came in since the last call are taken in first; each takes over from its own
+    // moment, or from the latest moment already read, so a reading never changes later.
+    double FramesHeardAt(int64_t stampTicks);
     // False until the first report.
     bool hasReports() const { return started_; }
 
@@ -44,6 +46,8 @@ public:
     static constexpr double kResyncMs = 40.0;
     // Share of each report's difference from the estimate taken in.
     static constexpr double kGain = 0.08;
+    // How far past its last report the clock runs on when reports stop.
+    static constexpr double kHoldAfterMs = 60.0;
     // How much faster or slower than real time the clock may run while it slews.
     static constexpr double kSlew = 0.05;
 
@@ -60,11 +64,11 @@ private:
         double offset = 0.0; // line(t) = offset + rate * t
         double rest = 0.0;   // line - position at start
         double slew = kSlew; // rest worn down at this share of real time
-        double cap = 0.0;    // never past what had been mixed
+        double cap = 0.0;    // never past this (a stalled device)
     };
 
-    void TakeReports(int64_t nowTicks);
-    void Take(const Report &r, int64_t nowTicks);
+    void TakeReports();
+    void Take(const Report &r);
     double Evaluate(const Segment &s, int64_t t) const;
     const Segment &SegmentAt(int64_t t) const;
 
@@ -78,6 +82,8 @@ private:
     bool started_ = false;
     double offsetEstimate_ = 0.0;
     int64_t mixed_ = 0;
+    // The latest moment the clock has been read at.
+    int64_t readUpTo_ = std::numeric_limits<int64_t>::min();
     // Recent segments, oldest first, in a ring: a press stamped earlier in the frame reads
     // the segment that was in force at its moment.
     static constexpr size_t kHistory = 64;

@@ -180,7 +180,7 @@ double AudioSystem::StreamFramesHeardAt(int64_t ticks) {
     }
     case AudioBackend::Device: {
         AudioClock &clock = deviceClock();
-        const double heard = clock.FramesHeardAt(ticks, Clock::Ticks());
+        const double heard = clock.FramesHeardAt(ticks);
         if (!clock.hasReports()) {
             // No block reported yet: what has been mixed, less what the device holds.
             return static_cast<double>(
