@@ -13,6 +13,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
 #include "hud/Player.h"
+#include "menus/KeyBindings.h"
+#include "menus/KeysOption.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuRules.h"
 
@@ -96,8 +98,9 @@ void MenuMenager::Update() {
     }
     // Escape goes back to the main menu from the panels, not from the title.
     const bool onTitle = startMenu && startMenu->activeSelf();
+    // While the Keys panel waits for a key, Escape only cancels that.
     if (Engine::Input::GetKeyDown(Escape) && currentMenu >= 1 && currentMenu <= 3 && !IsClicked &&
-        !onTitle)
+        !onTitle && !KeysOption::TakesKeys())
         StartRoutine(LoadMainMenu());
 }
 
@@ -267,14 +270,7 @@ Engine::Routine MenuMenager::LoadOptionsMenu() {
 
 void MenuMenager::LoadSettings() {
     using Engine::SettingsStore;
-    Player::leftArrowKey = SettingsStore::GetInt("left", 276);
-    Player::downArrowKey = SettingsStore::GetInt("down", 274);
-    Player::upArrowKey = SettingsStore::GetInt("up", 273);
-    Player::rightArrowKey = SettingsStore::GetInt("right", 275);
-    Player::secLeftArrowKey = SettingsStore::GetInt("secLeft", 97);
-    Player::secDownArrowKey = SettingsStore::GetInt("secDown", 115);
-    Player::secUpArrowKey = SettingsStore::GetInt("secUp", 119);
-    Player::secRightArrowKey = SettingsStore::GetInt("secRight", 100);
+    KeyBindings::Load().Apply();
     Engine::AudioListener::volume = SettingsStore::GetFloat("volume", 1.0f);
     GlobalDataRudiv::ghostTapping = SettingsStore::GetInt("ghostTapping", 0) != 0;
     GlobalDataRudiv::overrideStage = SettingsStore::GetInt("overrideStage", 0) != 0;
