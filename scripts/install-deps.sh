@@ -13,7 +13,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libcairo2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     fonts-dejavu-core
 )
 
