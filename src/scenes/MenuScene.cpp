@@ -1,6 +1,8 @@
 // Builds the menu scene: title, main menu, story mode, freeplay and options panels.
 #include "scenes/MenuScene.h"
 
+#include "ads/AdsOption.h"
+#include "ads/BannerLoader.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -230,6 +232,8 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
             if (auto *m = h.get())
                 m->clickOk();
         });
+    // The remote banner, under the menu entries.
+    BannerLoader::Build(root);
 }
 
 void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fade,
@@ -462,6 +466,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
         });
     Header(root, "OPTIONS");
     BackButton(root, shell);
+    AdsOption::Build(root);
 
     // Sub-panel 0: the on-screen control layout.
     GameObject &controls = SubPanel(root, "ControlsPanel", "Touch controls");
