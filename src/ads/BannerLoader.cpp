@@ -69,9 +69,10 @@ BannerLoader &BannerLoader::Build(Engine::Transform *parent) {
     auto &tap = picture.AddComponent<Engine::Button>();
     loader.bannerImage = Engine::Handle<Engine::Image>(&image);
     loader.bannerButton = Engine::Handle<Engine::Button>(&tap);
-    auto &close =
-        W::MakeButton("BannerClose", &root.transform(), {1.0f, 1.0f}, {-4, -4}, {40, 40}, "X", {});
+    auto &close = W::MakeButton("BannerClose", &root.transform(), {1.0f, 1.0f}, {-4, -4}, {40, 40},
+                                "X", [] {});
     loader.closeButton = Engine::Handle<Engine::Button>(&close);
+    loader.BindClose();
     // Both show once the first picture is in.
     picture.SetActive(false);
     close.gameObject().SetActive(false);
@@ -84,7 +85,7 @@ void BannerLoader::Awake() {
     }
 }
 
-void BannerLoader::OnEnable() {
+void BannerLoader::BindClose() {
     if (auto *close = closeButton.get(); close != nullptr && !closeBound_) {
         close->onClick.AddListener([self = Engine::Handle<BannerLoader>(this)] {
             if (auto *b = self.get()) {
@@ -93,6 +94,10 @@ void BannerLoader::OnEnable() {
         });
         closeBound_ = true;
     }
+}
+
+void BannerLoader::OnEnable() {
+    BindClose();
     if (!AdSettings::Enabled()) {
         gameObject().SetActive(false);
         return;
@@ -112,7 +117,8 @@ void BannerLoader::HideBanner() {
 
 Engine::Routine BannerLoader::LoadBannerData() {
     for (;;) {
-        Engine::WebRequest request = Engine::WebRequest::Get(jsonUrl);
+        request_ = Engine::WebRequest::Get(jsonUrl);
+        Engine::WebRequest request = request_;
         co_await request;
         if (request.result() == Engine::WebRequestResult::Success) {
             std::string error;
@@ -176,7 +182,8 @@ Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
                 "{1}", Shown(url)));
             co_return;
         }
-        Engine::WebRequest request = Engine::WebRequest::GetTexture(url);
+        request_ = Engine::WebRequest::GetTexture(url);
+        Engine::WebRequest request = request_;
         co_await request;
         std::shared_ptr<Engine::Texture> texture;
         if (request.result() == Engine::WebRequestResult::Success) {

@@ -2,6 +2,7 @@
 // the close button hides it for as long as the menu scene lasts.
 #pragma once
 
+#include "engine/net/WebRequest.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
@@ -46,12 +47,16 @@ public:
     const std::string &boundLink() const { return boundLink_; }
     // Banner images shown so far.
     int imagesShown() const { return imagesShown_; }
+    // The request last sent, list or image (tests wait on it).
+    const Engine::WebRequest &lastRequest() const { return request_; }
 
 private:
     Engine::Routine LoadBannerData();
     Engine::Routine ChangeBanner();
     Engine::Routine LoadImageWithRetry(std::string url, int retries);
     void Bind(const std::string &link);
+    void BindClose();
+    Engine::WebRequest request_;
     bool closeBound_ = false;
     std::string boundLink_;
     int imagesShown_ = 0;

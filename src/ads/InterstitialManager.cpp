@@ -235,7 +235,8 @@ void InterstitialManager::ShowThirdPartyAdFallback() {
 Engine::Routine InterstitialManager::FetchAdDataAndLoad() {
     fetching_ = true;
     isReady = false;
-    Engine::WebRequest request = Engine::WebRequest::Get(jsonApiUrl);
+    request_ = Engine::WebRequest::Get(jsonApiUrl);
+    Engine::WebRequest request = request_;
     co_await request;
     fetching_ = false;
     fetchRoutine_ = {};
@@ -324,6 +325,10 @@ Engine::Routine InterstitialManager::ShowSequence() {
     co_await Engine::WaitForSeconds{0.2};
     if (!showing_) {
         co_return; // closed meanwhile (the page went away)
+    }
+    if (webViewObject) {
+        const std::string &page = webViewObject->url();
+        Engine::Log::Info("Interstitial shown: " + page.substr(0, page.find_first_of("?#")));
     }
     savedTimeScale_ = Engine::Time::timeScale;
     frozen_ = true;

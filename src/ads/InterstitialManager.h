@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/app/Orientation.h"
+#include "engine/net/WebRequest.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
@@ -60,6 +61,8 @@ public:
     // From the show request until the close.
     bool showing() const { return showing_; }
     bool fetching() const { return fetching_; }
+    // The configuration request last sent (tests wait on it).
+    const Engine::WebRequest &lastRequest() const { return request_; }
 
 private:
     void BuildCanvas();
@@ -74,6 +77,7 @@ private:
     Engine::Routine TimerRoutine(float duration);
 
     Engine::RoutineHandle fetchRoutine_;
+    Engine::WebRequest request_;
     bool fetching_ = false;
     bool showing_ = false;
     bool frozen_ = false;

@@ -5,7 +5,7 @@
 #include "engine/net/FileUrl.h"
 
 #include "common/ServicesTempFolder.h"
-#include "engine/net/LocalHttpServer.h"
+#include "common/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
