@@ -14,7 +14,7 @@ packages=(
     libcairo2-dev
     libwebkit2gtk-4.1-dev xvfb
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     fonts-dejavu-core
 )
 

@@ -182,15 +182,21 @@ public:
 
     // Fills a note triple in place: notes are the bulk of a chart.
     void ReadTriple(od::value &value, const Path &what, DecimalList &numbers) const {
+        const char *at = Where(value);
         od::array array;
         if (value.get_array().get(array)) {
-            Fail(ChartError::Kind::Conversion, Where(value),
-                 what + ": expected an array of numbers");
+            Fail(ChartError::Kind::Conversion, at, what + ": expected an array of numbers");
         }
         for (auto element : array) {
             od::value item;
             Check(element.get(item), nullptr);
             numbers.push_back(ReadDecimal(item, what));
+        }
+        // Said here, where the note's place in the text is known.
+        if (numbers.size() < 3) {
+            Fail(ChartError::Kind::OutOfRange, at,
+                 what + ": a note has " + std::to_string(numbers.size()) + " number" +
+                     (numbers.size() == 1 ? "" : "s") + "; expected [time, type, length]");
         }
     }
 
@@ -465,6 +471,79 @@ Json::Root ChartJson::Read(std::string_view text, const std::string &sourceName)
     od::document doc;
     reader.Check(parser.iterate(padded).get(doc), padded.data());
     return reader.ReadRoot(doc);
+}
+
+std::size_t ChartJson::Offset(std::string_view text, std::initializer_list<Step> path) {
+    simdjson::padded_string padded(text);
+    od::parser parser;
+    od::document doc;
+    if (parser.iterate(padded).get(doc)) {
+        return 0;
+    }
+    od::value value;
+    if (doc.get_value().get(value)) {
+        return 0;
+    }
+    const char *base = padded.data();
+    std::size_t found = static_cast<std::size_t>(value.raw_json_token().data() - base);
+    for (const Step &step : path) {
+        if (step.index >= 0) {
+            od::array array;
+            if (value.get_array().get(array)) {
+                return found;
+            }
+            long i = 0;
+            bool reached = false;
+            for (auto element : array) {
+                if (i++ == step.index) {
+                    if (element.get(value)) {
+                        return found;
+                    }
+                    reached = true;
+                    break;
+                }
+            }
+            if (!reached) {
+                return found;
+            }
+        } else {
+            od::object object;
+            if (value.get_object().get(object)) {
+                return found;
+            }
+            // The last matching key wins, as when reading: find it, then go back to it.
+            long last = -1;
+            long i = 0;
+            for (auto field : object) {
+                std::string_view key;
+                if (!field.unescaped_key().get(key) && KeyIs(key, step.key)) {
+                    last = i;
+                }
+                ++i;
+            }
+            if (last < 0 || object.reset().error()) {
+                return found;
+            }
+            i = 0;
+            for (auto field : object) {
+                if (i++ == last) {
+                    if (field.value().get(value)) {
+                        return found;
+                    }
+                    break;
+                }
+            }
+        }
+        found = static_cast<std::size_t>(value.raw_json_token().data() - base);
+    }
+    return found;
+}
+
+ChartError ChartJson::ErrorAt(ChartError::Kind kind, std::string_view text,
+                              const std::string &source, std::initializer_list<Step> path,
+                              const std::string &detail) {
+    FormatError located = FormatError::InText(source, text, Offset(text, path), detail);
+    return ChartError(kind, located.what());
 }
 
 std::string ChartJson::Write(const Json::Root &root) {

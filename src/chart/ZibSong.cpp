@@ -123,29 +123,37 @@ void ZibSong::ZibSection::RemoveNote(const std::shared_ptr<ZibNote> &removeNote)
 
 // --- ZibSong ------------------------------------------------------------------------------
 
-ZibSong::ZibSong(std::string_view data, DataReadType dataReadType) {
+ZibSong::ZibSong(std::string_view data, DataReadType dataReadType, const std::string &sourceName) {
+    std::string fileText;
+    std::string_view text = data;
+    std::string source = sourceName;
     if (dataReadType == DataReadType::AsLocalFile) {
-        std::string path(data);
-        std::string text;
+        source = std::string(data);
         try {
-            text = TextFile::Read(path);
+            fileText = TextFile::Read(source);
         } catch (const FormatError &e) {
             throw ChartError(ChartError::Kind::File, e.what());
         }
-        dataRoot_ = ChartJson::Read(text, path);
-    } else {
-        dataRoot_ = ChartJson::Read(data);
+        text = fileText;
     }
+    dataRoot_ = ChartJson::Read(text, source);
     if (!dataRoot_.song) {
-        throw ChartError(ChartError::Kind::MissingReference, "the chart has no \"song\" object");
+        throw ChartJson::ErrorAt(ChartError::Kind::MissingReference, text, source, {"song"},
+                                 "the chart has no \"song\" object");
     }
     if (!dataRoot_.song->Notes) {
-        throw ChartError(ChartError::Kind::MissingReference,
-                         "the chart's \"song\" has no \"notes\" array");
+        throw ChartJson::ErrorAt(ChartError::Kind::MissingReference, text, source,
+                                 {"song", "notes"}, "the chart's \"song\" has no \"notes\" array");
     }
     Sections.reserve(dataRoot_.song->Notes->size());
-    for (const std::shared_ptr<Json::Note> &note : *dataRoot_.song->Notes) {
-        Sections.emplace_back(note);
+    for (std::size_t i = 0; i < dataRoot_.song->Notes->size(); ++i) {
+        try {
+            Sections.emplace_back((*dataRoot_.song->Notes)[i]);
+        } catch (const ChartError &e) {
+            // The section's place in the text, for the chart's maker.
+            throw ChartJson::ErrorAt(e.kind(), text, source, {"song", "notes", i},
+                                     "section " + std::to_string(i) + ": " + e.what());
+        }
     }
 }
 

@@ -81,7 +81,9 @@ public:
     };
 
     // Reads a chart from a file or from JSON text; throws ChartError and keeps nothing.
-    ZibSong(std::string_view data, DataReadType dataReadType);
+    // Errors about JSON text name it `sourceName` (the file it came from, when known).
+    ZibSong(std::string_view data, DataReadType dataReadType,
+            const std::string &sourceName = "<chart>");
 
     const Json::Root &dataRoot() const { return dataRoot_; }
     std::vector<ZibSection> Sections;

@@ -1,5 +1,6 @@
 #include "core/Songdata.h"
 
+#include "chart/HoldPieces.h"
 #include "engine/audio/AudioSource.h"
 
 namespace Marrowbeat {
@@ -25,9 +26,7 @@ void Songdata::SetTempo(float _bpm) {
     crotchet = beat;
     float step = crotchet * 0.25f;
     stepCrotchet = step;
-    float beatMs = 60.0f / bpm;
-    beatMs = beatMs * 1000.0f;
-    susStepCrotchet = beatMs * 0.25f;
+    susStepCrotchet = HoldPieces::StepMs(bpm);
 }
 
 void Songdata::Initialize(float _bpm) {

@@ -13,7 +13,7 @@ bool Judgement::CanHit(float strumTime, std::int64_t elapsedMs, float timeScale,
 
 Rating Judgement::Rate(float strumTime, std::int64_t elapsedMs, float visualOffset,
                        float inputOffset, float safeZoneOffset) {
-    const float d = strumTime - static_cast<float>(elapsedMs) + visualOffset + inputOffset;
+    const float d = ErrorMs(strumTime, elapsedMs, visualOffset, inputOffset);
     const double off = std::fabs(static_cast<double>(d));
     const double zone = static_cast<double>(safeZoneOffset);
     if (off > zone * 0.75) {
@@ -26,6 +26,12 @@ Rating Judgement::Rate(float strumTime, std::int64_t elapsedMs, float visualOffs
         return Rating::Good;
     }
     return Rating::Sick;
+}
+
+float Judgement::ErrorMs(float strumTime, std::int64_t elapsedMs, float visualOffset,
+                         float inputOffset) {
+    // The negation is exact, so the rating's distance is the same number.
+    return -(strumTime - static_cast<float>(elapsedMs) + visualOffset + inputOffset);
 }
 
 float Judgement::SafeZoneOffset(float safeFrames) {

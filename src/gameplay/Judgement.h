@@ -24,6 +24,10 @@ public:
     static Rating Rate(float strumTime, std::int64_t elapsedMs, float visualOffset,
                        float inputOffset, float safeZoneOffset);
 
+    // How late a hit is, in ms, as the rating sees it (offsets included); negative when early.
+    static float ErrorMs(float strumTime, std::int64_t elapsedMs, float visualOffset,
+                         float inputOffset);
+
     // The base of the rating bounds from the safe zone in frames of 1/60 s.
     static float SafeZoneOffset(float safeFrames);
     // How late a pending note of the user may be before it is lost (negative).

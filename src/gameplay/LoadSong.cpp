@@ -5,6 +5,8 @@
 #include "characters/GfBop.h"
 #include "characters/opponentAnimations.h"
 #include "chart/ChartError.h"
+#include "chart/ChartJson.h"
+#include "chart/ChartTempo.h"
 #include "chart/ZibSong.h"
 #include "core/GlobalDataRudiv.h"
 #include "core/Songdata.h"
@@ -33,11 +35,14 @@
 #include "gameplay/LaneMapping.h"
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/PlayRecord.h"
+#include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
+#include "hud/ResultsScreen.h"
 #include "stages/StageSettings.h"
 
 #include <cmath>
@@ -89,6 +94,7 @@ void LoadSong::OnDestroy() {
 
 void LoadSong::Start() {
     instance = this;
+    PlayRecord::current().Clear();
     const int controlType = Engine::SettingsStore::GetInt("controlType", 0);
     for (std::size_t i = 0; i < ControlType.size(); ++i) {
         Engine::GameObject *layout = ControlType[i].get();
@@ -161,6 +167,10 @@ void LoadSong::PlaySong() {
         return;
     }
     jsonDir = charts[static_cast<std::size_t>(song)];
+    chartFile = s->ChartFile(difficulty, song);
+    if (chartFile.empty()) {
+        chartFile = "<chart>";
+    }
     StartRoutine(SetupSong());
 }
 
@@ -205,11 +215,31 @@ Engine::Routine LoadSong::SetupSong() {
     } else {
         co_await Engine::WaitUntil{[this] { return Settled(musicClip) && Settled(vocalClip); }};
     }
+    // Music that cannot be decoded would "end" the song on its first frame and write empty
+    // statistics over the stored ones: such a song does not start.
+    if (musicClip->loadState() == Engine::AudioDataLoadState::Failed) {
+        CannotStart("its instrumental " + musicClip->name() + " could not be loaded",
+                    "Its music could not be loaded.");
+        co_return;
+    }
+    if (vocalClip && vocalClip->loadState() == Engine::AudioDataLoadState::Failed) {
+        Engine::Log::Warning("The voices " + vocalClip->name() +
+                             " could not be loaded; the song plays without them.");
+        hasVoicesLoaded = false;
+    }
     try {
         GenerateSong();
     } catch (const std::exception &e) {
-        Engine::Log::Error(std::string("The chart could not be read: ") + e.what());
+        CannotStart(std::string("bad chart: ") + e.what(),
+                    "Its chart is broken:\n" + std::string(e.what()));
     }
+}
+
+void LoadSong::CannotStart(const std::string &reason, const std::string &shown) {
+    exiting = true;
+    const std::string song = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
+                                                          : GlobalDataRudiv::songNameToLoad;
+    SongNotice::Refuse(song, reason, shown);
 }
 
 Engine::Routine LoadSong::StartSong() {
@@ -266,7 +296,10 @@ void LoadSong::Update() {
         Engine::SceneManager::LoadScene(14);
     }
 
-    if (Engine::Input::GetKeyDown(Player::pauseKey) && !exiting && songStarted) {
+    // Escape pauses and resumes too, as players of other PC games expect.
+    const bool pausePressed = Engine::Input::GetKeyDown(Player::pauseKey) ||
+                              Engine::Input::GetKeyDown(Engine::KeyCode::Escape);
+    if (pausePressed && !exiting && songStarted) {
         if (paused) {
             ContinueSong();
         } else {
@@ -276,17 +309,28 @@ void LoadSong::Update() {
 }
 
 void LoadSong::SongEnded() {
+    const bool botPlayed = Player::demoMode;
     Player::demoMode = false;
     IronSourceDemoScript::ShowIronInterstitial();
     JudgementLog::Write("end");
+    exiting = true;
+    const std::string songName = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
+                                                              : GlobalDataRudiv::songNameToLoad;
+    SaveStats(songName);
     if (GlobalDataRudiv::isStoryMode) {
-        SaveStats(HealthBar::CurrentSongName());
         GlobalDataRudiv::weekScore =
             HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
-        exiting = true;
+    }
+    // The results screen goes on once the player has seen it.
+    if (!ResultsScreen::ShowAfterSong(songName, botPlayed)) {
+        MoveOnAfterSong();
+    }
+}
+
+void LoadSong::MoveOnAfterSong() {
+    if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::LoadNextStoryModeSong();
     } else {
-        SaveStats(GlobalDataRudiv::songNameToLoad);
         StartRoutine(ReturnToMenu());
     }
 }
@@ -343,7 +387,7 @@ void LoadSong::PauseSong() {
         p->SetActive(true);
     }
     JudgementLog::Write("pause stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
-                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 
 void LoadSong::ContinueSong() {
@@ -359,7 +403,7 @@ void LoadSong::ContinueSong() {
         p->SetActive(false);
     }
     JudgementLog::Write("resume stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
-                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f));
+                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 
 void LoadSong::RestartSong() {
@@ -480,7 +524,8 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
 }
 
 void LoadSong::GenerateSong() {
-    _song = std::make_unique<ZibSong>(jsonDir, ZibSong::DataReadType::AsRawJson);
+    _song = std::make_unique<ZibSong>(jsonDir, ZibSong::DataReadType::AsRawJson, chartFile);
+    ChartTempo::Check(*_song, jsonDir, chartFile);
     Songdata::Initialize(static_cast<float>(_song->Bpm()));
 
     DestroyAllNotes();
@@ -508,24 +553,25 @@ void LoadSong::GenerateSong() {
 
     for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
         const ZibSong::ZibSection &section = _song->Sections[s];
-        if (section.ChangeBpm().value_or(false)) {
-            if (!section.NewBpm().has_value()) {
-                throw ChartError(ChartError::Kind::MissingReference,
-                                 "section " + std::to_string(s) +
-                                     " changes the tempo (\"changeBPM\": true) but has no "
-                                     "\"bpm\"");
-            }
+        // ChartTempo::Check made sure that every tempo change has a tempo.
+        if (section.ChangeBpm().value_or(false) && section.NewBpm().has_value()) {
             bpmChangeEvents.emplace_back(*section.NewBpm(), static_cast<int>(s));
             Engine::Log::Info("Bpm Change Found at section " + std::to_string(s) +
                               ", adding event...");
         }
-        for (const auto &zn : section.Notes) {
+        for (std::size_t n = 0; n < section.Notes.size(); ++n) {
+            const auto &zn = section.Notes[n];
             const double t = zn->Time.ToDouble();
             const auto y = static_cast<std::int64_t>(zn->Type);
             const float h = zn->Length.ToFloat();
             const LaneMapping::Placement where = LaneMapping::Map(y, section.MustHitSection());
             if (!where.valid) {
-                Engine::Log::Error("Invalid note data.");
+                const ChartError bad =
+                    ChartJson::ErrorAt(ChartError::Kind::Conversion, jsonDir, chartFile,
+                                       {"song", "notes", s, "sectionNotes", n, 1},
+                                       "Invalid note data. (note type " + std::to_string(y) + ")");
+                CannotStart(std::string("bad chart: ") + bad.what(),
+                            "Its chart is broken:\n" + std::string(bad.what()));
                 return;
             }
             const auto lane = static_cast<std::size_t>(where.lane);
@@ -695,6 +741,12 @@ void LoadSong::NoteHit(NoteObject *note) {
     const Rating rating = Judgement::Rate(note->strumTime, e, Player::visualOffset,
                                           Player::inputOffset, Player::safeZoneOffset);
     if (!note->susNote) {
+        if (note->mustHit) {
+            PlayRecord::current().AddHit(
+                static_cast<float>(e),
+                Judgement::ErrorMs(note->strumTime, e, Player::visualOffset, Player::inputOffset),
+                rating, note->type);
+        }
         HealthBar *hb = HealthBar::instance;
         if (note->mustHit && hb != nullptr) {
             PlayerStat &stats = hb->playerOneStats;
@@ -786,6 +838,14 @@ void LoadSong::NoteMiss(NoteObject *note) {
         stats.missedHits += 1;
         stats.totalNoteHits += 1;
         hb->UpdateScoringInfo();
+    }
+    {
+        // A miss that leaves the note pending came from a press that found nothing to hit.
+        const std::int64_t e = stopwatch.ElapsedMilliseconds();
+        const bool stray =
+            note->dummyNote ||
+            !Judgement::IsLost(note->strumTime, e, Player::visualOffset, Player::maxHitRoom);
+        PlayRecord::current().AddMiss(static_cast<float>(e), note->type, stray);
     }
     if (JudgementLog::isOpen()) {
         JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds(), Tally());

@@ -82,6 +82,8 @@ public:
     Engine::Handle<Engine::GameObject> pauseScreen;
     bool paused = false;
     std::string jsonDir;
+    // The file jsonDir was read from, for messages about the chart.
+    std::string chartFile;
     Engine::AudioSource *oopsSource = nullptr;
     std::vector<std::shared_ptr<Engine::AudioClip>> noteMissClip;
     std::vector<BpmChangeEvent> bpmChangeEvents;
@@ -108,6 +110,8 @@ public:
     void RestartSong();
     void QuitSong();
     void SkipLevel();
+    // After a song that ended (and its results): the next song of the week, or the menu.
+    void MoveOnAfterSong();
     // False when the file could not be written (logged); the song still moves on.
     bool SaveStats(const std::string &songname);
 
@@ -139,6 +143,8 @@ private:
     Engine::Routine DumbThing(int type);
     Engine::Routine DumbThingSinger(int type);
     void SongEnded();
+    // The song cannot start (music or chart unusable): say so and go back to the menu.
+    void CannotStart(const std::string &reason, const std::string &shown);
     void ShowRating(Rating rating);
     std::string Tally() const;
     void ApplyOpponent();

@@ -1,5 +1,7 @@
 #include "gameplay/NoteLayout.h"
 
+#include "chart/HoldPieces.h"
+
 #include <cmath>
 
 namespace Marrowbeat {
@@ -48,20 +50,11 @@ float NoteLayout::StartDepth(double timeMs, float notesOffset, std::int64_t char
 }
 
 int NoteLayout::HoldPieceCount(float holdMs, float stepMs) {
-    if (!(stepMs > 0.0f)) {
-        return 0;
-    }
-    const float n = std::floor(holdMs / stepMs);
-    if (!(n > 0.0f)) {
-        return 0;
-    }
-    // A chart with an absurd hold length would otherwise ask for billions of pieces.
-    constexpr float kMaxPieces = 1.0e6f;
-    return static_cast<int>(n < kMaxPieces ? n : kMaxPieces);
+    return HoldPieces::Count(holdMs, stepMs);
 }
 
 float NoteLayout::HoldPieceTime(float t, float stepMs, int i) {
-    return stepMs + (t + stepMs * static_cast<float>(i - 1));
+    return HoldPieces::Time(t, stepMs, i);
 }
 
 float NoteLayout::UnitsPerMs(float s) {

@@ -186,6 +186,12 @@ void Player::Update() {
         return;
     }
     SetUp();
+    if (song->paused) {
+        // The pause list is moved with the same arrow keys the lanes use: while the song
+        // stands still nothing is judged, only the receptors let go of released keys.
+        ReleasePasses();
+        return;
+    }
     if (!playAsEnemy) {
         Refresh(1);
     }
@@ -247,9 +253,31 @@ void Player::Update() {
     }
 }
 
+int Player::KeyOf(int bank, int lane) {
+    const std::array<int, 4> primary = {leftArrowKey, downArrowKey, upArrowKey, rightArrowKey};
+    const std::array<int, 4> secondary = {secLeftArrowKey, secDownArrowKey, secUpArrowKey,
+                                          secRightArrowKey};
+    return (bank == 1 ? primary : secondary)[static_cast<std::size_t>(lane & 3)];
+}
+
+void Player::ReleasePasses() {
+    LoadSong *song = LoadSong::instance;
+    using Engine::Input;
+    const bool secondIsTwo = twoPlayers || playAsEnemy;
+    for (int lane = 0; lane < 4; ++lane) {
+        if (!playAsEnemy && Input::GetKeyUp(KeyOf(1, lane))) {
+            song->AnimateNote(1, lane, "Normal");
+        }
+        if (Input::GetKeyUp(KeyOf(2, lane))) {
+            song->AnimateNote(secondIsTwo ? 2 : 1, lane, "Normal");
+        }
+    }
+}
+
 void Player::LaneButton(int lane) {
     LoadSong *song = LoadSong::instance;
-    if (song == nullptr) {
+    // A lane button under a finger while the song is paused judges nothing.
+    if (song == nullptr || song->paused) {
         return;
     }
     const int side = playAsEnemy ? 2 : 1;

@@ -67,6 +67,10 @@ private:
     void HeldPass(int side, int lane, bool held, bool cameraOnLeft);
     void PressedPass(int side, int lane, bool ghostApplies, bool moveCamera);
     void LaneButton(int lane);
+    // Receptors back to rest for keys released this frame (all that runs while paused).
+    void ReleasePasses();
+    // The key of a lane: bank 1 the primary keys, bank 2 the secondary keys.
+    static int KeyOf(int bank, int lane);
 
     std::array<Engine::Handle<NoteObject>, 8> placeholders_{};
     bool setUp_ = false;

@@ -18,7 +18,8 @@ std::string SongTimeText::Text(std::int64_t remainingMs) {
     const std::int64_t totalSeconds = remainingMs / 1000;
     const std::int64_t minutes = (totalSeconds / 60) % 60;
     const std::int64_t seconds = totalSeconds % 60;
-    return std::to_string(minutes) + ":" + std::to_string(seconds);
+    // Seconds always take two digits: 1 min 3 s reads "1:03".
+    return std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
 }
 
 } // namespace Marrowbeat

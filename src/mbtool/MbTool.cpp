@@ -1,6 +1,9 @@
 #include "mbtool/MbTool.h"
 
 #include "chart/ChartError.h"
+#include "chart/ChartJson.h"
+#include "chart/ChartTempo.h"
+#include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
 #include "formats/ExportableZibCharacter.h"
 #include "formats/FormatError.h"
@@ -10,18 +13,56 @@
 #include "formats/PlayerStat.h"
 #include "formats/TextFile.h"
 
+#include <cerrno>
 #include <charconv>
-#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
-#include <ostream>
+#include <sstream>
+#include <stdexcept>
 
 namespace Marrowbeat {
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::string &file) {
-    std::string text = TextFile::Read(file);
+// What errors call a FILE argument: "-" is standard input.
+std::string SourceName(const std::string &file) {
+    return file == "-" ? "<stdin>" : file;
+}
+
+// The whole of any readable path (a file, a pipe, a device) or, for "-", of `in`.
+std::string ReadInput(const std::string &file, std::istream &in) {
+    std::ostringstream buffer;
+    if (file == "-") {
+        buffer << in.rdbuf();
+        if (in.bad()) {
+            throw std::runtime_error("<stdin>: read error");
+        }
+        return std::move(buffer).str();
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) {
+        throw std::runtime_error(file + ": file not found");
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw std::runtime_error(file + ": is a folder, not a file");
+    }
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error(file + ": cannot open the file: " + std::strerror(errno));
+    }
+    buffer << stream.rdbuf();
+    if (stream.bad()) {
+        throw std::runtime_error(file + ": read error");
+    }
+    return std::move(buffer).str();
+}
+
+std::vector<uint8_t> ReadBytes(const std::string &file, std::istream &in) {
+    std::string text = ReadInput(file, in);
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
@@ -134,12 +175,38 @@ void MbTool::Usage(std::ostream &out) {
            "  --library NAME              library name written into statistics files\n"
            "                              (default \"Marrowbeat\")\n"
            "\n"
+           "FILE (and IN) may be any readable path, a pipe included, or - for standard input.\n"
+           "Errors name the file and the position: line:column in JSON, the byte in binary\n"
+           "files.\n"
+           "\n"
            "exit status: 0 done, 1 bad input or write failure, 2 wrong usage\n";
 }
 
-int MbTool::Run(const std::vector<std::string> &argsIn, std::ostream &out, std::ostream &err) {
+int MbTool::Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+    return Run(args, std::cin, out, err);
+}
+
+int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::ostream &out,
+                std::ostream &err) {
+    static const char *const kCommands[] = {"chart-check", "chart-roundtrip", "nrbf-dump",
+                                            "stats-read",  "stats-write",     "character-read"};
+    auto isCommand = [](const std::string &word) {
+        for (const char *c : kCommands) {
+            if (word == c) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::vector<std::string> args = argsIn;
-    if (args.size() >= 2 && args[0] == "--library") {
+    if (!args.empty() && args[0] == "--library") {
+        // A missing name would take the command (or nothing) as the library's name.
+        if (args.size() < 2 || args[1].empty() || isCommand(args[1]) ||
+            args[1].rfind("--", 0) == 0) {
+            err << "mbtool: --library needs a NAME before the command\n\n";
+            Usage(err);
+            return kUsage;
+        }
         NrbfLibraryName::Set(args[1]);
         args.erase(args.begin(), args.begin() + 2);
     }
@@ -159,16 +226,16 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::ostream &out, std::
     };
     try {
         if (command == "chart-check") {
-            return wants(1) ? ChartCheck(args[1], out) : kUsage;
+            return wants(1) ? ChartCheck(args[1], in, out) : kUsage;
         }
         if (command == "chart-roundtrip") {
-            return wants(2) ? ChartRoundtrip(args[1], args[2], out) : kUsage;
+            return wants(2) ? ChartRoundtrip(args[1], in, args[2]) : kUsage;
         }
         if (command == "nrbf-dump") {
-            return wants(1) ? NrbfDump(args[1], out) : kUsage;
+            return wants(1) ? NrbfDump(args[1], in, out) : kUsage;
         }
         if (command == "stats-read") {
-            return wants(1) ? StatsRead(args[1], out) : kUsage;
+            return wants(1) ? StatsRead(args[1], in, out) : kUsage;
         }
         if (command == "stats-write") {
             if (!wants(8)) {
@@ -177,18 +244,10 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::ostream &out, std::
             return StatsWrite(args[1], std::vector<std::string>(args.begin() + 2, args.end()), out);
         }
         if (command == "character-read") {
-            return wants(1) ? CharacterRead(args[1], out) : kUsage;
+            return wants(1) ? CharacterRead(args[1], in, out) : kUsage;
         }
-    } catch (const ChartError &e) {
-        err << "error: " << e.what() << "\n";
-        return kBadInput;
-    } catch (const FormatError &e) {
-        err << "error: " << e.what() << "\n";
-        return kBadInput;
-    } catch (const std::invalid_argument &e) {
-        err << "error: " << e.what() << "\n";
-        return kBadInput;
     } catch (const std::exception &e) {
+        // Chart, format and argument errors alike: each names its file and position.
         err << "error: " << e.what() << "\n";
         return kBadInput;
     }
@@ -197,14 +256,14 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::ostream &out, std::
     return kUsage;
 }
 
-int MbTool::ChartCheck(const std::string &file, std::ostream &out) {
-    ZibSong song(file, ZibSong::DataReadType::AsLocalFile);
-    // Hold pieces are cut at the chart's own tempo, one per step, in 32-bit floats as the
-    // game cuts them.
-    float bpm = static_cast<float>(song.Bpm());
-    float beat = 60.0f / bpm;
-    beat = beat * 1000.0f;
-    float step = beat * 0.25f;
+int MbTool::ChartCheck(const std::string &file, std::istream &in, std::ostream &out) {
+    const std::string source = SourceName(file);
+    const std::string text = ReadInput(file, in);
+    ZibSong song(text, ZibSong::DataReadType::AsRawJson, source);
+    // The game refuses a chart without a usable tempo; so does the check.
+    ChartTempo::Check(song, text, source);
+    // Hold pieces are cut at the chart's own tempo, one per step, with the game's cap.
+    const float step = HoldPieces::StepMs(static_cast<float>(song.Bpm()));
     struct Side {
         int64_t notes = 0;
         int64_t holdPieces = 0;
@@ -215,11 +274,6 @@ int MbTool::ChartCheck(const std::string &file, std::ostream &out) {
     for (std::size_t s = 0; s < song.Sections.size(); ++s) {
         const auto &section = song.Sections[s];
         if (section.ChangeBpm().value_or(false)) {
-            if (!section.NewBpm()) {
-                throw ChartError(ChartError::Kind::MissingReference,
-                                 file + ": section " + std::to_string(s) +
-                                     " changes the tempo but has no \"bpm\"");
-            }
             changes.StartObject().Key("section").Int64(static_cast<int64_t>(s));
             changes.Key("bpm").Int64(*section.NewBpm()).EndObject();
         }
@@ -227,10 +281,11 @@ int MbTool::ChartCheck(const std::string &file, std::ostream &out) {
             const auto &note = *section.Notes[i];
             int32_t type = static_cast<int32_t>(note.Type);
             if (type % 4 < 0) {
-                throw ChartError(ChartError::Kind::Conversion,
-                                 file + ": section " + std::to_string(s) + ", note " +
-                                     std::to_string(i) + ": Invalid note data. (type " +
-                                     std::to_string(type) + ")");
+                throw ChartJson::ErrorAt(ChartError::Kind::Conversion, text, source,
+                                         {"song", "notes", s, "sectionNotes", i, 1},
+                                         "section " + std::to_string(s) + ", note " +
+                                             std::to_string(i) + ": Invalid note data. (type " +
+                                             std::to_string(type) + ")");
             }
             bool player1 = section.MustHitSection();
             if (type > 3) {
@@ -238,11 +293,7 @@ int MbTool::ChartCheck(const std::string &file, std::ostream &out) {
             }
             Side &side = sides[player1 ? 0 : 1];
             ++side.notes;
-            float h = note.Length.ToFloat();
-            float pieces = std::floor(h / step);
-            if (pieces > 0 && std::isfinite(pieces)) {
-                side.holdPieces += static_cast<int64_t>(pieces);
-            }
+            side.holdPieces += HoldPieces::Count(note.Length.ToFloat(), step);
         }
     }
     changes.EndArray();
@@ -265,14 +316,18 @@ int MbTool::ChartCheck(const std::string &file, std::ostream &out) {
     return kOk;
 }
 
-int MbTool::ChartRoundtrip(const std::string &in, const std::string &outFile, std::ostream &out) {
-    ZibSong song(in, ZibSong::DataReadType::AsLocalFile);
-    song.SaveSong(outFile, out);
+int MbTool::ChartRoundtrip(const std::string &inFile, std::istream &in,
+                           const std::string &outFile) {
+    const std::string text = ReadInput(inFile, in);
+    ZibSong song(text, ZibSong::DataReadType::AsRawJson, SourceName(inFile));
+    // The save's progress lines are for the game's log; the tool prints nothing but errors.
+    std::ostream nowhere(nullptr);
+    song.SaveSong(outFile, nowhere);
     return kOk;
 }
 
-int MbTool::NrbfDump(const std::string &file, std::ostream &out) {
-    NrbfGraph g = NrbfReader::Read(ReadBytes(file), file);
+int MbTool::NrbfDump(const std::string &file, std::istream &in, std::ostream &out) {
+    NrbfGraph g = NrbfReader::Read(ReadBytes(file, in), SourceName(file));
     JsonWriter w;
     w.StartObject();
     w.Key("root").Int(g.rootId);
@@ -329,8 +384,8 @@ int MbTool::NrbfDump(const std::string &file, std::ostream &out) {
     return kOk;
 }
 
-int MbTool::StatsRead(const std::string &file, std::ostream &out) {
-    PlayerStat s = PlayerStat::FromNrbf(ReadBytes(file), file);
+int MbTool::StatsRead(const std::string &file, std::istream &in, std::ostream &out) {
+    PlayerStat s = PlayerStat::FromNrbf(ReadBytes(file, in), SourceName(file));
     const int32_t values[] = {s.highestSickCombo, s.currentSickCombo, s.hitNotes,  s.totalNoteHits,
                               s.totalSickHits,    s.currentScore,     s.missedHits};
     JsonWriter w;
@@ -365,8 +420,9 @@ int MbTool::StatsWrite(const std::string &file, const std::vector<std::string> &
     return kOk;
 }
 
-int MbTool::CharacterRead(const std::string &file, std::ostream &out) {
-    ExportableZibCharacter c = ExportableZibCharacter::FromNrbf(ReadBytes(file), file);
+int MbTool::CharacterRead(const std::string &file, std::istream &in, std::ostream &out) {
+    ExportableZibCharacter c =
+        ExportableZibCharacter::FromNrbf(ReadBytes(file, in), SourceName(file));
     JsonWriter w;
     w.StartObject();
     w.Key("characterName").String(c.characterName);

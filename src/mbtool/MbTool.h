@@ -14,17 +14,21 @@ public:
     static constexpr int kBadInput = 1;
     static constexpr int kUsage = 2;
 
+    // FILE arguments may be any readable path (pipes included) or "-" for `in`.
+    static int Run(const std::vector<std::string> &args, std::istream &in, std::ostream &out,
+                   std::ostream &err);
     static int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
     static void Usage(std::ostream &out);
 
 private:
-    static int ChartCheck(const std::string &file, std::ostream &out);
-    static int ChartRoundtrip(const std::string &in, const std::string &outFile, std::ostream &out);
-    static int NrbfDump(const std::string &file, std::ostream &out);
-    static int StatsRead(const std::string &file, std::ostream &out);
+    static int ChartCheck(const std::string &file, std::istream &in, std::ostream &out);
+    static int ChartRoundtrip(const std::string &inFile, std::istream &in,
+                              const std::string &outFile);
+    static int NrbfDump(const std::string &file, std::istream &in, std::ostream &out);
+    static int StatsRead(const std::string &file, std::istream &in, std::ostream &out);
     static int StatsWrite(const std::string &file, const std::vector<std::string> &numbers,
                           std::ostream &out);
-    static int CharacterRead(const std::string &file, std::ostream &out);
+    static int CharacterRead(const std::string &file, std::istream &in, std::ostream &out);
 };
 
 } // namespace Marrowbeat

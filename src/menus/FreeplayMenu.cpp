@@ -93,6 +93,21 @@ void FreeplayMenu::Start() {
             listed += (listed.empty() ? "" : ", ") + e->songName;
     }
     Engine::Log::Info("freeplay list: " + listed);
+    SelectAtOnce(GlobalDataRudiv::songNameToLoad);
+}
+
+void FreeplayMenu::SelectAtOnce(const std::string &songName) {
+    // Back from a song, the list opens on that song.
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        const freeplayItem *entry = items[static_cast<size_t>(i)].get();
+        if (entry == nullptr || entry->songName != songName)
+            continue;
+        if (auto *layout = layoutGroup.get())
+            layout->padding.top -= (i - selectedItem) * MenuRules::FreeplayEntryHeight();
+        selectedItem = i;
+        Engine::Log::Info("freeplay: " + songName + " selected");
+        return;
+    }
 }
 
 void FreeplayMenu::OnEnable() {
@@ -118,6 +133,9 @@ void FreeplayMenu::MoveSelection(int delta) {
 }
 
 void FreeplayMenu::Update() {
+    // Once a song is loading, presses change nothing and start no second load.
+    if (loading)
+        return;
     if (Input::GetKeyDown(Key::UpArrow))
         MoveSelection(-1);
     if (Input::GetKeyDown(Key::DownArrow))
@@ -127,9 +145,9 @@ void FreeplayMenu::Update() {
     if (wrap.operation >= 0)
         StartRoutine(MoveList(wrap.operation));
     if (Input::GetKeyDown(Key::LeftArrow))
-        selectedDifficulty = MenuRules::WrapList(selectedDifficulty - 1, 3);
+        StepDifficulty(-1);
     if (Input::GetKeyDown(Key::RightArrow))
-        selectedDifficulty = MenuRules::WrapList(selectedDifficulty + 1, 3);
+        StepDifficulty(1);
     diffuculty = static_cast<Diffuculty>(selectedDifficulty);
     // Keyboard and gamepad: Space (or the pad's upper face button, W) flips bot play.
     if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::W)) {
@@ -164,14 +182,21 @@ void FreeplayMenu::ClickDown() {
     MoveSelection(1);
 }
 
-void FreeplayMenu::ClickLeft() {
-    selectedDifficulty = MenuRules::WrapList(selectedDifficulty - 1, 3);
+// Every way of choosing (keys, pad, touch) stores the choice for the next visit.
+void FreeplayMenu::StepDifficulty(int delta) {
+    if (loading)
+        return;
+    selectedDifficulty = MenuRules::WrapList(selectedDifficulty + delta, 3);
+    diffuculty = static_cast<Diffuculty>(selectedDifficulty);
     Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
 }
 
+void FreeplayMenu::ClickLeft() {
+    StepDifficulty(-1);
+}
+
 void FreeplayMenu::ClickRight() {
-    selectedDifficulty = MenuRules::WrapList(selectedDifficulty + 1, 3);
-    Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
+    StepDifficulty(1);
 }
 
 void FreeplayMenu::ClickOk() {

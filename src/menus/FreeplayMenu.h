@@ -41,6 +41,8 @@ public:
     int selectedItem = 0;
     int lenght = 0;
     Engine::Handle<Engine::Toggle> myToggle;
+    // A song's load has begun (the fade to the song runs): presses are ignored.
+    bool loading = false;
 
     void Awake() override;
     void Start() override;
@@ -59,11 +61,14 @@ public:
     void SelectEntry(int entry);
     Engine::Routine MoveList(int Operation);
     void ToggleValueChanged(bool isOn);
+    // Selects the entry of that song without scrolling (nothing when it is not listed).
+    void SelectAtOnce(const std::string &songName);
 
 private:
     void AddEntry(const std::string &songName, const std::string &songPath,
                   const std::string &statsPath);
     void MoveSelection(int delta);
+    void StepDifficulty(int delta);
     bool built_ = false;
 };
 

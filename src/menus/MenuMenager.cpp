@@ -13,6 +13,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
 #include "hud/Player.h"
+#include "menus/KeyBindings.h"
+#include "menus/KeysOption.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuRules.h"
 
@@ -34,13 +36,22 @@ constexpr float kMenuBpm = 102.0f;
 
 void MenuMenager::Awake() {
     instance = this;
-    if (isStartMenuActive) {
+    if (isStartMenuActive && openOnMainMenu) {
+        openOnMainMenu = false;
+        ShowPanel(startMenu, false);
+        ShowPanel(storymodeMenu, false);
+        ShowPanel(freeplayMenu, false);
+        ShowPanel(optionsMenu, false);
+        ShowPanel(mainMenu, true);
+        currentMenu = 1;
+    } else if (isStartMenuActive) {
         ShowPanel(startMenu, false);
         ShowPanel(storymodeMenu, GlobalDataRudiv::isStoryMode);
         ShowPanel(freeplayMenu, !GlobalDataRudiv::isStoryMode);
         ShowPanel(mainMenu, false);
         ShowPanel(optionsMenu, false);
         currentMenu = GlobalDataRudiv::isStoryMode ? 3 : 1;
+        SelectMainMenuEntry(GlobalDataRudiv::isStoryMode ? 0 : 1);
     } else {
         ShowPanel(startMenu, true);
         ShowPanel(storymodeMenu, false);
@@ -60,7 +71,9 @@ void MenuMenager::Start() {
         LoadMods();
         GatherModCharacters();
     }
+    const bool onMainMenu = mainMenu && mainMenu->activeSelf();
     Engine::Log::Info("menu opened on " + std::string(currentMenu == 0   ? "the title"
+                                                      : onMainMenu       ? "the main menu"
                                                       : currentMenu == 3 ? "story mode"
                                                                          : "freeplay"));
 }
@@ -85,8 +98,9 @@ void MenuMenager::Update() {
     }
     // Escape goes back to the main menu from the panels, not from the title.
     const bool onTitle = startMenu && startMenu->activeSelf();
+    // While the Keys panel waits for a key, Escape only cancels that.
     if (Engine::Input::GetKeyDown(Escape) && currentMenu >= 1 && currentMenu <= 3 && !IsClicked &&
-        !onTitle)
+        !onTitle && !KeysOption::TakesKeys())
         StartRoutine(LoadMainMenu());
 }
 
@@ -125,6 +139,12 @@ void MenuMenager::StartCorutines(int corutine) {
 void MenuMenager::ShowPanel(const Engine::Handle<Engine::GameObject> &panel, bool show) {
     if (auto *object = panel.get())
         object->SetActive(show);
+}
+
+void MenuMenager::SelectMainMenuEntry(int entry) {
+    // Going back to the main menu selects the entry the player came from.
+    if (auto *list = mainMenuScript.get())
+        list->selectedMenu = entry;
 }
 
 void MenuMenager::Fade() {
@@ -208,8 +228,7 @@ Engine::Routine MenuMenager::LoadFreeplayMenu() {
     ShowPanel(mainMenu, false);
     ShowPanel(storymodeMenu, false);
     ShowPanel(freeplayMenu, true);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 0;
+    SelectMainMenuEntry(1);
     ClearFade();
     Engine::Log::Info("menu panel: freeplay");
     IsClicked = false;
@@ -226,8 +245,7 @@ Engine::Routine MenuMenager::LoadStoryModeMenu() {
     co_await Engine::WaitForSeconds{1.2};
     ShowPanel(mainMenu, false);
     ShowPanel(storymodeMenu, true);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 1;
+    SelectMainMenuEntry(0);
     ClearFade();
     Engine::Log::Info("menu panel: story mode");
     IsClicked = false;
@@ -244,8 +262,7 @@ Engine::Routine MenuMenager::LoadOptionsMenu() {
     co_await Engine::WaitForSeconds{1.2};
     ShowPanel(optionsMenu, true);
     ShowPanel(mainMenu, false);
-    if (auto *list = mainMenuScript.get())
-        list->selectedMenu = 0;
+    SelectMainMenuEntry(2);
     ClearFade();
     Engine::Log::Info("menu panel: options");
     IsClicked = false;
@@ -253,14 +270,7 @@ Engine::Routine MenuMenager::LoadOptionsMenu() {
 
 void MenuMenager::LoadSettings() {
     using Engine::SettingsStore;
-    Player::leftArrowKey = SettingsStore::GetInt("left", 276);
-    Player::downArrowKey = SettingsStore::GetInt("down", 274);
-    Player::upArrowKey = SettingsStore::GetInt("up", 273);
-    Player::rightArrowKey = SettingsStore::GetInt("right", 275);
-    Player::secLeftArrowKey = SettingsStore::GetInt("secLeft", 97);
-    Player::secDownArrowKey = SettingsStore::GetInt("secDown", 115);
-    Player::secUpArrowKey = SettingsStore::GetInt("secUp", 119);
-    Player::secRightArrowKey = SettingsStore::GetInt("secRight", 100);
+    KeyBindings::Load().Apply();
     Engine::AudioListener::volume = SettingsStore::GetFloat("volume", 1.0f);
     GlobalDataRudiv::ghostTapping = SettingsStore::GetInt("ghostTapping", 0) != 0;
     GlobalDataRudiv::overrideStage = SettingsStore::GetInt("overrideStage", 0) != 0;

@@ -40,6 +40,9 @@ public:
     // Once the title has been passed (or shown) in this run, later menu scenes open
     // straight on the panel the last song came from.
     static inline bool isStartMenuActive = false;
+    // Set by a scene that hands back to the main menu (the tools): the next menu scene
+    // opens on the main menu instead of the panel the last song came from.
+    static inline bool openOnMainMenu = false;
     bool IsClicked = false;
 
     static MenuMenager *instance;
@@ -69,6 +72,7 @@ public:
 
 private:
     void Fade();
+    void SelectMainMenuEntry(int entry);
     void ShowPanel(const Engine::Handle<Engine::GameObject> &panel, bool show);
     void ClearFade();
 };

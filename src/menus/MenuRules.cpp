@@ -72,6 +72,10 @@ MenuRules::ScrollPlan MenuRules::MoveListPlan(int operation, int lenght) {
     }
 }
 
+int MenuRules::FreeplayEntryHeight() {
+    return kFreeplayScrollSteps * kFreeplayStepPadding;
+}
+
 int MenuRules::ScrollPadding(int start, int target, float elapsed) {
     const float t = std::clamp(elapsed, 0.0f, 1.0f);
     const float value = static_cast<float>(start) + (static_cast<float>(target - start)) * t;

@@ -40,6 +40,8 @@ public:
         int perStep;
     };
     static ScrollPlan MoveListPlan(int operation, int lenght);
+    // The freeplay list's padding change of one entry (one whole MoveList down is minus this).
+    static int FreeplayEntryHeight();
 
     // The story list's scroll: top padding at a point of the scroll (elapsed is clamped
     // to 1), cut toward zero to a whole number.

@@ -65,11 +65,11 @@ void StoryMode::ShowDifficulty() {
         image->rectTransform()->sizeDelta = spriteSizes[index];
 }
 
-void StoryMode::StepDifficulty(int delta, bool store) {
+// Every way of choosing (keys, pad, touch) stores the choice for the next visit.
+void StoryMode::StepDifficulty(int delta) {
     selectedDifficulty = MenuRules::WrapList(selectedDifficulty + delta, 3);
     ShowDifficulty();
-    if (store)
-        Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
+    Engine::SettingsStore::SetInt("selectedDifficulty", selectedDifficulty);
 }
 
 void StoryMode::UpdateUI() {
@@ -90,10 +90,13 @@ void StoryMode::UpdateUI() {
 }
 
 void StoryMode::Update() {
+    // Once a week is loading, presses change nothing and start no second load.
+    if (loading_)
+        return;
     if (Input::GetKeyDown(Key::LeftArrow))
-        StepDifficulty(-1, false);
+        StepDifficulty(-1);
     if (Input::GetKeyDown(Key::RightArrow))
-        StepDifficulty(1, false);
+        StepDifficulty(1);
     if (Input::GetKeyDown(Key::DownArrow))
         clickDown();
     if (Input::GetKeyDown(Key::UpArrow))
@@ -103,7 +106,8 @@ void StoryMode::Update() {
 }
 
 void StoryMode::clickDown() {
-    if (isScrolling || weeks.empty() || selectedWeek >= static_cast<int>(weeks.size()) - 1)
+    if (loading_ || isScrolling || weeks.empty() ||
+        selectedWeek >= static_cast<int>(weeks.size()) - 1)
         return;
     ++selectedWeek;
     if (auto *s = scrollSound.get())
@@ -114,7 +118,7 @@ void StoryMode::clickDown() {
 }
 
 void StoryMode::clickUp() {
-    if (isScrolling || selectedWeek <= 0)
+    if (loading_ || isScrolling || selectedWeek <= 0)
         return;
     --selectedWeek;
     if (auto *s = scrollSound.get())
@@ -125,13 +129,17 @@ void StoryMode::clickUp() {
 }
 
 void StoryMode::clickLeft() {
-    StepDifficulty(-1, true);
+    if (!loading_)
+        StepDifficulty(-1);
 }
 void StoryMode::clickRight() {
-    StepDifficulty(1, true);
+    if (!loading_)
+        StepDifficulty(1);
 }
 
 void StoryMode::clickOK() {
+    if (loading_)
+        return;
     StartRoutine(LoadWeek());
     // Our list has no mod-page entry, so confirming never opens a browser.
     if (auto *s = scrollSound.get())
@@ -157,10 +165,13 @@ Engine::Routine StoryMode::Scroll(int mode, float scrollSpeed) {
 
 Engine::Routine StoryMode::LoadWeek() {
     WeekData *week = Selected();
-    if (week == nullptr || week->tracks.empty())
+    if (loading_ || week == nullptr || week->tracks.empty())
         co_return;
+    loading_ = true;
     GlobalDataRudiv::isStoryMode = true;
     if (MenuMenager *shell = MenuMenager::instance) {
+        // The shell's moves (Escape back to the main menu) wait for the scene change too.
+        shell->IsClicked = true;
         if (auto *s = shell->selectSound.get())
             s->Play();
     }

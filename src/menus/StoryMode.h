@@ -57,9 +57,11 @@ public:
 
 private:
     void ShowDifficulty();
-    void StepDifficulty(int delta, bool store);
+    void StepDifficulty(int delta);
     WeekData *Selected() const;
     bool created_ = false;
+    // A week's load has begun (the fade to the song runs).
+    bool loading_ = false;
 };
 
 } // namespace Marrowbeat

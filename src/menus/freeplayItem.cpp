@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "menus/FreeplayMenu.h"
+#include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
 
 namespace Marrowbeat {
@@ -31,7 +32,8 @@ void freeplayItem::Update() {
         label->fontSize = selected ? fontSize * 1.5f : fontSize;
     if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
         isOkSlicked = false;
-        StartRoutine(ActuallyLoadSong(songName));
+        if (!panel->loading)
+            StartRoutine(ActuallyLoadSong(songName));
     }
 }
 
@@ -56,6 +58,12 @@ void freeplayItem::OnPointerClick(const Engine::PointerEventData & /*eventData*/
 Engine::Routine freeplayItem::ActuallyLoadSong(std::string name) {
     FreeplayMenu *panel = freeplay.get();
     if (panel != nullptr) {
+        if (panel->loading)
+            co_return;
+        panel->loading = true;
+        // The shell's moves (Escape back to the main menu) wait for the scene change too.
+        if (MenuMenager *shell = MenuMenager::instance)
+            shell->IsClicked = true;
         if (auto *fade = panel->blackFade.get()) {
             fade->gameObject().SetActive(true);
             fade->SetTrigger("Transition");

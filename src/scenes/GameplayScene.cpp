@@ -25,6 +25,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
@@ -32,6 +33,7 @@
 #include "hud/PauseScreen.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
+#include "hud/ResultsScreen.h"
 #include "hud/SongTimeBar.h"
 #include "hud/TouchControls.h"
 #include "menus/MenuWidgets.h"
@@ -346,6 +348,8 @@ void BuildGameplayScene(Engine::Scene &scene) {
         "Ok", &pauseGo.transform(), {1.0f, 0.5f}, {-100.0f, -140.0f}, {120.0f, 120.0f}, "",
         [&pause] { pause.ClickOk(); }, "ui/pause/ok.png");
 
+    ResultsScreen::Build();
+
     // --- the screen fade --------------------------------------------------------------------
     GameObject &fadeCanvas = Engine::CreateObject("Fade Canvas");
     fadeCanvas.AddComponent<Engine::Canvas>().sortingOrder = 100;
@@ -355,6 +359,22 @@ void BuildGameplayScene(Engine::Scene &scene) {
     fadeImage.raycastTarget = false;
     auto &fadeAnim = MenuWidgets::AddAnimator(fade, "ui/fade/black.json");
     pause.blackFade = &fadeAnim;
+
+    // --- the notice of a song that cannot start (under the fade) --------------------------
+    GameObject &noticeCanvas = Engine::CreateObject("Notice Canvas");
+    noticeCanvas.AddComponent<Engine::Canvas>().sortingOrder = 90;
+    noticeCanvas.AddComponent<Engine::RectTransform>().Stretch();
+    auto &notice = noticeCanvas.AddComponent<SongNotice>();
+    GameObject &noticePlate = MenuWidgets::Node("Song Notice", &noticeCanvas.transform(),
+                                                {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 260.0f});
+    MenuWidgets::AddPlain(noticePlate, MenuWidgets::kPlate).raycastTarget = false;
+    notice.panel = &noticePlate;
+    notice.title = &Label("Title", &noticePlate.transform(), {0.5f, 1.0f}, {0.0f, -50.0f},
+                          {840.0f, 60.0f}, "", 36, 4);
+    notice.title->color = MenuWidgets::kAccent;
+    notice.detail = &Label("Detail", &noticePlate.transform(), {0.5f, 0.5f}, {0.0f, -40.0f},
+                           {840.0f, 150.0f}, "", 20, 4);
+    notice.blackFade = &fadeAnim;
 
     // --- the driver and the input handler -----------------------------------------------
     GameObject &driverGo = Engine::CreateObject("Song");

@@ -3,6 +3,7 @@
 
 #include "ads/AdsOption.h"
 #include "ads/BannerLoader.h"
+#include "editors/ToolScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -36,6 +37,7 @@
 #include "menus/TriggerWhitefade.h"
 #include "menus/WeekData.h"
 #include "menus/freeplayItem.h"
+#include "scenes/OptionsPanels.h"
 
 namespace Marrowbeat {
 
@@ -52,6 +54,7 @@ namespace {
 constexpr int kCenter = static_cast<int>(TextAnchor::MiddleCenter);
 constexpr int kLeft = static_cast<int>(TextAnchor::MiddleLeft);
 constexpr int kUpperLeft = static_cast<int>(TextAnchor::UpperLeft);
+constexpr const char *kChooseHint = "Left / Right to choose, Return when done";
 
 std::string Asset(const std::string &relative) {
     return Engine::Paths::Join(Engine::Paths::AssetsPath(), relative);
@@ -217,6 +220,7 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
             }
         });
     }
+    ToolScenes::AddMainMenuEntry(root);
     const Handle<MainMenu> h(&list);
     NavButtons(
         root,
@@ -413,24 +417,6 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
     BackButton(root, shell);
 }
 
-GameObject &SubPanel(Transform *parent, const std::string &name, const std::string &title) {
-    GameObject &panel = W::Fill(name, parent);
-    W::AddPlain(panel, Color(0.07f, 0.05f, 0.10f, 1.0f));
-    GameObject &heading =
-        W::Node(name + " Title", &panel.transform(), {0.5f, 1.0f}, {0, -110}, {900, 70});
-    W::AddText(heading, title, 46, W::kAccent, kCenter).fontStyle = Engine::FontStyle::Bold;
-    GameObject &hint =
-        W::Node(name + " Hint", &panel.transform(), {0.5f, 0.0f}, {0, 50}, {900, 40});
-    W::AddText(hint, "Left / Right to choose, Return when done", 22, Color(0.8f, 0.78f, 0.75f, 1),
-               kCenter);
-    W::MakeButton("Done", &panel.transform(), {0.0f, 0.0f}, {110, 56}, {180, 72}, "Done",
-                  [h = Handle<GameObject>(&panel)] {
-                      if (auto *p = h.get())
-                          p->SetActive(false);
-                  });
-    return panel;
-}
-
 void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &scroll) {
     (void)scroll;
     Transform *root = &panel.transform();
@@ -469,7 +455,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
     AdsOption::Build(root);
 
     // Sub-panel 0: the on-screen control layout.
-    GameObject &controls = SubPanel(root, "ControlsPanel", "Touch controls");
+    GameObject &controls = W::SubPanel(root, "ControlsPanel", "Touch controls", kChooseHint);
     auto &controlOption = controls.AddComponent<ControlOption>();
     GameObject &controlName =
         W::Node("ControlName", &controls.transform(), {0.5f, 1.0f}, {0, -190}, {600, 60});
@@ -502,7 +488,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
     options.PanelObject.push_back(Handle<GameObject>(&controls));
 
     // Sub-panel 1: where the note lanes stand, and playing the opponent's side.
-    GameObject &notes = SubPanel(root, "NotesPanel", "Note layout");
+    GameObject &notes = W::SubPanel(root, "NotesPanel", "Note layout", kChooseHint);
     auto &noteOption = notes.AddComponent<NoteControlOption>();
     GameObject &noteName =
         W::Node("NoteName", &notes.transform(), {0.5f, 1.0f}, {0, -190}, {600, 60});
@@ -535,6 +521,10 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
     noteOption.myToggle = Handle<Engine::Toggle>(&enemy);
     notes.SetActive(false);
     options.PanelObject.push_back(Handle<GameObject>(&notes));
+    // Ghost tapping has no sub-panel; the rows after it have theirs.
+    options.PanelObject.emplace_back();
+    BuildMoreOptions(options, *root);
+    LayOutOptionRows(options);
 }
 
 } // namespace

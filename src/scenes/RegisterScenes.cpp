@@ -1,4 +1,5 @@
 // The table of every scene of the game: build index, name and builder.
+#include "editors/ToolScenes.h"
 #include "engine/scene/SceneManager.h"
 #include "scenes/GameplayScene.h"
 #include "scenes/MenuScene.h"
@@ -11,6 +12,7 @@ void RegisterScenes() {
     // Each scene owner adds one line here: Register(index, "Name", BuildName).
     RegisterGameplayScenes(); // 1 Gameplay, 2 GameOver, 14 Development, and --play
     RegisterStageScenes();    // 3-13: the eleven stages, by name
+    ToolScenes::Register();   // 20 the tool list, 21-24 the four tools
 }
 
 } // namespace Marrowbeat

@@ -226,11 +226,15 @@ void BuildCharacters(StageBuild &b, const StageDescription &d,
     b.settings.BuildCharacterTable();
 }
 
-std::vector<std::string> ReadCharts(const StageBuild &b, const std::vector<std::string> &paths) {
+// The chart texts, and in `files` where each was read from.
+std::vector<std::string> ReadCharts(const StageBuild &b, const std::vector<std::string> &paths,
+                                    std::vector<std::string> &files) {
     std::vector<std::string> texts;
+    files.clear();
     for (const std::string &relative : paths) {
         std::string text;
-        if (auto path = b.Asset(relative, "chart")) {
+        const auto path = b.Asset(relative, "chart");
+        if (path) {
             std::string error;
             if (auto bytes = Engine::ReadFile(*path, &error)) {
                 text = std::move(*bytes);
@@ -239,6 +243,7 @@ std::vector<std::string> ReadCharts(const StageBuild &b, const std::vector<std::
             }
         }
         texts.push_back(std::move(text));
+        files.push_back(path.value_or(relative));
     }
     return texts;
 }
@@ -379,9 +384,9 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
 
     BuildCharacters(b, d, enemyLook ? enemyLook->controller : nullptr);
 
-    settings.easy = ReadCharts(b, d.easy);
-    settings.normal = ReadCharts(b, d.normal);
-    settings.hard = ReadCharts(b, d.hard);
+    settings.easy = ReadCharts(b, d.easy, settings.chartFiles[0]);
+    settings.normal = ReadCharts(b, d.normal, settings.chartFiles[1]);
+    settings.hard = ReadCharts(b, d.hard, settings.chartFiles[2]);
     settings.instsPaths = AudioPaths(b, d.instsWeek);
     settings.voicesPaths = AudioPaths(b, d.voicesWeek);
     settings.instsWeek.assign(settings.instsPaths.size(), nullptr);

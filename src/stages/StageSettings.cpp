@@ -49,6 +49,15 @@ const std::string &StageSettings::ChartText(int difficulty, int songIndex) const
     return (*list)[static_cast<std::size_t>(songIndex)];
 }
 
+std::string StageSettings::ChartFile(int difficulty, int songIndex) const {
+    if (difficulty < 0 || difficulty > 2 || songIndex < 0) {
+        return "";
+    }
+    const std::vector<std::string> &files = chartFiles[static_cast<std::size_t>(difficulty)];
+    const auto i = static_cast<std::size_t>(songIndex);
+    return i < files.size() ? files[i] : "";
+}
+
 void StageSettings::Awake() {
     instance = this;
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ public:
     std::vector<std::string> easy;
     std::vector<std::string> normal;
     std::vector<std::string> hard;
+    // Where each chart text was read from, per difficulty, for messages about the chart.
+    std::array<std::vector<std::string>, 3> chartFiles;
     // Path of a cutscene video per song; empty means none.
     std::vector<std::string> cutVideo;
 
@@ -66,6 +69,8 @@ public:
 
     // Chart text for a difficulty (0, 1, 2) and song index; empty when out of range.
     const std::string &ChartText(int difficulty, int songIndex) const;
+    // The file chart text (difficulty, songIndex) came from; empty when not known.
+    std::string ChartFile(int difficulty, int songIndex) const;
 
     void Awake() override;
     void Start() override;

@@ -1,11 +1,8 @@
 // A song end to end: the real game, headless, a fresh data folder, scripted keys and the
 // judgement log.
-#include "chart/ZibSong.h"
 #include "formats/PlayerStat.h"
-#include "gameplay/LaneMapping.h"
-#include "gameplay/NoteLayout.h"
 
-#include "common/GameProcess.h"
+#include "e2e/SongRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,81 +18,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using Marrowbeat::LaneMapping;
-using Marrowbeat::ZibSong;
-
-struct GameRun {
-    int exitCode = -1;
-    std::string log;        // what the game logged
-    std::string judgements; // the judgement log
-    std::vector<std::string> Lines(const std::string &prefix) const {
-        std::vector<std::string> out;
-        std::istringstream in(judgements);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind(prefix, 0) == 0) {
-                out.push_back(line);
-            }
-        }
-        return out;
-    }
-};
-
-// A word "key=value" of a judgement line.
-std::string Field(const std::string &line, const std::string &key) {
-    const std::string k = " " + key + "=";
-    const auto at = line.find(k);
-    if (at == std::string::npos) {
-        return "";
-    }
-    const auto start = at + k.size();
-    return line.substr(start, line.find(' ', start) - start);
-}
-
-long long Number(const std::string &line, const std::string &key) {
-    return std::atoll(Field(line, key).c_str());
-}
-
-std::string ReadText(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Note {
-    float time;
-    int lane;
-    bool hold; // a hold piece
-};
-
-// The user's notes of a chart (head notes and hold pieces), by time.
-std::vector<Note> PlayerNotes(const std::string &chartPath) {
-    ZibSong song(chartPath, ZibSong::DataReadType::AsLocalFile);
-    const float step = 60.0f / static_cast<float>(song.Bpm()) * 1000.0f * 0.25f;
-    std::vector<Note> out;
-    for (const auto &section : song.Sections) {
-        for (const auto &n : section.Notes) {
-            const auto where =
-                LaneMapping::Map(static_cast<int>(n->Type), section.MustHitSection());
-            if (where.side != 1) {
-                continue;
-            }
-            const float t = n->Time.ToFloat();
-            out.push_back({t, where.lane, false});
-            const int pieces = Marrowbeat::NoteLayout::HoldPieceCount(n->Length.ToFloat(), step);
-            for (int i = 1; i <= pieces; ++i) {
-                out.push_back(
-                    {Marrowbeat::NoteLayout::HoldPieceTime(t, step, i), where.lane, true});
-            }
-        }
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Note &a, const Note &b) { return a.time < b.time; });
-    return out;
-}
-
-const char *kLaneKeys[4] = {"LeftArrow", "DownArrow", "UpArrow", "RightArrow"};
+using namespace MbTest;
 
 class GameplayE2ETest : public ::testing::Test {
 protected:
@@ -107,32 +30,11 @@ protected:
         assets = fs::path(MB_BINARY_DIR) / "assets";
     }
 
-    // Each run gets its own data folder unless `keepData` names one.
+    // Each run gets its own data folder.
     GameRun Play(const std::vector<std::string> &options, const std::string &script, int frames,
                  const std::string &tag) {
-        const fs::path data = root / (tag + "-data");
-        fs::create_directories(data);
-        const fs::path scriptFile = root / (tag + ".script");
-        std::ofstream(scriptFile) << script;
-        const fs::path judgements = root / (tag + ".judgements");
-        const fs::path logFile = root / (tag + ".log");
-        std::vector<std::string> args = {
-            MB_GAME_EXE,  "--headless",        "--frames",        std::to_string(frames),
-            "--data-dir", data.string(),       "--assets",        assets.string(),
-            "--script",   scriptFile.string(), "--judgement-log", judgements.string()};
-        args.insert(args.end(), options.begin(), options.end());
-        GameRun run;
-        run.exitCode = MbTest::RunGameProcess(args, logFile.string());
-        run.log = ReadText(logFile);
-        run.judgements = ReadText(judgements);
-        lastData = data;
-        return run;
-    }
-
-    // The engine clock (ms) at which the stopwatch of the song read 0.
-    static long long Zero(const GameRun &run) {
-        const auto z = run.Lines("zero ");
-        return z.empty() ? -1 : Number(z.front(), "clock");
+        lastData = root / (tag + "-data");
+        return RunSong(root, assets, lastData, options, script, frames, tag);
     }
 
     fs::path root;
@@ -143,10 +45,19 @@ protected:
 constexpr int kSongFrames = 6000; // the built-in songs last at most 100 s
 
 TEST_F(GameplayE2ETest, BotPlaysTheSongToItsEndAndReturnsToTheMenu) {
+    // The results screen waits for the player: without an answer the menu never comes.
+    const GameRun waiting =
+        Play({"--play", "Tutorame", "--bot", "--until-scene", "0"}, "", kSongFrames, "waiting");
+    EXPECT_EQ(waiting.log.find("Scene 0 loaded"), std::string::npos) << waiting.log;
+    const std::string answer = ReturnAfterResults(waiting);
+    ASSERT_FALSE(answer.empty()) << waiting.judgements;
     const GameRun run =
-        Play({"--play", "Tutorame", "--bot", "--until-scene", "0"}, "", kSongFrames, "bot");
+        Play({"--play", "Tutorame", "--bot"}, answer, FramesPastResults(waiting), "bot");
     ASSERT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_NE(run.log.find("Scene 0 loaded"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Loading scene 0"), std::string::npos) << run.log;
+    // Back on the freeplay panel (not the title), with the song selected.
+    EXPECT_NE(run.log.find("menu opened on freeplay"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("freeplay: Tutorame selected"), std::string::npos) << run.log;
     const fs::path stats = lastData / "songdata" / "Tutorame" / "stats.dat";
     ASSERT_TRUE(fs::exists(stats)) << run.log;
     const std::string bytes = ReadText(stats);
@@ -253,36 +164,92 @@ TEST_F(GameplayE2ETest, PauseStopsNotesAndMusicAndResumeContinuesFromTheSamePlac
     ASSERT_GT(zero, 0);
     const long long pauseAt = zero + 6000;
     const long long resumeAt = pauseAt + 2000;
+    // The pause key (Return) and Escape both pause and resume.
+    for (const std::string key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        std::ostringstream script;
+        script << pauseAt << " key down " << key << "\n"
+               << pauseAt + 20 << " key up " << key << "\n"
+               << resumeAt << " key down " << key << "\n"
+               << resumeAt + 20 << " key up " << key << "\n";
+        const GameRun run = Play({"--play", "Tutorame", "--bot"}, script.str(),
+                                 static_cast<int>((resumeAt + 4000) * 60 / 1000), "pause-" + key);
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        const auto pauses = run.Lines("pause ");
+        const auto resumes = run.Lines("resume ");
+        ASSERT_EQ(pauses.size(), 1u) << run.judgements;
+        ASSERT_EQ(resumes.size(), 1u) << run.judgements;
+        // The stopwatch stood still for the two seconds of the pause...
+        EXPECT_EQ(Number(pauses[0], "stopwatch"), Number(resumes[0], "stopwatch"));
+        EXPECT_NEAR(std::atof(Field(pauses[0], "inst").c_str()),
+                    std::atof(Field(resumes[0], "inst").c_str()), 0.02);
+        // ...and nothing was judged meanwhile; afterwards the bot still hits every note on
+        // time.
+        const long long stoppedAt = Number(pauses[0], "stopwatch");
+        bool after = false;
+        for (const std::string &line : run.Lines("hit ")) {
+            const long long at = Number(line, "at");
+            EXPECT_LE(at - Number(line, "strum"), 20) << line;
+            after = after || at > stoppedAt;
+        }
+        EXPECT_TRUE(after) << "no note was hit after resuming";
+        EXPECT_TRUE(run.Lines("miss").empty()) << run.judgements;
+    }
+}
+
+TEST_F(GameplayE2ETest, PressesWhilePausedCostNothing) {
+    // The pause list moves with the arrow keys, which are also the lane keys: while the
+    // song stands still no press is judged, so no amount of scrolling can lose the song.
+    const GameRun probe = Play({"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0) << probe.judgements;
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    ASSERT_FALSE(notes.empty());
+    // Paused before the user's first note is lost, so health is still full.
+    const long long pauseAt = zero + std::max(0LL, static_cast<long long>(notes[0].time) - 200);
     std::ostringstream script;
-    script << pauseAt << " key down Return\n"
-           << pauseAt + 20 << " key up Return\n"
-           << resumeAt << " key down Return\n"
-           << resumeAt + 20 << " key up Return\n";
-    const GameRun run = Play({"--play", "Tutorame", "--bot"}, script.str(),
-                             static_cast<int>((resumeAt + 4000) * 60 / 1000), "pause");
+    script << pauseAt << " key down Return\n" << pauseAt + 20 << " key up Return\n";
+    long long t = pauseAt + 200;
+    // Forty presses on the lanes: at 5 health a miss, ten would end the song.
+    for (int i = 0; i < 40; ++i, t += 50) {
+        const char *key = kLaneKeys[i % 4];
+        script << t << " key down " << key << "\n" << t + 20 << " key up " << key << "\n";
+    }
+    // The pause key resumes, wherever the pause list stands.
+    const long long resumeAt = t + 200;
+    script << resumeAt << " key down Return\n" << resumeAt + 20 << " key up Return\n";
+    const GameRun run = Play({"--play", "Tutorame"}, script.str(),
+                             static_cast<int>((resumeAt + 300) * 60 / 1000), "paused-presses");
     ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(run.log.find("Scene 2 loaded"), std::string::npos) << run.log;
     const auto pauses = run.Lines("pause ");
     const auto resumes = run.Lines("resume ");
     ASSERT_EQ(pauses.size(), 1u) << run.judgements;
     ASSERT_EQ(resumes.size(), 1u) << run.judgements;
-    // The stopwatch stood still for the two seconds of the pause...
-    EXPECT_EQ(Number(pauses[0], "stopwatch"), Number(resumes[0], "stopwatch"));
-    EXPECT_NEAR(std::atof(Field(pauses[0], "inst").c_str()),
-                std::atof(Field(resumes[0], "inst").c_str()), 0.02);
-    // ...and nothing was judged meanwhile; afterwards the bot still hits every note on time.
-    const long long stoppedAt = Number(pauses[0], "stopwatch");
-    bool after = false;
-    for (const std::string &line : run.Lines("hit ")) {
-        const long long at = Number(line, "at");
-        EXPECT_LE(at - Number(line, "strum"), 20) << line;
-        after = after || at > stoppedAt;
+    EXPECT_EQ(Number(pauses[0], "hp"), Number(resumes[0], "hp")) << run.judgements;
+    EXPECT_EQ(Number(pauses[0], "score"), Number(resumes[0], "score")) << run.judgements;
+    EXPECT_EQ(Number(pauses[0], "combo"), Number(resumes[0], "combo")) << run.judgements;
+    // Nothing at all was judged between the two lines.
+    std::istringstream in(run.judgements);
+    bool inPause = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pause ", 0) == 0) {
+            inPause = true;
+        } else if (line.rfind("resume ", 0) == 0) {
+            inPause = false;
+        } else if (inPause) {
+            ADD_FAILURE() << "judged while paused: " << line;
+        }
     }
-    EXPECT_TRUE(after) << "no note was hit after resuming";
-    EXPECT_TRUE(run.Lines("miss").empty()) << run.judgements;
 }
 
 TEST_F(GameplayE2ETest, AFinishedStorySongLoadsTheNextSongOfTheWeek) {
-    const GameRun run = Play({"--story", "0", "--bot"}, "", kSongFrames, "story");
+    // The first song's results screen shows, and Return goes on to the next song.
+    const GameRun waiting = Play({"--story", "0", "--bot"}, "", kSongFrames, "waiting");
+    ASSERT_EQ(waiting.Lines("start").size(), 1u) << waiting.judgements;
+    const std::string answer = ReturnAfterResults(waiting);
+    ASSERT_FALSE(answer.empty()) << waiting.judgements;
+    const GameRun run = Play({"--story", "0", "--bot"}, answer, kSongFrames, "story");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("this currentWeekSong 1"), std::string::npos) << run.log;
     // The second song of the week started.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,20 @@ protected:
         return run;
     }
 
+    // Half a second after the results screen of a song played with `keys` comes up (it
+    // waits for Return); -1 when it does not. The data folder is emptied again afterwards.
+    int ResultsAnswerTime(const std::vector<std::pair<int, std::string>> &keys) {
+        const MenuRun waiting = Run(keys, 60 * 100, "probe");
+        const size_t shown = waiting.log.find("results song=");
+        const size_t clock =
+            shown == std::string::npos ? shown : waiting.log.find(" clock=", shown);
+        fs::remove_all(root / "data");
+        fs::create_directories(root / "data");
+        if (clock == std::string::npos)
+            return -1;
+        return std::atoi(waiting.log.c_str() + clock + 7) + 500;
+    }
+
     fs::path root;
 };
 
@@ -116,9 +131,19 @@ TEST_F(MenuFlowTest, FreshFreeplayListsOnlyTheTutorial) {
 TEST_F(MenuFlowTest, TheBotPlaysTheTutorialAndFreeplayThenShowsItsStatistics) {
     // Freeplay, bot play on (Space), Return: the song is played to its end by the bot and
     // the game comes back to freeplay, whose list now reads the new statistics.
-    const MenuRun run =
-        Run({kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}},
-            60 * 100, "bot");
+    // The results screen waits for Return; a first run tells when it comes up.
+    std::vector<std::pair<int, std::string>> keys = {
+        kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}};
+    const MenuRun waiting = Run(keys, 60 * 100, "waiting");
+    const size_t shown = waiting.log.find("results song=Tutorame");
+    ASSERT_NE(shown, std::string::npos) << waiting.log;
+    const size_t clock = waiting.log.find(" clock=", shown);
+    ASSERT_NE(clock, std::string::npos) << waiting.log;
+    const int answerAt = std::atoi(waiting.log.c_str() + clock + 7) + 500;
+    keys.push_back({answerAt, "Return"});
+    fs::remove_all(root / "data");
+    fs::create_directories(root / "data");
+    const MenuRun run = Run(keys, (answerAt + 4000) * 60 / 1000, "bot");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("Toggle is ON")) << run.log;
     EXPECT_TRUE(run.Has("freeplay: loading Tutorame on Hard")) << run.log;
@@ -171,6 +196,111 @@ TEST_F(MenuFlowTest, GhostTappingSurvivesARestartAndPlayingTheOpponentDoesNot) {
         {kLeaveTitle, {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"}}, 400, "second");
     ASSERT_EQ(second.exitCode, 0) << second.log;
     EXPECT_TRUE(second.Has("options: ghost tapping on, play as the opponent off")) << second.log;
+}
+
+// Back on the main menu, the entry of the panel just left is selected: Return opens it again.
+struct BackCase {
+    const char *name;
+    std::vector<std::pair<int, std::string>> toPanel; // from the main menu, at 3.2 s
+    const char *panelLine;
+};
+
+class MainMenuReturnTest : public MenuFlowTest, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(MainMenuReturnTest, SelectsTheEntryYouCameFrom) {
+    const BackCase &c = GetParam();
+    std::vector<std::pair<int, std::string>> presses = {kLeaveTitle};
+    presses.insert(presses.end(), c.toPanel.begin(), c.toPanel.end());
+    // The panel is up by 6 s; Escape takes 1.2 s back; Return then opens the selected entry.
+    presses.push_back({6200, "Escape"});
+    presses.push_back({7800, "Return"});
+    const MenuRun run = Run(presses, 660, c.name);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(run.Count(c.panelLine), 2) << run.log;
+    EXPECT_EQ(run.Count("menu panel: main menu"), 2) << run.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, MainMenuReturnTest,
+    ::testing::Values(
+        BackCase{"story", {{3500, "Return"}}, "menu panel: story mode"},
+        BackCase{"freeplay", {{3200, "DownArrow"}, {3500, "Return"}}, "menu panel: freeplay"},
+        BackCase{"options",
+                 {{3200, "DownArrow"}, {3350, "DownArrow"}, {3500, "Return"}},
+                 "menu panel: options"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(MenuFlowTest, AfterAFreeplaySongTheMainMenuSelectsFreeplay) {
+    // Bot play of the tutorial from freeplay; back on freeplay, Escape, then Return.
+    std::vector<std::pair<int, std::string>> keys = {
+        kLeaveTitle, {3200, "DownArrow"}, {3500, "Return"}, {6200, "Space"}, {6500, "Return"}};
+    const int answer = ResultsAnswerTime(keys);
+    ASSERT_GT(answer, 0);
+    keys.push_back({answer, "Return"});
+    keys.push_back({answer + 4000, "Escape"});
+    keys.push_back({answer + 6000, "Return"});
+    const MenuRun run = Run(keys, (answer + 9000) * 60 / 1000, "song");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const size_t back = run.log.find("menu opened on freeplay");
+    ASSERT_NE(back, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("menu panel: main menu", back), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("menu panel: freeplay", back), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("menu panel: story mode", back), std::string::npos) << run.log;
+}
+
+TEST_F(MenuFlowTest, ADifficultyChosenWithTheKeysIsKeptAfterTheSong) {
+    // Freeplay opens on Hard; Left makes it Normal; the bot plays the song; back on
+    // freeplay the statistics line shows Normal.
+    std::vector<std::pair<int, std::string>> keys = {kLeaveTitle,      {3200, "DownArrow"},
+                                                     {3500, "Return"}, {6000, "LeftArrow"},
+                                                     {6200, "Space"},  {6500, "Return"}};
+    const int answer = ResultsAnswerTime(keys);
+    ASSERT_GT(answer, 0);
+    keys.push_back({answer, "Return"});
+    const MenuRun run = Run(keys, (answer + 4000) * 60 / 1000, "freeplay");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("freeplay: loading Tutorame on Normal")) << run.log;
+    const size_t back = run.log.find("menu opened on freeplay");
+    ASSERT_NE(back, std::string::npos) << run.log;
+    const size_t stats = run.log.find("freeplay stats of Tutorame: score ", back);
+    ASSERT_NE(stats, std::string::npos) << run.log;
+    const std::string line = run.log.substr(stats, run.log.find('\n', stats) - stats);
+    EXPECT_NE(line.find(", Normal"), std::string::npos) << line;
+
+    // Story mode: Right on the story panel (Normal to Hard) is stored the same way.
+    const MenuRun story = Run({kLeaveTitle, {3500, "Return"}, {6000, "RightArrow"}}, 420, "story");
+    ASSERT_EQ(story.exitCode, 0) << story.log;
+    std::ifstream settings(root / "data" / "settings.txt");
+    std::stringstream text;
+    text << settings.rdbuf();
+    EXPECT_NE(text.str().find("selectedDifficulty\t2"), std::string::npos) << text.str();
+}
+
+TEST_F(MenuFlowTest, ReturnDuringTheLoadingFadeStartsNoSecondLoad) {
+    // Story mode: the week loads on the first Return; the second comes during its fade.
+    const MenuRun story =
+        Run({kLeaveTitle, {3500, "Return"}, {6000, "Return"}, {6400, "Return"}, {6700, "Escape"}},
+            520, "story");
+    ASSERT_EQ(story.exitCode, 0) << story.log;
+    EXPECT_EQ(story.Count("story mode: week 0"), 1) << story.log;
+    EXPECT_EQ(story.Count("Loading scene 1 "), 1) << story.log;
+    EXPECT_EQ(story.Count("menu panel: main menu"), 1) << story.log;
+
+    // Freeplay the same (Left during the fade changes nothing either).
+    const MenuRun freeplay = Run({kLeaveTitle,
+                                  {3200, "DownArrow"},
+                                  {3500, "Return"},
+                                  {6200, "Return"},
+                                  {6600, "Return"},
+                                  {6800, "LeftArrow"}},
+                                 520, "freeplay");
+    ASSERT_EQ(freeplay.exitCode, 0) << freeplay.log;
+    EXPECT_EQ(freeplay.Count("freeplay: loading "), 1) << freeplay.log;
+    EXPECT_EQ(freeplay.Count("Loading scene 1 "), 1) << freeplay.log;
+    std::ifstream settings(root / "data" / "settings.txt");
+    std::stringstream text;
+    text << settings.rdbuf();
+    EXPECT_NE(text.str().find("selectedDifficulty\t1"), std::string::npos) << text.str();
 }
 
 } // namespace

@@ -62,16 +62,18 @@ struct TimeCase {
 
 class SongTimeTest : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(SongTimeTest, MinutesAndSecondsWithoutLeadingZeros) {
+TEST_P(SongTimeTest, MinutesAndTwoDigitSeconds) {
     const TimeCase c = GetParam();
     EXPECT_EQ(SongTimeText::Text(SongTimeText::RemainingMs(c.length, c.position)), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Remaining, SongTimeTest,
                          ::testing::Values(TimeCase{100.0, 40.4, "0:59"},
-                                           TimeCase{600.0, 0.0, "10:0"}, TimeCase{65.0, 0.0, "1:5"},
-                                           TimeCase{10.0, 10.0, "0:0"},
-                                           TimeCase{10.0, 10.5, "0:0"}));
+                                           TimeCase{600.0, 0.0, "10:00"},
+                                           TimeCase{65.0, 0.0, "1:05"}, TimeCase{63.0, 0.0, "1:03"},
+                                           TimeCase{70.0, 0.0, "1:10"},
+                                           TimeCase{10.0, 10.0, "0:00"},
+                                           TimeCase{10.0, 10.5, "0:00"}));
 
 TEST(PauseListTest, UpOnFirstEntryWrapsToLastAnd416Down) {
     int selected = 0;

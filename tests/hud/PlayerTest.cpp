@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "formats/PlayerStat.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
 #include "hud/HealthBar.h"
@@ -117,6 +118,29 @@ TEST_F(PlayerTest, LaneButtonsJudgeLikeKeys) {
     EXPECT_TRUE(song->player1NotesObjects[3].empty());
     player->leftHasClicked(); // empty lane, ghost tapping off
     EXPECT_EQ(health->playerOneStats.missedHits, 1);
+}
+
+TEST_F(PlayerTest, WhilePausedNeitherKeysNorLaneButtonsAreJudged) {
+    AddNote(1, 1, Now() + 50.0f);  // in the window
+    AddNote(1, 2, Now() + 400.0f); // a press on this lane would be a miss
+    song->PauseSong();
+    Step(1);
+    const PlayerStat before = health->playerOneStats;
+    const int hp = health->hp;
+    for (int key : {Player::downArrowKey, Player::upArrowKey, Player::secLeftArrowKey}) {
+        Press(key);
+        Release(key);
+    }
+    player->upHasClicked();
+    player->downHasClicked();
+    EXPECT_EQ(health->playerOneStats, before);
+    EXPECT_EQ(health->hp, hp);
+    EXPECT_EQ(song->player1NotesObjects[1].size(), 1u);
+    EXPECT_EQ(song->player1NotesObjects[2].size(), 1u);
+    // Once the song goes on, the same press hits again.
+    song->ContinueSong();
+    Press(Player::downArrowKey);
+    EXPECT_EQ(health->playerOneStats.hitNotes, 1);
 }
 
 TEST_F(GameplayRig, ALaneButtonBeforeTheFirstRefreshIsIgnored) {

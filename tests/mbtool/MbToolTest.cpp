@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 using Marrowbeat::MbTool;
 
@@ -57,10 +60,12 @@ TEST_F(MbToolTest, BadInputExitsWithOneAndUsageWithTwo) {
         int code;
         const char *errPart;
     };
-    std::string bad = File("bad.json", "{\"song\":{\"notes\":[{\"sectionNotes\":[[1,-1,0]]}]}}");
+    std::string bad =
+        File("bad.json", "{\"song\":{\"bpm\":120,\"notes\":[{\"sectionNotes\":[[1,-1,0]]}]}}");
     std::string broken = File("broken.json", "{\"song\":");
     std::string noBpm =
-        File("nobpm.json", "{\"song\":{\"notes\":[{\"sectionNotes\":[],\"changeBPM\":true}]}}");
+        File("nobpm.json",
+             "{\"song\":{\"bpm\":120,\"notes\":[{\"sectionNotes\":[],\"changeBPM\":true}]}}");
     std::string junk = File("junk.dat", "junk");
     const Case cases[] = {
         {{"chart-check", bad}, MbTool::kBadInput, "Invalid note data."},
@@ -121,10 +126,91 @@ TEST_F(MbToolTest, CharacterReadAndChartRoundtrip) {
     std::string in =
         File("in.json", R"({"song":{"bpm":120,"notes":[{"sectionNotes":[[1.50,2,0,9]]}]}})");
     ASSERT_EQ(Run({"chart-roundtrip", in, Path("out.json")}), MbTool::kOk) << err_.str();
-    EXPECT_NE(out_.str().find("Compiled! Saving to " + Path("out.json")), std::string::npos);
+    // Nothing but errors reaches the terminal.
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), "");
     std::ifstream back(Path("out.json"));
     std::string text((std::istreambuf_iterator<char>(back)), {});
     EXPECT_NE(text.find(R"("sectionNotes":[[1.50,2,0]],"bpm":120)"), std::string::npos) << text;
+}
+
+TEST_F(MbToolTest, ChartErrorsNameTheFileLineAndColumn) {
+    struct Case {
+        const char *text;
+        const char *expected; // after "FILE:"
+    };
+    const Case cases[] = {
+        // A note with two numbers: at the note.
+        {"{\"song\":{\"bpm\":120,\"notes\":[\n{\"sectionNotes\":[[0,1,0],\n  [5,2]]}]}}",
+         ":3:3: song.notes[0].sectionNotes[1]: a note has 2 numbers; expected [time, type, "
+         "length]"},
+        // No tempo, a tempo of 0 and a negative one: at the field, or at "song" without it.
+        {"{\"song\":{\"notes\":[]}}", ":1:9: \"song.bpm\" is 0"},
+        {"{\"song\":{\"notes\":[],\n\"bpm\":0}}", ":2:7: \"song.bpm\" is 0"},
+        {"{\"song\":{\"bpm\":-90,\"notes\":[]}}", ":1:16: \"song.bpm\" is -90"},
+        // A tempo change to 0.
+        {"{\"song\":{\"bpm\":120,\"notes\":[{\"sectionNotes\":[]},\n"
+         "{\"sectionNotes\":[],\"changeBPM\":true,\"bpm\":0}]}}",
+         ":2:43: \"song.notes[1].bpm\" is 0"},
+        // A negative note type: at the type.
+        {"{\"song\":{\"bpm\":120,\"notes\":[{\"sectionNotes\":[\n[100, -3, 0]]}]}}",
+         ":2:7: section 0, note 0: Invalid note data. (type -3)"},
+        // A null section.
+        {"{\"song\":{\"bpm\":120,\"notes\":[{\"sectionNotes\":[]},\n  null]}}",
+         ":2:3: section 1: Song Root is null."},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string file = File("c" + std::to_string(n++) + ".json", c.text);
+        EXPECT_EQ(Run({"chart-check", file}), MbTool::kBadInput) << c.text;
+        EXPECT_NE(err_.str().find(file + c.expected), std::string::npos)
+            << err_.str() << "\nexpected " << c.expected;
+    }
+}
+
+TEST_F(MbToolTest, LibraryWithoutANameIsAUsageError) {
+    const std::string stats = Path("s.dat");
+    for (const auto &args : std::vector<std::vector<std::string>>{
+             {"--library"},
+             {"--library", ""},
+             {"--library", "stats-write", stats, "1", "2", "3", "4", "5", "6", "7"}}) {
+        EXPECT_EQ(Run(args), MbTool::kUsage);
+        EXPECT_NE(err_.str().find("--library needs a NAME"), std::string::npos) << err_.str();
+    }
+    EXPECT_FALSE(std::filesystem::exists(stats));
+}
+
+TEST_F(MbToolTest, ReadsStandardInputAndPipes) {
+    const std::string chart = R"({"song":{"bpm":120,"notes":[{"sectionNotes":[[0,1,0]]}]}})";
+    std::istringstream in(chart);
+    out_.str("");
+    ASSERT_EQ(MbTool::Run({"chart-check", "-"}, in, out_, err_), MbTool::kOk) << err_.str();
+    EXPECT_NE(out_.str().find(R"("player2":{"notes":1,)"), std::string::npos) << out_.str();
+    std::istringstream broken("{\"song\":");
+    err_.str("");
+    EXPECT_EQ(MbTool::Run({"chart-check", "-"}, broken, out_, err_), MbTool::kBadInput);
+    EXPECT_NE(err_.str().find("<stdin>:1:"), std::string::npos) << err_.str();
+
+    // A named pipe, as a shell's process substitution gives.
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << chart; });
+    const int code = Run({"chart-check", fifo});
+    writer.join();
+    EXPECT_EQ(code, MbTool::kOk) << err_.str();
+    EXPECT_NE(out_.str().find(R"("sections":1)"), std::string::npos) << out_.str();
+
+    EXPECT_EQ(Run({"chart-check", dir_.string()}), MbTool::kBadInput);
+    EXPECT_NE(err_.str().find("is a folder"), std::string::npos) << err_.str();
+}
+
+TEST_F(MbToolTest, HoldPiecesAreCappedAsTheGameCapsThem) {
+    // Tempo 100: a step is 150 ms; a hold of 10^12 ms would be billions of pieces.
+    std::string chart = File("long.json", R"({"song":{"bpm":100,"notes":[
+        {"mustHitSection":true,"sectionNotes":[[0,0,1000000000000],[10,1,300]]}]}})");
+    ASSERT_EQ(Run({"chart-check", chart}), MbTool::kOk) << err_.str();
+    EXPECT_NE(out_.str().find(R"("player1":{"notes":2,"holdPieces":1000002})"), std::string::npos)
+        << out_.str();
 }
 
 } // namespace

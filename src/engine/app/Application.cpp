@@ -1,7 +1,9 @@
 // The frame loop: platform start-up, the clock, every frame phase in order, shut-down.
 #include "engine/app/Application.h"
 
+#include "engine/app/EventFeed.h"
 #include "engine/app/FrameHooks.h"
+#include "engine/app/Screen.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
@@ -11,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Signals.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -43,6 +46,8 @@ struct AppState {
     std::vector<std::pair<double, std::string>> screenshots;
     size_t nextScreenshot = 0;
     bool focused = true;
+    // This frame's platform events (kept to reuse the storage).
+    std::vector<Platform::Event> events;
 };
 
 AppState &S() {
@@ -111,10 +116,21 @@ bool Application::Init(const AppConfig &config) {
     Input::ResetAll();
 
     std::string error;
-    if (!Platform::InitVideo(config.headless, config.windowTitle, error)) {
+    Platform::VideoConfig video;
+    video.headless = config.headless;
+    video.title = config.windowTitle;
+    video.canvasWidth = Screen::kLogicalWidth;
+    video.canvasHeight = Screen::kLogicalHeight;
+    if (!Platform::InitVideo(video, error)) {
         Log::Error("Cannot start the display: " + error);
         return false;
     }
+    int windowWidth = 0;
+    int windowHeight = 0;
+    Platform::WindowSize(windowWidth, windowHeight);
+    Screen::SetWindowSize(windowWidth, windowHeight);
+    // After the display is up, so that these handlers replace the ones SDL installs.
+    Platform::WatchTerminationSignals(1.0);
     // Drawing, animation and audio plug their frame phases in here.
     RenderSystem::Install();
     s.initialised = true;
@@ -183,9 +199,11 @@ bool Application::Step() {
 
     // Input: last frame's edges end, then this frame's events arrive.
     InputState::BeginFrame();
-    Platform::PollResult poll;
-    Platform::PollEvents(poll);
-    if (poll.quitRequested) {
+    s.events.clear();
+    Platform::PollEvents(s.events);
+    detail::FeedResult poll;
+    detail::FeedEvents(s.events, poll);
+    if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
     }
     if (poll.focusLost) {

@@ -29,6 +29,11 @@ State &S() {
     return *state;
 }
 
+// The sound card's thread asks for the next block.
+void FillFromMixer(void *user, float *samples, int frames) {
+    static_cast<AudioMixer *>(user)->Mix(samples, frames);
+}
+
 } // namespace
 
 void AudioSystem::Init(AudioBackend wanted) {
@@ -39,7 +44,17 @@ void AudioSystem::Init(AudioBackend wanted) {
     s.mixedSinceBase = 0;
     if (wanted == AudioBackend::Device) {
         std::string error;
-        if (Platform::AudioDevice::Open(s.mixer, &error)) {
+        Platform::AudioFormat format;
+        format.sampleRate = AudioMixer::kSampleRate;
+        format.channels = AudioMixer::kChannels;
+        // 512 frames: about 11 ms a callback, small enough for a tight song clock.
+        format.bufferFrames = 512;
+        if (Platform::AudioDevice::Open(format, &FillFromMixer, &s.mixer, &error)) {
+            const Platform::AudioDeviceInfo info = Platform::AudioDevice::info();
+            Log::Info("Audio device: " + std::to_string(info.sampleRate) + " Hz, " +
+                      std::to_string(info.bufferFrames) + " frames a buffer (" +
+                      std::to_string(static_cast<int>(info.bufferSeconds() * 1000.0 + 0.5)) +
+                      " ms)");
             s.backend = AudioBackend::Device;
             return;
         }
@@ -58,6 +73,12 @@ void AudioSystem::Shutdown() {
     s.backend = AudioBackend::None;
     s.capture = nullptr;
     ++s.generation;
+}
+
+AudioOutputInfo AudioSystem::outputInfo() {
+    if (S().backend == AudioBackend::Device)
+        return Platform::AudioDevice::info();
+    return {};
 }
 
 AudioBackend AudioSystem::backend() {

@@ -1,6 +1,8 @@
 // Chooses the audio backend (sound card or manual), owns the mixer and runs its frame steps.
 #pragma once
 
+#include "engine/platform/AudioDevice.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,12 +20,18 @@ enum class AudioBackend {
     Manual,
 };
 
+// The sound card's format once open: sample rate, channels, and the frames of each buffer it
+// asks for (bufferSeconds(): the least output latency the buffer adds).
+using AudioOutputInfo = Platform::AudioDeviceInfo;
+
 class AudioSystem final {
 public:
     // Device falls back to Manual (with a warning) when no sound card can be opened.
     static void Init(AudioBackend wanted);
     static void Shutdown();
     static AudioBackend backend();
+    // The open sound card's format; zeros for the manual backend and when none is open.
+    static AudioOutputInfo outputInfo();
     static AudioMixer &mixer();
 
     // Start of a frame: the manual backend mixes every sample up to the engine clock's

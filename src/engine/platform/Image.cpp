@@ -1,10 +1,15 @@
 #include "engine/platform/Image.h"
 
+#include "engine/platform/ImageLimits.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace Engine::Platform {
 namespace {
@@ -18,6 +23,12 @@ void InitImage() {
 
 bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::string &error) {
     InitImage();
+    // Test hook: stands for a decoder that never finishes, so that the tests can show that
+    // SIGTERM still ends the game.
+    static const bool stall = std::getenv("MB_TEST_STALL_IMAGE_DECODE") != nullptr;
+    while (stall) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (bytes == nullptr || size == 0) {
         error = "empty image data";
         return false;
@@ -26,9 +37,17 @@ bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::strin
         error = "image data too large";
         return false;
     }
+    // The decoders trust what a file says about itself; a lying chunk length once kept one
+    // busy for ever. Only files whose structure and size check out reach them.
+    ImageHeader header;
+    if (!CheckImageHeader(bytes, size, header, error)) {
+        return false;
+    }
     // SDL keeps its error text per thread, so decoders on several threads do not mix them.
     SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    SDL_Surface *loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface *loaded =
+        rw != nullptr ? IMG_LoadTyped_RW(rw, 1, header.kind == ImageKind::Png ? "PNG" : "JPG")
+                      : nullptr;
     if (loaded == nullptr) {
         error = std::string("not a readable PNG or JPEG image (") + IMG_GetError() + ")";
         return false;
@@ -37,6 +56,12 @@ bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::strin
     SDL_FreeSurface(loaded);
     if (converted == nullptr) {
         error = SDL_GetError();
+        return false;
+    }
+    if (static_cast<uint32_t>(converted->w) != header.width ||
+        static_cast<uint32_t>(converted->h) != header.height) {
+        SDL_FreeSurface(converted);
+        error = "the decoded image does not have the size its header gives";
         return false;
     }
     out.width = converted->w;

@@ -409,6 +409,14 @@ bool SettingsStore::HasKey(std::string_view key) {
     return s.values.find(key) != s.values.end();
 }
 
+bool SettingsStore::HasInt(std::string_view key) {
+    return Lookup<int>(key).has_value();
+}
+
+bool SettingsStore::HasFloat(std::string_view key) {
+    return Lookup<float>(key).has_value();
+}
+
 void SettingsStore::DeleteKey(std::string_view key) {
     StoreState &s = Loaded();
     auto it = s.values.find(key);

@@ -29,6 +29,9 @@ public:
     static void SetFloat(std::string_view key, float value);
     static void SetString(std::string_view key, std::string_view value);
     static bool HasKey(std::string_view key);
+    // Whether the key holds a value of that type.
+    static bool HasInt(std::string_view key);
+    static bool HasFloat(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 

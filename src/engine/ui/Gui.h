@@ -5,3 +5,5 @@
 #pragma once
 
 #include <imgui.h>
+// std::string text fields (ImGui::InputText on a std::string), used by the tools.
+#include <imgui_stdlib.h>

@@ -2,11 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -87,6 +97,72 @@ TEST_F(HeadlessRunTest, AnInputScriptOverTheLimitIsRefusedClearly) {
     }
     EXPECT_EQ(Run("--frames 5 --script '" + dir + "/big.txt'"), 2);
     EXPECT_NE(Output().find("64 MiB"), std::string::npos) << Output();
+}
+
+// Starts the game with extra environment, sends it SIGTERM after a second and returns its
+// wait status and how long it took to end after the signal.
+std::pair<int, double> TerminateAfterASecond(const std::string &dir, const char *extraEnv) {
+    std::vector<std::string> args = {kExe, "--headless", "--data-dir",
+                                     dir,  "--frames",   "100000000"};
+    std::vector<char *> argv;
+    for (auto &a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char **e = environ; *e != nullptr; ++e) {
+        envText.emplace_back(*e);
+    }
+    if (extraEnv != nullptr) {
+        envText.emplace_back(extraEnv);
+    }
+    std::vector<char *> envp;
+    for (auto &e : envText) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/out.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, kExe, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return {-1, 0.0};
+    }
+    // Long enough to be past start-up and inside the stuck decode.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(pid, SIGTERM);
+    auto sent = std::chrono::steady_clock::now();
+    int status = -1;
+    double waited = 0.0;
+    while (waited < 10.0) {
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        if (done == pid) {
+            return {status, waited};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return {-1, waited};
+}
+
+TEST_F(HeadlessRunTest, SigtermEndsAGameStuckInADecode) {
+    auto [status, seconds] = TerminateAfterASecond(dir, "MB_TEST_STALL_IMAGE_DECODE=1");
+    // The watchdog, not the default action, ended it: an exit status of 128 + SIGTERM.
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_LT(seconds, 2.0);
+}
+
+TEST_F(HeadlessRunTest, SigtermEndsARunningGameCleanly) {
+    auto [status, seconds] = TerminateAfterASecond(dir, nullptr);
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Output();
+    EXPECT_LT(seconds, 2.0);
 }
 
 TEST_F(HeadlessRunTest, ScriptQuitEndsTheRunEarly) {

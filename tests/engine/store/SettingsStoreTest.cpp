@@ -109,6 +109,12 @@ TEST(SettingsStoreTest, MissingKeysAndOtherTypesGiveTheDefault) {
     EXPECT_EQ(SettingsStore::GetString("absent"), "");
     EXPECT_TRUE(SettingsStore::HasKey("name"));
     EXPECT_FALSE(SettingsStore::HasKey("absent"));
+    EXPECT_TRUE(SettingsStore::HasInt("count"));
+    EXPECT_FALSE(SettingsStore::HasInt("name"));
+    EXPECT_FALSE(SettingsStore::HasInt("volume"));
+    EXPECT_TRUE(SettingsStore::HasFloat("volume"));
+    EXPECT_FALSE(SettingsStore::HasFloat("count"));
+    EXPECT_FALSE(SettingsStore::HasFloat("absent"));
     // Setting another type replaces the value.
     SettingsStore::SetInt("name", 5);
     EXPECT_EQ(SettingsStore::GetInt("name"), 5);

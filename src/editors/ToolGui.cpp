@@ -1,0 +1,203 @@
+#include "editors/ToolGui.h"
+
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/ImGuiLayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+namespace Marrowbeat {
+
+namespace {
+
+std::map<std::string, Engine::Rect, std::less<>> &Rects() {
+    static std::map<std::string, Engine::Rect, std::less<>> rects;
+    return rects;
+}
+
+std::string JoinWords(const std::vector<std::string> &words) {
+    std::string out;
+    for (const std::string &w : words) {
+        out += (out.empty() ? "" : " ") + w;
+    }
+    return out;
+}
+
+} // namespace
+
+void ToolGui::RegisterScriptCommand() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    Engine::InputScript::AddCommand(
+        "gui",
+        [](const std::vector<std::string> &args) {
+            const std::string label =
+                JoinWords(std::vector<std::string>(args.begin() + 1, args.end()));
+            const std::optional<Engine::Rect> rect = ItemRect(label);
+            if (!rect) {
+                Engine::Log::Error("gui click: no item \"" + label + "\" on screen");
+                return;
+            }
+            const Engine::Vec2 at{rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f};
+            Engine::Input::QueueMouseMove(at);
+            Engine::Input::QueueMouseButton(0, true, at);
+            Engine::Input::QueueMouseButton(0, false, at);
+        },
+        [](const std::vector<std::string> &args) {
+            if (args.size() < 2 || args[0] != "click") {
+                throw std::invalid_argument("expected \"gui click LABEL\"");
+            }
+        });
+}
+
+void ToolGui::Track(std::string_view label) {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    Rects()[std::string(label)] = Engine::Rect(min.x, min.y, max.x - min.x, max.y - min.y);
+}
+
+std::optional<Engine::Rect> ToolGui::ItemRect(std::string_view label) {
+    auto it = Rects().find(label);
+    if (it == Rects().end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void ToolGui::Forget() {
+    Rects().clear();
+}
+
+bool ToolGui::Button(const char *label, float width) {
+    const bool pressed = ImGui::Button(label, ImVec2(width, 0));
+    Track(label);
+    return pressed;
+}
+
+bool ToolGui::Field(const char *label, std::string *text, float width) {
+    if (width > 0) {
+        ImGui::SetNextItemWidth(width);
+    }
+    const bool enter = ImGui::InputText(
+        label, text, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+    Track(label);
+    return enter || ImGui::IsItemDeactivatedAfterEdit();
+}
+
+bool ToolGui::Check(const char *label, bool *value) {
+    const bool changed = ImGui::Checkbox(label, value);
+    Track(label);
+    return changed;
+}
+
+bool ToolGui::Combo(const char *label, int *index, const std::vector<std::string> &choices,
+                    float width) {
+    if (width > 0) {
+        ImGui::SetNextItemWidth(width);
+    }
+    const bool valid = *index >= 0 && *index < static_cast<int>(choices.size());
+    const char *preview = valid ? choices[static_cast<std::size_t>(*index)].c_str() : "";
+    bool chosen = false;
+    const bool open = ImGui::BeginCombo(label, preview);
+    Track(label);
+    if (open) {
+        for (int i = 0; i < static_cast<int>(choices.size()); ++i) {
+            const std::string &choice = choices[static_cast<std::size_t>(i)];
+            ImGui::PushID(i);
+            if (ImGui::Selectable(choice.c_str(), i == *index)) {
+                *index = i;
+                chosen = true;
+            }
+            ImGui::PopID();
+            Track(std::string(label) + "/" + choice);
+        }
+        ImGui::EndCombo();
+    }
+    return chosen;
+}
+
+std::optional<float> ToolGui::ParseFloat(const std::string &text) {
+    const char *begin = text.c_str();
+    while (*begin == ' ') {
+        ++begin;
+    }
+    if (*begin == '\0') {
+        return std::nullopt;
+    }
+    char *end = nullptr;
+    const float v = std::strtof(begin, &end);
+    while (end != nullptr && *end == ' ') {
+        ++end;
+    }
+    if (end == begin || end == nullptr || *end != '\0' || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<int> ToolGui::ParseInt(const std::string &text) {
+    const char *begin = text.c_str();
+    while (*begin == ' ') {
+        ++begin;
+    }
+    if (*begin == '\0') {
+        return std::nullopt;
+    }
+    char *end = nullptr;
+    const long v = std::strtol(begin, &end, 10);
+    while (end != nullptr && *end == ' ') {
+        ++end;
+    }
+    if (end == begin || end == nullptr || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) {
+        return std::nullopt;
+    }
+    return static_cast<int>(v);
+}
+
+std::string ToolGui::Format3(float value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(value));
+    std::string s = buffer;
+    while (!s.empty() && s.back() == '0') {
+        s.pop_back();
+    }
+    if (!s.empty() && s.back() == '.') {
+        s.pop_back();
+    }
+    if (s == "-0") {
+        s = "0";
+    }
+    return s;
+}
+
+void ToolGui::ApplyStyle() {
+    ImGuiStyle &style = ImGui::GetStyle();
+    style.WindowRounding = 4.0f;
+    style.FrameRounding = 3.0f;
+    style.ItemSpacing = ImVec2(8, 6);
+    style.FramePadding = ImVec2(6, 4);
+    style.Colors[ImGuiCol_WindowBg] = ImVec4(0.08f, 0.07f, 0.11f, 0.94f);
+}
+
+bool ToolGui::WantsMouse() {
+    // Inside the frame ImGui has already looked at where the pointer is now.
+    if (Engine::ImGuiLayer::inFrame()) {
+        return ImGui::GetIO().WantCaptureMouse;
+    }
+    return Engine::ImGuiLayer::wantsMouse();
+}
+
+bool ToolGui::WantsText() {
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput;
+}
+
+} // namespace Marrowbeat

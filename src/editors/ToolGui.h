@@ -1,0 +1,53 @@
+// The tools' Dear ImGui widgets: fields that select their text on focus and apply on Return,
+// and a record of where each labelled item was drawn, which input scripts click by label.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Marrowbeat {
+
+class ToolGui final {
+public:
+    ToolGui() = delete;
+
+    // Once per process: the "gui click LABEL" input-script command, which moves the mouse to
+    // the centre of the item drawn last under that label and clicks the left button there.
+    static void RegisterScriptCommand();
+
+    // Remembers the rectangle of the item just drawn under this label.
+    static void Track(std::string_view label);
+    // Where the item was drawn last (screen pixels: x, y of the top-left corner, width,
+    // height), if it was.
+    static std::optional<Engine::Rect> ItemRect(std::string_view label);
+    // Forgets every rectangle (a tool scene starts).
+    static void Forget();
+
+    static bool Button(const char *label, float width = 0.0f);
+    // A one-line text field; true when Return was pressed in it or it lost focus after an
+    // edit (the moment to apply its text).
+    static bool Field(const char *label, std::string *text, float width = 0.0f);
+    static bool Check(const char *label, bool *value);
+    // A dropdown; each choice is tracked as "LABEL/CHOICE". True when a choice was made.
+    static bool Combo(const char *label, int *index, const std::vector<std::string> &choices,
+                      float width = 0.0f);
+
+    // A text field parsed as a number; nothing for text that is not one (or not finite).
+    static std::optional<float> ParseFloat(const std::string &text);
+    static std::optional<int> ParseInt(const std::string &text);
+    // The value with at most three decimals, without trailing zeros ("1.5", "-2", "0.333").
+    static std::string Format3(float value);
+
+    // The shared look of the tools (called before drawing each frame; cheap).
+    static void ApplyStyle();
+    // Whether Dear ImGui has the pointer or a text field the keyboard: the scene's own
+    // mouse and key handling should then stay out.
+    static bool WantsMouse();
+    static bool WantsText();
+};
+
+} // namespace Marrowbeat

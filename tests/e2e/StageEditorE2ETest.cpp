@@ -1,0 +1,148 @@
+// The stage editor end to end: a stage made from two images and one sheet by scripted
+// clicks, typing and drags, exported, and built again by the stage loader.
+#include "characters/TestImages.h"
+#include "common/EngineFixture.h"
+#include "e2e/ToolsRun.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Scene.h"
+#include "stages/Level.h"
+#include "stages/RuntimeLevelObject.h"
+#include "stages/StageLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using MbTest::ToolScript;
+
+std::string Sheet(const std::string &image) {
+    std::string xml = "<TextureAtlas imagePath=\"" + image + "\">\n";
+    const char *names[] = {"idle0", "idle1", "idle2", "hey0", "hey1"};
+    for (int i = 0; i < 5; ++i) {
+        xml += "  <SubTexture name=\"" + std::string(names[i]) + "\" x=\"" +
+               std::to_string(i * 40) + "\" y=\"0\" width=\"40\" height=\"60\"/>\n";
+    }
+    return xml + "</TextureAtlas>\n";
+}
+
+class StageEditorE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(MB_BINARY_DIR) / "e2e-tools" / info->name();
+        fs::remove_all(root);
+        images = root / "art";
+        sheets = root / "sheets";
+        out = root / "stage-out";
+        MbTest::WriteBytes(images / "wall.png", MbTest::SolidPng(200, 100, {40, 90, 200, 255}));
+        MbTest::WriteBytes(images / "floor.png", MbTest::SolidPng(300, 50, {90, 200, 60, 255}));
+        MbTest::WriteBytes(sheets / "dancer-sheet.png", MbTest::SolidPng(200, 60));
+        MbTest::WriteText(sheets / "dancer.xml", Sheet("dancer-sheet.png"));
+        fs::create_directories(out);
+    }
+
+    // Add an object, give it an image through the picker and place it.
+    static void AddImage(ToolScript &s, const fs::path &image, const std::string &x,
+                         const std::string &y) {
+        s.Click("Add object").Click("Load image").Type("Path", image.string());
+        s.Type("X", x).Type("Y", y);
+    }
+
+    fs::path root, images, sheets, out;
+};
+
+const Marrowbeat::ExportableLevelObject *Find(const Marrowbeat::Level &level,
+                                              const std::string &image) {
+    for (const auto &piece : level.levelObjects) {
+        if (piece.imageName == image) {
+            return &piece;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(StageEditorE2ETest, TwoImagesAndASheetExportAFolderTheStageLoaderBuilds) {
+    ToolScript s;
+    AddImage(s, images / "wall.png", "1.5", "-2");
+    s.Type("Scale X", "2").Type("Scale Y", "1.5").Type("Layer", "3");
+    AddImage(s, images / "floor.png", "-4", "-3");
+    // The floor is deleted and brought back by undo, at its place with its image.
+    s.Key("Delete").Ctrl("z");
+    s.Click("Add object").Type("Sheet name", "dancer").Click("Load sheet");
+    s.Type("Path", sheets.string());
+    s.Click("Animation").Click("Animation/hey").Click("Set default");
+    s.Type("X", "0.5").Type("Y", "0");
+    // The player's marker, at (3, -2.5) on screen (856, 540), dragged one unit right, one up.
+    s.Drag(856, 540, 928, 468);
+    s.Click("Export").Type("Path", out.string());
+    const MbTest::ToolRun run = MbTest::RunTool(
+        root, "StageEditor", s, {s.ShotAtEnd((root / "stage-editor.png").string())});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("undo: delete Object 2")) << run.log;
+    EXPECT_TRUE(run.Has("Select Export Path: True")) << run.log;
+
+    // The folder is a whole stage: stage.json, both images, the sheet image and its atlas
+    // named after the image.
+    for (const char *file :
+         {"stage.json", "wall.png", "floor.png", "dancer-sheet.png", "dancer-sheet.xml"}) {
+        EXPECT_TRUE(fs::exists(out / file)) << file << "\n" << run.log;
+    }
+    const Marrowbeat::Level level = Marrowbeat::Level::Load((out / "stage.json").string());
+    ASSERT_EQ(level.levelObjects.size(), 3u) << run.log;
+    const auto *wall = Find(level, "wall.png");
+    const auto *floor = Find(level, "floor.png");
+    const auto *dancer = Find(level, "dancer-sheet.png");
+    ASSERT_TRUE(wall && floor && dancer) << run.log;
+    EXPECT_EQ(wall->_position, (Marrowbeat::SerializableVector2{1.5f, -2.0f}));
+    EXPECT_EQ(wall->_scale, (Marrowbeat::SerializableVector2{2.0f, 1.5f}));
+    EXPECT_EQ(wall->layer, 3);
+    EXPECT_FALSE(wall->hasAnimation);
+    EXPECT_EQ(floor->_position, (Marrowbeat::SerializableVector2{-4.0f, -3.0f}));
+    EXPECT_EQ(floor->_scale, (Marrowbeat::SerializableVector2{1.0f, 1.0f}));
+    EXPECT_TRUE(dancer->hasAnimation);
+    EXPECT_EQ(dancer->defID, 1);
+    EXPECT_EQ(dancer->_position, (Marrowbeat::SerializableVector2{0.5f, 0.0f}));
+    EXPECT_EQ(level.bfPos, (Marrowbeat::SerializableVector2{4.0f, -1.5f}));
+    EXPECT_EQ(level.gfPos, (Marrowbeat::SerializableVector2{0.0f, -2.0f}));
+    EXPECT_EQ(level.enemyPos, (Marrowbeat::SerializableVector2{-3.0f, -2.5f}));
+    EXPECT_EQ(level.enemyCamPos, (Marrowbeat::SerializableVector2{-2.0f, 0.0f}));
+    EXPECT_EQ(level.bfCamPos, (Marrowbeat::SerializableVector2{2.0f, 0.0f}));
+
+    // The stage loader builds the folder as it stands.
+    MbTest::HeadlessEngine engine;
+    ASSERT_TRUE(engine.ok());
+    ASSERT_TRUE(Marrowbeat::StageLoader::LoadStage(level, out.string()));
+    int still = 0;
+    int animated = 0;
+    for (const auto &o : Engine::SceneManager::GetActiveScene().objects()) {
+        if (o->name != "No Name Sad") {
+            continue;
+        }
+        auto *renderer = o->GetComponent<Engine::SpriteRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->sprite);
+        if (auto *piece = o->GetComponent<Marrowbeat::RuntimeLevelObject>()) {
+            ++animated;
+            EXPECT_EQ(piece->anims, (std::vector<std::string>{"idle", "hey"}));
+            EXPECT_EQ(piece->defAnim, 1);
+            EXPECT_EQ(o->transform().localPosition, Engine::Vec3(0.5f, 0.0f, 0.0f));
+        } else if (renderer->sprite->name == "wall.png") {
+            ++still;
+            EXPECT_EQ(o->transform().localPosition, Engine::Vec3(1.5f, -2.0f, 0.0f));
+            EXPECT_EQ(o->transform().localScale, Engine::Vec3(2.0f, 1.5f, 1.0f));
+            EXPECT_EQ(renderer->sortingOrder, 3);
+        } else {
+            ++still;
+            EXPECT_EQ(renderer->sprite->name, "floor.png");
+            EXPECT_EQ(o->transform().localPosition, Engine::Vec3(-4.0f, -3.0f, 0.0f));
+        }
+    }
+    EXPECT_EQ(still, 2);
+    EXPECT_EQ(animated, 1);
+}
+
+} // namespace
