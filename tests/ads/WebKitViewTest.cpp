@@ -76,7 +76,8 @@ TEST_F(WebKitViewTest, ThePageLoadsShowsAndItsClickComesBackAsAMessage) {
 
     // The page cannot take the view to a local file.
     m.webViewObject->EvaluateJS("window.location.href = 'data:text/html,hello';");
-    EXPECT_TRUE(RunUntil([&] { return log.Contains(Engine::LogLevel::Warning, "Web view refused"); }));
+    EXPECT_TRUE(
+        RunUntil([&] { return log.Contains(Engine::LogLevel::Warning, "Web view refused"); }));
 
     ASSERT_TRUE(RunUntil([&] { return m.closeButton->interactable; }));
     m.closeButton->Press();

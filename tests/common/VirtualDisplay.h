@@ -46,8 +46,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {program, "-displayfd", "3", "-screen", "0", screen,
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {program, "-displayfd", "3",   "-screen", "0",
+                                         screen,  "-nolisten",  "tcp", "-noreset"};
         std::vector<char *> argv;
         for (auto &a : args) {
             argv.push_back(a.data());
