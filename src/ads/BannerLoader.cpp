@@ -46,11 +46,12 @@ std::string ImageRefusal(const std::vector<std::uint8_t> &bytes) {
     if (bytes.size() > BannerLoader::kMaxImageBytes) {
         return "the image is larger than 8 MiB";
     }
-    std::optional<ImageSize> size = ReadImageSize(bytes.data(), bytes.size());
+    std::optional<ImageSize> size = ImageHeader::ReadSize(bytes);
     if (!size) {
         return "the data is not a PNG or JPEG image";
     }
-    if (size->width > BannerLoader::kMaxImageSide || size->height > BannerLoader::kMaxImageSide) {
+    const auto side = static_cast<std::uint32_t>(BannerLoader::kMaxImageSide);
+    if (size->width > side || size->height > side) {
         return "the image is larger than 4096 pixels on a side (" + std::to_string(size->width) +
                "x" + std::to_string(size->height) + ")";
     }

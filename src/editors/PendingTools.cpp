@@ -18,9 +18,6 @@ void Empty() {
     cameraGo.AddComponent<Leave>();
 }
 } // namespace
-void ToolScenes::BuildCharacterEditor(Engine::Scene &) {
-    Empty();
-}
 void ToolScenes::BuildDialogueEditor(Engine::Scene &) {
     Empty();
 }

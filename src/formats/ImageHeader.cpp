@@ -1,91 +1,80 @@
 #include "formats/ImageHeader.h"
 
-#include <cstring>
-
 namespace Marrowbeat {
-
 namespace {
 
-std::uint32_t Big32(const std::uint8_t *p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
+uint32_t Big32(const uint8_t *p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-std::uint16_t Big16(const std::uint8_t *p) {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+uint32_t Big16(const uint8_t *p) {
+    return (uint32_t{p[0]} << 8) | p[1];
 }
 
-std::optional<ImageSize> PngSize(const std::uint8_t *bytes, std::size_t size) {
-    // Signature (8), chunk length (4), "IHDR" (4), width (4), height (4).
-    if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+} // namespace
+
+std::optional<ImageSize> ImageHeader::PngSize(std::span<const uint8_t> prefix) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (prefix.size() < kPngPrefix) {
         return std::nullopt;
     }
-    std::uint32_t w = Big32(bytes + 16);
-    std::uint32_t h = Big32(bytes + 20);
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) {
-        return std::nullopt;
-    }
-    return ImageSize{static_cast<int>(w), static_cast<int>(h)};
-}
-
-bool IsStartOfFrame(std::uint8_t marker) {
-    // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-}
-
-std::optional<ImageSize> JpegSize(const std::uint8_t *bytes, std::size_t size) {
-    std::size_t at = 2; // after SOI
-    while (at + 4 <= size) {
-        if (bytes[at] != 0xff) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (prefix[i] != kSignature[i]) {
             return std::nullopt;
         }
-        std::uint8_t marker = bytes[at + 1];
-        if (marker == 0xff) { // fill byte
+    }
+    // The first chunk must be IHDR, 13 bytes long.
+    if (Big32(&prefix[8]) != 13 || prefix[12] != 'I' || prefix[13] != 'H' || prefix[14] != 'D' ||
+        prefix[15] != 'R') {
+        return std::nullopt;
+    }
+    return ImageSize{Big32(&prefix[16]), Big32(&prefix[20])};
+}
+
+std::optional<ImageSize> ImageHeader::JpegSize(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+        return std::nullopt;
+    }
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) {
+            return std::nullopt;
+        }
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte before a marker
             ++at;
             continue;
         }
-        if (marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
-            at += 2; // markers without a length
+        // Markers without a length: TEM and the restart markers; an end of image ends it.
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
             continue;
         }
-        if (marker == 0xd9 || marker == 0xda) {
-            return std::nullopt; // end of image or scan data before any frame header
+        if (marker == 0xD9 || marker == 0xDA) {
+            return std::nullopt; // image data (or its end) before any frame header
         }
-        std::size_t length = Big16(bytes + at + 2);
+        const uint32_t length = Big16(&bytes[at + 2]);
         if (length < 2) {
             return std::nullopt;
         }
-        if (IsStartOfFrame(marker)) {
-            // length (2), precision (1), height (2), width (2)
-            if (length < 7 || at + 9 > size) {
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 9 > bytes.size()) {
                 return std::nullopt;
             }
-            int h = Big16(bytes + at + 5);
-            int w = Big16(bytes + at + 7);
-            if (w == 0 || h == 0) {
-                return std::nullopt;
-            }
-            return ImageSize{w, h};
+            return ImageSize{Big16(&bytes[at + 7]), Big16(&bytes[at + 5])};
         }
         at += 2 + length;
     }
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<ImageSize> ReadImageSize(const std::uint8_t *bytes, std::size_t size) {
-    static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes == nullptr) {
-        return std::nullopt;
+std::optional<ImageSize> ImageHeader::ReadSize(std::span<const uint8_t> bytes) {
+    if (auto png = PngSize(bytes)) {
+        return png;
     }
-    if (size >= sizeof png && std::memcmp(bytes, png, sizeof png) == 0) {
-        return PngSize(bytes, size);
-    }
-    if (size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) {
-        return JpegSize(bytes, size);
-    }
-    return std::nullopt;
+    return JpegSize(bytes);
 }
 
 } // namespace Marrowbeat
