@@ -43,6 +43,7 @@
 #include "hud/Player.h"
 #include "hud/RateObject.h"
 #include "hud/ResultsScreen.h"
+#include "mods/ModSong.h"
 #include "stages/StageSettings.h"
 
 #include <cmath>
@@ -116,7 +117,7 @@ void LoadSong::Start() {
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::currentWeekSong = Engine::SettingsStore::GetInt(
             "liveMod" + std::to_string(GlobalDataRudiv::selectedStage), 0);
-    } else {
+    } else if (!ModSong::BeginGameplay()) {
         if (const auto entry = BuiltInSongTable::Find(GlobalDataRudiv::songNameToLoad)) {
             GlobalDataRudiv::selectedStage = entry->week;
             GlobalDataRudiv::currentWeekSong = entry->index;
@@ -145,6 +146,10 @@ Engine::Routine LoadSong::LoadStage() {
     co_await Engine::NextFrame{};
     // Held by handle: the stage's static instance is not cleared when its scene goes.
     stage_ = Engine::Handle<StageSettings>(StageSettings::instance);
+    if (StageSettings *s = stage(); s != nullptr && !ModSong::ApplyToStage(*s)) {
+        QuitSong();
+        co_return;
+    }
     PlaySong();
 }
 

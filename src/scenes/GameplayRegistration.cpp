@@ -8,6 +8,7 @@
 #include "gameplay/JudgementLog.h"
 #include "hud/Player.h"
 #include "menus/MenuMenager.h"
+#include "mods/ModOptions.h"
 
 #include <cstdlib>
 
@@ -25,6 +26,7 @@ void RegisterGameplayScenes() {
                            "WEEK: start the week (0-10) in story mode, as the story menu would");
     CommandLine::AddOption("--judgement-log", true,
                            "FILE: write every hit, miss, pause and song end to FILE");
+    ModOptions::Register();
 }
 
 namespace {
@@ -46,6 +48,9 @@ bool pendingPlaySettings = false;
 
 bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
     using Engine::CommandLine;
+    if (!ModOptions::Apply(error)) {
+        return false;
+    }
     if (CommandLine::Has("--judgement-log")) {
         const std::string path = CommandLine::Value("--judgement-log");
         if (!JudgementLog::Open(path)) {
@@ -71,6 +76,9 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
             return false;
         }
         GlobalDataRudiv::isStoryMode = false;
+        if (!BuiltInSongTable::Find(title)) {
+            ModOptions::PrepareModPlay(title);
+        }
         GlobalDataRudiv::songNameToLoad = title;
         GlobalDataRudiv::selectedDifficulty = difficulty;
         Player::demoMode = CommandLine::Has("--bot");

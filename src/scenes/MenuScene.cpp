@@ -35,6 +35,7 @@
 #include "menus/TriggerWhitefade.h"
 #include "menus/WeekData.h"
 #include "menus/freeplayItem.h"
+#include "mods/ModsList.h"
 #include "scenes/OptionsPanels.h"
 
 namespace Marrowbeat {
@@ -151,6 +152,13 @@ void BuildTitle(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sele
     W::AddImage(prompt, "ui/menu/press-start.png").raycastTarget = false;
     shell.startText = Handle<Engine::Animator>(&W::AddAnimator(prompt, "ui/menu/press-start.json"));
 
+    // "Loading mods 12/100" while the mods load at start-up.
+    GameObject &progress = W::Node("ModProgress", root, {0.5f, 0.0f}, {0, 40}, {600, 40});
+    auto &progressText = W::AddText(progress, "", 26, W::kInk, kCenter);
+    progressText.raycastTarget = false;
+    shell.modProgress = Handle<Engine::Text>(&progressText);
+    progress.SetActive(false);
+
     GameObject &intro = W::Fill("Intro text", root);
     // The card starts hidden; its animation fades it in and out, the captions with it.
     auto &card = W::AddImage(intro, "ui/menu/intro.png", Color(1, 1, 1, 0));
@@ -219,6 +227,15 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
         });
     }
     ToolScenes::AddMainMenuEntry(root);
+    // The mods list entry, below the three.
+    auto &mods = W::MakeButton("ModsButton", root, {0.5f, 0.5f}, {0, -270}, {300, 72}, "Mods",
+                               [h = Handle<MainMenu>(&list)] {
+                                   if (auto *m = h.get()) {
+                                       m->selectedMenu = 3;
+                                       m->clickOk();
+                                   }
+                               });
+    list.modsButton = Handle<Engine::Image>(mods.gameObject().GetComponent<Engine::Image>());
     const Handle<MainMenu> h(&list);
     NavButtons(
         root,
@@ -563,6 +580,7 @@ void BuildMenuScene(Engine::Scene &scene) {
     GameObject &storyMenu = W::Fill("StoryModeMenu", canvas);
     GameObject &freeplayMenu = W::Fill("FreeplayMenu", canvas);
     GameObject &optionsMenu = W::Fill("OptionsMenu", canvas);
+    GameObject &modsMenu = W::Fill("ModsMenu", canvas);
 
     // The fade covers every panel, so it is built last (drawn on top).
     GameObject &fadeObject = W::Fill("BlackFade", canvas);
@@ -575,12 +593,14 @@ void BuildMenuScene(Engine::Scene &scene) {
     BuildStoryMode(storyMenu, shell, fade, *scroll);
     BuildFreeplay(freeplayMenu, shell, fade, *scroll);
     BuildOptions(optionsMenu, shell, *scroll);
+    ModsList::Build(modsMenu, shell, scroll);
 
     shell.startMenu = Handle<GameObject>(&startMenu);
     shell.mainMenu = Handle<GameObject>(&mainMenu);
     shell.storymodeMenu = Handle<GameObject>(&storyMenu);
     shell.freeplayMenu = Handle<GameObject>(&freeplayMenu);
     shell.optionsMenu = Handle<GameObject>(&optionsMenu);
+    shell.modsMenu = Handle<GameObject>(&modsMenu);
 }
 
 } // namespace Marrowbeat
