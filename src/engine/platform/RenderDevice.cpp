@@ -57,9 +57,28 @@ void SetTint(SDL_Texture *t, DrawColor c) {
     SDL_SetTextureAlphaMod(t, c.a);
 }
 
+SDL_RendererFlip Flip(bool flipX, bool flipY) {
+    return static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
+                                         (flipY ? SDL_FLIP_VERTICAL : 0));
+}
+
 SDL_Rect Whole(DrawRect r) {
     return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
             static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
+}
+
+// Copies src of the texture tinted by color with draw(renderer, texture, src rectangle), which
+// returns SDL's status; the tint is taken off again afterwards.
+template <typename Draw>
+bool CopyTinted(TextureId texture, DrawRect src, DrawColor color, Draw draw) {
+    SDL_Renderer *r = Current();
+    SDL_Texture *t = Find(texture);
+    if (r == nullptr || t == nullptr)
+        return false;
+    SetTint(t, color);
+    const int ok = draw(r, t, Whole(src));
+    SetTint(t, DrawColor{});
+    return ok == 0;
 }
 
 } // namespace
@@ -187,40 +206,25 @@ bool RenderDevice::DrawTriangles(TextureId texture, const DrawVertex *vertices, 
 
 bool RenderDevice::DrawRectangle(TextureId texture, DrawRect src, DrawRect dst, bool flipX,
                                  bool flipY, DrawColor color) {
-    SDL_Renderer *r = Current();
-    SDL_Texture *t = Find(texture);
-    if (r == nullptr || t == nullptr)
-        return false;
-    SetTint(t, color);
-    const SDL_Rect s = Whole(src);
-    // Whole pixels: the software renderer then copies rows without resampling when the
-    // size matches, several times faster; at 1280x720 nothing is lost.
-    const int x0 = static_cast<int>(std::lround(dst.x));
-    const int y0 = static_cast<int>(std::lround(dst.y));
-    const SDL_Rect d{x0, y0, static_cast<int>(std::lround(dst.x + dst.width)) - x0,
-                     static_cast<int>(std::lround(dst.y + dst.height)) - y0};
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    const int ok = flip == 0 ? SDL_RenderCopy(r, t, &s, &d)
-                             : SDL_RenderCopyEx(r, t, &s, &d, 0.0, nullptr,
-                                                static_cast<SDL_RendererFlip>(flip));
-    SetTint(t, DrawColor{});
-    return ok == 0;
+    return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
+        // Whole pixels: the software renderer then copies rows without resampling when the
+        // size matches, several times faster; at 1280x720 nothing is lost.
+        const int x0 = static_cast<int>(std::lround(dst.x));
+        const int y0 = static_cast<int>(std::lround(dst.y));
+        const SDL_Rect d{x0, y0, static_cast<int>(std::lround(dst.x + dst.width)) - x0,
+                         static_cast<int>(std::lround(dst.y + dst.height)) - y0};
+        const SDL_RendererFlip flip = Flip(flipX, flipY);
+        return flip == SDL_FLIP_NONE ? SDL_RenderCopy(r, t, &s, &d)
+                                     : SDL_RenderCopyEx(r, t, &s, &d, 0.0, nullptr, flip);
+    });
 }
 
 bool RenderDevice::DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect dst,
                                        double degrees, bool flipX, bool flipY, DrawColor color) {
-    SDL_Renderer *r = Current();
-    SDL_Texture *t = Find(texture);
-    if (r == nullptr || t == nullptr)
-        return false;
-    SetTint(t, color);
-    const SDL_Rect s = Whole(src);
-    const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    const int ok =
-        SDL_RenderCopyExF(r, t, &s, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SetTint(t, DrawColor{});
-    return ok == 0;
+    return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
+        const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
+        return SDL_RenderCopyExF(r, t, &s, &d, degrees, nullptr, Flip(flipX, flipY));
+    });
 }
 
 bool RenderDevice::ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba,
