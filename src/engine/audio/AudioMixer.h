@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Engine {
@@ -27,6 +28,13 @@ struct AudioVoice final {
     // A one-shot voice is dropped by the mixer when it finishes.
     bool oneShot = false;
     std::atomic<int64_t> position{0};
+    // The current run (from a start, a resume or a seek on), under the mixer's lock: the
+    // position it began at, the furthest position mixed, and the stream frame at which
+    // the voice's frame 0 would have been mixed; set once the run's first block is mixed.
+    int64_t runStart = 0;
+    int64_t runEnd = 0;
+    int64_t streamStart = 0;
+    bool runMixed = false;
 };
 
 class AudioMixer final {
@@ -66,6 +74,13 @@ public:
 
     // Frames mixed since the mixer was made (the device clock).
     int64_t framesMixed() const { return mixedFrames.load(); }
+    // Where in its clip the voice's listener is once the stream has been heard up to
+    // streamFrame (see AudioClock): inside the current run, never before its start nor
+    // past what was mixed of it, so a paused voice reads the position it stopped at.
+    double HeardPosition(const AudioVoice &voice, double streamFrame) const;
+    // The stream frame at which the voice's frame 0 is heard in its current run, once the
+    // run's first block has been mixed.
+    std::optional<int64_t> RunStreamStart(const AudioVoice &voice) const;
     std::size_t voiceCount() const;
 
 private:

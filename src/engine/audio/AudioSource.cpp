@@ -121,6 +121,21 @@ int64_t AudioSource::timeSamples() const {
     return voice_->position.load();
 }
 
+double AudioSource::HeardSamplesAt(int64_t ticks) const {
+    if (!voice_ || generation_ != AudioSystem::generation())
+        return 0.0;
+    return AudioSystem::mixer().HeardPosition(*voice_, AudioSystem::StreamFramesHeardAt(ticks));
+}
+
+std::optional<int64_t> AudioSource::TicksWhenHeard(int64_t sample) const {
+    if (!voice_ || generation_ != AudioSystem::generation())
+        return std::nullopt;
+    const std::optional<int64_t> start = AudioSystem::mixer().RunStreamStart(*voice_);
+    if (!start)
+        return std::nullopt;
+    return AudioSystem::TicksWhenStreamHeard(static_cast<double>(*start + sample));
+}
+
 float AudioSource::time() const {
     return static_cast<float>(static_cast<double>(timeSamples()) / AudioMixer::kSampleRate);
 }

@@ -8,6 +8,7 @@
 
 namespace Engine {
 
+class AudioClock;
 class AudioMixer;
 
 enum class AudioBackend {
@@ -56,6 +57,16 @@ public:
     static int64_t framesMixed();
     // Bumped whenever the backend stops or restarts; sources use it to forget old voices.
     static unsigned generation();
+
+    // The stream frame the listener has reached at an engine clock moment (ticks): the
+    // manual backend's is exact; the sound card's comes from the blocks it has taken and
+    // its latency (AudioClock). 0 with no backend.
+    static double StreamFramesHeardAt(int64_t ticks);
+    // The other way round: the engine clock moment (ticks) at which the listener reaches a
+    // stream frame (exact on the manual backend, estimated from now on the sound card).
+    static int64_t TicksWhenStreamHeard(double streamFrame);
+    // The sound card's clock (reports come from the device thread).
+    static AudioClock &deviceClock();
 };
 
 } // namespace Engine
