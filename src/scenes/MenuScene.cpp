@@ -559,6 +559,7 @@ void BuildMenuScene(Engine::Scene &scene) {
     Engine::AudioSource *scroll = nullptr;
     Sound("MenuMusic", &audio.transform(), "music/menu.ogg", &music);
     music->loop = true;
+    music->group = Engine::AudioGroup::Music;
     music->playOnAwake = true;
     Sound("SelectSound", &audio.transform(), "sounds/select.ogg", &select);
     Sound("BackSound", &audio.transform(), "sounds/back.ogg", &back);
