@@ -76,9 +76,6 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
             return false;
         }
         GlobalDataRudiv::isStoryMode = false;
-        if (!BuiltInSongTable::Find(title)) {
-            ModOptions::PrepareModPlay(title);
-        }
         GlobalDataRudiv::songNameToLoad = title;
         GlobalDataRudiv::selectedDifficulty = difficulty;
         Player::demoMode = CommandLine::Has("--bot");
@@ -123,6 +120,11 @@ void ApplyPendingPlaySettings() {
     pendingPlaySettings = false;
     // A song started from the command line skips the menu, so load what it would have.
     MenuMenager::LoadSettings();
+    // The mods too, when the title is not a built-in song (once the engine, and with it the
+    // data folder the log writes to, is up).
+    if (!GlobalDataRudiv::isStoryMode && !BuiltInSongTable::Find(GlobalDataRudiv::songNameToLoad)) {
+        ModOptions::PrepareModPlay(GlobalDataRudiv::songNameToLoad);
+    }
 }
 
 } // namespace Marrowbeat
