@@ -3,6 +3,7 @@
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/CommandLine.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
@@ -42,6 +43,19 @@ bool ParseDifficulty(const std::string &text, Diffuculty &out) {
 }
 
 bool pendingPlaySettings = false;
+// --story WEEK --bot: the bot plays every song of the week, not only the first (the end of
+// a song clears the bot flag). Dropped once the menu is back.
+bool botForTheWeek = false;
+int menuListener = -1;
+
+// "Tutorame, Spooky Stroll, ..." for the refusal of an unknown title.
+std::string SongTitles() {
+    std::string titles;
+    for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
+        titles += (i == 0 ? "" : ", ") + std::string(BuiltInSongTable::At(i).title);
+    }
+    return titles;
+}
 } // namespace
 
 bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
@@ -68,6 +82,11 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         const std::string title = CommandLine::Value("--play");
         if (title.empty()) {
             error = "--play needs a song title";
+            return false;
+        }
+        // A title of no song would play another song's chart under that name.
+        if (!BuiltInSongTable::Find(title)) {
+            error = "--play: unknown song \"" + title + "\"; the songs are: " + SongTitles();
             return false;
         }
         GlobalDataRudiv::isStoryMode = false;
@@ -102,6 +121,7 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         GlobalDataRudiv::selectedDifficulty = difficulty;
         GlobalDataRudiv::weekDead = 4;
         Player::demoMode = CommandLine::Has("--bot");
+        botForTheWeek = Player::demoMode;
         pendingPlaySettings = true;
         startScene = "1";
     }
@@ -109,6 +129,16 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
 }
 
 void ApplyPendingPlaySettings() {
+    if (botForTheWeek && GlobalDataRudiv::isStoryMode) {
+        Player::demoMode = true;
+        if (menuListener < 0) {
+            menuListener = Engine::SceneManager::AddSceneLoaded([](Engine::Scene &scene) {
+                if (scene.buildIndex == 0) {
+                    botForTheWeek = false;
+                }
+            });
+        }
+    }
     if (!pendingPlaySettings) {
         return;
     }
