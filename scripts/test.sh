@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the debug build, the sanitizer
-# build and the fuzzers. Set MB_SKIP_ASAN=1 or MB_SKIP_FUZZ=1 to leave one out locally.
+# Installs what is needed, checks the layer rules and the formatting, builds, and runs every
+# test: the debug build, the sanitizer build and the fuzzers. Set MB_SKIP_ASAN=1 or
+# MB_SKIP_FUZZ=1 to leave one out locally.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,13 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+echo "== layer rules (docs/architecture.md)"
+bash scripts/check-boundaries.sh
+echo "== formatting (clang-format, check only)"
+find src tests tools bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+echo "formatting: clean"
 
 echo "== debug build"
 cmake --preset debug -DMB_WERROR=$werror >/dev/null

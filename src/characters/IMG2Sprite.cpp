@@ -15,7 +15,12 @@ std::shared_ptr<Engine::Texture> IMG2Sprite::LoadTexture(const std::string &File
 
 std::shared_ptr<Engine::Sprite> IMG2Sprite::LoadNewSprite(const std::string &FilePath,
                                                           float PixelsPerUnit) {
-    std::shared_ptr<Engine::Texture> texture = LoadTexture(FilePath);
+    return WholeSprite(LoadTexture(FilePath), FilePath, PixelsPerUnit);
+}
+
+std::shared_ptr<Engine::Sprite>
+IMG2Sprite::WholeSprite(const std::shared_ptr<Engine::Texture> &texture,
+                        const std::string &FilePath, float PixelsPerUnit) {
     if (!texture) {
         return nullptr;
     }

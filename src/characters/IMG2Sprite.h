@@ -23,6 +23,11 @@ public:
     // image cannot be loaded.
     static std::shared_ptr<Engine::Sprite> LoadNewSprite(const std::string &FilePath,
                                                          float PixelsPerUnit = 100.0f);
+    // The whole texture as one sprite (pivot bottom-left), named after the file it came
+    // from; null when texture is null.
+    static std::shared_ptr<Engine::Sprite>
+    WholeSprite(const std::shared_ptr<Engine::Texture> &texture, const std::string &FilePath,
+                float PixelsPerUnit = 100.0f);
     // One sprite cut from a loaded texture (rect in bottom-up pixels, pivot normalised).
     static std::shared_ptr<Engine::Sprite>
     LoadSpriteSheet(const std::shared_ptr<Engine::Texture> &SpriteTexture, Engine::Rect spriteRect,

@@ -22,7 +22,11 @@ std::nullopt_t Skip(const std::string &folder, const std::string &why) {
 } // namespace
 
 std::optional<ZibCharacter> ZibCharacter::LoadAnimations(const ExportableZibCharacter &loadedThing,
-                                                         const std::string &filePath) {
+                                                         const std::string &filePath,
+                                                         const TextureSource &textures) {
+    auto texture = [&textures](const std::string &path) {
+        return textures ? textures(path) : IMG2Sprite::LoadTexture(path);
+    };
     ZibCharacter c;
     c.characterName = loadedThing.characterName;
     c.xmlPath = loadedThing.xmlPath;
@@ -47,7 +51,7 @@ std::optional<ZibCharacter> ZibCharacter::LoadAnimations(const ExportableZibChar
         return Skip(filePath, "the atlas names the sheet \"" + atlas.imagePath +
                                   "\", which is not a file name inside the folder");
     }
-    std::shared_ptr<Engine::Texture> sheet = IMG2Sprite::LoadTexture(*sheetPath);
+    std::shared_ptr<Engine::Texture> sheet = texture(*sheetPath);
     if (!sheet) {
         return Skip(filePath, "missing or unreadable sheet image " + *sheetPath);
     }
@@ -74,18 +78,19 @@ std::optional<ZibCharacter> ZibCharacter::LoadAnimations(const ExportableZibChar
 
     const std::string iconPath = Engine::Paths::Join(filePath, "icon.png");
     const std::string deadIconPath = Engine::Paths::Join(filePath, "icon-ded.png");
-    c.icons[0] = IMG2Sprite::LoadNewSprite(iconPath, 100.0f);
+    c.icons[0] = IMG2Sprite::WholeSprite(texture(iconPath), iconPath, 100.0f);
     if (!c.icons[0]) {
         return Skip(filePath, "missing or unreadable " + iconPath);
     }
-    c.icons[1] = IMG2Sprite::LoadNewSprite(deadIconPath, 100.0f);
+    c.icons[1] = IMG2Sprite::WholeSprite(texture(deadIconPath), deadIconPath, 100.0f);
     if (!c.icons[1]) {
         return Skip(filePath, "missing or unreadable " + deadIconPath);
     }
     return c;
 }
 
-std::optional<ZibCharacter> ZibCharacter::LoadFolder(const std::string &filePath) {
+std::optional<ZibCharacter> ZibCharacter::LoadFolder(const std::string &filePath,
+                                                     const TextureSource &textures) {
     const std::string recordPath = Engine::Paths::Join(filePath, "character.dat");
     std::string error;
     std::optional<std::vector<std::uint8_t>> bytes = Engine::ReadFileBytes(recordPath, &error);
@@ -99,7 +104,7 @@ std::optional<ZibCharacter> ZibCharacter::LoadFolder(const std::string &filePath
     } catch (const FormatError &e) {
         return Skip(filePath, e.what());
     }
-    return LoadAnimations(record, filePath);
+    return LoadAnimations(record, filePath, textures);
 }
 
 } // namespace Marrowbeat

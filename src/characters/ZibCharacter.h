@@ -4,6 +4,7 @@
 #include "formats/SerializableVector2.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 namespace Engine {
 class Sprite;
+class Texture;
 } // namespace Engine
 
 namespace Marrowbeat {
@@ -30,14 +32,21 @@ public:
     std::map<std::string, std::vector<std::shared_ptr<Engine::Sprite>>> animations;
     std::map<std::string, std::vector<SerializableVector2>> piviots; // editor offsets
 
+    // Where the sheet and icons come from: a path to a texture, or null when the image
+    // cannot be had. Empty means IMG2Sprite::LoadTexture (decoded from the file at once);
+    // the mod loader hands in images already decoded on its worker threads.
+    using TextureSource = std::function<std::shared_ptr<Engine::Texture>(const std::string &)>;
+
     // Builds a character from a loaded record and its folder (character.xml, the sheet it
     // names, icon.png, icon-ded.png). Every piece is needed: a missing or unreadable one,
     // a sheet name reaching outside the folder, or a record without one of the five names
     // is logged (naming the file) and gives nothing.
     static std::optional<ZibCharacter> LoadAnimations(const ExportableZibCharacter &loadedThing,
-                                                      const std::string &filePath);
+                                                      const std::string &filePath,
+                                                      const TextureSource &textures = {});
     // Reads filePath/character.dat first, then as LoadAnimations.
-    static std::optional<ZibCharacter> LoadFolder(const std::string &filePath);
+    static std::optional<ZibCharacter> LoadFolder(const std::string &filePath,
+                                                  const TextureSource &textures = {});
 };
 
 } // namespace Marrowbeat

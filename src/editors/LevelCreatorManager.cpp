@@ -27,7 +27,6 @@ LevelCreatorManager *LevelCreatorManager::Instance = nullptr;
 
 namespace {
 
-constexpr float kMinOrthographicSize = 0.5f;
 constexpr int kMarkerOrder = 100000;
 constexpr const char *kTool = "stageEditor";
 
@@ -228,17 +227,12 @@ void LevelCreatorManager::SelectObject(Engine::GameObject *_gameObject, LevelObj
 void LevelCreatorManager::FillFields() {
     const LevelObject *o = selectedSelectableObject.get();
     if (o == nullptr) {
-        proprietiesName = xCoord = yCoord = xScale = yScale = layer = "";
+        fields.Clear();
         animDropdown = 0;
         return;
     }
-    proprietiesName = o->objName;
-    const Engine::Vec3 p = o->transform().localPosition;
-    xCoord = ToolGui::Format3(p.x);
-    yCoord = ToolGui::Format3(p.y);
-    xScale = ToolGui::Format3(o->transform().localScale.x);
-    yScale = ToolGui::Format3(o->transform().localScale.y);
-    layer = std::to_string(o->spriteRenderer != nullptr ? o->spriteRenderer->sortingOrder : 0);
+    fields.Fill(o->objName, o->transform().localPosition, o->transform().localScale,
+                o->spriteRenderer != nullptr ? o->spriteRenderer->sortingOrder : 0);
     animDropdown = o->defAnim;
 }
 
@@ -273,8 +267,8 @@ void LevelCreatorManager::SetMoveObject(bool _value) {
 
 void LevelCreatorManager::SetPosition() {
     LevelObject *o = selectedSelectableObject.get();
-    const auto x = ToolGui::ParseFloat(xCoord);
-    const auto y = ToolGui::ParseFloat(yCoord);
+    const auto x = ToolGui::ParseFloat(fields.x);
+    const auto y = ToolGui::ParseFloat(fields.y);
     if (o == nullptr || !x || !y) {
         if (o != nullptr) {
             Say("the position needs two numbers");
@@ -286,8 +280,8 @@ void LevelCreatorManager::SetPosition() {
 
 void LevelCreatorManager::SetScale() {
     LevelObject *o = selectedSelectableObject.get();
-    const auto x = ToolGui::ParseFloat(xScale);
-    const auto y = ToolGui::ParseFloat(yScale);
+    const auto x = ToolGui::ParseFloat(fields.scaleX);
+    const auto y = ToolGui::ParseFloat(fields.scaleY);
     if (o == nullptr || o->isStaticObject || !x || !y) {
         if (o != nullptr && !o->isStaticObject) {
             Say("the scale needs two numbers");
@@ -299,7 +293,7 @@ void LevelCreatorManager::SetScale() {
 
 void LevelCreatorManager::SetLayer() {
     LevelObject *o = selectedSelectableObject.get();
-    const auto value = ToolGui::ParseInt(layer);
+    const auto value = ToolGui::ParseInt(fields.layer);
     if (o == nullptr || o->isStaticObject || !value || o->spriteRenderer == nullptr) {
         if (o != nullptr && !o->isStaticObject && !value) {
             Say("the layer needs a whole number");
@@ -523,35 +517,19 @@ Engine::Routine LevelCreatorManager::ExportRoutine() {
 }
 
 LevelObject *LevelCreatorManager::ObjectUnderMouse(Engine::Vec3 world) const {
-    LevelObject *best = nullptr;
-    int bestOrder = 0;
-    uint64_t bestCreation = 0;
+    std::vector<Engine::SpriteRenderer *> renderers;
     for (const char *tag : {"LevelObject", "Marker"}) {
         for (Engine::GameObject *go : Engine::GameObject::FindGameObjectsWithTag(tag)) {
             LevelObject *o = go->GetComponent<LevelObject>();
-            if (o == nullptr || go->isDestroying() || o->spriteRenderer == nullptr ||
-                !o->spriteRenderer->sprite) {
+            if (o == nullptr || go->isDestroying() ||
+                (o->isStaticObject && !canSelectStaticObjects)) {
                 continue;
             }
-            if (o->isStaticObject && !canSelectStaticObjects) {
-                continue;
-            }
-            const Engine::Rect b = o->spriteRenderer->bounds();
-            if (world.x < b.xMin() || world.x > b.xMax() || world.y < b.yMin() ||
-                world.y > b.yMax()) {
-                continue;
-            }
-            const int order = o->spriteRenderer->sortingOrder;
-            const uint64_t creation = o->spriteRenderer->creationOrder();
-            if (best == nullptr || order > bestOrder ||
-                (order == bestOrder && creation > bestCreation)) {
-                best = o;
-                bestOrder = order;
-                bestCreation = creation;
-            }
+            renderers.push_back(o->spriteRenderer);
         }
     }
-    return best;
+    Engine::SpriteRenderer *hit = ViewControl::TopmostAt(world, renderers);
+    return hit != nullptr ? hit->gameObject().GetComponent<LevelObject>() : nullptr;
 }
 
 void LevelCreatorManager::HandleMouse() {
@@ -593,26 +571,9 @@ void LevelCreatorManager::HandleMouse() {
         }
         dragUid_ = 0;
     }
-    // Middle button: the grabbed world point stays under the cursor.
-    if (Input::GetMouseButtonDown(2) && !overGui) {
-        oldMousePos = world;
-        panning_ = true;
-    }
-    if (panning_ && Input::GetMouseButton(2)) {
-        const Engine::Vec3 now = cam->ScreenToWorldPoint(Input::mousePosition());
-        Engine::Vec3 p = cam->transform().position();
-        p.x += oldMousePos.x - now.x;
-        p.y += oldMousePos.y - now.y;
-        cam->transform().SetPosition(p);
-    } else {
-        panning_ = false;
-    }
-    const float wheel = Input::mouseScrollDelta().y;
-    if (wheel != 0.0f && !overGui) {
-        // Zooming in stops at a small view rather than turning the picture over.
-        cam->orthographicSize =
-            std::max(kMinOrthographicSize, cam->orthographicSize - wheel * scrollMult);
-    }
+    view.scrollMult = scrollMult;
+    view.Update(cam, overGui);
+    oldMousePos = view.oldMousePos;
 }
 
 void LevelCreatorManager::Update() {
@@ -634,8 +595,8 @@ void LevelCreatorManager::Update() {
     }
     HandleMouse();
     if (const LevelObject *o = selectedSelectableObject.get(); o != nullptr && o->dragging) {
-        xCoord = ToolGui::Format3(o->transform().localPosition.x);
-        yCoord = ToolGui::Format3(o->transform().localPosition.y);
+        fields.x = ToolGui::Format3(o->transform().localPosition.x);
+        fields.y = ToolGui::Format3(o->transform().localPosition.y);
     }
     if (!Engine::ImGuiLayer::inFrame()) {
         return;
@@ -691,27 +652,21 @@ void LevelCreatorManager::DrawPanel() {
     ImGui::Separator();
     ImGui::Text("Selected: %s%s", o != nullptr ? o->objName.c_str() : "(nothing)",
                 o != nullptr && o->isStaticObject ? " (marker)" : "");
-    if (ToolGui::Field("Name", &proprietiesName, 240)) {
-        SetName(proprietiesName);
-    }
-    bool apply = ToolGui::Field("X", &xCoord, 100);
-    ImGui::SameLine();
-    apply |= ToolGui::Field("Y", &yCoord, 100);
-    ImGui::SameLine();
-    if (ToolGui::Button("Set position") || apply) {
+    switch (fields.Draw()) {
+    case ObjectFields::Applied::Name:
+        SetName(fields.name);
+        break;
+    case ObjectFields::Applied::Position:
         SetPosition();
-    }
-    apply = ToolGui::Field("Scale X", &xScale, 70);
-    ImGui::SameLine();
-    apply |= ToolGui::Field("Scale Y", &yScale, 70);
-    ImGui::SameLine();
-    if (ToolGui::Button("Set scale") || apply) {
+        break;
+    case ObjectFields::Applied::Scale:
         SetScale();
-    }
-    apply = ToolGui::Field("Layer", &layer, 100);
-    ImGui::SameLine();
-    if (ToolGui::Button("Set layer") || apply) {
+        break;
+    case ObjectFields::Applied::Layer:
         SetLayer();
+        break;
+    case ObjectFields::Applied::None:
+        break;
     }
     ImGui::Separator();
     if (ToolGui::Button("Load image", 160)) {

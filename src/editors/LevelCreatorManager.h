@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editors/FilePicker.h"
+#include "editors/ToolGui.h"
 #include "editors/UndoStack.h"
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
@@ -33,13 +34,8 @@ public:
     Engine::Handle<Engine::Camera> mainCamera;
     Engine::Handle<Engine::GameObject> selectedObject;
     Engine::Handle<LevelObject> selectedSelectableObject;
-    // The property fields' texts.
-    std::string proprietiesName;
-    std::string xCoord;
-    std::string yCoord;
-    std::string xScale;
-    std::string yScale;
-    std::string layer;
+    // The property fields' texts (proprietiesName, xCoord, yCoord, xScale, yScale, layer).
+    ObjectFields fields;
     std::string exportPath = "stage";
     std::string imageName;
     int animDropdown = 0;
@@ -55,6 +51,7 @@ public:
     Engine::Handle<Engine::GameObject> enemyCamPos;
     Engine::Handle<DebugCameraController> cameraGlide;
 
+    ViewControl view;
     FilePicker picker;
     UndoStack undo;
     std::string status; // the last thing done, shown under the panel
@@ -122,7 +119,6 @@ private:
     Engine::Vec3 grabOffset_;
     std::optional<PieceState> dragStart_;
     int dragUid_ = 0;
-    bool panning_ = false;
 };
 
 } // namespace Marrowbeat

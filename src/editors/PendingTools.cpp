@@ -18,13 +18,7 @@ void Empty() {
     cameraGo.AddComponent<Leave>();
 }
 } // namespace
-void ToolScenes::BuildCharacterEditor(Engine::Scene &) {
-    Empty();
-}
 void ToolScenes::BuildDialogueEditor(Engine::Scene &) {
-    Empty();
-}
-void ToolScenes::BuildSectionTool(Engine::Scene &) {
     Empty();
 }
 } // namespace Marrowbeat

@@ -3,9 +3,13 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ImGuiLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -183,9 +187,94 @@ void ToolGui::ApplyStyle() {
     ImGuiStyle &style = ImGui::GetStyle();
     style.WindowRounding = 4.0f;
     style.FrameRounding = 3.0f;
-    style.ItemSpacing = ImVec2(8, 6);
+    style.ItemSpacing = ImVec2(8, 4);
     style.FramePadding = ImVec2(6, 4);
     style.Colors[ImGuiCol_WindowBg] = ImVec4(0.08f, 0.07f, 0.11f, 0.94f);
+}
+
+void ViewControl::Update(Engine::Camera *camera, bool pointerOverGui) {
+    using Engine::Input;
+    if (camera == nullptr) {
+        return;
+    }
+    const Engine::Vec3 world = camera->ScreenToWorldPoint(Input::mousePosition());
+    if (Input::GetMouseButtonDown(2) && !pointerOverGui) {
+        oldMousePos = world;
+        panning = true;
+    }
+    if (panning && Input::GetMouseButton(2)) {
+        Engine::Vec3 p = camera->transform().position();
+        p.x += oldMousePos.x - world.x;
+        p.y += oldMousePos.y - world.y;
+        camera->transform().SetPosition(p);
+    } else {
+        panning = false;
+    }
+    const float wheel = Input::mouseScrollDelta().y;
+    if (wheel != 0.0f && !pointerOverGui) {
+        camera->orthographicSize =
+            std::max(kMinOrthographicSize, camera->orthographicSize - wheel * scrollMult);
+    }
+}
+
+Engine::SpriteRenderer *
+ViewControl::TopmostAt(Engine::Vec3 world, const std::vector<Engine::SpriteRenderer *> &renderers) {
+    Engine::SpriteRenderer *best = nullptr;
+    for (Engine::SpriteRenderer *r : renderers) {
+        if (r == nullptr || !r->sprite) {
+            continue;
+        }
+        const Engine::Rect b = r->bounds();
+        if (world.x < b.xMin() || world.x > b.xMax() || world.y < b.yMin() || world.y > b.yMax()) {
+            continue;
+        }
+        if (best == nullptr || r->sortingOrder > best->sortingOrder ||
+            (r->sortingOrder == best->sortingOrder && r->creationOrder() > best->creationOrder())) {
+            best = r;
+        }
+    }
+    return best;
+}
+
+void ObjectFields::Fill(const std::string &objName, Engine::Vec3 position, Engine::Vec3 scale,
+                        int order) {
+    name = objName;
+    x = ToolGui::Format3(position.x);
+    y = ToolGui::Format3(position.y);
+    scaleX = ToolGui::Format3(scale.x);
+    scaleY = ToolGui::Format3(scale.y);
+    layer = std::to_string(order);
+}
+
+void ObjectFields::Clear() {
+    name = x = y = scaleX = scaleY = layer = "";
+}
+
+ObjectFields::Applied ObjectFields::Draw() {
+    Applied applied = Applied::None;
+    if (ToolGui::Field("Name", &name, 240)) {
+        applied = Applied::Name;
+    }
+    bool enter = ToolGui::Field("X", &x, 100);
+    ImGui::SameLine();
+    enter |= ToolGui::Field("Y", &y, 100);
+    ImGui::SameLine();
+    if (ToolGui::Button("Set position") || enter) {
+        applied = Applied::Position;
+    }
+    enter = ToolGui::Field("Scale X", &scaleX, 70);
+    ImGui::SameLine();
+    enter |= ToolGui::Field("Scale Y", &scaleY, 70);
+    ImGui::SameLine();
+    if (ToolGui::Button("Set scale") || enter) {
+        applied = Applied::Scale;
+    }
+    enter = ToolGui::Field("Layer", &layer, 100);
+    ImGui::SameLine();
+    if (ToolGui::Button("Set layer") || enter) {
+        applied = Applied::Layer;
+    }
+    return applied;
 }
 
 bool ToolGui::WantsMouse() {

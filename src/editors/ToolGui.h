@@ -9,7 +9,47 @@
 #include <string_view>
 #include <vector>
 
+namespace Engine {
+class Camera;
+class SpriteRenderer;
+} // namespace Engine
+
 namespace Marrowbeat {
+
+// The property fields both editors show for the selected object: name, position, scale and
+// drawing order, as texts the user edits; Draw says which one was applied.
+struct ObjectFields {
+    std::string name;
+    std::string x;
+    std::string y;
+    std::string scaleX;
+    std::string scaleY;
+    std::string layer;
+
+    enum class Applied { None, Name, Position, Scale, Layer };
+
+    // Position rounded to three decimals.
+    void Fill(const std::string &objName, Engine::Vec3 position, Engine::Vec3 scale, int order);
+    void Clear();
+    Applied Draw();
+};
+
+// The editors' camera handling: the middle button drags the view (the grabbed world point
+// stays under the cursor), the wheel zooms by scrollMult per step.
+struct ViewControl {
+    Engine::Vec3 oldMousePos;
+    bool panning = false;
+    float scrollMult = 1.0f;
+    // Zooming in stops at a small view rather than turning the picture upside down.
+    static constexpr float kMinOrthographicSize = 0.5f;
+
+    void Update(Engine::Camera *camera, bool pointerOverGui);
+
+    // The renderer drawn in front (highest sorting order, then the latest made) whose sprite
+    // covers the world point; null when none does.
+    static Engine::SpriteRenderer *
+    TopmostAt(Engine::Vec3 world, const std::vector<Engine::SpriteRenderer *> &renderers);
+};
 
 class ToolGui final {
 public:

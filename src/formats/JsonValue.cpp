@@ -1,5 +1,7 @@
 #include "formats/JsonValue.h"
 
+#include <cmath>
+
 #include "formats/FormatError.h"
 
 #include <limits>
@@ -148,7 +150,7 @@ double JsonValue::AsDouble(double fallback) const {
 }
 
 float JsonValue::AsFloat(float fallback) const {
-    return IsNumber() ? static_cast<float>(AsDouble(fallback)) : fallback;
+    return IsNumber() ? RequireFloat() : fallback;
 }
 
 bool JsonValue::AsBool(bool fallback) const {
@@ -197,7 +199,13 @@ double JsonValue::RequireDouble() const {
 }
 
 float JsonValue::RequireFloat() const {
-    return static_cast<float>(RequireDouble());
+    const double d = RequireDouble();
+    // A number a float cannot hold would turn into an infinity and then into nonsense
+    // positions and sizes; it is refused like a value of the wrong type.
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        Fail("a number within the range of a 32-bit float");
+    }
+    return static_cast<float>(d);
 }
 
 bool JsonValue::RequireBool() const {

@@ -61,6 +61,9 @@ JsonWriter &JsonWriter::Float(float value) {
         // JSON has no infinities or NaN; null is what readers can take.
         return Null();
     }
+    if (value == 0.0f) {
+        value = 0.0f; // -0 reads back as the integer 0: write it that way at once
+    }
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     (void)ec;

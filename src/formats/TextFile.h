@@ -1,6 +1,7 @@
 // Whole-file reading and replacing for the format readers and writers, without the engine.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,12 @@ namespace Marrowbeat {
 
 class TextFile final {
 public:
-    // The whole file as bytes; throws FormatError when it is missing or cannot be read.
-    static std::string Read(const std::string &path);
+    // Every text the game and mbtool read whole is bounded (charts, stages, mod files).
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+    // The whole file as bytes; throws FormatError when it is missing, cannot be read or is
+    // larger than maxBytes (refused before it is read whole).
+    static std::string Read(const std::string &path, std::size_t maxBytes = kMaxBytes);
     // True when path names an existing regular file.
     static bool Exists(const std::string &path);
     // Replaces the file in one step through AtomicFile::Write (crash- and race-safe).

@@ -4,16 +4,20 @@
 
 namespace Marrowbeat {
 
-bool Judgement::CanHit(float strumTime, std::int64_t elapsedMs, float timeScale, float visualOffset,
-                       float inputOffset, bool dummyNote) {
-    const float d = strumTime + visualOffset - static_cast<float>(elapsedMs) + inputOffset;
+float Judgement::Difference(float strumTime, std::int64_t elapsedMs, float audioOffset) {
+    return strumTime - static_cast<float>(elapsedMs) + audioOffset;
+}
+
+bool Judgement::CanHit(float strumTime, std::int64_t elapsedMs, float timeScale, float audioOffset,
+                       bool dummyNote) {
+    const float d = Difference(strumTime, elapsedMs, audioOffset);
     const float room = kHitWindowMs * timeScale;
     return -room <= d && d <= room && !dummyNote;
 }
 
-Rating Judgement::Rate(float strumTime, std::int64_t elapsedMs, float visualOffset,
-                       float inputOffset, float safeZoneOffset) {
-    const float d = ErrorMs(strumTime, elapsedMs, visualOffset, inputOffset);
+Rating Judgement::Rate(float strumTime, std::int64_t elapsedMs, float audioOffset,
+                       float safeZoneOffset) {
+    const float d = Difference(strumTime, elapsedMs, audioOffset);
     const double off = std::fabs(static_cast<double>(d));
     const double zone = static_cast<double>(safeZoneOffset);
     if (off > zone * 0.75) {
@@ -28,10 +32,9 @@ Rating Judgement::Rate(float strumTime, std::int64_t elapsedMs, float visualOffs
     return Rating::Sick;
 }
 
-float Judgement::ErrorMs(float strumTime, std::int64_t elapsedMs, float visualOffset,
-                         float inputOffset) {
+float Judgement::ErrorMs(float strumTime, std::int64_t elapsedMs, float audioOffset) {
     // The negation is exact, so the rating's distance is the same number.
-    return -(strumTime - static_cast<float>(elapsedMs) + visualOffset + inputOffset);
+    return -Difference(strumTime, elapsedMs, audioOffset);
 }
 
 float Judgement::SafeZoneOffset(float safeFrames) {
@@ -46,14 +49,13 @@ bool Judgement::IsPastDue(float strumTime, std::int64_t elapsedMs, float visualO
     return strumTime + visualOffset < static_cast<float>(elapsedMs);
 }
 
-bool Judgement::IsHoldDue(float strumTime, std::int64_t elapsedMs, float visualOffset) {
-    return strumTime + visualOffset <= static_cast<float>(elapsedMs);
+bool Judgement::IsHoldDue(float strumTime, std::int64_t elapsedMs, float audioOffset) {
+    return Difference(strumTime, elapsedMs, audioOffset) <= 0.0f;
 }
 
-bool Judgement::IsLost(float strumTime, std::int64_t elapsedMs, float visualOffset,
+bool Judgement::IsLost(float strumTime, std::int64_t elapsedMs, float audioOffset,
                        float maxHitRoom) {
-    const float late = strumTime + visualOffset - static_cast<float>(elapsedMs);
-    return late < maxHitRoom;
+    return Difference(strumTime, elapsedMs, audioOffset) < maxHitRoom;
 }
 
 } // namespace Marrowbeat

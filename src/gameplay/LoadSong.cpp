@@ -43,6 +43,7 @@
 #include "hud/Player.h"
 #include "hud/RateObject.h"
 #include "hud/ResultsScreen.h"
+#include "mods/ModSong.h"
 #include "stages/StageSettings.h"
 
 #include <cmath>
@@ -116,7 +117,7 @@ void LoadSong::Start() {
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::currentWeekSong = Engine::SettingsStore::GetInt(
             "liveMod" + std::to_string(GlobalDataRudiv::selectedStage), 0);
-    } else {
+    } else if (!ModSong::BeginGameplay()) {
         if (const auto entry = BuiltInSongTable::Find(GlobalDataRudiv::songNameToLoad)) {
             GlobalDataRudiv::selectedStage = entry->week;
             GlobalDataRudiv::currentWeekSong = entry->index;
@@ -145,6 +146,10 @@ Engine::Routine LoadSong::LoadStage() {
     co_await Engine::NextFrame{};
     // Held by handle: the stage's static instance is not cleared when its scene goes.
     stage_ = Engine::Handle<StageSettings>(StageSettings::instance);
+    if (StageSettings *s = stage(); s != nullptr && !ModSong::ApplyToStage(*s)) {
+        QuitSong();
+        co_return;
+    }
     PlaySong();
 }
 
@@ -247,7 +252,8 @@ Engine::Routine LoadSong::StartSong() {
         countdown->CountdownStart();
     }
     co_await Engine::WaitForSeconds{5.0 * static_cast<double>(Songdata::crotchet)};
-    stopwatch = Engine::Stopwatch::StartNew();
+    stopwatch = NoteClock{};
+    stopwatch.Start();
     if (inst != nullptr) {
         inst->clip = musicClip;
     }
@@ -260,12 +266,21 @@ Engine::Routine LoadSong::StartSong() {
     if (hasVoicesLoaded && voices != nullptr) {
         voices->Play();
     }
+    // From here on the notes keep time with what is heard of the instrumental: its first
+    // 100 ms are the lead-in before note time 0.
+    stopwatch.Follow(inst);
     songStarted = true;
     JudgementLog::Write("start");
     co_await Engine::WaitForSeconds{0.1};
-    stopwatch.Restart();
-    // The engine clock at the stopwatch's zero: chart times map onto scripted input from it.
-    JudgementLog::Write("zero clock=" + std::to_string(Engine::Clock::Milliseconds()));
+    if (!stopwatch.following()) {
+        stopwatch.Restart();
+    }
+    // The engine clock at the note clock's zero: chart times map onto scripted input from it.
+    const std::optional<std::int64_t> zero = stopwatch.ZeroTicks();
+    const std::int64_t zeroMs =
+        zero ? Engine::Clock::NanosecondsFromTicks(*zero) / 1'000'000
+             : Engine::Clock::Milliseconds() - stopwatch.ElapsedMilliseconds();
+    JudgementLog::Write("zero clock=" + std::to_string(zeroMs));
 }
 
 void LoadSong::DialogueStuff() {
@@ -738,13 +753,12 @@ void LoadSong::NoteHit(NoteObject *note) {
         }
     }
     const std::int64_t e = stopwatch.ElapsedMilliseconds();
-    const Rating rating = Judgement::Rate(note->strumTime, e, Player::visualOffset,
-                                          Player::inputOffset, Player::safeZoneOffset);
+    const Rating rating =
+        Judgement::Rate(note->strumTime, e, Player::inputOffset, Player::safeZoneOffset);
     if (!note->susNote) {
         if (note->mustHit) {
             PlayRecord::current().AddHit(
-                static_cast<float>(e),
-                Judgement::ErrorMs(note->strumTime, e, Player::visualOffset, Player::inputOffset),
+                static_cast<float>(e), Judgement::ErrorMs(note->strumTime, e, Player::inputOffset),
                 rating, note->type);
         }
         HealthBar *hb = HealthBar::instance;

@@ -6,9 +6,9 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Template.h"
-#include "engine/time/Stopwatch.h"
 #include "gameplay/BpmChangeEvent.h"
 #include "gameplay/LaneList.h"
+#include "gameplay/NoteClock.h"
 #include "gameplay/Rating.h"
 
 #include <array>
@@ -38,7 +38,8 @@ public:
 
     static LoadSong *instance;
 
-    Engine::Stopwatch stopwatch;
+    // The note clock (named for the stopwatch it replaced): it follows the instrumental.
+    NoteClock stopwatch;
     Countdown *countdown = nullptr;
     Engine::AudioSource *inst = nullptr;
     Engine::AudioSource *voices = nullptr;

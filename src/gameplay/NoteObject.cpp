@@ -86,7 +86,7 @@ void NoteObject::Step(std::int64_t elapsedMs, bool songStarted, bool instPlaying
                     camera->Transition(false);
                 }
             }
-        } else if (Judgement::IsLost(strumTime, elapsedMs, Player::visualOffset,
+        } else if (Judgement::IsLost(strumTime, elapsedMs, Player::inputOffset,
                                      Player::maxHitRoom)) {
             song->NoteMiss(this);
             if (camera != nullptr) {
@@ -105,7 +105,7 @@ void NoteObject::Step(std::int64_t elapsedMs, bool songStarted, bool instPlaying
         }
     } else {
         if (Player::twoPlayers || Player::playAsEnemy) {
-            if (Judgement::IsLost(strumTime, elapsedMs, Player::visualOffset, Player::maxHitRoom)) {
+            if (Judgement::IsLost(strumTime, elapsedMs, Player::inputOffset, Player::maxHitRoom)) {
                 song->NoteMiss(this);
                 if (camera != nullptr) {
                     camera->Transition(true);

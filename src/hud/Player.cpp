@@ -7,6 +7,7 @@
 #include "gameplay/Judgement.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/TimingSettings.h"
 #include "hud/CameraController.h"
 
 namespace Marrowbeat {
@@ -53,8 +54,9 @@ void Player::SetUp() {
     instance = this;
     maxHitRoom = Judgement::MaxHitRoom(Engine::Time::timeScale);
     safeZoneOffset = Judgement::SafeZoneOffset(safeFrames);
-    inputOffset = 0.0f;
-    visualOffset = 0.0f;
+    // The player's own offsets (options, calibration); 0 until set.
+    inputOffset = static_cast<float>(TimingSettings::AudioOffsetMs());
+    visualOffset = static_cast<float>(TimingSettings::VisualOffsetMs());
 }
 
 void Player::OnDestroy() {
@@ -69,8 +71,7 @@ bool Player::CanHitNote(const NoteObject *noteObject) const {
         return false;
     }
     return Judgement::CanHit(noteObject->strumTime, song->stopwatch.ElapsedMilliseconds(),
-                             Engine::Time::timeScale, visualOffset, inputOffset,
-                             noteObject->dummyNote);
+                             Engine::Time::timeScale, inputOffset, noteObject->dummyNote);
 }
 
 NoteObject *Player::Placeholder(int side, int lane) {
@@ -150,7 +151,7 @@ void Player::HeldPass(int side, int lane, bool held, bool cameraOnLeft) {
         return;
     }
     if (!Judgement::IsHoldDue(note->strumTime, song->stopwatch.ElapsedMilliseconds(),
-                              visualOffset)) {
+                              inputOffset)) {
         return;
     }
     song->AnimateNote(side, lane, "Hit");

@@ -12,10 +12,15 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "gameplay/BuiltInSongTable.h"
 #include "hud/Player.h"
 #include "menus/MenuRules.h"
 #include "menus/SongFolders.h"
 #include "menus/freeplayItem.h"
+#include "mods/Mod.h"
+#include "mods/ModSong.h"
+
+#include <set>
 
 namespace Marrowbeat {
 
@@ -79,14 +84,32 @@ void FreeplayMenu::Start() {
     const std::string dataRoot = Engine::Paths::PersistentDataPath();
     std::string listed;
     {
+        // A mod song that has been played has a statistics folder too; it is listed once,
+        // with its mod, so that picking it plays the mod's charts.
+        std::set<std::string> modSongs;
+        for (const auto &mod : GlobalDataRudiv::mods) {
+            if (mod)
+                modSongs.insert(mod->songNames.begin(), mod->songNames.end());
+        }
         for (const auto &folder : SongFolders::List(Engine::Paths::Join(dataRoot, "songdata"))) {
+            if (modSongs.count(folder.name) > 0 && !BuiltInSongTable::Find(folder.name))
+                continue;
             AddEntry(folder.name, Engine::Paths::Join(dataRoot, "songdata"),
                      StatsPath(dataRoot, folder.name));
         }
-        // Mod songs follow the statistics folders once the mod loader fills the global
-        // mod list (each song read from <mod folder>/songdata/<song>/stats.dat).
-        if (!GlobalDataRudiv::mods.empty())
-            Engine::Log::Warning("freeplay cannot list mod songs yet");
+        // The game writes every song's statistics to the data folder, mod songs included,
+        // so that is where they are read from.
+        for (const auto &mod : GlobalDataRudiv::mods) {
+            if (!mod)
+                continue;
+            for (const std::string &song : mod->songNames) {
+                if (!MenuRules::IsSafePathPiece(song)) {
+                    Engine::Log::Warning("freeplay: mod song \"" + song + "\" left out");
+                    continue;
+                }
+                AddEntry(song, ModSong::SongsPath(*mod), StatsPath(dataRoot, song));
+            }
+        }
     }
     for (const auto &entry : items) {
         if (auto *e = entry.get())
@@ -157,6 +180,10 @@ void FreeplayMenu::Update() {
 
     if (selectedItem < 0 || selectedItem >= static_cast<int>(items.size()))
         return;
+    // A refusal stays shown until the song or the difficulty changes.
+    if (refusalItem_ == selectedItem && refusalDifficulty_ == selectedDifficulty)
+        return;
+    refusalItem_ = -1;
     freeplayItem *selected = items[static_cast<size_t>(selectedItem)].get();
     if (selected == nullptr || !selected->songStats)
         return;
@@ -173,6 +200,14 @@ void FreeplayMenu::Update() {
             label->text = std::move(text);
         }
     }
+}
+
+void FreeplayMenu::ShowRefusal(const std::string &message) {
+    Engine::Log::Warning("freeplay: " + message);
+    refusalItem_ = selectedItem;
+    refusalDifficulty_ = selectedDifficulty;
+    if (auto *label = stats.get())
+        label->text = "Cannot play:\n\n" + message;
 }
 
 void FreeplayMenu::ClickUp() {

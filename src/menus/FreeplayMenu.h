@@ -60,6 +60,9 @@ public:
     // A tap on an entry: moves the selection there one entry at a time, as the arrows do.
     void SelectEntry(int entry);
     Engine::Routine MoveList(int Operation);
+    // Shows why the selected song cannot be played (logged too), until the selection or
+    // the difficulty changes.
+    void ShowRefusal(const std::string &message);
     void ToggleValueChanged(bool isOn);
     // Selects the entry of that song without scrolling (nothing when it is not listed).
     void SelectAtOnce(const std::string &songName);
@@ -70,6 +73,8 @@ private:
     void MoveSelection(int delta);
     void StepDifficulty(int delta);
     bool built_ = false;
+    int refusalItem_ = -1;
+    int refusalDifficulty_ = -1;
 };
 
 } // namespace Marrowbeat

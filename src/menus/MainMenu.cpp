@@ -1,6 +1,7 @@
 // The main-menu list: story mode, freeplay and options, and the first start's statistics.
 #include "menus/MainMenu.h"
 
+#include "ads/IronSourceDemoScript.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -8,13 +9,15 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Image.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
 
 namespace Marrowbeat {
 
 namespace {
-constexpr int kEntries = 3;
+constexpr int kEntries = 4;
+constexpr int kAnimatedEntries = 3;
 } // namespace
 
 void MainMenu::Start() {
@@ -47,7 +50,7 @@ bool MainMenu::WriteFirstStats() {
 }
 
 void MainMenu::OnEnable() {
-    // The interstitial shown on entering the main menu arrives with the advertising.
+    IronSourceDemoScript::ShowIronInterstitial();
 }
 
 void MainMenu::Update() {
@@ -82,11 +85,15 @@ void MainMenu::clickDown() {
 }
 
 void MainMenu::CheckMenuState() {
-    Engine::Animator *buttons[kEntries] = {storyButton.get(), freeplayButton.get(),
-                                           optionsButton.get()};
-    for (int i = 0; i < kEntries; ++i) {
+    Engine::Animator *buttons[kAnimatedEntries] = {storyButton.get(), freeplayButton.get(),
+                                                   optionsButton.get()};
+    for (int i = 0; i < kAnimatedEntries; ++i) {
         if (buttons[i] != nullptr)
             buttons[i]->SetBool("isSelected", selectedMenu == i);
+    }
+    if (auto *mods = modsButton.get()) {
+        mods->color = selectedMenu == 3 ? Engine::Color(0.98f, 0.80f, 0.36f, 0.95f)
+                                        : Engine::Color(0.20f, 0.16f, 0.28f, 0.92f);
     }
 }
 

@@ -8,6 +8,7 @@
 namespace Engine {
 class Animator;
 class AudioSource;
+class Image;
 } // namespace Engine
 
 namespace Marrowbeat {
@@ -20,10 +21,12 @@ public:
     Engine::Handle<Engine::Animator> storyButton;
     Engine::Handle<Engine::Animator> freeplayButton;
     Engine::Handle<Engine::Animator> optionsButton;
+    // The "Mods" entry (3) below the three: a plate lit while it is selected.
+    Engine::Handle<Engine::Image> modsButton;
     Engine::Handle<Engine::Animator> bgAnimator;
     Engine::Handle<Engine::AudioSource> scrollMenu;
     Engine::Handle<Engine::AudioSource> selectMenu;
-    int selectedMenu = 0;
+    int selectedMenu = 0; // 0 story mode, 1 freeplay, 2 options, 3 mods
     // What the first start records for the tutorial song, so that freeplay lists it.
     PlayerStat playerOneStats;
 

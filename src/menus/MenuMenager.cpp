@@ -4,6 +4,7 @@
 #include "core/GlobalDataRudiv.h"
 #include "core/Songdata.h"
 #include "engine/anim/Animator.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -12,9 +13,15 @@
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "hud/Player.h"
+#include "menus/KeyBindings.h"
+#include "menus/KeysOption.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuRules.h"
+#include "menus/VolumeOption.h"
+#include "mods/ModLoadJob.h"
+#include "mods/ModLoader.h"
 
 #include <filesystem>
 #include <system_error>
@@ -48,6 +55,7 @@ void MenuMenager::Awake() {
         ShowPanel(freeplayMenu, !GlobalDataRudiv::isStoryMode);
         ShowPanel(mainMenu, false);
         ShowPanel(optionsMenu, false);
+        ShowPanel(modsMenu, false);
         currentMenu = GlobalDataRudiv::isStoryMode ? 3 : 1;
         SelectMainMenuEntry(GlobalDataRudiv::isStoryMode ? 0 : 1);
     } else {
@@ -56,6 +64,7 @@ void MenuMenager::Awake() {
         ShowPanel(freeplayMenu, false);
         ShowPanel(optionsMenu, false);
         ShowPanel(mainMenu, false);
+        ShowPanel(modsMenu, false);
         isStartMenuActive = true;
     }
 }
@@ -64,10 +73,11 @@ void MenuMenager::Start() {
     Songdata::Initialize(kMenuBpm);
     LoadSettings();
     // The mods are read once per run, on the first menu scene, and their characters
-    // gathered right after; later menu scenes keep both.
+    // gathered right after; later menu scenes keep both. The title shows the progress
+    // and the main menu opens once every mod is in.
     if (!GlobalDataRudiv::hasLoadedMods) {
-        LoadMods();
-        GatherModCharacters();
+        modsLoading = true;
+        StartRoutine(LoadModsInBackground());
     }
     const bool onMainMenu = mainMenu && mainMenu->activeSelf();
     Engine::Log::Info("menu opened on " + std::string(currentMenu == 0   ? "the title"
@@ -96,8 +106,9 @@ void MenuMenager::Update() {
     }
     // Escape goes back to the main menu from the panels, not from the title.
     const bool onTitle = startMenu && startMenu->activeSelf();
+    // While the Keys panel waits for a key, Escape only cancels that.
     if (Engine::Input::GetKeyDown(Escape) && currentMenu >= 1 && currentMenu <= 3 && !IsClicked &&
-        !onTitle)
+        !onTitle && !KeysOption::TakesKeys())
         StartRoutine(LoadMainMenu());
 }
 
@@ -127,6 +138,9 @@ void MenuMenager::StartCorutines(int corutine) {
         break;
     case 2:
         StartRoutine(LoadOptionsMenu());
+        break;
+    case 3:
+        StartRoutine(LoadModsMenu());
         break;
     default:
         break;
@@ -186,6 +200,8 @@ Engine::Routine MenuMenager::LoadMainMenuFromStart() {
     if (auto *prompt = startText.get())
         prompt->SetBool("Pressed", true);
     co_await Engine::WaitForSeconds{1.0};
+    // The panels behind the title list mod content: they open once the mods are in.
+    co_await Engine::WaitUntil{[this] { return !modsLoading; }};
     Fade();
     co_await Engine::WaitForSeconds{1.2};
     ShowPanel(startMenu, false);
@@ -206,6 +222,7 @@ Engine::Routine MenuMenager::LoadMainMenu() {
     ShowPanel(optionsMenu, false);
     ShowPanel(freeplayMenu, false);
     ShowPanel(storymodeMenu, false);
+    ShowPanel(modsMenu, false);
     ShowPanel(mainMenu, true);
     currentMenu = 1;
     ClearFade();
@@ -265,17 +282,25 @@ Engine::Routine MenuMenager::LoadOptionsMenu() {
     IsClicked = false;
 }
 
+Engine::Routine MenuMenager::LoadModsMenu() {
+    IsClicked = true;
+    PlaySound(selectSound);
+    Fire(background, "Click");
+    co_await Engine::WaitForSeconds{0.3};
+    Fade();
+    currentMenu = 1; // Escape leads back to the main menu, as from freeplay
+    co_await Engine::WaitForSeconds{1.2};
+    ShowPanel(mainMenu, false);
+    ShowPanel(modsMenu, true);
+    ClearFade();
+    Engine::Log::Info("menu panel: mods");
+    IsClicked = false;
+}
+
 void MenuMenager::LoadSettings() {
     using Engine::SettingsStore;
-    Player::leftArrowKey = SettingsStore::GetInt("left", 276);
-    Player::downArrowKey = SettingsStore::GetInt("down", 274);
-    Player::upArrowKey = SettingsStore::GetInt("up", 273);
-    Player::rightArrowKey = SettingsStore::GetInt("right", 275);
-    Player::secLeftArrowKey = SettingsStore::GetInt("secLeft", 97);
-    Player::secDownArrowKey = SettingsStore::GetInt("secDown", 115);
-    Player::secUpArrowKey = SettingsStore::GetInt("secUp", 119);
-    Player::secRightArrowKey = SettingsStore::GetInt("secRight", 100);
-    Engine::AudioListener::volume = SettingsStore::GetFloat("volume", 1.0f);
+    KeyBindings::Load().Apply();
+    VolumeOption::LoadStored();
     GlobalDataRudiv::ghostTapping = SettingsStore::GetInt("ghostTapping", 0) != 0;
     GlobalDataRudiv::overrideStage = SettingsStore::GetInt("overrideStage", 0) != 0;
     Engine::Log::Info(std::string("settings: ghost tapping ") +
@@ -283,30 +308,62 @@ void MenuMenager::LoadSettings() {
                       std::to_string(Engine::AudioListener::volume));
 }
 
+Engine::Routine MenuMenager::LoadModsInBackground() {
+    // Built mods per frame: turning decoded pixels into textures is quick, so a few a
+    // frame keep the title moving.
+    constexpr int kModsPerFrame = 4;
+    auto job = std::make_unique<ModLoadJob>();
+    if (job->Begin(ModLoader::ModsFolder())) {
+        while (!job->done()) {
+            // Headless runs wait for each mod, so that scripted input meets the same
+            // frames every run.
+            job->Step(kModsPerFrame, Engine::Application::isHeadless());
+            if (auto *label = modProgress.get()) {
+                label->gameObject().SetActive(true);
+                label->text = "Loading mods " + std::to_string(job->built()) + "/" +
+                              std::to_string(job->total());
+            }
+            if (job->done())
+                break;
+            co_await Engine::NextFrame{};
+        }
+        ApplyLoadedMods(*job);
+    }
+    job.reset();
+    GatherModCharacters();
+    if (auto *label = modProgress.get())
+        label->gameObject().SetActive(false);
+    modsLoading = false;
+}
+
 void MenuMenager::LoadMods() {
-    GlobalDataRudiv::hasLoadedMods = true;
-    const std::string folder = Engine::Paths::Join(Engine::Paths::WorkingFolder(), "data/Mods");
-    if (!Engine::DirectoryExists(folder)) {
-        Engine::Log::Info("no mods folder at " + folder);
+    ModLoadJob job;
+    if (!job.Begin(ModLoader::ModsFolder()))
         return;
-    }
-    // Mod folders are read by the mod loader; until it is part of the game the folders
-    // found here are reported and left alone.
-    std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::error_code typeError;
-        if (entry.is_directory(typeError))
-            Engine::Log::Warning("mod folder " + entry.path().filename().string() +
-                                 " found, but this build cannot load mods yet");
-    }
+    job.Finish();
+    ApplyLoadedMods(job);
+}
+
+void MenuMenager::ApplyLoadedMods(const ModLoadJob &job) {
+    GlobalDataRudiv::mods = job.LoadedMods();
+    ModLoader::cards = job.cards();
+    GlobalDataRudiv::hasLoadedMods = true;
+    Engine::Log::Info("mods: " + std::to_string(GlobalDataRudiv::mods.size()) + " loaded, " +
+                      std::to_string(job.cards().size() - GlobalDataRudiv::mods.size()) +
+                      " skipped, from " + ModLoader::ModsFolder());
 }
 
 void MenuMenager::GatherModCharacters() {
     GlobalDataRudiv::customCharacters.clear();
-    // The characters of each loaded mod are appended here, mods in list order, once the
-    // mod loader fills the global mod list; until then it holds no mod.
-    if (!GlobalDataRudiv::mods.empty())
-        Engine::Log::Warning("mod characters cannot be gathered yet");
+    for (const auto &mod : GlobalDataRudiv::mods) {
+        if (!mod)
+            continue;
+        for (const ZibCharacter &character : mod->characters)
+            GlobalDataRudiv::customCharacters.push_back(character);
+    }
+    if (!GlobalDataRudiv::customCharacters.empty())
+        Engine::Log::Info("mod characters: " +
+                          std::to_string(GlobalDataRudiv::customCharacters.size()));
 }
 
 } // namespace Marrowbeat

@@ -116,4 +116,23 @@ Engine::Toggle &MenuWidgets::MakeToggle(const std::string &name, Engine::Transfo
     return toggle;
 }
 
+GameObject &MenuWidgets::SubPanel(Engine::Transform *parent, const std::string &name,
+                                  const std::string &title, const std::string &hint) {
+    constexpr int kCenter = static_cast<int>(Engine::TextAnchor::MiddleCenter);
+    GameObject &panel = Fill(name, parent);
+    AddPlain(panel, Color(0.07f, 0.05f, 0.10f, 1.0f));
+    GameObject &heading =
+        Node(name + " Title", &panel.transform(), {0.5f, 1.0f}, {0, -110}, {900, 70});
+    AddText(heading, title, 46, kAccent, kCenter).fontStyle = Engine::FontStyle::Bold;
+    GameObject &hintLine =
+        Node(name + " Hint", &panel.transform(), {0.5f, 0.0f}, {0, 50}, {900, 40});
+    AddText(hintLine, hint, 22, Color(0.8f, 0.78f, 0.75f, 1), kCenter);
+    MakeButton("Done", &panel.transform(), {0.0f, 0.0f}, {110, 56}, {180, 72}, "Done",
+               [h = Engine::Handle<GameObject>(&panel)] {
+                   if (auto *p = h.get())
+                       p->SetActive(false);
+               });
+    return panel;
+}
+
 } // namespace Marrowbeat

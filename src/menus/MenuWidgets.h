@@ -55,6 +55,11 @@ public:
                                       Engine::Vec2 anchor, Engine::Vec2 position,
                                       const std::string &label);
 
+    // An opaque options sub-panel filling its parent: a heading, a hint line at the bottom
+    // and a "Done" button that closes it.
+    static Engine::GameObject &SubPanel(Engine::Transform *parent, const std::string &name,
+                                        const std::string &title, const std::string &hint);
+
     static constexpr Engine::Color kPlate{0.20f, 0.16f, 0.28f, 0.92f};
     static constexpr Engine::Color kAccent{0.98f, 0.80f, 0.36f, 1.0f};
     static constexpr Engine::Color kInk{0.96f, 0.94f, 0.90f, 1.0f};

@@ -78,12 +78,11 @@ void OptionsMenu::DownButton() {
 }
 
 void OptionsMenu::OkButton() {
-    if (intControl == 0 || intControl == 1) {
-        const auto index = static_cast<size_t>(intControl);
-        if (index < PanelObject.size()) {
-            if (auto *panel = PanelObject[index].get())
-                panel->SetActive(true);
-        }
+    // An entry opens the sub-panel at its own index; entries without one (ghost tapping)
+    // do nothing.
+    if (intControl >= 0 && static_cast<size_t>(intControl) < PanelObject.size()) {
+        if (auto *panel = PanelObject[static_cast<size_t>(intControl)].get())
+            panel->SetActive(true);
     }
 }
 

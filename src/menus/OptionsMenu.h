@@ -17,6 +17,7 @@ namespace Marrowbeat {
 class OptionsMenu final : public Engine::Component {
 public:
     std::vector<Engine::Handle<Engine::GameObject>> TextObject;
+    // The sub-panel each entry opens, by entry index (an empty handle: none).
     std::vector<Engine::Handle<Engine::GameObject>> PanelObject;
     // The highlighted entry, kept while the game runs.
     static inline int intControl = 0;

@@ -11,6 +11,7 @@
 #include "menus/FreeplayMenu.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
+#include "mods/ModSong.h"
 
 namespace Marrowbeat {
 
@@ -32,6 +33,13 @@ void freeplayItem::Update() {
         label->fontSize = selected ? fontSize * 1.5f : fontSize;
     if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
         isOkSlicked = false;
+        // A mod song plays its own chart of the chosen difficulty, or nothing.
+        if (const auto modSong = ModSong::Find(songPath, songName)) {
+            if (const auto refusal = ModSong::Refusal(*modSong, panel->selectedDifficulty)) {
+                panel->ShowRefusal(*refusal);
+                return;
+            }
+        }
         if (!panel->loading)
             StartRoutine(ActuallyLoadSong(songName));
     }

@@ -9,6 +9,8 @@
 #include "gameplay/JudgementLog.h"
 #include "hud/Player.h"
 #include "menus/MenuMenager.h"
+#include "mods/Mod.h"
+#include "mods/ModOptions.h"
 
 #include <cstdlib>
 
@@ -26,6 +28,7 @@ void RegisterGameplayScenes() {
                            "WEEK: start the week (0-10) in story mode, as the story menu would");
     CommandLine::AddOption("--judgement-log", true,
                            "FILE: write every hit, miss, pause and song end to FILE");
+    ModOptions::Register();
 }
 
 namespace {
@@ -48,11 +51,19 @@ bool pendingPlaySettings = false;
 bool botForTheWeek = false;
 int menuListener = -1;
 
-// "Tutorame, Spooky Stroll, ..." for the refusal of an unknown title.
+// The built-in titles, then those of the loaded mods, for the refusal of an unknown title.
 std::string SongTitles() {
     std::string titles;
     for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
         titles += (i == 0 ? "" : ", ") + std::string(BuiltInSongTable::At(i).title);
+    }
+    for (const auto &mod : GlobalDataRudiv::mods) {
+        if (mod == nullptr) {
+            continue;
+        }
+        for (const std::string &song : mod->songNames) {
+            titles += ", " + song;
+        }
     }
     return titles;
 }
@@ -60,6 +71,9 @@ std::string SongTitles() {
 
 bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
     using Engine::CommandLine;
+    if (!ModOptions::Apply(error)) {
+        return false;
+    }
     if (CommandLine::Has("--judgement-log")) {
         const std::string path = CommandLine::Value("--judgement-log");
         if (!JudgementLog::Open(path)) {
@@ -85,7 +99,7 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
             return false;
         }
         // A title of no song would play another song's chart under that name.
-        if (!BuiltInSongTable::Find(title)) {
+        if (!BuiltInSongTable::Find(title) && !ModOptions::PrepareModPlay(title)) {
             error = "--play: unknown song \"" + title + "\"; the songs are: " + SongTitles();
             return false;
         }

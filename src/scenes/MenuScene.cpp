@@ -1,6 +1,8 @@
 // Builds the menu scene: title, main menu, story mode, freeplay and options panels.
 #include "scenes/MenuScene.h"
 
+#include "ads/AdsOption.h"
+#include "ads/BannerLoader.h"
 #include "editors/ToolScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -35,6 +37,8 @@
 #include "menus/TriggerWhitefade.h"
 #include "menus/WeekData.h"
 #include "menus/freeplayItem.h"
+#include "mods/ModsList.h"
+#include "scenes/OptionsPanels.h"
 
 namespace Marrowbeat {
 
@@ -51,6 +55,7 @@ namespace {
 constexpr int kCenter = static_cast<int>(TextAnchor::MiddleCenter);
 constexpr int kLeft = static_cast<int>(TextAnchor::MiddleLeft);
 constexpr int kUpperLeft = static_cast<int>(TextAnchor::UpperLeft);
+constexpr const char *kChooseHint = "Left / Right to choose, Return when done";
 
 std::string Asset(const std::string &relative) {
     return Engine::Paths::Join(Engine::Paths::AssetsPath(), relative);
@@ -149,6 +154,13 @@ void BuildTitle(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sele
     W::AddImage(prompt, "ui/menu/press-start.png").raycastTarget = false;
     shell.startText = Handle<Engine::Animator>(&W::AddAnimator(prompt, "ui/menu/press-start.json"));
 
+    // "Loading mods 12/100" while the mods load at start-up.
+    GameObject &progress = W::Node("ModProgress", root, {0.5f, 0.0f}, {0, 40}, {600, 40});
+    auto &progressText = W::AddText(progress, "", 26, W::kInk, kCenter);
+    progressText.raycastTarget = false;
+    shell.modProgress = Handle<Engine::Text>(&progressText);
+    progress.SetActive(false);
+
     GameObject &intro = W::Fill("Intro text", root);
     // The card starts hidden; its animation fades it in and out, the captions with it.
     auto &card = W::AddImage(intro, "ui/menu/intro.png", Color(1, 1, 1, 0));
@@ -217,6 +229,15 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
         });
     }
     ToolScenes::AddMainMenuEntry(root);
+    // The mods list entry, below the three.
+    auto &mods = W::MakeButton("ModsButton", root, {0.5f, 0.5f}, {0, -270}, {300, 72}, "Mods",
+                               [h = Handle<MainMenu>(&list)] {
+                                   if (auto *m = h.get()) {
+                                       m->selectedMenu = 3;
+                                       m->clickOk();
+                                   }
+                               });
+    list.modsButton = Handle<Engine::Image>(mods.gameObject().GetComponent<Engine::Image>());
     const Handle<MainMenu> h(&list);
     NavButtons(
         root,
@@ -232,6 +253,8 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
             if (auto *m = h.get())
                 m->clickOk();
         });
+    // The remote banner, under the menu entries.
+    BannerLoader::Build(root);
 }
 
 void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fade,
@@ -411,24 +434,6 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
     BackButton(root, shell);
 }
 
-GameObject &SubPanel(Transform *parent, const std::string &name, const std::string &title) {
-    GameObject &panel = W::Fill(name, parent);
-    W::AddPlain(panel, Color(0.07f, 0.05f, 0.10f, 1.0f));
-    GameObject &heading =
-        W::Node(name + " Title", &panel.transform(), {0.5f, 1.0f}, {0, -110}, {900, 70});
-    W::AddText(heading, title, 46, W::kAccent, kCenter).fontStyle = Engine::FontStyle::Bold;
-    GameObject &hint =
-        W::Node(name + " Hint", &panel.transform(), {0.5f, 0.0f}, {0, 50}, {900, 40});
-    W::AddText(hint, "Left / Right to choose, Return when done", 22, Color(0.8f, 0.78f, 0.75f, 1),
-               kCenter);
-    W::MakeButton("Done", &panel.transform(), {0.0f, 0.0f}, {110, 56}, {180, 72}, "Done",
-                  [h = Handle<GameObject>(&panel)] {
-                      if (auto *p = h.get())
-                          p->SetActive(false);
-                  });
-    return panel;
-}
-
 void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &scroll) {
     (void)scroll;
     Transform *root = &panel.transform();
@@ -464,9 +469,10 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
         });
     Header(root, "OPTIONS");
     BackButton(root, shell);
+    AdsOption::Build(root);
 
     // Sub-panel 0: the on-screen control layout.
-    GameObject &controls = SubPanel(root, "ControlsPanel", "Touch controls");
+    GameObject &controls = W::SubPanel(root, "ControlsPanel", "Touch controls", kChooseHint);
     auto &controlOption = controls.AddComponent<ControlOption>();
     GameObject &controlName =
         W::Node("ControlName", &controls.transform(), {0.5f, 1.0f}, {0, -190}, {600, 60});
@@ -499,7 +505,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
     options.PanelObject.push_back(Handle<GameObject>(&controls));
 
     // Sub-panel 1: where the note lanes stand, and playing the opponent's side.
-    GameObject &notes = SubPanel(root, "NotesPanel", "Note layout");
+    GameObject &notes = W::SubPanel(root, "NotesPanel", "Note layout", kChooseHint);
     auto &noteOption = notes.AddComponent<NoteControlOption>();
     GameObject &noteName =
         W::Node("NoteName", &notes.transform(), {0.5f, 1.0f}, {0, -190}, {600, 60});
@@ -532,6 +538,10 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
     noteOption.myToggle = Handle<Engine::Toggle>(&enemy);
     notes.SetActive(false);
     options.PanelObject.push_back(Handle<GameObject>(&notes));
+    // Ghost tapping has no sub-panel; the rows after it have theirs.
+    options.PanelObject.emplace_back();
+    BuildMoreOptions(options, *root);
+    LayOutOptionRows(options);
 }
 
 } // namespace
@@ -554,6 +564,7 @@ void BuildMenuScene(Engine::Scene &scene) {
     Engine::AudioSource *scroll = nullptr;
     Sound("MenuMusic", &audio.transform(), "music/menu.ogg", &music);
     music->loop = true;
+    music->group = Engine::AudioGroup::Music;
     music->playOnAwake = true;
     Sound("SelectSound", &audio.transform(), "sounds/select.ogg", &select);
     Sound("BackSound", &audio.transform(), "sounds/back.ogg", &back);
@@ -575,6 +586,7 @@ void BuildMenuScene(Engine::Scene &scene) {
     GameObject &storyMenu = W::Fill("StoryModeMenu", canvas);
     GameObject &freeplayMenu = W::Fill("FreeplayMenu", canvas);
     GameObject &optionsMenu = W::Fill("OptionsMenu", canvas);
+    GameObject &modsMenu = W::Fill("ModsMenu", canvas);
 
     // The fade covers every panel, so it is built last (drawn on top).
     GameObject &fadeObject = W::Fill("BlackFade", canvas);
@@ -587,12 +599,14 @@ void BuildMenuScene(Engine::Scene &scene) {
     BuildStoryMode(storyMenu, shell, fade, *scroll);
     BuildFreeplay(freeplayMenu, shell, fade, *scroll);
     BuildOptions(optionsMenu, shell, *scroll);
+    ModsList::Build(modsMenu, shell, scroll);
 
     shell.startMenu = Handle<GameObject>(&startMenu);
     shell.mainMenu = Handle<GameObject>(&mainMenu);
     shell.storymodeMenu = Handle<GameObject>(&storyMenu);
     shell.freeplayMenu = Handle<GameObject>(&freeplayMenu);
     shell.optionsMenu = Handle<GameObject>(&optionsMenu);
+    shell.modsMenu = Handle<GameObject>(&modsMenu);
 }
 
 } // namespace Marrowbeat

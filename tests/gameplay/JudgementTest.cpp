@@ -17,7 +17,7 @@ class HitWindowTest : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(HitWindowTest, EdgesFollowTheTimeScale) {
     const WindowCase c = GetParam();
-    EXPECT_EQ(Judgement::CanHit(c.strumTime, c.elapsed, c.timeScale, 0.0f, 0.0f, c.dummy), c.hits)
+    EXPECT_EQ(Judgement::CanHit(c.strumTime, c.elapsed, c.timeScale, 0.0f, c.dummy), c.hits)
         << "note " << c.strumTime << " at " << c.elapsed << " scale " << c.timeScale;
 }
 
@@ -46,7 +46,7 @@ class RatingBoundsTest : public ::testing::TestWithParam<RateCase> {};
 TEST_P(RatingBoundsTest, DefaultSafeZone) {
     const RateCase c = GetParam();
     const float zone = Judgement::SafeZoneOffset(10.0f);
-    EXPECT_EQ(Judgement::Rate(c.strumTime, c.elapsed, 0.0f, 0.0f, zone), c.expected)
+    EXPECT_EQ(Judgement::Rate(c.strumTime, c.elapsed, 0.0f, zone), c.expected)
         << "difference " << c.strumTime - static_cast<float>(c.elapsed);
 }
 
@@ -78,7 +78,7 @@ TEST(JudgementTest, DueAndLostEdges) {
     // Lost only when more than 135 ms late: a press at exactly 135 late still hits.
     EXPECT_FALSE(Judgement::IsLost(1000.0f, 1135, 0.0f, -135.0f));
     EXPECT_TRUE(Judgement::IsLost(1000.0f, 1136, 0.0f, -135.0f));
-    EXPECT_TRUE(Judgement::CanHit(1000.0f, 1135, 1.0f, 0.0f, 0.0f, false));
+    EXPECT_TRUE(Judgement::CanHit(1000.0f, 1135, 1.0f, 0.0f, false));
 }
 
 } // namespace

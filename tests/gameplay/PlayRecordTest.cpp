@@ -70,10 +70,10 @@ TEST(PlayRecordTest, CountsRatingsAndMissesAndClears) {
 
 TEST(PlayRecordTest, TheErrorIsTheRatingDistanceWithLateAsPositive) {
     // 40 ms early is Sick, 100 ms late Bad; the error keeps the sign.
-    EXPECT_EQ(Judgement::ErrorMs(1000.0f, 960, 0.0f, 0.0f), -40.0f);
-    EXPECT_EQ(Judgement::ErrorMs(1000.0f, 1100, 0.0f, 0.0f), 100.0f);
-    // Offsets move the note's time as the rating sees it.
-    EXPECT_EQ(Judgement::ErrorMs(1000.0f, 1100, 20.0f, 5.0f), 75.0f);
+    EXPECT_EQ(Judgement::ErrorMs(1000.0f, 960, 0.0f), -40.0f);
+    EXPECT_EQ(Judgement::ErrorMs(1000.0f, 1100, 0.0f), 100.0f);
+    // The audio offset moves the note's time as the rating sees it.
+    EXPECT_EQ(Judgement::ErrorMs(1000.0f, 1100, 25.0f), 75.0f);
 }
 
 TEST(ResultsFiguresTest, ComeFromTheCountersAndTheRecord) {

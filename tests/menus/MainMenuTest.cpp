@@ -73,7 +73,8 @@ struct MoveCase {
 
 TEST_F(MainMenuTest, TheSelectionWrapsOnTheNextFrame) {
     MainMenu &menu = Build();
-    const MoveCase cases[] = {{0, 1, 0, 2}, {2, 0, 1, 0}, {1, 0, 1, 2}, {0, 2, 0, 2}};
+    // Four entries: story mode, freeplay, options and the mods list.
+    const MoveCase cases[] = {{0, 1, 0, 3}, {3, 0, 1, 0}, {1, 0, 1, 2}, {0, 2, 0, 3}, {2, 0, 1, 3}};
     for (const auto &c : cases) {
         menu.selectedMenu = c.start;
         for (int i = 0; i < c.up; ++i)

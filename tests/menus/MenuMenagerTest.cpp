@@ -81,7 +81,8 @@ protected:
 TEST_F(ModScanTest, NoModsFolderChangesNothing) {
     Engine::Log::Capture capture;
     MenuMenager::LoadMods();
-    EXPECT_TRUE(GlobalDataRudiv::hasLoadedMods);
+    // Nothing was scanned, so the next menu start tries again.
+    EXPECT_FALSE(GlobalDataRudiv::hasLoadedMods);
     EXPECT_TRUE(GlobalDataRudiv::mods.empty());
     EXPECT_TRUE(capture.Contains("no mods folder at"));
 }

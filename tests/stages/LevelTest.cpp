@@ -22,6 +22,25 @@ TEST(LevelTest, MissingKeysKeepDefaults) {
     EXPECT_EQ(level.bfCamPos.x, 0.0f);
 }
 
+TEST(LevelTest, ANumberNoFloatCanHoldIsRefusedWithItsKey) {
+    // Once it became an infinity that the writer saved as null and the next read as 0.
+    try {
+        Level::FromJson(R"({"bfPos":{"x":-1.2e64,"y":0}})", "Stages/wide/stage.json");
+        FAIL() << "accepted";
+    } catch (const FormatError &e) {
+        EXPECT_NE(std::string(e.what()).find("Stages/wide/stage.json"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("32-bit float"), std::string::npos) << e.what();
+    }
+}
+
+TEST(LevelTest, NegativeZeroIsWrittenSoItReadsBackTheSame) {
+    const Level level = Level::FromJson(R"({"bfCamPos":{"x":-0.0,"y":-0}})");
+    const std::string saved = level.ToJson();
+    EXPECT_EQ(Level::FromJson(saved).ToJson(), saved);
+    EXPECT_NE(saved.find(R"("bfCamPos":{"x":0,"y":0})"), std::string::npos) << saved;
+}
+
 TEST(LevelTest, NoLevelObjectsKeyGivesNoPieces) {
     const Level level = Level::FromJson(R"({"bfCamPos":{"x":1.5,"y":-2}})");
     EXPECT_TRUE(level.levelObjects.empty());

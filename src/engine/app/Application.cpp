@@ -1,7 +1,9 @@
 // The frame loop: platform start-up, the clock, every frame phase in order, shut-down.
 #include "engine/app/Application.h"
 
+#include "engine/app/EventFeed.h"
 #include "engine/app/FrameHooks.h"
+#include "engine/app/Screen.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
@@ -44,6 +46,8 @@ struct AppState {
     std::vector<std::pair<double, std::string>> screenshots;
     size_t nextScreenshot = 0;
     bool focused = true;
+    // This frame's platform events (kept to reuse the storage).
+    std::vector<Platform::Event> events;
 };
 
 AppState &S() {
@@ -112,10 +116,19 @@ bool Application::Init(const AppConfig &config) {
     Input::ResetAll();
 
     std::string error;
-    if (!Platform::InitVideo(config.headless, config.windowTitle, error)) {
+    Platform::VideoConfig video;
+    video.headless = config.headless;
+    video.title = config.windowTitle;
+    video.canvasWidth = Screen::kLogicalWidth;
+    video.canvasHeight = Screen::kLogicalHeight;
+    if (!Platform::InitVideo(video, error)) {
         Log::Error("Cannot start the display: " + error);
         return false;
     }
+    int windowWidth = 0;
+    int windowHeight = 0;
+    Platform::WindowSize(windowWidth, windowHeight);
+    Screen::SetWindowSize(windowWidth, windowHeight);
     // After the display is up, so that these handlers replace the ones SDL installs.
     Platform::WatchTerminationSignals(1.0);
     // Drawing, animation and audio plug their frame phases in here.
@@ -186,8 +199,10 @@ bool Application::Step() {
 
     // Input: last frame's edges end, then this frame's events arrive.
     InputState::BeginFrame();
-    Platform::PollResult poll;
-    Platform::PollEvents(poll);
+    s.events.clear();
+    Platform::PollEvents(s.events);
+    detail::FeedResult poll;
+    detail::FeedEvents(s.events, poll);
     if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
     }

@@ -6,6 +6,16 @@
 
 namespace Engine {
 
+namespace {
+// A new run of the voice begins at `from` (start, resume, seek); not yet mixed.
+void NewRun(AudioVoice &voice, int64_t from) {
+    voice.runStart = from;
+    voice.runEnd = from;
+    voice.streamStart = 0;
+    voice.runMixed = false;
+}
+} // namespace
+
 std::shared_ptr<AudioVoice> AudioMixer::CreateVoice() {
     auto voice = std::make_shared<AudioVoice>();
     std::lock_guard<std::mutex> guard(lock);
@@ -25,6 +35,7 @@ void AudioMixer::SetClip(AudioVoice &voice, std::shared_ptr<AudioClip> clip) {
     voice.pendingStart = false;
     voice.finished = false;
     voice.position.store(0);
+    NewRun(voice, 0);
 }
 
 void AudioMixer::SetVolume(AudioVoice &voice, float volume) {
@@ -49,6 +60,7 @@ void AudioMixer::SetPosition(AudioVoice &voice, int64_t frame) {
     if (frames > 0)
         frame = std::min(frame, frames - 1);
     voice.position.store(frame);
+    NewRun(voice, frame);
 }
 
 void AudioMixer::QueueStart(AudioVoice &voice, int64_t fromFrame) {
@@ -57,6 +69,7 @@ void AudioMixer::QueueStart(AudioVoice &voice, int64_t fromFrame) {
     voice.pendingStart = true;
     voice.finished = false;
     voice.position.store(std::max<int64_t>(0, fromFrame));
+    NewRun(voice, voice.position.load());
 }
 
 void AudioMixer::Halt(AudioVoice &voice) {
@@ -71,6 +84,7 @@ void AudioMixer::Stop(AudioVoice &voice) {
     voice.pendingStart = false;
     voice.finished = false;
     voice.position.store(0);
+    NewRun(voice, 0);
 }
 
 void AudioMixer::CommitStarts() {
@@ -86,8 +100,10 @@ void AudioMixer::CommitStarts() {
             v->finished = true;
             continue;
         }
-        if (v->position.load() >= v->clip->frameCount())
+        if (v->position.load() >= v->clip->frameCount()) {
             v->position.store(0);
+            NewRun(*v, 0);
+        }
         v->mixing = true;
     }
 }
@@ -104,6 +120,12 @@ void AudioMixer::Mix(float *out, int frames) {
     const size_t n = static_cast<size_t>(frames) * kChannels;
     std::fill(out, out + n, 0.0f);
     const float gainMaster = master.load();
+    float gainGroup[kAudioGroupCount];
+    for (int g = 0; g < kAudioGroupCount; ++g) {
+        gainGroup[g] = groupGain[g].load();
+    }
+    // Only the one thread that mixes (the device's, or the frame loop's) adds to the count.
+    const int64_t blockStart = mixedFrames.load();
     {
         std::lock_guard<std::mutex> guard(lock);
         for (auto &v : voices) {
@@ -112,13 +134,22 @@ void AudioMixer::Mix(float *out, int frames) {
             const AudioClip &clip = *v->clip;
             const int64_t length = clip.frameCount();
             const float *src = clip.data();
-            const float gain = v->mute ? 0.0f : v->volume * gainMaster;
+            const float gain =
+                v->mute ? 0.0f : v->volume * gainGroup[static_cast<int>(v->group)] * gainMaster;
             int64_t pos = v->position.load(std::memory_order_relaxed);
+            if (!v->runMixed) {
+                v->runMixed = true;
+                v->streamStart = blockStart - pos;
+            }
             int done = 0;
             while (done < frames) {
                 if (pos >= length) {
                     if (v->loop) {
                         pos = 0;
+                        // Around again: a new run from the clip's start.
+                        v->runStart = 0;
+                        v->runEnd = 0;
+                        v->streamStart = blockStart + done;
                     } else {
                         v->mixing = false;
                         v->finished = true;
@@ -135,6 +166,7 @@ void AudioMixer::Mix(float *out, int frames) {
                 }
                 done += run;
                 pos += run;
+                v->runEnd = pos;
             }
             if (v->mixing && pos >= length) {
                 // Reached the end exactly at the end of this block.
@@ -154,8 +186,38 @@ void AudioMixer::Mix(float *out, int frames) {
     mixedFrames.fetch_add(frames);
 }
 
+void AudioMixer::SetGroup(AudioVoice &voice, AudioGroup group) {
+    std::lock_guard<std::mutex> guard(lock);
+    voice.group = group;
+}
+
+void AudioMixer::SetGroupVolume(AudioGroup group, float volume) {
+    groupGain[static_cast<int>(group)].store(std::clamp(volume, 0.0f, 1.0f));
+}
+
+float AudioMixer::groupVolume(AudioGroup group) const {
+    return groupGain[static_cast<int>(group)].load();
+}
+
 void AudioMixer::SetMasterVolume(float volume) {
     master.store(std::clamp(volume, 0.0f, 1.0f));
+}
+
+double AudioMixer::HeardPosition(const AudioVoice &voice, double streamFrame) const {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!voice.runMixed) {
+        return static_cast<double>(voice.runStart);
+    }
+    return std::clamp(streamFrame - static_cast<double>(voice.streamStart),
+                      static_cast<double>(voice.runStart), static_cast<double>(voice.runEnd));
+}
+
+std::optional<int64_t> AudioMixer::RunStreamStart(const AudioVoice &voice) const {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!voice.runMixed) {
+        return std::nullopt;
+    }
+    return voice.streamStart;
 }
 
 std::size_t AudioMixer::voiceCount() const {

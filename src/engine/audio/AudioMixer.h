@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Engine {
 
 class AudioClip;
+
+// Which volume slider a sound follows besides the master volume.
+enum class AudioGroup { Effects = 0, Music = 1 };
+inline constexpr int kAudioGroupCount = 2;
 
 // One playing (or ready) sound inside the mixer. The main thread changes it through the
 // mixer; the mixing thread reads it under the mixer's lock. Its position is also readable
@@ -19,6 +24,7 @@ struct AudioVoice final {
     float volume = 1.0f;
     bool mute = false;
     bool loop = false;
+    AudioGroup group = AudioGroup::Effects;
     // Mixing: the voice takes samples. Pending: it starts with the next batch of starts.
     std::atomic<bool> mixing{false};
     std::atomic<bool> pendingStart{false};
@@ -27,6 +33,13 @@ struct AudioVoice final {
     // A one-shot voice is dropped by the mixer when it finishes.
     bool oneShot = false;
     std::atomic<int64_t> position{0};
+    // The current run (from a start, a resume or a seek on), under the mixer's lock: the
+    // position it began at, the furthest position mixed, and the stream frame at which
+    // the voice's frame 0 would have been mixed; set once the run's first block is mixed.
+    int64_t runStart = 0;
+    int64_t runEnd = 0;
+    int64_t streamStart = 0;
+    bool runMixed = false;
 };
 
 class AudioMixer final {
@@ -46,6 +59,7 @@ public:
     void SetVolume(AudioVoice &voice, float volume);
     void SetMute(AudioVoice &voice, bool mute);
     void SetLoop(AudioVoice &voice, bool loop);
+    void SetGroup(AudioVoice &voice, AudioGroup group);
     void SetPosition(AudioVoice &voice, int64_t frame);
     // Queues a start at the given frame; QueueStart'ed voices begin together in
     // CommitStarts, so sounds started in one game frame start on the same sample.
@@ -58,20 +72,31 @@ public:
     void HaltAll();
 
     // Adds frames of every mixing voice into out (interleaved stereo, frames*2 floats),
-    // overwriting it; applies the master volume and clamps to [-1, 1].
+    // overwriting it; applies the group and master volumes and clamps to [-1, 1].
     void Mix(float *out, int frames);
 
     void SetMasterVolume(float volume);
     float masterVolume() const { return master.load(); }
+    // A group's volume, applied on top of each voice's own and the master volume.
+    void SetGroupVolume(AudioGroup group, float volume);
+    float groupVolume(AudioGroup group) const;
 
     // Frames mixed since the mixer was made (the device clock).
     int64_t framesMixed() const { return mixedFrames.load(); }
+    // Where in its clip the voice's listener is once the stream has been heard up to
+    // streamFrame (see AudioClock): inside the current run, never before its start nor
+    // past what was mixed of it, so a paused voice reads the position it stopped at.
+    double HeardPosition(const AudioVoice &voice, double streamFrame) const;
+    // The stream frame at which the voice's frame 0 is heard in its current run, once the
+    // run's first block has been mixed.
+    std::optional<int64_t> RunStreamStart(const AudioVoice &voice) const;
     std::size_t voiceCount() const;
 
 private:
     mutable std::mutex lock;
     std::vector<std::shared_ptr<AudioVoice>> voices;
     std::atomic<float> master{1.0f};
+    std::atomic<float> groupGain[kAudioGroupCount] = {1.0f, 1.0f};
     std::atomic<int64_t> mixedFrames{0};
 };
 

@@ -52,6 +52,7 @@ void AudioSource::Sync() {
     mixer.SetVolume(v, volume);
     mixer.SetMute(v, mute);
     mixer.SetLoop(v, loop);
+    mixer.SetGroup(v, group);
 }
 
 void AudioSource::Play() {
@@ -104,6 +105,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
     mixer.SetClip(*v, std::move(shot));
     mixer.SetVolume(*v, volume * volumeScale);
     mixer.SetMute(*v, mute);
+    mixer.SetGroup(*v, group);
     mixer.QueueStart(*v, 0);
 }
 
@@ -119,6 +121,21 @@ int64_t AudioSource::timeSamples() const {
     if (!voice_ || generation_ != AudioSystem::generation())
         return 0;
     return voice_->position.load();
+}
+
+double AudioSource::HeardSamplesAt(int64_t ticks) const {
+    if (!voice_ || generation_ != AudioSystem::generation())
+        return 0.0;
+    return AudioSystem::mixer().HeardPosition(*voice_, AudioSystem::StreamFramesHeardAt(ticks));
+}
+
+std::optional<int64_t> AudioSource::TicksWhenHeard(int64_t sample) const {
+    if (!voice_ || generation_ != AudioSystem::generation())
+        return std::nullopt;
+    const std::optional<int64_t> start = AudioSystem::mixer().RunStreamStart(*voice_);
+    if (!start)
+        return std::nullopt;
+    return AudioSystem::TicksWhenStreamHeard(static_cast<double>(*start + sample));
 }
 
 float AudioSource::time() const {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/scene/Component.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Engine {
 
@@ -26,6 +29,8 @@ public:
     bool mute = false;
     float volume = 1.0f;
     bool loop = false;
+    // The volume slider it follows (effects unless it is music).
+    AudioGroup group = AudioGroup::Effects;
     // Starts playing each time the component is enabled (scene start, object shown).
     bool playOnAwake = false;
 
@@ -43,8 +48,16 @@ public:
     // Seconds into the clip.
     float time() const;
     void SetTime(float seconds);
-    // The position in samples (48 kHz frames).
+    // The position in samples (48 kHz frames): the next sample to be mixed.
     int64_t timeSamples() const;
+    // The position the listener has reached at an engine clock moment (ticks), in samples:
+    // what has been mixed less what the sound card still holds, moving smoothly between
+    // the card's blocks (exactly the mixed position on the manual backend). It stands at
+    // the position a paused source stopped at, and at the start of a run not yet heard.
+    double HeardSamplesAt(int64_t ticks) const;
+    // The engine clock moment (ticks) at which the listener hears this run's sample
+    // `sample`; nothing until the run's first block has been mixed.
+    std::optional<int64_t> TicksWhenHeard(int64_t sample) const;
     void SetTimeSamples(int64_t frames);
 
     void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/audio/AudioClock.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/log/Log.h"
@@ -7,6 +8,7 @@
 #include "engine/time/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 namespace {
@@ -18,6 +20,9 @@ struct State {
     // Manual backend: the clock tick it started at and the samples mixed since.
     int64_t baseTicks = 0;
     int64_t mixedSinceBase = 0;
+    // The mixer's count at baseTicks: the manual backend's stream frame f is heard at
+    // baseTicks + (f - baseMixed) samples' time, exactly.
+    int64_t baseMixed = 0;
     std::vector<float> block;
     std::vector<float> *capture = nullptr;
     unsigned generation = 1;
@@ -29,6 +34,11 @@ State &S() {
     return *state;
 }
 
+// The sound card's thread asks for the next block.
+void FillFromMixer(void *user, float *samples, int frames) {
+    static_cast<AudioMixer *>(user)->Mix(samples, frames);
+}
+
 } // namespace
 
 void AudioSystem::Init(AudioBackend wanted) {
@@ -37,9 +47,23 @@ void AudioSystem::Init(AudioBackend wanted) {
     s.stopped = false;
     s.baseTicks = Clock::Ticks();
     s.mixedSinceBase = 0;
+    s.baseMixed = s.mixer.framesMixed();
     if (wanted == AudioBackend::Device) {
+        deviceClock().Reset(Clock::Frequency());
+        // The block being filled and the one the card is playing.
+        deviceClock().SetLatencyFrames(2 * 512);
         std::string error;
-        if (Platform::AudioDevice::Open(s.mixer, &error)) {
+        Platform::AudioFormat format;
+        format.sampleRate = AudioMixer::kSampleRate;
+        format.channels = AudioMixer::kChannels;
+        // 512 frames: about 11 ms a callback, small enough for a tight song clock.
+        format.bufferFrames = 512;
+        if (Platform::AudioDevice::Open(format, &FillFromMixer, &s.mixer, &error)) {
+            const Platform::AudioDeviceInfo info = Platform::AudioDevice::info();
+            Log::Info("Audio device: " + std::to_string(info.sampleRate) + " Hz, " +
+                      std::to_string(info.bufferFrames) + " frames a buffer (" +
+                      std::to_string(static_cast<int>(info.bufferSeconds() * 1000.0 + 0.5)) +
+                      " ms)");
             s.backend = AudioBackend::Device;
             return;
         }
@@ -58,6 +82,12 @@ void AudioSystem::Shutdown() {
     s.backend = AudioBackend::None;
     s.capture = nullptr;
     ++s.generation;
+}
+
+AudioOutputInfo AudioSystem::outputInfo() {
+    if (S().backend == AudioBackend::Device)
+        return Platform::AudioDevice::info();
+    return {};
 }
 
 AudioBackend AudioSystem::backend() {
@@ -86,6 +116,7 @@ void AudioSystem::BeginFrame() {
         // The clock was reset: count from here.
         s.baseTicks = Clock::Ticks();
         s.mixedSinceBase = 0;
+        s.baseMixed = s.mixer.framesMixed();
         return;
     }
     // Integer maths when the clock's rate is a multiple of the sample rate (the manual
@@ -120,6 +151,8 @@ void AudioSystem::MixManual(int64_t frames) {
 void AudioSystem::EndFrame() {
     State &s = S();
     s.mixer.SetMasterVolume(AudioListener::volume);
+    s.mixer.SetGroupVolume(AudioGroup::Music, AudioListener::musicVolume);
+    s.mixer.SetGroupVolume(AudioGroup::Effects, AudioListener::effectsVolume);
     if (s.stopped || s.backend == AudioBackend::None)
         return;
     s.mixer.CommitStarts();
@@ -144,6 +177,57 @@ int64_t AudioSystem::framesMixed() {
 }
 unsigned AudioSystem::generation() {
     return S().generation;
+}
+
+AudioClock &AudioSystem::deviceClock() {
+    // Never freed, like the state: the device thread may still report while the process ends.
+    static auto *clock = new AudioClock(AudioMixer::kSampleRate, Clock::Frequency());
+    return *clock;
+}
+
+double AudioSystem::StreamFramesHeardAt(int64_t ticks) {
+    const State &s = S();
+    switch (s.backend) {
+    case AudioBackend::Manual: {
+        // Mixed in step with the clock: every sample is heard at its own moment, exactly.
+        const int64_t frequency = Clock::Frequency();
+        const int64_t since = ticks - s.baseTicks;
+        if (frequency % AudioMixer::kSampleRate == 0) {
+            const int64_t per = frequency / AudioMixer::kSampleRate;
+            return static_cast<double>(s.baseMixed + since / per) +
+                   static_cast<double>(since % per) / static_cast<double>(per);
+        }
+        return static_cast<double>(s.baseMixed) + static_cast<double>(since) /
+                                                      static_cast<double>(frequency) *
+                                                      AudioMixer::kSampleRate;
+    }
+    case AudioBackend::Device: {
+        AudioClock &clock = deviceClock();
+        const double heard = clock.FramesHeardAt(ticks);
+        if (!clock.hasReports()) {
+            // No block reported yet: what has been mixed, less what the device holds.
+            return static_cast<double>(
+                std::max<int64_t>(0, s.mixer.framesMixed() - clock.latencyFrames()));
+        }
+        return heard;
+    }
+    case AudioBackend::None:
+        break;
+    }
+    return 0.0;
+}
+
+int64_t AudioSystem::TicksWhenStreamHeard(double streamFrame) {
+    const State &s = S();
+    const auto frequency = static_cast<double>(Clock::Frequency());
+    if (s.backend == AudioBackend::Manual) {
+        return s.baseTicks +
+               static_cast<int64_t>(std::llround((streamFrame - static_cast<double>(s.baseMixed)) *
+                                                 frequency / AudioMixer::kSampleRate));
+    }
+    const int64_t now = Clock::Ticks();
+    return now + static_cast<int64_t>(std::llround((streamFrame - StreamFramesHeardAt(now)) *
+                                                   frequency / AudioMixer::kSampleRate));
 }
 
 } // namespace Engine

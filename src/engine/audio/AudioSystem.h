@@ -1,11 +1,14 @@
 // Chooses the audio backend (sound card or manual), owns the mixer and runs its frame steps.
 #pragma once
 
+#include "engine/platform/AudioDevice.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace Engine {
 
+class AudioClock;
 class AudioMixer;
 
 enum class AudioBackend {
@@ -18,12 +21,18 @@ enum class AudioBackend {
     Manual,
 };
 
+// The sound card's format once open: sample rate, channels, and the frames of each buffer it
+// asks for (bufferSeconds(): the least output latency the buffer adds).
+using AudioOutputInfo = Platform::AudioDeviceInfo;
+
 class AudioSystem final {
 public:
     // Device falls back to Manual (with a warning) when no sound card can be opened.
     static void Init(AudioBackend wanted);
     static void Shutdown();
     static AudioBackend backend();
+    // The open sound card's format; zeros for the manual backend and when none is open.
+    static AudioOutputInfo outputInfo();
     static AudioMixer &mixer();
 
     // Start of a frame: the manual backend mixes every sample up to the engine clock's
@@ -48,6 +57,16 @@ public:
     static int64_t framesMixed();
     // Bumped whenever the backend stops or restarts; sources use it to forget old voices.
     static unsigned generation();
+
+    // The stream frame the listener has reached at an engine clock moment (ticks): the
+    // manual backend's is exact; the sound card's comes from the blocks it has taken and
+    // its latency (AudioClock). 0 with no backend.
+    static double StreamFramesHeardAt(int64_t ticks);
+    // The other way round: the engine clock moment (ticks) at which the listener reaches a
+    // stream frame (exact on the manual backend, estimated from now on the sound card).
+    static int64_t TicksWhenStreamHeard(double streamFrame);
+    // The sound card's clock (reports come from the device thread).
+    static AudioClock &deviceClock();
 };
 
 } // namespace Engine

@@ -58,6 +58,11 @@ int GamepadMap::KeyFor(GamepadButton button) {
 }
 
 void GamepadMap::Button(int pad, GamepadButton button, bool down) {
+    Button(pad, button, down, Input::clockNanoseconds());
+}
+
+void GamepadMap::Button(int pad, GamepadButton button, bool down, int64_t timeNs) {
+    Input::QueuePadButton(pad, button, down, timeNs);
     int key = KeyFor(button);
     if (key == KeyCode::None) {
         return;
@@ -65,20 +70,24 @@ void GamepadMap::Button(int pad, GamepadButton button, bool down) {
     auto entry = std::make_pair(pad, key);
     if (down) {
         if (Held().insert(entry).second && !AnyOtherHolds(pad, key)) {
-            Input::QueueKey(key, true);
+            Input::QueueKey(key, true, timeNs, pad);
         }
     } else if (Held().erase(entry) != 0 && !AnyOtherHolds(pad, key)) {
-        Input::QueueKey(key, false);
+        Input::QueueKey(key, false, timeNs, pad);
     }
 }
 
 void GamepadMap::ReleaseAll(int pad) {
+    ReleaseAll(pad, Input::clockNanoseconds());
+}
+
+void GamepadMap::ReleaseAll(int pad, int64_t timeNs) {
     std::set<std::pair<int, int>> copy = Held();
     for (const auto &[p, k] : copy) {
         if (pad < 0 || p == pad) {
             Held().erase({p, k});
             if (!AnyOtherHolds(p, k)) {
-                Input::QueueKey(k, false);
+                Input::QueueKey(k, false, timeNs, p);
             }
         }
     }

@@ -1,22 +1,15 @@
 // Gamepad buttons onto the game's key codes, with a press count per key.
 #pragma once
 
+#include "engine/platform/Platform.h"
+
+#include <cstdint>
+
 namespace Engine {
 
-// Positions, not labels, so the mapping is the same on every brand of pad.
-enum class GamepadButton {
-    DpadUp,
-    DpadDown,
-    DpadLeft,
-    DpadRight,
-    South,
-    East,
-    West,
-    North,
-    Start,
-    Back,
-    Other
-};
+// Positions, not labels, so the mapping is the same on every brand of pad (DpadUp, DpadDown,
+// DpadLeft, DpadRight, South, East, West, North, Start, Back, Other).
+using GamepadButton = Platform::PadButton;
 
 // The d-pad gives the arrows. The four face buttons sit like the A S W D keys of the
 // lanes: West (X on an Xbox pad) is a, South (A) is s, North (Y) is w, East (B) is d.
@@ -26,10 +19,13 @@ public:
     GamepadMap() = delete;
 
     static int KeyFor(GamepadButton button);
-    // pad identifies the controller, so two pads holding one key release it in turn.
+    // pad identifies the controller, so two pads holding one key release it in turn. timeNs
+    // stamps the press on the engine clock (Input::clockNanoseconds); without it, now.
     static void Button(int pad, GamepadButton button, bool down);
+    static void Button(int pad, GamepadButton button, bool down, int64_t timeNs);
     // Releases what the pad holds (-1: every pad).
     static void ReleaseAll(int pad);
+    static void ReleaseAll(int pad, int64_t timeNs);
 };
 
 } // namespace Engine

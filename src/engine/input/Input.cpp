@@ -4,6 +4,7 @@
 #include "engine/input/InputState.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/input/PointerEventData.h"
+#include "engine/time/Clock.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,8 @@ struct State {
     std::string text;
     bool anyDown = false;
     int heldCount = 0;
+    std::vector<KeyEvent> keyEvents;
+    std::vector<PadEvent> padEvents;
 };
 
 State &S() {
@@ -38,12 +41,15 @@ State &S() {
 // Events arrive between frames (platform, scripts, tests) and are applied in order at the
 // input step of the next frame, after the previous frame's edges are cleared.
 struct Pending {
-    enum class Type { Key, MouseButton, MouseMove, Wheel, Finger, Text, ReleaseAll } type;
+    enum class Type { Key, Pad, MouseButton, MouseMove, Wheel, Finger, Text, ReleaseAll } type;
     int code = 0;
     bool down = false;
     Vec2 position;
     TouchPhase phase = TouchPhase::Began;
     std::string text;
+    int64_t timeNs = 0;
+    int pad = -1;
+    GamepadButton button = GamepadButton::Other;
 };
 
 std::vector<Pending> &Queue() {
@@ -121,7 +127,21 @@ const std::string &Input::inputString() {
     return S().text;
 }
 
-static void ApplyKey(int code, bool down) {
+const std::vector<KeyEvent> &Input::GetKeyEvents() {
+    return S().keyEvents;
+}
+const std::vector<PadEvent> &Input::GetPadEvents() {
+    return S().padEvents;
+}
+
+int64_t Input::clockNanoseconds() {
+    // Split to stay exact and clear of overflow for long runs.
+    const int64_t t = Clock::Ticks();
+    const int64_t f = Clock::Frequency();
+    return t / f * 1'000'000'000 + (t % f) * 1'000'000'000 / f;
+}
+
+static void ApplyKey(int code, bool down, int64_t timeNs, int pad) {
     if (code <= 0 || code >= KeyCode::Count) {
         return;
     }
@@ -131,10 +151,12 @@ static void ApplyKey(int code, bool down) {
         if (!b.held) {
             ++s.heldCount;
             s.anyDown = true;
+            s.keyEvents.push_back({code, true, timeNs, pad});
         }
         Press(b);
     } else if (ReleaseButton(b)) {
         --s.heldCount;
+        s.keyEvents.push_back({code, false, timeNs, pad});
     }
 }
 
@@ -205,10 +227,11 @@ static void ApplyText(const std::string &utf8) {
     S().text += utf8;
 }
 
-static void ApplyReleaseAll() {
+static void ApplyReleaseAll(int64_t timeNs) {
     State &s = S();
     for (size_t i = 0; i < s.keys.size(); ++i) {
-        ReleaseButton(s.keys[i]);
+        if (ReleaseButton(s.keys[i]))
+            s.keyEvents.push_back({static_cast<int>(i), false, timeNs, -1});
     }
     s.heldCount = 0;
     for (int b = 0; b < 3; ++b) {
@@ -225,7 +248,20 @@ static void ApplyReleaseAll() {
 }
 
 void Input::QueueKey(int code, bool down) {
-    Queue().push_back({Pending::Type::Key, code, down, {}, TouchPhase::Began, {}});
+    QueueKey(code, down, clockNanoseconds());
+}
+void Input::QueueKey(int code, bool down, int64_t timeNs, int pad) {
+    Pending p{Pending::Type::Key, code, down, {}, TouchPhase::Began, {}};
+    p.timeNs = timeNs;
+    p.pad = pad;
+    Queue().push_back(std::move(p));
+}
+void Input::QueuePadButton(int pad, GamepadButton button, bool down, int64_t timeNs) {
+    Pending p{Pending::Type::Pad, 0, down, {}, TouchPhase::Began, {}};
+    p.timeNs = timeNs;
+    p.pad = pad;
+    p.button = button;
+    Queue().push_back(std::move(p));
 }
 void Input::QueueMouseButton(int button, bool down, Vec2 position) {
     Queue().push_back({Pending::Type::MouseButton, button, down, position, TouchPhase::Began, {}});
@@ -243,7 +279,12 @@ void Input::QueueText(const std::string &utf8) {
     Queue().push_back({Pending::Type::Text, 0, false, {}, TouchPhase::Began, utf8});
 }
 void Input::ReleaseAll() {
-    Queue().push_back({Pending::Type::ReleaseAll, 0, false, {}, TouchPhase::Began, {}});
+    ReleaseAll(clockNanoseconds());
+}
+void Input::ReleaseAll(int64_t timeNs) {
+    Pending p{Pending::Type::ReleaseAll, 0, false, {}, TouchPhase::Began, {}};
+    p.timeNs = timeNs;
+    Queue().push_back(std::move(p));
 }
 
 void InputState::ApplyPending() {
@@ -253,7 +294,10 @@ void InputState::ApplyPending() {
     for (const Pending &p : work) {
         switch (p.type) {
         case Pending::Type::Key:
-            ApplyKey(p.code, p.down);
+            ApplyKey(p.code, p.down, p.timeNs, p.pad);
+            break;
+        case Pending::Type::Pad:
+            S().padEvents.push_back({p.pad, p.button, p.down, p.timeNs});
             break;
         case Pending::Type::MouseButton:
             ApplyMouseButton(p.code, p.down, p.position);
@@ -271,7 +315,7 @@ void InputState::ApplyPending() {
             ApplyText(p.text);
             break;
         case Pending::Type::ReleaseAll:
-            ApplyReleaseAll();
+            ApplyReleaseAll(p.timeNs);
             break;
         }
     }
@@ -289,6 +333,8 @@ void Input::ResetAll() {
     s.text.clear();
     s.anyDown = false;
     s.heldCount = 0;
+    s.keyEvents.clear();
+    s.padEvents.clear();
     PointerDispatcher::Reset();
 }
 
@@ -305,6 +351,8 @@ void InputState::BeginFrame() {
     s.scroll = {};
     s.text.clear();
     s.anyDown = false;
+    s.keyEvents.clear();
+    s.padEvents.clear();
     // Lifted fingers are listed for the one frame in which they lifted.
     s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(),
                                    [](const Touch &t) {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/input/GamepadMap.h"
 #include "engine/input/KeyCode.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -16,6 +19,25 @@ struct Touch {
     Vec2 position;
     Vec2 deltaPosition;
     TouchPhase phase = TouchPhase::Began;
+};
+
+// A key going down or up, as it arrived. Time stamps are nanoseconds on the engine clock's
+// time line (Clock): taken by the platform when it first saw the event, so a press keeps its
+// own moment however late in the frame it is read.
+struct KeyEvent {
+    int code = 0;
+    bool down = false;
+    int64_t timeNs = 0;
+    // The pad whose button this key stands for; -1 for the keyboard and input scripts.
+    int pad = -1;
+};
+
+// A pad button as it arrived (whether or not it maps to a key).
+struct PadEvent {
+    int pad = 0;
+    GamepadButton button = GamepadButton::Other;
+    bool down = false;
+    int64_t timeNs = 0;
 };
 
 // "Down" and "Up" are true during the one frame in which the change happened; a press
@@ -45,9 +67,20 @@ public:
     // Text typed this frame (UTF-8), for text fields.
     static const std::string &inputString();
 
+    // This frame's key changes in arrival order: every press and release that GetKeyDown and
+    // GetKeyUp report (keyboard, pads through GamepadMap, scripts), each with its stamp.
+    static const std::vector<KeyEvent> &GetKeyEvents();
+    // This frame's pad buttons in arrival order.
+    static const std::vector<PadEvent> &GetPadEvents();
+    // The engine clock now, in the unit of the stamps.
+    static int64_t clockNanoseconds();
+
     // --- fed by the platform layer and by input scripts ------------------------------
-    // Each is applied to the state of the frame being built; see InputState.h.
+    // Each is applied to the state of the frame being built; see InputState.h. Without a
+    // time stamp, an event is stamped now (Input::clockNanoseconds()).
     static void QueueKey(int code, bool down);
+    static void QueueKey(int code, bool down, int64_t timeNs, int pad = -1);
+    static void QueuePadButton(int pad, GamepadButton button, bool down, int64_t timeNs);
     static void QueueMouseButton(int button, bool down, Vec2 position);
     static void QueueMouseMove(Vec2 position);
     static void QueueWheel(Vec2 delta);
@@ -55,6 +88,7 @@ public:
     static void QueueText(const std::string &utf8);
     // Releases everything held (focus lost, scene of tests torn down).
     static void ReleaseAll();
+    static void ReleaseAll(int64_t timeNs);
     // Clears the state completely (engine start and shutdown).
     static void ResetAll();
 };

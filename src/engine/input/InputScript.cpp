@@ -233,7 +233,8 @@ void InputScript::FeedUntil(int64_t nowMs) {
     while (next_ < events_.size() && events_[next_].ms <= nowMs) {
         const Event &e = events_[next_++];
         if (e.command == "key") {
-            Input::QueueKey(e.code, e.down);
+            // Stamped at the moment the script names, not the frame that reads it.
+            Input::QueueKey(e.code, e.down, static_cast<int64_t>(e.ms) * 1'000'000);
         } else if (e.command == "pointer") {
             if (e.pointerId < 0) {
                 if (e.pointerKind == 1) {

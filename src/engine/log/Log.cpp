@@ -1,6 +1,7 @@
 #include "engine/log/Log.h"
 
 #include "engine/core/Paths.h"
+#include "engine/platform/PlatformLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,19 @@ LogState &State() {
     static LogState *state = new LogState(); // never destroyed: threads may log during exit
     return *state;
 }
+
+// The platform layer reports through the engine's log from the start of the program.
+void PlatformLine(Platform::Severity severity, std::string_view message) {
+    Log::Write(severity == Platform::Severity::Error     ? LogLevel::Error
+               : severity == Platform::Severity::Warning ? LogLevel::Warning
+                                                         : LogLevel::Info,
+               message);
+}
+
+[[maybe_unused]] const bool platformSinkInstalled = [] {
+    Platform::SetLogSink(&PlatformLine);
+    return true;
+}();
 
 const char *kFileName = "marrowbeat.log";
 const char *kPreviousFileName = "marrowbeat.prev.log";

@@ -1,5 +1,7 @@
 #include "engine/net/FileUrl.h"
 
+#include "engine/core/Hex.h"
+
 #include <cctype>
 
 namespace Engine {
@@ -16,19 +18,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         }
     }
     return true;
-}
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 std::optional<std::string> Refuse(std::string *why, std::string reason) {
@@ -69,10 +58,12 @@ std::optional<std::string> FileUrl::ToLocalPath(std::string_view url, std::strin
             path += static_cast<char>(c);
             continue;
         }
-        if (i + 2 >= rest.size() || Hex(rest[i + 1]) < 0 || Hex(rest[i + 2]) < 0) {
+        if (i + 2 >= rest.size() || HexDigitValue(rest[i + 1]) < 0 ||
+            HexDigitValue(rest[i + 2]) < 0) {
             return Refuse(why, "bad percent escape in the file address");
         }
-        auto decoded = static_cast<unsigned char>(Hex(rest[i + 1]) * 16 + Hex(rest[i + 2]));
+        auto decoded = static_cast<unsigned char>(HexDigitValue(rest[i + 1]) * 16 +
+                                                  HexDigitValue(rest[i + 2]));
         // An escaped separator or control would make the path mean something else than it reads.
         if (decoded == '/' || decoded < 0x20 || decoded == 0x7f) {
             return Refuse(why, "the file address escapes a separator or control character");
@@ -99,7 +90,6 @@ std::optional<std::string> FileUrl::ToLocalPath(std::string_view url, std::strin
 }
 
 std::string FileUrl::FromLocalPath(std::string_view absolutePath) {
-    static const char *hex = "0123456789ABCDEF";
     std::string url = "file://";
     if (absolutePath.empty() || absolutePath.front() != '/') {
         url += '/';
@@ -111,8 +101,7 @@ std::string FileUrl::FromLocalPath(std::string_view absolutePath) {
             url += ch;
         } else {
             url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
+            AppendHexByte(url, c, true);
         }
     }
     return url;

@@ -51,6 +51,72 @@ DecodedAudio Fail(const std::string &name, const std::string &why) {
     return d;
 }
 
+// No clip the game plays is longer than this; a file that claims or decodes to more is
+// refused rather than allowed to take all memory (a few bytes of Vorbis can expand a lot).
+constexpr size_t kMaxFrames = size_t{48000} * 60 * 20;
+
+uint32_t Le32(const uint8_t *p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+uint32_t Le16(const uint8_t *p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8);
+}
+
+// Walks a WAV file's chunks before SDL reads it: every length within the file, plain PCM or
+// float samples, sensible channels and rate, and no more than kMaxFrames of sound.
+bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
+    size_t at = 12;
+    bool sawFormat = false;
+    uint32_t frameBytes = 0;
+    while (at <= bytes.size() && bytes.size() - at >= 8) {
+        const uint32_t length = Le32(bytes.data() + at + 4);
+        if (length > bytes.size() - at - 8) {
+            why = "a WAV chunk at byte " + std::to_string(at) + " claims " +
+                  std::to_string(length) + " bytes, more than the file has";
+            return false;
+        }
+        const uint8_t *body = bytes.data() + at + 8;
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
+            if (length < 16) {
+                why = "the WAV format chunk is too short";
+                return false;
+            }
+            const uint32_t format = Le16(body);
+            const uint32_t channels = Le16(body + 2);
+            const uint32_t rate = Le32(body + 4);
+            const uint32_t bits = Le16(body + 14);
+            const bool pcm = (format == 1 || format == 0xfffe) &&
+                             (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+            const bool floats = (format == 3 || format == 0xfffe) && bits == 32;
+            if (!pcm && !floats) {
+                why = "WAV sample format " + std::to_string(format) + " with " +
+                      std::to_string(bits) + " bits is not supported (use PCM or float)";
+                return false;
+            }
+            if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) {
+                why = "WAV file with an unusable channel count or rate";
+                return false;
+            }
+            frameBytes = channels * bits / 8;
+            sawFormat = true;
+        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+            if (!sawFormat) {
+                why = "the WAV file has sound data before its format chunk";
+                return false;
+            }
+            if (length / frameBytes > kMaxFrames) {
+                why = "the WAV file is longer than the 20 minutes a clip may last";
+                return false;
+            }
+            return true;
+        }
+        at += 8 + size_t{length} + (length & 1);
+    }
+    why = "the WAV file has no sound data";
+    return false;
+}
+
 DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &name) {
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
@@ -67,7 +133,8 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
     const int rate = static_cast<int>(info->rate);
     std::vector<float> stereo;
     const ogg_int64_t total = ov_pcm_total(&file, -1);
-    if (total > 0 && total < (int64_t{1} << 31))
+    // The length the stream claims is only a hint: reserve for it when it is plausible.
+    if (total > 0 && static_cast<uint64_t>(total) <= kMaxFrames)
         stereo.reserve(static_cast<size_t>(total) * 2);
     int section = 0;
     for (;;) {
@@ -80,6 +147,11 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
                 continue; // a gap in the stream: skip it, keep decoding
             ov_clear(&file);
             return Fail(name, "corrupt Ogg Vorbis data");
+        }
+        if (stereo.size() / 2 + static_cast<size_t>(got) > kMaxFrames) {
+            ov_clear(&file);
+            return Fail(name,
+                        "the Ogg Vorbis stream is longer than the 20 minutes a clip may last");
         }
         for (long i = 0; i < got; ++i) {
             const float l = pcm[0][i];
@@ -96,6 +168,9 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
 }
 
 DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &name) {
+    std::string why;
+    if (!CheckWav(bytes, why))
+        return Fail(name, why);
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr)
         return Fail(name, SDL_GetError());

@@ -1,8 +1,6 @@
 #include "engine/platform/Font.h"
 
-#include "engine/core/Files.h"
-#include "engine/core/Paths.h"
-#include "engine/log/Log.h"
+#include "engine/platform/PlatformLog.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -19,18 +17,33 @@ namespace {
 
 constexpr const char *kFontFile = "DejaVuSans.ttf";
 
-std::string FindFont() {
+struct Where {
+    std::string assetsFolder;
+    std::string path;
+    bool searched = false;
+};
+
+Where &W() {
+    static Where where;
+    return where;
+}
+
+bool IsFile(const std::string &path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string FindFont(const std::string &assets) {
     std::vector<std::string> candidates;
-    const std::string assets = Paths::AssetsPath();
     if (!assets.empty())
-        candidates.push_back(Paths::Join(assets, std::string("fonts/") + kFontFile));
+        candidates.push_back((std::filesystem::path(assets) / "fonts" / kFontFile).string());
     for (const char *dir :
          {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF", "/usr/share/fonts/dejavu",
           "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/system/fonts"}) {
         candidates.push_back(std::string(dir) + "/" + kFontFile);
     }
     for (const auto &c : candidates) {
-        if (FileExists(c))
+        if (IsFile(c))
             return c;
     }
     // The places fontconfig looks, searched through.
@@ -53,7 +66,8 @@ std::string FindFont() {
     std::string looked;
     for (const auto &c : candidates)
         looked += "\n  " + c;
-    Log::Error(std::string("No font for text: ") + kFontFile +
+    Report(Severity::Error,
+           std::string("No font for text: ") + kFontFile +
                " was not found (install the fonts-dejavu-core package). Looked in:" + looked +
                "\n  and under /usr/share/fonts, /usr/local/share/fonts, ~/.local/share/fonts");
     return {};
@@ -87,7 +101,8 @@ TTF_Font *Face(int pixelSize, bool bold) {
     Faces &f = F();
     if (!f.ttfStarted) {
         if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-            Log::Error(std::string("Cannot start the font renderer: ") + TTF_GetError());
+            Report(Severity::Error,
+                   std::string("Cannot start the font renderer: ") + TTF_GetError());
             return nullptr;
         }
         f.ttfStarted = true;
@@ -98,7 +113,7 @@ TTF_Font *Face(int pixelSize, bool bold) {
         return it->second;
     TTF_Font *font = TTF_OpenFont(path.c_str(), pixelSize);
     if (font == nullptr) {
-        Log::Error("Cannot open font " + path + ": " + TTF_GetError());
+        Report(Severity::Error, "Cannot open font " + path + ": " + TTF_GetError());
         f.open[key] = nullptr;
         return nullptr;
     }
@@ -118,9 +133,26 @@ int Width(TTF_Font *font, const std::string &s) {
 
 } // namespace
 
+void Font::SetAssetsFolder(const std::string &folder) {
+    Where &w = W();
+    if (w.assetsFolder == folder)
+        return;
+    w.assetsFolder = folder;
+    if (w.searched) {
+        const std::string before = w.path;
+        w.searched = false;
+        if (Path() != before)
+            CloseAll(); // faces of the old file
+    }
+}
+
 const std::string &Font::Path() {
-    static const std::string path = FindFont();
-    return path;
+    Where &w = W();
+    if (!w.searched) {
+        w.path = FindFont(w.assetsFolder);
+        w.searched = true;
+    }
+    return w.path;
 }
 
 bool Font::available() {

@@ -16,8 +16,10 @@ struct RenderedText {
 
 class Font final {
 public:
+    // The built-in content folder, searched first; the engine sets it before drawing text.
+    static void SetAssetsFolder(const std::string &folder);
     // Where the font file is: the assets' "fonts/DejaVuSans.ttf", then the usual system
-    // font folders. Empty (and one error line in the log) when there is none.
+    // font folders. Empty (and one error line through the log sink) when there is none.
     static const std::string &Path();
     static bool available();
 

@@ -1,8 +1,8 @@
 #include "engine/platform/ImGuiBackend.h"
 
 #include "engine/platform/RenderDevice.h"
+#include "engine/platform/SdlContext.h"
 
-#include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 
@@ -14,14 +14,14 @@ unsigned readyGeneration = 0;
 
 } // namespace
 
-bool ImGuiBackend::Init() {
+bool ImGuiBackend::Init(int canvasWidth, int canvasHeight) {
     if (ready && readyGeneration == RenderDevice::generation())
         return true;
     if (ready)
         Shutdown();
-    if (!RenderDevice::EnsureRenderer())
+    if (!RenderDevice::EnsureRenderer(canvasWidth, canvasHeight))
         return false;
-    ready = ImGui_ImplSDLRenderer_Init(RenderDevice::renderer());
+    ready = ImGui_ImplSDLRenderer_Init(DeviceRenderer());
     readyGeneration = RenderDevice::generation();
     return ready;
 }

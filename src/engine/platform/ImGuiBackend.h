@@ -7,8 +7,9 @@ namespace Engine::Platform {
 
 class ImGuiBackend final {
 public:
-    // Needs a renderer (the window's, or the headless one); false without.
-    static bool Init();
+    // Needs a renderer (the window's, the headless one, or a private one on a canvas of this
+    // size); false without.
+    static bool Init(int canvasWidth, int canvasHeight);
     static void Shutdown();
     static bool isReady();
     static void NewFrame();

@@ -1,25 +1,88 @@
 // The window, renderer and event pump as the engine sees them (no SDL types here).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Engine::Platform {
 
-// Headless: no window and no video driver; a software renderer draws into a 1280x720
-// surface, so screenshots still work. Windowed: a resizable window, letterboxed.
-bool InitVideo(bool headless, const std::string &title, std::string &error);
+struct VideoConfig {
+    // Headless: no window and no video driver; a software renderer draws into a canvas-sized
+    // surface, so screenshots still work. Windowed: a resizable window, letterboxed.
+    bool headless = false;
+    std::string title;
+    // The logical drawing surface, in pixels; the window opens at this size.
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+};
+
+bool InitVideo(const VideoConfig &config, std::string &error);
 void ShutdownVideo();
 bool hasWindow();
 bool isVideoUp();
+// The window in pixels; the canvas size when headless.
+void WindowSize(int &width, int &height);
 
-struct PollResult {
-    bool quitRequested = false;
-    bool focusLost = false;
-    bool focusGained = false;
+// Pad buttons by position, not label, so the mapping is the same on every brand of pad.
+enum class PadButton {
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    South,
+    East,
+    West,
+    North,
+    Start,
+    Back,
+    Other
 };
-// Reads every pending platform event into the input state (keys, mouse, fingers,
-// gamepads, text), and tracks window size and focus.
-void PollEvents(PollResult &result);
+
+enum class EventType {
+    Quit,
+    // code: the key (KeyCodes.h); down. Auto-repeats are left out.
+    Key,
+    // text: UTF-8 typed.
+    Text,
+    // x, y: the mouse on the canvas.
+    PointerMove,
+    // code: 0 left, 1 right, 2 middle; down; x, y.
+    PointerButton,
+    // x, y: wheel steps (y positive away from the user).
+    Wheel,
+    // code: a small finger id (0, 1, ...; reused once lifted); phase; x, y: 0..1 across the
+    // canvas.
+    Finger,
+    // code: the pad; button; down.
+    PadButton,
+    // code: the pad; text: its name.
+    PadConnected,
+    // code: the pad.
+    PadDisconnected,
+    // down: true when the window gained the focus, false when it lost it.
+    Focus,
+    // x, y: the new window size in pixels.
+    Resize,
+};
+
+enum class FingerPhase { Down, Move, Up };
+
+struct Event {
+    EventType type = EventType::Quit;
+    // When the platform first saw the event, in nanoseconds of PlatformClock's counter.
+    int64_t timeNs = 0;
+    int code = 0;
+    bool down = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    FingerPhase phase = FingerPhase::Down;
+    PadButton button = PadButton::Other;
+    std::string text;
+};
+
+// Appends every pending event, oldest first, each stamped as it is taken from the system.
+void PollEvents(std::vector<Event> &events);
 
 // Before the render hooks: clears the frame to black.
 void BeginDraw();

@@ -13,4 +13,13 @@ int64_t PerformanceFrequency() {
     return static_cast<int64_t>(SDL_GetPerformanceFrequency());
 }
 
+int64_t CounterToNanoseconds(int64_t counter) {
+    const int64_t f = PerformanceFrequency();
+    return counter / f * 1'000'000'000 + (counter % f) * 1'000'000'000 / f;
+}
+
+int64_t NowNanoseconds() {
+    return CounterToNanoseconds(PerformanceCounter());
+}
+
 } // namespace Engine::Platform

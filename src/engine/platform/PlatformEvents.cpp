@@ -1,12 +1,11 @@
-// SDL events into the engine's input state: keys, mouse, fingers, gamepads and text.
-#include "engine/app/Screen.h"
-#include "engine/input/GamepadMap.h"
-#include "engine/input/Input.h"
-#include "engine/input/KeyCode.h"
-#include "engine/log/Log.h"
+// SDL events into plain platform events: keys, mouse, fingers, pads, text and the window.
+#include "engine/platform/KeyCodes.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformClock.h"
+#include "engine/platform/PlatformLog.h"
 #include "engine/platform/SdlContext.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -116,30 +115,30 @@ int MapKey(SDL_Keycode k) {
     }
 }
 
-GamepadButton MapButton(Uint8 b) {
+PadButton MapButton(Uint8 b) {
     switch (b) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return GamepadButton::DpadUp;
+        return PadButton::DpadUp;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return GamepadButton::DpadDown;
+        return PadButton::DpadDown;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return GamepadButton::DpadLeft;
+        return PadButton::DpadLeft;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return GamepadButton::DpadRight;
+        return PadButton::DpadRight;
     case SDL_CONTROLLER_BUTTON_A:
-        return GamepadButton::South;
+        return PadButton::South;
     case SDL_CONTROLLER_BUTTON_B:
-        return GamepadButton::East;
+        return PadButton::East;
     case SDL_CONTROLLER_BUTTON_X:
-        return GamepadButton::West;
+        return PadButton::West;
     case SDL_CONTROLLER_BUTTON_Y:
-        return GamepadButton::North;
+        return PadButton::North;
     case SDL_CONTROLLER_BUTTON_START:
-        return GamepadButton::Start;
+        return PadButton::Start;
     case SDL_CONTROLLER_BUTTON_BACK:
-        return GamepadButton::Back;
+        return PadButton::Back;
     default:
-        return GamepadButton::Other;
+        return PadButton::Other;
     }
 }
 
@@ -148,6 +147,8 @@ struct EventState {
     // SDL finger ids are large numbers; the game sees small ones (0, 1, ...), reused
     // once a finger lifts.
     std::map<SDL_FingerID, int> fingers;
+    // The last stamp handed out, so that stamps never run backwards.
+    int64_t lastStamp = 0;
 };
 
 EventState &S() {
@@ -176,141 +177,167 @@ int FingerIdFor(SDL_FingerID f, bool create) {
     }
 }
 
-Vec2 FingerPosition(const SDL_TouchFingerEvent &e) {
-    // With a logical size set, SDL already expresses finger coordinates relative to the
-    // logical screen.
-    return {e.x * static_cast<float>(Screen::kLogicalWidth),
-            e.y * static_cast<float>(Screen::kLogicalHeight)};
-}
-
-void OpenPad(int deviceIndex) {
+// Opens the pad; false when it is not a game controller, is already open or will not open.
+bool OpenPad(int deviceIndex, Event &connected) {
     if (!SDL_IsGameController(deviceIndex)) {
-        return;
+        return false;
     }
     SDL_GameController *pad = SDL_GameControllerOpen(deviceIndex);
     if (pad == nullptr) {
-        Log::Warning(std::string("Gamepad could not be opened: ") + SDL_GetError());
-        return;
+        Report(Severity::Warning, std::string("Gamepad could not be opened: ") + SDL_GetError());
+        return false;
     }
     SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
     if (S().pads.count(id) != 0) {
         SDL_GameControllerClose(pad);
-        return;
+        return false;
     }
     S().pads[id] = pad;
     const char *name = SDL_GameControllerName(pad);
-    Log::Info(std::string("Gamepad connected: ") + (name != nullptr ? name : "unnamed"));
+    connected.type = EventType::PadConnected;
+    connected.code = static_cast<int>(id);
+    connected.text = name != nullptr ? name : "unnamed";
+    return true;
 }
 
-void ClosePad(SDL_JoystickID id) {
+bool ClosePad(SDL_JoystickID id) {
     auto it = S().pads.find(id);
     if (it == S().pads.end()) {
-        return;
+        return false;
     }
     SDL_GameControllerClose(it->second);
     S().pads.erase(it);
-    // Whatever that pad held is let go.
-    GamepadMap::ReleaseAll(static_cast<int>(id));
-    Log::Info("Gamepad disconnected");
+    return true;
+}
+
+int MouseButton(Uint8 button) {
+    return button == SDL_BUTTON_LEFT     ? 0
+           : button == SDL_BUTTON_RIGHT  ? 1
+           : button == SDL_BUTTON_MIDDLE ? 2
+                                         : -1;
+}
+
+// Reads one SDL event into e; false for events the engine does not hear about.
+bool Translate(const SDL_Event &sdl, Event &e) {
+    switch (sdl.type) {
+    case SDL_QUIT:
+        e.type = EventType::Quit;
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (sdl.key.repeat != 0)
+            return false;
+        e.type = EventType::Key;
+        e.code = MapKey(sdl.key.keysym.sym);
+        e.down = sdl.type == SDL_KEYDOWN;
+        return e.code != KeyCode::None;
+    case SDL_TEXTINPUT:
+        e.type = EventType::Text;
+        e.text = sdl.text.text;
+        return true;
+    case SDL_MOUSEMOTION:
+        if (sdl.motion.which == SDL_TOUCH_MOUSEID)
+            return false;
+        e.type = EventType::PointerMove;
+        e.x = static_cast<float>(sdl.motion.x);
+        e.y = static_cast<float>(sdl.motion.y);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (sdl.button.which == SDL_TOUCH_MOUSEID)
+            return false;
+        e.type = EventType::PointerButton;
+        e.code = MouseButton(sdl.button.button);
+        e.down = sdl.type == SDL_MOUSEBUTTONDOWN;
+        e.x = static_cast<float>(sdl.button.x);
+        e.y = static_cast<float>(sdl.button.y);
+        return e.code >= 0;
+    case SDL_MOUSEWHEEL:
+        if (sdl.wheel.which == SDL_TOUCH_MOUSEID)
+            return false;
+        e.type = EventType::Wheel;
+        e.x = sdl.wheel.preciseX;
+        e.y = sdl.wheel.preciseY;
+        if (sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            e.x = -e.x;
+            e.y = -e.y;
+        }
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const bool began = sdl.type == SDL_FINGERDOWN;
+        e.type = EventType::Finger;
+        e.code = FingerIdFor(sdl.tfinger.fingerId, began);
+        if (e.code < 0)
+            return false;
+        e.phase = began                          ? FingerPhase::Down
+                  : sdl.type == SDL_FINGERMOTION ? FingerPhase::Move
+                                                 : FingerPhase::Up;
+        // With a logical size set, SDL already gives finger coordinates across the canvas.
+        e.x = sdl.tfinger.x;
+        e.y = sdl.tfinger.y;
+        if (e.phase == FingerPhase::Up)
+            S().fingers.erase(sdl.tfinger.fingerId);
+        return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        return OpenPad(sdl.cdevice.which, e);
+    case SDL_CONTROLLERDEVICEREMOVED:
+        e.type = EventType::PadDisconnected;
+        e.code = static_cast<int>(sdl.cdevice.which);
+        return ClosePad(sdl.cdevice.which);
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        e.type = EventType::PadButton;
+        e.code = static_cast<int>(sdl.cbutton.which);
+        e.button = MapButton(sdl.cbutton.button);
+        e.down = sdl.type == SDL_CONTROLLERBUTTONDOWN;
+        return true;
+    case SDL_WINDOWEVENT:
+        if (sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            e.type = EventType::Resize;
+            e.x = static_cast<float>(sdl.window.data1);
+            e.y = static_cast<float>(sdl.window.data2);
+            return true;
+        }
+        if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            e.type = EventType::Focus;
+            e.down = sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The counter as the event comes out of SDL's queue, less the time it waited there (SDL
+// stamps events in whole milliseconds when it queues them). Never earlier than the last one.
+int64_t Stamp(const SDL_Event &sdl) {
+    const int64_t now = NowNanoseconds();
+    const Uint32 ticks = SDL_GetTicks();
+    const Uint32 queued = sdl.common.timestamp;
+    const int64_t waitedMs =
+        queued != 0 && ticks >= queued ? std::min<int64_t>(ticks - queued, 1000) : 0;
+    int64_t stamp = now - waitedMs * 1'000'000;
+    EventState &s = S();
+    stamp = std::max(stamp, s.lastStamp);
+    s.lastStamp = stamp;
+    return stamp;
 }
 
 } // namespace
 
-void PollEvents(PollResult &result) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
-        switch (e.type) {
-        case SDL_QUIT:
-            result.quitRequested = true;
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.key.repeat == 0) {
-                int code = MapKey(e.key.keysym.sym);
-                if (code != KeyCode::None) {
-                    Input::QueueKey(code, e.type == SDL_KEYDOWN);
-                }
-            }
-            break;
-        case SDL_TEXTINPUT:
-            Input::QueueText(e.text.text);
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                Input::QueueMouseMove(
-                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID) {
-                int b = e.button.button == SDL_BUTTON_LEFT     ? 0
-                        : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                        : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                               : -1;
-                if (b >= 0) {
-                    Input::QueueMouseButton(
-                        b, e.type == SDL_MOUSEBUTTONDOWN,
-                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                }
-            }
-            break;
-        case SDL_MOUSEWHEEL:
-            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
-                float dy = e.wheel.preciseY;
-                float dx = e.wheel.preciseX;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-                    dx = -dx;
-                    dy = -dy;
-                }
-                Input::QueueWheel({dx, dy});
-            }
-            break;
-        case SDL_FINGERDOWN: {
-            int id = FingerIdFor(e.tfinger.fingerId, true);
-            Input::QueueFinger(id, TouchPhase::Began, FingerPosition(e.tfinger));
-            break;
-        }
-        case SDL_FINGERMOTION: {
-            int id = FingerIdFor(e.tfinger.fingerId, false);
-            if (id >= 0) {
-                Input::QueueFinger(id, TouchPhase::Moved, FingerPosition(e.tfinger));
-            }
-            break;
-        }
-        case SDL_FINGERUP: {
-            int id = FingerIdFor(e.tfinger.fingerId, false);
-            if (id >= 0) {
-                Input::QueueFinger(id, TouchPhase::Ended, FingerPosition(e.tfinger));
-                S().fingers.erase(e.tfinger.fingerId);
-            }
-            break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-            OpenPad(e.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            ClosePad(e.cdevice.which);
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            GamepadMap::Button(static_cast<int>(e.cbutton.which), MapButton(e.cbutton.button),
-                               e.type == SDL_CONTROLLERBUTTONDOWN);
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                Screen::SetWindowSize(e.window.data1, e.window.data2);
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Keys released while the window is away would otherwise stay held.
-                Input::ReleaseAll();
-                GamepadMap::ReleaseAll(-1);
-                result.focusLost = true;
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                result.focusGained = true;
-            }
-            break;
-        default:
-            break;
+void PollEvents(std::vector<Event> &events) {
+    SDL_Event sdl;
+    while (SDL_PollEvent(&sdl) != 0) {
+        const int64_t stamp = Stamp(sdl);
+        Event e;
+        if (Translate(sdl, e)) {
+            e.timeNs = stamp;
+            events.push_back(std::move(e));
         }
     }
 }

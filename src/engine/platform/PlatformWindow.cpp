@@ -1,7 +1,7 @@
 // Window and renderer creation: a real letterboxed window or a software renderer.
-#include "engine/app/Screen.h"
-#include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformLog.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/platform/SdlContext.h"
 
 #include <string>
@@ -15,6 +15,8 @@ struct VideoState {
     SDL_Renderer *renderer = nullptr;
     SDL_Surface *surface = nullptr;
     Uint32 subsystems = 0;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
     bool up = false;
 };
 
@@ -41,14 +43,28 @@ bool isVideoUp() {
     return S().up;
 }
 
-bool InitVideo(bool headless, const std::string &title, std::string &error) {
+void WindowSize(int &width, int &height) {
+    VideoState &s = S();
+    width = s.canvasWidth;
+    height = s.canvasHeight;
+    if (s.window != nullptr)
+        SDL_GetWindowSize(s.window, &width, &height);
+}
+
+bool InitVideo(const VideoConfig &config, std::string &error) {
     VideoState &s = S();
     if (s.up) {
         return true;
     }
-    const int w = Screen::kLogicalWidth;
-    const int h = Screen::kLogicalHeight;
-    if (headless) {
+    const int w = config.canvasWidth;
+    const int h = config.canvasHeight;
+    if (w <= 0 || h <= 0) {
+        error = "no canvas size";
+        return false;
+    }
+    s.canvasWidth = w;
+    s.canvasHeight = h;
+    if (config.headless) {
         // Events only: no display is touched and no audio device is opened.
         s.subsystems = SDL_INIT_EVENTS;
         if (SDL_InitSubSystem(s.subsystems) != 0) {
@@ -67,7 +83,6 @@ bool InitVideo(bool headless, const std::string &title, std::string &error) {
             ShutdownVideo();
             return false;
         }
-        Screen::SetWindowSize(w, h);
     } else {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         // Touch and mouse stay apart: fingers come as finger events only.
@@ -79,8 +94,9 @@ bool InitVideo(bool headless, const std::string &title, std::string &error) {
             s.subsystems = 0;
             return false;
         }
-        s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        s.window =
+            SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (s.window == nullptr) {
             error = std::string("window: ") + SDL_GetError();
             ShutdownVideo();
@@ -89,8 +105,8 @@ bool InitVideo(bool headless, const std::string &title, std::string &error) {
         s.renderer =
             SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (s.renderer == nullptr) {
-            Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
-                         "); drawing in software");
+            Report(Severity::Warning, std::string("No accelerated renderer (") + SDL_GetError() +
+                                          "); drawing in software");
             s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
         }
         if (s.renderer == nullptr) {
@@ -98,10 +114,6 @@ bool InitVideo(bool headless, const std::string &title, std::string &error) {
             ShutdownVideo();
             return false;
         }
-        int ww = w;
-        int wh = h;
-        SDL_GetWindowSize(s.window, &ww, &wh);
-        Screen::SetWindowSize(ww, wh);
     }
     SDL_RenderSetLogicalSize(s.renderer, w, h);
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
@@ -111,6 +123,9 @@ bool InitVideo(bool headless, const std::string &title, std::string &error) {
 
 void ShutdownVideo() {
     VideoState &s = S();
+    // The render device must not keep textures of a renderer about to go.
+    if (s.renderer != nullptr && DeviceRenderer() == s.renderer)
+        RenderDevice::Detach();
     if (s.renderer != nullptr) {
         SDL_DestroyRenderer(s.renderer);
         s.renderer = nullptr;

@@ -1,14 +1,13 @@
 #include "engine/platform/RenderDevice.h"
 
-#include "engine/app/Screen.h"
-#include "engine/log/Log.h"
+#include "engine/platform/PlatformLog.h"
 #include "engine/platform/SdlContext.h"
 
 #include <SDL.h>
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
+#include <unordered_map>
 
 namespace Engine::Platform {
 
@@ -22,6 +21,18 @@ SDL_Renderer *attached = nullptr;
 SDL_Renderer *own = nullptr;
 SDL_Surface *ownSurface = nullptr;
 unsigned gen = 1;
+TextureId nextId = 1;
+std::unordered_map<TextureId, SDL_Texture *> textures;
+
+SDL_Renderer *Current() {
+    return attached != nullptr ? attached : own;
+}
+
+// The renderer owns its textures and frees them with itself; only the table is dropped.
+void ForgetTextures() {
+    textures.clear();
+    ++gen;
+}
 
 void DropOwn() {
     if (own != nullptr) {
@@ -34,143 +45,158 @@ void DropOwn() {
     }
 }
 
-SDL_Renderer *Current() {
-    return attached != nullptr ? attached : own;
+SDL_Texture *Find(TextureId id) {
+    if (id == kNoTexture)
+        return nullptr;
+    auto it = textures.find(id);
+    return it != textures.end() ? it->second : nullptr;
 }
 
-SDL_Texture *Upload(const Texture &texture) {
+void SetTint(SDL_Texture *t, DrawColor c) {
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+}
+
+SDL_RendererFlip Flip(bool flipX, bool flipY) {
+    return static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
+                                         (flipY ? SDL_FLIP_VERTICAL : 0));
+}
+
+SDL_Rect Whole(DrawRect r) {
+    return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
+}
+
+// Copies src of the texture tinted by color with draw(renderer, texture, src rectangle), which
+// returns SDL's status; the tint is taken off again afterwards.
+template <typename Draw>
+bool CopyTinted(TextureId texture, DrawRect src, DrawColor color, Draw draw) {
     SDL_Renderer *r = Current();
-    Texture::DeviceCopy &copy = texture.deviceCopy();
-    if (copy.generation != gen)
-        copy.mirrored = nullptr; // went with the old renderer
-    if (copy.handle != nullptr && copy.generation == gen && copy.version == texture.version()) {
-        return static_cast<SDL_Texture *>(copy.handle);
-    }
-    if (copy.handle != nullptr && copy.generation == gen) {
-        // Same size, new pixels: refresh in place.
-        auto *existing = static_cast<SDL_Texture *>(copy.handle);
-        SDL_UpdateTexture(existing, nullptr, texture.pixels().data(), texture.width() * 4);
-        copy.version = texture.version();
-        return existing;
-    }
-    SDL_Texture *t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       texture.width(), texture.height());
-    if (t == nullptr) {
-        // Remember the failure so it is logged once, not every frame.
-        if (copy.generation != gen) {
-            Log::Error("Cannot make a renderer texture of " + texture.name() + " (" +
-                       std::to_string(texture.width()) + "x" + std::to_string(texture.height()) +
-                       "): " + SDL_GetError());
-        }
-        copy.handle = nullptr;
-        copy.generation = gen;
-        copy.version = 0;
-        return nullptr;
-    }
-    SDL_UpdateTexture(t, nullptr, texture.pixels().data(), texture.width() * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    copy.handle = t;
-    copy.generation = gen;
-    copy.version = texture.version();
-    return t;
-}
-
-SDL_Texture *UploadMirrored(const Texture &texture) {
-    Texture::DeviceCopy &copy = texture.deviceCopy();
-    if (Upload(texture) == nullptr)
-        return nullptr;
-    if (copy.mirrored != nullptr && copy.mirroredVersion == texture.version()) {
-        return static_cast<SDL_Texture *>(copy.mirrored);
-    }
-    const int w = texture.width();
-    const int h = texture.height();
-    std::vector<uint8_t> flipped(texture.pixels().size());
-    const auto &src = texture.pixels();
-    for (int y = 0; y < h; ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        for (int x = 0; x < w; ++x) {
-            std::memcpy(&flipped[row + static_cast<size_t>(w - 1 - x) * 4],
-                        &src[row + static_cast<size_t>(x) * 4], 4);
-        }
-    }
-    if (copy.mirrored == nullptr) {
-        SDL_Texture *t =
-            SDL_CreateTexture(Current(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (t == nullptr)
-            return nullptr;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        copy.mirrored = t;
-    }
-    SDL_UpdateTexture(static_cast<SDL_Texture *>(copy.mirrored), nullptr, flipped.data(), w * 4);
-    copy.mirroredVersion = texture.version();
-    return static_cast<SDL_Texture *>(copy.mirrored);
+    SDL_Texture *t = Find(texture);
+    if (r == nullptr || t == nullptr)
+        return false;
+    SetTint(t, color);
+    const int ok = draw(r, t, Whole(src));
+    SetTint(t, DrawColor{});
+    return ok == 0;
 }
 
 } // namespace
 
-void RenderDevice::Attach(SDL_Renderer *renderer) {
+SDL_Renderer *DeviceRenderer() {
+    return Current();
+}
+
+void AttachRenderer(SDL_Renderer *renderer) {
     DropOwn();
     attached = renderer;
-    ++gen;
+    ForgetTextures();
 }
 
 void RenderDevice::AttachPlatformRenderer() {
     if (SDL_Renderer *r = Platform::Renderer())
-        Attach(r);
+        AttachRenderer(r);
 }
 
 void RenderDevice::Detach() {
     attached = nullptr;
     DropOwn();
-    ++gen;
+    ForgetTextures();
 }
 
-bool RenderDevice::EnsureRenderer() {
+bool RenderDevice::EnsureRenderer(int canvasWidth, int canvasHeight) {
     if (Current() != nullptr)
         return true;
-    ownSurface = SDL_CreateRGBSurfaceWithFormat(0, Screen::kLogicalWidth, Screen::kLogicalHeight,
-                                                32, SDL_PIXELFORMAT_RGBA32);
+    if (canvasWidth <= 0 || canvasHeight <= 0)
+        return false;
+    ownSurface =
+        SDL_CreateRGBSurfaceWithFormat(0, canvasWidth, canvasHeight, 32, SDL_PIXELFORMAT_RGBA32);
     if (ownSurface == nullptr)
         return false;
     own = SDL_CreateSoftwareRenderer(ownSurface);
     if (own == nullptr) {
-        Log::Error(std::string("Cannot make a software renderer: ") + SDL_GetError());
+        Report(Severity::Error, std::string("Cannot make a software renderer: ") + SDL_GetError());
         DropOwn();
         return false;
     }
-    ++gen;
+    ForgetTextures();
     return true;
 }
 
 bool RenderDevice::hasRenderer() {
     return Current() != nullptr;
 }
-SDL_Renderer *RenderDevice::renderer() {
-    return Current();
-}
 unsigned RenderDevice::generation() {
     return gen;
 }
 
-void RenderDevice::Clear(Color c) {
+TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba,
+                                      std::string &error) {
+    SDL_Renderer *r = Current();
+    if (r == nullptr) {
+        error = "no renderer";
+        return kNoTexture;
+    }
+    if (width <= 0 || height <= 0 || rgba == nullptr) {
+        error = "no pixels";
+        return kNoTexture;
+    }
+    SDL_Texture *t =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (t == nullptr) {
+        error = SDL_GetError();
+        return kNoTexture;
+    }
+    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    const TextureId id = nextId++;
+    textures[id] = t;
+    return id;
+}
+
+bool RenderDevice::UpdateTexture(TextureId id, const uint8_t *rgba) {
+    SDL_Texture *t = Find(id);
+    if (t == nullptr || rgba == nullptr)
+        return false;
+    int w = 0;
+    if (SDL_QueryTexture(t, nullptr, nullptr, &w, nullptr) != 0)
+        return false;
+    return SDL_UpdateTexture(t, nullptr, rgba, w * 4) == 0;
+}
+
+bool RenderDevice::HasTexture(TextureId id) {
+    return Find(id) != nullptr;
+}
+
+void RenderDevice::DestroyTexture(TextureId id) {
+    auto it = textures.find(id);
+    if (it == textures.end())
+        return;
+    SDL_DestroyTexture(it->second);
+    textures.erase(it);
+}
+
+size_t RenderDevice::textureCount() {
+    return textures.size();
+}
+
+void RenderDevice::Clear(DrawColor c) {
     SDL_Renderer *r = Current();
     if (r == nullptr)
         return;
-    auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
-    SDL_SetRenderDrawColor(r, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     SDL_RenderClear(r);
 }
 
-bool RenderDevice::DrawTriangles(const Texture *texture, const DrawVertex *vertices,
-                                 int vertexCount, const int *indices, int indexCount) {
+bool RenderDevice::DrawTriangles(TextureId texture, const DrawVertex *vertices, int vertexCount,
+                                 const int *indices, int indexCount) {
     SDL_Renderer *r = Current();
     if (r == nullptr || vertexCount <= 0)
         return false;
     SDL_Texture *t = nullptr;
-    if (texture != nullptr) {
-        t = Upload(*texture);
+    if (texture != kNoTexture) {
+        t = Find(texture);
         if (t == nullptr)
             return false;
     }
@@ -178,70 +204,38 @@ bool RenderDevice::DrawTriangles(const Texture *texture, const DrawVertex *verti
                               indices, indexCount) == 0;
 }
 
-bool RenderDevice::DrawRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
-                            Color color) {
+bool RenderDevice::DrawRectangle(TextureId texture, DrawRect src, DrawRect dst, bool flipX,
+                                 bool flipY, DrawColor color) {
+    return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
+        // Whole pixels: the software renderer then copies rows without resampling when the
+        // size matches, several times faster; at 1280x720 nothing is lost.
+        const int x0 = static_cast<int>(std::lround(dst.x));
+        const int y0 = static_cast<int>(std::lround(dst.y));
+        const SDL_Rect d{x0, y0, static_cast<int>(std::lround(dst.x + dst.width)) - x0,
+                         static_cast<int>(std::lround(dst.y + dst.height)) - y0};
+        const SDL_RendererFlip flip = Flip(flipX, flipY);
+        return flip == SDL_FLIP_NONE ? SDL_RenderCopy(r, t, &s, &d)
+                                     : SDL_RenderCopyEx(r, t, &s, &d, 0.0, nullptr, flip);
+    });
+}
+
+bool RenderDevice::DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect dst,
+                                       double degrees, bool flipX, bool flipY, DrawColor color) {
+    return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
+        const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
+        return SDL_RenderCopyExF(r, t, &s, &d, degrees, nullptr, Flip(flipX, flipY));
+    });
+}
+
+bool RenderDevice::ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba,
+                              std::string &error) {
     SDL_Renderer *r = Current();
-    if (r == nullptr)
+    if (r == nullptr) {
+        error = "no renderer";
         return false;
-    SDL_Texture *t = nullptr;
-    if (flipX && !flipY) {
-        t = UploadMirrored(texture);
-        src.x = static_cast<float>(texture.width()) - src.x - src.width;
-        flipX = false;
-    } else {
-        t = Upload(texture);
     }
-    if (t == nullptr)
-        return false;
-    auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
-    SDL_SetTextureColorMod(t, byte(color.r), byte(color.g), byte(color.b));
-    SDL_SetTextureAlphaMod(t, byte(color.a));
-    const SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
-                     static_cast<int>(std::lround(src.width)),
-                     static_cast<int>(std::lround(src.height))};
-    // Whole pixels: the software renderer then copies rows without resampling when the
-    // size matches, several times faster; at 1280x720 nothing is lost.
-    const int x0 = static_cast<int>(std::lround(dst.x));
-    const int y0 = static_cast<int>(std::lround(dst.y));
-    const SDL_Rect d{x0, y0, static_cast<int>(std::lround(dst.x + dst.width)) - x0,
-                     static_cast<int>(std::lround(dst.y + dst.height)) - y0};
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    const int ok = flip == 0 ? SDL_RenderCopy(r, t, &s, &d)
-                             : SDL_RenderCopyEx(r, t, &s, &d, 0.0, nullptr,
-                                                static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    return ok == 0;
-}
-
-bool RenderDevice::DrawTurnedRect(const Texture &texture, Rect src, Rect dst, double degrees,
-                                  bool flipX, bool flipY, Color color) {
-    SDL_Renderer *r = Current();
-    if (r == nullptr)
-        return false;
-    SDL_Texture *t = Upload(texture);
-    if (t == nullptr)
-        return false;
-    auto byte = [](float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); };
-    SDL_SetTextureColorMod(t, byte(color.r), byte(color.g), byte(color.b));
-    SDL_SetTextureAlphaMod(t, byte(color.a));
-    const SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
-                     static_cast<int>(std::lround(src.width)),
-                     static_cast<int>(std::lround(src.height))};
-    const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    const int ok =
-        SDL_RenderCopyExF(r, t, &s, &d, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    return ok == 0;
-}
-
-bool RenderDevice::ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba) {
-    SDL_Renderer *r = Current();
-    if (r == nullptr)
-        return false;
     if (SDL_GetRendererOutputSize(r, &width, &height) != 0 || width <= 0 || height <= 0) {
+        error = "the renderer has no output";
         return false;
     }
     rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -263,21 +257,10 @@ bool RenderDevice::ReadPixels(int &width, int &height, std::vector<uint8_t> &rgb
         SDL_RenderSetViewport(r, &viewport);
     }
     if (ok != 0) {
-        Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
+        error = SDL_GetError();
         return false;
     }
     return true;
-}
-
-void RenderDevice::ReleaseTexture(Texture::DeviceCopy &copy) {
-    if (copy.generation == gen && Current() != nullptr) {
-        if (copy.handle != nullptr)
-            SDL_DestroyTexture(static_cast<SDL_Texture *>(copy.handle));
-        if (copy.mirrored != nullptr)
-            SDL_DestroyTexture(static_cast<SDL_Texture *>(copy.mirrored));
-    }
-    copy.handle = nullptr;
-    copy.mirrored = nullptr;
 }
 
 } // namespace Engine::Platform

@@ -1,15 +1,11 @@
-// The drawing side of the SDL renderer: textures, batched triangles, clearing, read-back.
+// The drawing side of the SDL renderer: textures by id, batched triangles, clearing, read-back.
 #pragma once
 
-#include "engine/core/Math.h"
 #include "engine/platform/Image.h"
-#include "engine/render/Texture.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct SDL_Renderer;
 
 namespace Engine::Platform {
 
@@ -22,37 +18,59 @@ struct DrawVertex {
     float v = 0.0f;
 };
 
+struct DrawRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+struct DrawColor {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// A texture held by the renderer. 0 is none. Ids are never reused: a texture of a renderer
+// that has gone (detached, or replaced) is simply unknown, and draws with it fail.
+using TextureId = uint32_t;
+inline constexpr TextureId kNoTexture = 0;
+
 class RenderDevice final {
 public:
-    // The window code hands over the renderer it made (a window's, or the headless software
-    // renderer on a 1280x720 surface), and takes it back before destroying it.
-    static void Attach(SDL_Renderer *renderer);
-    static void Detach();
-    // Attaches the window code's renderer, if the video is up.
+    // Attaches the window code's renderer, if the video is up; Detach takes it back (and
+    // drops the private one). Either way every texture is dropped.
     static void AttachPlatformRenderer();
-    // The attached renderer; without one, a private software renderer on a 1280x720
-    // surface (tests and tools that draw without a window). False if neither works.
-    static bool EnsureRenderer();
+    static void Detach();
+    // The attached renderer; without one, a private software renderer on a canvas of this
+    // size (tests and tools that draw without a window). False if neither works.
+    static bool EnsureRenderer(int canvasWidth, int canvasHeight);
     static bool hasRenderer();
-    static SDL_Renderer *renderer();
-    // Changes with every attach and detach: texture copies of an older renderer are void.
+    // Changes with every attach and detach (and with a new private renderer).
     static unsigned generation();
 
-    static void Clear(Color color);
-    // Triangles in logical screen pixels (origin top-left); texture may be null (plain
-    // colour). Indices are into vertices.
-    static bool DrawTriangles(const Texture *texture, const DrawVertex *vertices, int vertexCount,
+    // Uploads RGBA rows from the top (4 bytes a pixel); kNoTexture, with the reason in error,
+    // when the renderer cannot hold it.
+    static TextureId CreateTexture(int width, int height, const uint8_t *rgba, std::string &error);
+    // New pixels for the whole texture (same size); false for an unknown id.
+    static bool UpdateTexture(TextureId id, const uint8_t *rgba);
+    static bool HasTexture(TextureId id);
+    // Unknown ids are ignored.
+    static void DestroyTexture(TextureId id);
+    static size_t textureCount();
+
+    static void Clear(DrawColor color);
+    // Triangles in canvas pixels (origin top-left); kNoTexture draws plain colour. Indices
+    // are into vertices.
+    static bool DrawTriangles(TextureId texture, const DrawVertex *vertices, int vertexCount,
                               const int *indices, int indexCount);
     // One axis-aligned textured rectangle (the fast path of the software renderer; SDL
     // batches these itself on GPU renderers). src in texture pixels, rows from the top.
-    static bool DrawRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
-                         Color color);
+    static bool DrawRectangle(TextureId texture, DrawRect src, DrawRect dst, bool flipX, bool flipY,
+                              DrawColor color);
     // The same, turned clockwise on screen by degrees about the rectangle's centre.
-    static bool DrawTurnedRect(const Texture &texture, Rect src, Rect dst, double degrees,
-                               bool flipX, bool flipY, Color color);
-    // The current frame as RGBA rows from the top.
-    static bool ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba);
-    static void ReleaseTexture(Texture::DeviceCopy &copy);
+    static bool DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect dst, double degrees,
+                                    bool flipX, bool flipY, DrawColor color);
+    // The current frame as RGBA rows from the top; false with the reason in error.
+    static bool ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba, std::string &error);
 };
 
 } // namespace Engine::Platform

@@ -5,11 +5,16 @@
 
 namespace Engine::Platform {
 
-// Null before InitVideo and after ShutdownVideo. The renderer draws on a logical
-// 1280x720 screen in both modes.
+// The window code's handles: null before InitVideo and after ShutdownVideo. The renderer
+// draws on the logical canvas in both modes.
 SDL_Window *Window();
 SDL_Renderer *Renderer();
 // The surface the headless renderer draws into; null with a window.
 SDL_Surface *HeadlessSurface();
+
+// The renderer the render device draws with (attached or private); null without one.
+SDL_Renderer *DeviceRenderer();
+// Hands the render device a renderer made elsewhere; its textures are dropped.
+void AttachRenderer(SDL_Renderer *renderer);
 
 } // namespace Engine::Platform

@@ -48,6 +48,31 @@ uint8_t Byte(float v) {
     return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
 }
 
+Platform::DrawRect ToDevice(Rect r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+Platform::DrawColor ToDevice(Color c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+// Mirrored left-right only, the texture's mirrored copy is drawn unmirrored: far faster in
+// the software renderer than a mirrored draw.
+void DrawTextureRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
+                     Color color) {
+    Platform::TextureId id = Platform::kNoTexture;
+    if (flipX && !flipY) {
+        id = texture.mirroredDeviceTexture();
+        src.x = static_cast<float>(texture.width()) - src.x - src.width;
+        flipX = false;
+    } else {
+        id = texture.deviceTexture();
+    }
+    if (id != Platform::kNoTexture)
+        RenderDevice::DrawRectangle(id, ToDevice(src), ToDevice(dst), flipX, flipY,
+                                    ToDevice(color));
+}
+
 // Collects quads and sends them to the renderer one run of the same texture at a time.
 class Batcher final {
 public:
@@ -73,7 +98,7 @@ public:
             const bool flipX = (uvs[2].x < uvs[0].x) != (corners[2].x < corners[0].x);
             const bool flipY = (uvs[1].y > uvs[0].y) != (corners[1].y > corners[0].y);
             if (src.width > 0.0f && src.height > 0.0f && dst.width > 0.0f && dst.height > 0.0f) {
-                RenderDevice::DrawRect(*texture, src, dst, flipX, flipY, color);
+                DrawTextureRect(*texture, src, dst, flipX, flipY, color);
                 ++stats_.drawCalls;
             }
             return;
@@ -133,18 +158,24 @@ public:
         const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
         const double degrees = std::atan2(right.y, right.x) * 180.0 / 3.14159265358979323846;
         Flush();
-        RenderDevice::DrawTurnedRect(texture, src,
-                                     Rect(centre.x - w * 0.5f, centre.y - h * 0.5f, w, h), degrees,
-                                     flipX, flipY, color);
+        RenderDevice::DrawTurnedRectangle(
+            texture.deviceTexture(), ToDevice(src),
+            ToDevice(Rect(centre.x - w * 0.5f, centre.y - h * 0.5f, w, h)), degrees, flipX, flipY,
+            ToDevice(color));
         ++stats_.drawCalls;
         return true;
     }
 
     void Flush() {
         if (!vertices_.empty()) {
-            RenderDevice::DrawTriangles(current_, vertices_.data(),
-                                        static_cast<int>(vertices_.size()), indices_.data(),
-                                        static_cast<int>(indices_.size()));
+            // A texture the renderer cannot hold draws nothing (not plain colour).
+            const Platform::TextureId id =
+                current_ != nullptr ? current_->deviceTexture() : Platform::kNoTexture;
+            if (current_ == nullptr || id != Platform::kNoTexture) {
+                RenderDevice::DrawTriangles(id, vertices_.data(),
+                                            static_cast<int>(vertices_.size()), indices_.data(),
+                                            static_cast<int>(indices_.size()));
+            }
             ++stats_.drawCalls;
         }
         vertices_.clear();
@@ -467,10 +498,10 @@ bool RenderSystem::isInstalled() {
 void RenderSystem::RenderFrame() {
     State &s = S();
     s.stats = RenderStats{};
-    if (!RenderDevice::EnsureRenderer())
+    if (!RenderDevice::EnsureRenderer(Screen::kLogicalWidth, Screen::kLogicalHeight))
         return;
     const Camera *camera = Camera::main();
-    RenderDevice::Clear(camera != nullptr ? camera->backgroundColor : Color::black());
+    RenderDevice::Clear(ToDevice(camera != nullptr ? camera->backgroundColor : Color::black()));
     Batcher batch(s.stats);
     DrawWorld(batch, s.stats);
     batch.Flush();

@@ -16,8 +16,11 @@ Color CapturedFrame::At(int x, int y) const {
 
 std::optional<CapturedFrame> Screenshot::Capture() {
     CapturedFrame frame;
-    if (!Platform::RenderDevice::hasRenderer() ||
-        !Platform::RenderDevice::ReadPixels(frame.width, frame.height, frame.rgba)) {
+    if (!Platform::RenderDevice::hasRenderer())
+        return std::nullopt;
+    std::string error;
+    if (!Platform::RenderDevice::ReadPixels(frame.width, frame.height, frame.rgba, error)) {
+        Log::Error("Cannot read the frame back: " + error);
         return std::nullopt;
     }
     return frame;

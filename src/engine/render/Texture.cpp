@@ -1,8 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/log/Log.h"
-#include "engine/platform/RenderDevice.h"
-
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -14,7 +13,60 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
 }
 
 Texture::~Texture() {
-    Platform::RenderDevice::ReleaseTexture(device_);
+    Platform::RenderDevice::DestroyTexture(device_.id);
+    Platform::RenderDevice::DestroyTexture(device_.mirrored);
+}
+
+Platform::TextureId Texture::deviceTexture() const {
+    using Platform::RenderDevice;
+    DeviceCopy &copy = device_;
+    if (RenderDevice::HasTexture(copy.id)) {
+        if (copy.version != version_) {
+            // Same size, new pixels: refresh in place.
+            RenderDevice::UpdateTexture(copy.id, pixels_.data());
+            copy.version = version_;
+        }
+        return copy.id;
+    }
+    const unsigned generation = RenderDevice::generation();
+    if (!RenderDevice::hasRenderer() || copy.failedGeneration == generation)
+        return Platform::kNoTexture;
+    std::string error;
+    copy.id = RenderDevice::CreateTexture(width_, height_, pixels_.data(), error);
+    copy.version = version_;
+    if (copy.id == Platform::kNoTexture) {
+        copy.failedGeneration = generation;
+        Log::Error("Cannot make a renderer texture of " + name_ + " (" + std::to_string(width_) +
+                   "x" + std::to_string(height_) + "): " + error);
+    }
+    return copy.id;
+}
+
+Platform::TextureId Texture::mirroredDeviceTexture() const {
+    using Platform::RenderDevice;
+    if (deviceTexture() == Platform::kNoTexture)
+        return Platform::kNoTexture;
+    DeviceCopy &copy = device_;
+    const bool have = RenderDevice::HasTexture(copy.mirrored);
+    if (have && copy.mirroredVersion == version_)
+        return copy.mirrored;
+    std::vector<uint8_t> flipped(pixels_.size());
+    const size_t w = static_cast<size_t>(width_);
+    for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
+        const size_t row = y * w * 4;
+        for (size_t x = 0; x < w; ++x)
+            std::memcpy(&flipped[row + (w - 1 - x) * 4], &pixels_[row + x * 4], 4);
+    }
+    if (have) {
+        RenderDevice::UpdateTexture(copy.mirrored, flipped.data());
+    } else {
+        std::string error;
+        copy.mirrored = RenderDevice::CreateTexture(width_, height_, flipped.data(), error);
+        if (copy.mirrored == Platform::kNoTexture)
+            return Platform::kNoTexture;
+    }
+    copy.mirroredVersion = version_;
+    return copy.mirrored;
 }
 
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint8_t> rgba,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/render/ImageDecoder.h"
 
 #include <cstdint>
@@ -46,18 +47,15 @@ public:
     // Replaces the pixels (same size); the renderer's copy is refreshed on the next draw.
     void SetPixels(std::vector<uint8_t> rgba);
 
-    // Renderer-side copy, managed by the render device.
-    struct DeviceCopy {
-        void *handle = nullptr;
-        unsigned generation = 0;
-        unsigned version = 0;
-        // A left-right mirrored copy, made on the first mirrored draw (mirroring a copy
-        // while drawing is slow in the software renderer).
-        void *mirrored = nullptr;
-        unsigned mirroredVersion = 0;
-    };
-    DeviceCopy &deviceCopy() const { return device_; }
     unsigned version() const { return version_; }
+
+    // The renderer's copy: uploaded on first use, refreshed after SetPixels, made again for a
+    // new renderer. kNoTexture without a renderer or when it cannot hold the image (logged
+    // once per renderer).
+    Platform::TextureId deviceTexture() const;
+    // A left-right mirrored copy, made on the first mirrored draw (mirroring a copy while
+    // drawing is slow in the software renderer).
+    Platform::TextureId mirroredDeviceTexture() const;
 
 private:
     int width_ = 0;
@@ -65,6 +63,14 @@ private:
     std::vector<uint8_t> pixels_;
     std::string name_;
     unsigned version_ = 1;
+    struct DeviceCopy {
+        Platform::TextureId id = Platform::kNoTexture;
+        unsigned version = 0;
+        Platform::TextureId mirrored = Platform::kNoTexture;
+        unsigned mirroredVersion = 0;
+        // The renderer generation whose upload failed, so it is tried once per renderer.
+        unsigned failedGeneration = 0;
+    };
     mutable DeviceCopy device_;
 };
 

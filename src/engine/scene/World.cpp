@@ -209,35 +209,28 @@ void World::RunStarts() {
     s.pendingStarts.clear();
 }
 
-void World::RunUpdate() {
+void World::RunEach(void (Component::*step)(), const char *name) {
     std::vector<Component *> &list = S().components;
-    // Components added during Update wait for their Start in the next frame.
+    // Components added during the pass wait for their Start in the next frame.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component *c = list[i];
         if (c != nullptr && c->activeAndEnabled_ && c->started_) {
             try {
-                c->Update();
+                (c->*step)();
             } catch (...) {
-                ReportException("Update");
+                ReportException(name);
             }
         }
     }
 }
 
+void World::RunUpdate() {
+    RunEach(&Component::Update, "Update");
+}
+
 void World::RunLateUpdate() {
-    std::vector<Component *> &list = S().components;
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component *c = list[i];
-        if (c != nullptr && c->activeAndEnabled_ && c->started_) {
-            try {
-                c->LateUpdate();
-            } catch (...) {
-                ReportException("LateUpdate");
-            }
-        }
-    }
+    RunEach(&Component::LateUpdate, "LateUpdate");
 }
 
 void World::RequestDestroy(GameObject &object) {

@@ -56,6 +56,8 @@ public:
     static void ReportException(const char *where);
 
 private:
+    // Calls step on every started, active and enabled component; name is for the log.
+    static void RunEach(void (Component::*step)(), const char *name);
     static void CallOnDestroyTree(GameObject &object);
     static void FreeTree(GameObject &object);
 };

@@ -1,6 +1,7 @@
 #include "engine/store/SettingsStore.h"
 
 #include "engine/core/Files.h"
+#include "engine/core/Hex.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
 
@@ -45,7 +46,6 @@ StoreState &State() {
 }
 
 void Escape(std::string_view text, std::string &out) {
-    static const char *hex = "0123456789abcdef";
     for (char c : text) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
@@ -64,26 +64,12 @@ void Escape(std::string_view text, std::string &out) {
         default:
             if (u < 0x20 || u == 0x7f) {
                 out += "\\x";
-                out += hex[u >> 4];
-                out += hex[u & 15];
+                AppendHexByte(out, u, false);
             } else {
                 out += c;
             }
         }
     }
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 std::optional<std::string> Unescape(std::string_view text) {
@@ -115,8 +101,8 @@ std::optional<std::string> Unescape(std::string_view text) {
             if (i + 2 >= text.size()) {
                 return std::nullopt;
             }
-            int hi = HexDigit(text[i + 1]);
-            int lo = HexDigit(text[i + 2]);
+            int hi = HexDigitValue(text[i + 1]);
+            int lo = HexDigitValue(text[i + 2]);
             if (hi < 0 || lo < 0) {
                 return std::nullopt;
             }

@@ -61,6 +61,27 @@ int64_t Clock::Milliseconds() {
     return t / f * 1000 + (t % f) * 1000 / f;
 }
 
+namespace {
+// a * num / den, split so that neither the product nor the rounding loses anything.
+int64_t Scale(int64_t a, int64_t num, int64_t den) {
+    const int64_t whole = a / den;
+    const int64_t part = a % den;
+    return whole * num + part * num / den;
+}
+} // namespace
+
+int64_t Clock::TicksFromNanoseconds(int64_t ns) {
+    return Scale(ns, Frequency(), 1'000'000'000);
+}
+
+int64_t Clock::NanosecondsFromTicks(int64_t ticks) {
+    return Scale(ticks, 1'000'000'000, Frequency());
+}
+
+int64_t Clock::TicksFromMilliseconds(int64_t ms) {
+    return Scale(ms, Frequency(), 1000);
+}
+
 void Clock::AdvanceFrame() {
     ClockState &s = S();
     if (s.manual) {

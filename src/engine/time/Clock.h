@@ -27,6 +27,10 @@ public:
         return static_cast<double>(Ticks()) / static_cast<double>(Frequency());
     }
     static int64_t Milliseconds();
+    // Moments on the clock's time line in other units (input events are stamped in ns).
+    static int64_t TicksFromNanoseconds(int64_t ns);
+    static int64_t NanosecondsFromTicks(int64_t ticks);
+    static int64_t TicksFromMilliseconds(int64_t ms);
 
     // Called once per frame by the frame loop; moves a manual source forward one step.
     static void AdvanceFrame();

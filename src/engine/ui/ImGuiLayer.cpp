@@ -125,7 +125,7 @@ void ImGuiLayer::BeginFrame() {
     if (s.active == nullptr || s.inFrame)
         return;
     EnsureContext();
-    if (!Platform::ImGuiBackend::Init())
+    if (!Platform::ImGuiBackend::Init(Screen::kLogicalWidth, Screen::kLogicalHeight))
         return;
     Platform::ImGuiBackend::NewFrame();
     FeedInput();

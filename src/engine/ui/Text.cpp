@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/Paths.h"
 #include "engine/platform/Font.h"
 #include "engine/ui/RectTransform.h"
 
@@ -11,6 +12,12 @@ namespace {
 
 int AlignColumn(TextAnchor a) {
     return static_cast<int>(a) % 3;
+}
+
+// The built-in content's font comes first; the platform looks there once told where it is.
+bool FontAvailable() {
+    Platform::Font::SetAssetsFolder(Paths::AssetsPath());
+    return Platform::Font::available();
 }
 
 } // namespace
@@ -27,7 +34,7 @@ const std::shared_ptr<Texture> &Text::RenderedTexture(float wrapWidth) {
     key_ = key;
     hasKey_ = true;
     texture_.reset();
-    if (text.empty() || !Platform::Font::available())
+    if (text.empty() || !FontAvailable())
         return texture_;
     Platform::RenderedText r =
         Platform::Font::Render(text, key.fontSize, fontStyle == FontStyle::Bold, key.wrapWidth,
@@ -39,7 +46,7 @@ const std::shared_ptr<Texture> &Text::RenderedTexture(float wrapWidth) {
 }
 
 float Text::preferredWidth() {
-    if (text.empty() || !Platform::Font::available())
+    if (text.empty() || !FontAvailable())
         return 0.0f;
     int widest = 0;
     for (const auto &line :
@@ -51,7 +58,7 @@ float Text::preferredWidth() {
 }
 
 float Text::preferredHeight() {
-    if (text.empty() || !Platform::Font::available())
+    if (text.empty() || !FontAvailable())
         return 0.0f;
     int width = 0;
     if (wrap) {

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Checks the layer rules of docs/architecture.md over the source tree:
+#  - only src/engine/platform/ (and the platform layer's own tests in tests/platform/)
+#    include SDL, SDL_image, SDL_ttf, libcurl, libvorbis/libogg, FFmpeg, WebKit or GTK headers;
+#  - Dear ImGui is included only there and in src/engine/ui/Gui.h;
+#  - src/engine/platform/ includes nothing of ours outside src/engine/platform/;
+#  - src/engine/ includes only the engine and src/formats/, never game code;
+#  - src/formats/ includes only itself, src/chart/ only itself and src/formats/.
+# tools/content/ is the build-time content generator, a program of its own beside the game:
+# it encodes the built-in music with libvorbis directly and is left out of the first rule.
+# Usage: scripts/check-boundaries.sh [ROOT]   (ROOT defaults to the repository)
+# Prints every broken rule as FILE:LINE: reason, and exits 1 if there was any.
+set -euo pipefail
+
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+if [ ! -d "$root/src" ]; then
+    echo "check-boundaries: no src/ folder under $root" >&2
+    exit 2
+fi
+cd "$root"
+
+failures=0
+fail() {
+    echo "$1: $2"
+    failures=$((failures + 1))
+}
+
+# The include lines of a file as "LINE:TARGET" (target without its quotes or brackets).
+includes() {
+    grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$1" |
+        sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1:\2/' || true
+}
+
+system_header='^(SDL[^/]*\.h|SDL2/|curl/|vorbis/|ogg/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|libavdevice/|libavfilter/|webkit2?/|WebKit/|JavaScriptCore/|gtk/|gdk/|gtk-[0-9]|glib\.h|glib/|gio/)'
+imgui_header='^(imgui[^/]*\.h|imgui/|imstb_)'
+
+sources=()
+for dir in src tests bench fuzz tools; do
+    if [ -d "$dir" ]; then
+        while IFS= read -r -d '' f; do sources+=("$f"); done < <(
+            find "$dir" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' -o -name '*.c' \) -print0 | sort -z)
+    fi
+done
+
+for f in "${sources[@]}"; do
+    in_platform=0
+    case "$f" in src/engine/platform/* | tests/platform/*) in_platform=1 ;; esac
+    while IFS=: read -r line target; do
+        [ -n "$target" ] || continue
+        if [ $in_platform -eq 0 ] && [[ "$target" =~ $system_header ]]; then
+            case "$f" in
+            tools/content/*) ;;
+            *) fail "$f:$line" "<$target> is a system library header: only src/engine/platform/ includes those" ;;
+            esac
+        fi
+        if [ $in_platform -eq 0 ] && [ "$f" != src/engine/ui/Gui.h ] && [[ "$target" =~ $imgui_header ]]; then
+            fail "$f:$line" "<$target>: Dear ImGui is included through engine/ui/Gui.h only"
+        fi
+        top="${target%%/*}"
+        [ "$top" != "$target" ] || top=""
+        case "$f" in
+        src/engine/platform/*)
+            if [ -n "$top" ] && [ -d "src/$top" ] && [[ "$target" != engine/platform/* ]]; then
+                fail "$f:$line" "\"$target\": the platform layer includes nothing of ours outside src/engine/platform/"
+            fi
+            ;;
+        src/engine/*)
+            if [ -n "$top" ] && [ -d "src/$top" ] && [ "$top" != engine ] && [ "$top" != formats ]; then
+                fail "$f:$line" "\"$target\": the engine never includes game code (only engine/ and formats/)"
+            fi
+            ;;
+        src/formats/*)
+            if [ -n "$top" ] && [ -d "src/$top" ] && [ "$top" != formats ]; then
+                fail "$f:$line" "\"$target\": src/formats/ includes only itself"
+            fi
+            ;;
+        src/chart/*)
+            if [ -n "$top" ] && [ -d "src/$top" ] && [ "$top" != chart ] && [ "$top" != formats ]; then
+                fail "$f:$line" "\"$target\": src/chart/ includes only itself and src/formats/"
+            fi
+            ;;
+        esac
+    done < <(includes "$f")
+done
+
+if [ $failures -ne 0 ]; then
+    echo "check-boundaries: $failures include(s) break the layer rules (see docs/architecture.md)"
+    exit 1
+fi
+echo "check-boundaries: ${#sources[@]} files keep to the layers"

@@ -1,0 +1,35 @@
+// One loaded mod (meta.json, icon, characters, weeks, songs, stages) and one mod week.
+#pragma once
+
+#include "characters/ZibCharacter.h"
+#include "formats/ModData.h"
+#include "stages/Level.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Sprite;
+} // namespace Engine
+
+namespace Marrowbeat {
+
+// A week of a mod: Weeks/<week>/img.png and the lines of Weeks/<week>/weekData.txt.
+struct WeekStuff {
+    std::shared_ptr<Engine::Sprite> weekIcon;
+    std::string weekName;
+    std::vector<std::string> tracks;
+};
+
+struct Mod {
+    ModData data;
+    std::string modPath;                     // <mods folder>/<mod folder name>, no final "/"
+    std::shared_ptr<Engine::Sprite> modIcon; // null when the mod has no readable icon.png
+    std::vector<ZibCharacter> characters;
+    std::vector<WeekStuff> weeks;
+    std::vector<std::string> songNames;
+    std::vector<Level> stages; // levelName = the stage folder's name, stagePath = that folder
+};
+
+} // namespace Marrowbeat

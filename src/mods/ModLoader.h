@@ -1,0 +1,86 @@
+// Reads mod folders into Mod records: every name checked to stay inside its mod, every
+// broken mod skipped with the file and the reason, images decoded off the main thread.
+#pragma once
+
+#include "engine/render/ImageDecoder.h"
+#include "formats/ExportableZibCharacter.h"
+#include "formats/ModData.h"
+#include "mods/Mod.h"
+#include "mods/ModFolder.h"
+#include "stages/Level.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Marrowbeat {
+
+// One folder of the mods folder as the mods list shows it: a loaded mod, or the reason
+// it was skipped.
+struct ModCard {
+    std::string folderName;
+    std::shared_ptr<Mod> mod; // null when skipped
+    ModProblem skipped;       // file and reason when mod is null
+};
+
+// Pixels decoded from one image file on a worker thread, rows from the top.
+using DecodedImage = Engine::ImagePixels;
+
+// Everything of one mod that can be read and checked without the main thread: the parsed
+// files, the decoded images, and the first problem that makes the game skip the mod.
+struct PreparedMod {
+    std::string path;
+    std::string folderName;
+    std::optional<ModProblem> problem;
+    std::vector<ModProblem> warnings; // left out without skipping the mod (a bad icon.png)
+    ModData data;
+    std::string iconPath; // empty: no icon
+    struct Character {
+        std::string folder;
+        ExportableZibCharacter record;
+    };
+    std::vector<Character> characters;
+    struct Week {
+        std::string imagePath;
+        std::vector<std::string> lines;
+    };
+    std::vector<Week> weeks;
+    std::vector<std::string> songNames;
+    std::vector<Level> stages;
+    std::map<std::string, DecodedImage> images; // by path
+};
+
+class ModLoader final {
+public:
+    ModLoader() = delete;
+
+    // <working folder>/data/Mods/, or the folder given with --mods-dir (SetModsFolder).
+    // Always ends with "/".
+    static std::string ModsFolder();
+    // An empty folder returns to the default.
+    static void SetModsFolder(const std::string &folder);
+
+    // The mod at `path` (<mods folder><name>), built on this thread. A mod the game skips
+    // gives nothing; its reason is logged and, when problem is set, returned there.
+    static std::optional<Mod> LoadMod(const std::string &path, ModProblem *problem = nullptr);
+
+    // The two halves of LoadMod. Prepare touches no engine object and may run on any
+    // thread; Build makes the textures and sprites and must run on the main thread. Build
+    // logs the one line of a skipped mod.
+    static PreparedMod Prepare(const std::string &path);
+    static std::optional<Mod> Build(PreparedMod &prepared);
+
+    // Decodes an image file to pixels (any thread); false with the reason in error.
+    static bool DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error);
+
+    // The cards of the last scan, in file-system order, skipped mods included.
+    static std::vector<ModCard> cards;
+
+    // Song folders of a mod song: which of easy/normal/hard exist, and the stage it names.
+    static std::string SongFolder(const Mod &mod, const std::string &songName);
+};
+
+} // namespace Marrowbeat

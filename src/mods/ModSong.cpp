@@ -1,0 +1,244 @@
+#include "mods/ModSong.h"
+
+#include "characters/BfAnimations.h"
+#include "characters/opponentAnimations.h"
+#include "core/GlobalDataRudiv.h"
+#include "engine/core/Paths.h"
+#include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "mods/Mod.h"
+#include "stages/StageLoader.h"
+#include "stages/StageSettings.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace Marrowbeat {
+
+namespace {
+
+// The mod song of the gameplay scene being set up, between BeginGameplay and the scene's end.
+std::optional<ModSongRef> &Current() {
+    static std::optional<ModSongRef> current;
+    return current;
+}
+
+const char *const kDifficultyNames[3] = {"Easy", "Normal", "Hard"};
+
+std::string Trim(std::string s) {
+    const char *space = " \t\r\n\v\f";
+    const std::size_t first = s.find_first_not_of(space);
+    if (first == std::string::npos) {
+        return {};
+    }
+    s.erase(0, first);
+    s.erase(s.find_last_not_of(space) + 1);
+    return s;
+}
+
+bool Exists(const std::string &path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// Hides the built-in stage's scenery (everything but the stage settings, the camera points
+// and the three singers), so that the mod stage is drawn alone behind the singers.
+void HideBuiltInScenery(StageSettings &stage, const std::set<Engine::GameObject *> &keep) {
+    Engine::Scene *scene = Engine::SceneManager::GetSceneByName(
+        GlobalDataRudiv::stages[static_cast<std::size_t>(GlobalDataRudiv::selectedStage)]);
+    if (scene == nullptr) {
+        return;
+    }
+    for (Engine::GameObject *object : scene->GetRootGameObjects()) {
+        if (object == &stage.gameObject() || keep.count(object) > 0) {
+            continue;
+        }
+        object->SetActive(false);
+    }
+}
+
+} // namespace
+
+const char *ModSong::ChartFile(int difficulty) {
+    switch (difficulty) {
+    case 0:
+        return "easy.json";
+    case 1:
+        return "normal.json";
+    default:
+        return "hard.json";
+    }
+}
+
+ModSongStage ModSong::ReadStageName(const ModFolder &mod, const std::string &songFolder) {
+    ModSongStage out;
+    const std::string path = Engine::Paths::Join(songFolder, "stage.txt");
+    if (!Exists(path)) {
+        return out;
+    }
+    ModProblem problem;
+    std::optional<std::string> text = mod.ReadText(path, &problem);
+    if (!text) {
+        out.problem = problem;
+        return out;
+    }
+    std::string line = text->substr(0, text->find_first_of("\r\n"));
+    line = Trim(std::move(line));
+    if (line.empty()) {
+        return out;
+    }
+    const std::string stages = Engine::Paths::Join(mod.root(), "Stages");
+    if (!mod.Resolve(stages, line, &problem) || line.find_first_of("/\\") != std::string::npos) {
+        out.problem = ModProblem{path, "names the stage \"" + line +
+                                           "\", which is not a folder name inside the mod's "
+                                           "Stages; refused"};
+        return out;
+    }
+    out.name = line;
+    return out;
+}
+
+std::string ModSong::SongsPath(const Mod &mod) {
+    return Engine::Paths::Join(mod.modPath, "Songs/");
+}
+
+std::optional<ModSongRef> ModSong::Find(const std::string &songPath, const std::string &name) {
+    for (const std::shared_ptr<Mod> &mod : GlobalDataRudiv::mods) {
+        if (!mod || SongsPath(*mod) != songPath) {
+            continue;
+        }
+        for (const std::string &song : mod->songNames) {
+            if (song == name) {
+                return ModSongRef{
+                    mod, name,
+                    Engine::Paths::Join(Engine::Paths::Join(mod->modPath, "Songs"), name)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ModSongRef> ModSong::FindByName(const std::string &name) {
+    for (const std::shared_ptr<Mod> &mod : GlobalDataRudiv::mods) {
+        if (mod) {
+            if (auto found = Find(SongsPath(*mod), name)) {
+                return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ModSong::Refusal(const ModSongRef &song, int difficulty) {
+    const ModFolder folder(song.mod->modPath);
+    const std::string chart = Engine::Paths::Join(song.folder, ChartFile(difficulty));
+    const std::string name = kDifficultyNames[difficulty < 0 || difficulty > 2 ? 2 : difficulty];
+    if (!Exists(chart)) {
+        return "\"" + song.name + "\" has no " + name + " chart (" + chart + ")";
+    }
+    ModProblem problem;
+    if (!folder.ReadText(chart, &problem)) {
+        return "the " + name + " chart of \"" + song.name + "\" " + problem.reason;
+    }
+    const std::string inst = Engine::Paths::Join(song.folder, "Inst.ogg");
+    if (!Exists(inst)) {
+        return "\"" + song.name + "\" has no instrumental (" + inst + ")";
+    }
+    for (const std::string &audio : {inst, Engine::Paths::Join(song.folder, "Voices.ogg")}) {
+        if (Exists(audio) && !folder.Contains(audio)) {
+            return audio + " leads outside the mod folder; refused";
+        }
+    }
+    return std::nullopt;
+}
+
+bool ModSong::BeginGameplay() {
+    Current().reset();
+    if (GlobalDataRudiv::isStoryMode) {
+        return false;
+    }
+    std::optional<ModSongRef> song =
+        Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad);
+    if (!song) {
+        return false;
+    }
+    Current() = song;
+    GlobalDataRudiv::selectedStage = static_cast<int>(GlobalDataRudiv::stages.size()) - 1;
+    // No song of the built-in week: the stage starts decoding nothing of its own.
+    GlobalDataRudiv::currentWeekSong = -1;
+    Engine::Log::Info("mod song " + song->name + " from " + song->mod->modPath);
+    return true;
+}
+
+bool ModSong::ApplyToStage(StageSettings &stage) {
+    if (!Current() || GlobalDataRudiv::isStoryMode) {
+        Current().reset();
+        return true;
+    }
+    const ModSongRef song = *Current();
+    const ModFolder folder(song.mod->modPath);
+    const int difficulty = static_cast<int>(GlobalDataRudiv::selectedDifficulty);
+    if (const std::optional<std::string> refusal = Refusal(song, difficulty)) {
+        Engine::Log::Error("The mod song cannot be played: " + *refusal);
+        return false;
+    }
+    // The song is song 0 of a one-song week; the charts it lacks stay empty.
+    std::vector<std::string> *lists[3] = {&stage.easy, &stage.normal, &stage.hard};
+    for (int d = 0; d < 3; ++d) {
+        const std::string chart = Engine::Paths::Join(song.folder, ChartFile(d));
+        std::optional<std::string> text;
+        if (Exists(chart)) {
+            text = folder.ReadText(chart, nullptr);
+        }
+        *lists[d] = {text.value_or(std::string())};
+    }
+    const std::string voices = Engine::Paths::Join(song.folder, "Voices.ogg");
+    stage.instsPaths = {Engine::Paths::Join(song.folder, "Inst.ogg")};
+    stage.voicesPaths = {Exists(voices) && folder.Contains(voices) ? voices : std::string()};
+    stage.instsWeek.assign(1, nullptr);
+    stage.voicesWeek.assign(1, nullptr);
+    stage.cutVideo.clear();
+    GlobalDataRudiv::currentWeekSong = 0;
+    (void)stage.Inst(0);
+    (void)stage.Voices(0);
+
+    const ModSongStage named = ReadStageName(folder, song.folder);
+    if (named.name.empty()) {
+        return true;
+    }
+    const Level *level = nullptr;
+    for (const Level &l : song.mod->stages) {
+        if (l.levelName == named.name) {
+            level = &l;
+        }
+    }
+    if (level == nullptr) {
+        Engine::Log::Error("Mod stage \"" + named.name + "\" is not loaded; the song plays on " +
+                           GlobalDataRudiv::stages.back());
+        return true;
+    }
+    std::set<Engine::GameObject *> keep = {stage.playerCam.get(), stage.enemyCam.get(),
+                                           stage.bf.get(), stage.gf.get()};
+    Engine::GameObject *enemy =
+        stage.enemyAnimation ? &stage.enemyAnimation->gameObject() : nullptr;
+    keep.insert(enemy);
+    HideBuiltInScenery(stage, keep);
+    if (!StageLoader::LoadStage(*level, level->stagePath)) {
+        Engine::Log::Error("Mod stage \"" + named.name + "\" was not fully built");
+    }
+    auto place = [](Engine::GameObject *singer, const SerializableVector2 &at) {
+        if (singer != nullptr) {
+            singer->transform().localPosition = Engine::Vec3(at.x, at.y, 0.0f);
+        }
+    };
+    place(stage.bf.get(), level->bfPos);
+    place(stage.gf.get(), level->gfPos);
+    place(enemy, level->enemyPos);
+    Engine::Log::Info("mod stage " + named.name + " built from " + level->stagePath);
+    return true;
+}
+
+} // namespace Marrowbeat

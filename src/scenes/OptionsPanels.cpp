@@ -1,0 +1,192 @@
+// The options rows added after ghost tapping (keys, volume, scroll, display) and the
+// layout of the whole list.
+#include "scenes/OptionsPanels.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "menus/KeysOption.h"
+#include "menus/MenuWidgets.h"
+#include "menus/OptionsMenu.h"
+#include "menus/VolumeOption.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Marrowbeat {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Handle;
+using W = MenuWidgets;
+
+namespace {
+
+constexpr int kCenter = static_cast<int>(Engine::TextAnchor::MiddleCenter);
+constexpr int kLeft = static_cast<int>(Engine::TextAnchor::MiddleLeft);
+constexpr Color kDim{0.8f, 0.78f, 0.75f, 1.0f};
+
+// A row of the options list: its label (placed by LayOutOptionRows) and the sub-panel it
+// opens.
+template <typename BuildPanel>
+void Row(OptionsMenu &options, Engine::Transform &root, const std::string &label,
+         BuildPanel buildPanel) {
+    GameObject &entry = W::Node("Option" + label, &root, {0.5f, 0.5f}, {-60, 0}, {520, 90});
+    W::AddText(entry, label, 52, W::kInk, kCenter).fontStyle = Engine::FontStyle::Bold;
+    options.TextObject.push_back(Handle<GameObject>(&entry));
+    GameObject &panel = buildPanel(root);
+    panel.SetActive(false);
+    options.PanelObject.push_back(Handle<GameObject>(&panel));
+}
+
+GameObject &BuildKeysPanel(Engine::Transform &root) {
+    GameObject &panel = W::SubPanel(&root, "KeysPanel", "Keys",
+                                    "Arrows to choose, Return to change, Escape cancels a change");
+    auto &keys = panel.AddComponent<KeysOption>();
+    Engine::Transform *p = &panel.transform();
+    const float columns[4] = {200, 450, 700, 990};
+    const char *headings[4] = {"Lane", "Primary", "Secondary", "Pad"};
+    for (int c = 0; c < 4; ++c) {
+        GameObject &h = W::Node(std::string("Heading ") + headings[c], p, {0.0f, 0.0f},
+                                {columns[c], 540}, {c == 3 ? 340.0f : 220.0f, 40});
+        W::AddText(h, headings[c], 28, W::kAccent, kCenter).fontStyle = Engine::FontStyle::Bold;
+    }
+    const char *lanes[4] = {"Left", "Down", "Up", "Right"};
+    const Handle<KeysOption> hk(&keys);
+    for (int lane = 0; lane < 4; ++lane) {
+        const float y = 470.0f - 72.0f * static_cast<float>(lane);
+        GameObject &name = W::Node(std::string("Lane ") + lanes[lane], p, {0.0f, 0.0f},
+                                   {columns[0], y}, {220, 56});
+        W::AddText(name, lanes[lane], 32, W::kInk, kCenter);
+        for (int column = 0; column < 2; ++column) {
+            const int slot = lane + 4 * column;
+            auto &button = W::MakeButton("Key " + std::to_string(slot), p, {0.0f, 0.0f},
+                                         {columns[1 + column], y}, {220, 56}, "", [hk, slot] {
+                                             if (auto *k = hk.get())
+                                                 k->Listen(slot);
+                                         });
+            keys.keyPlates[static_cast<std::size_t>(slot)] =
+                button.gameObject().GetComponent<Engine::Image>();
+            GameObject &text = W::Fill("Key Name", &button.transform());
+            keys.keyTexts[static_cast<std::size_t>(slot)] =
+                &W::AddText(text, "", 28, W::kInk, kCenter);
+        }
+        GameObject &pad =
+            W::Node(std::string("Pad ") + lanes[lane], p, {0.0f, 0.0f}, {columns[3], y}, {340, 56});
+        keys.padTexts[static_cast<std::size_t>(lane)] = &W::AddText(pad, "", 22, kDim, kCenter);
+    }
+    auto &reset =
+        W::MakeButton("Reset", p, {0.5f, 0.0f}, {0, 180}, {320, 64}, "Reset to defaults", [hk] {
+            if (auto *k = hk.get())
+                k->ResetToDefaults();
+        });
+    keys.resetPlate = reset.gameObject().GetComponent<Engine::Image>();
+    // The panel's own Done button is the row after the reset.
+    if (Engine::Transform *done = p->Find("Done")) {
+        keys.donePlate = done->gameObject().GetComponent<Engine::Image>();
+    }
+    GameObject &status = W::Node("Status", p, {0.5f, 0.0f}, {0, 112}, {1000, 40});
+    keys.status = &W::AddText(status, "", 26, W::kInk, kCenter);
+    return panel;
+}
+
+// A draggable slider: a track, a fill growing from the left and a handle.
+Engine::Slider &MakeSlider(const std::string &name, Engine::Transform *parent, Engine::Vec2 at,
+                           Engine::Vec2 size) {
+    GameObject &frame = W::Node(name, parent, {0.0f, 0.0f}, at, size);
+    auto &track = W::AddPlain(frame, {0.18f, 0.15f, 0.24f, 1.0f});
+    auto &slider = frame.AddComponent<Engine::Slider>();
+    slider.targetGraphic = Handle<Engine::Graphic>(&track);
+    GameObject &fill = W::Fill("Fill", &frame.transform());
+    W::AddPlain(fill, W::kAccent).raycastTarget = false;
+    slider.fillRect = Handle<Engine::RectTransform>(fill.GetComponent<Engine::RectTransform>());
+    GameObject &handleArea = W::Fill("Handle Area", &frame.transform());
+    GameObject &handle =
+        W::Node("Handle", &handleArea.transform(), {0.0f, 0.5f}, {0, 0}, {18, size.y + 16});
+    W::AddPlain(handle, W::kInk).raycastTarget = false;
+    slider.handleRect = Handle<Engine::RectTransform>(handle.GetComponent<Engine::RectTransform>());
+    slider.minValue = 0.0f;
+    slider.maxValue = 1.0f;
+    return slider;
+}
+
+GameObject &BuildVolumePanel(Engine::Transform &root) {
+    GameObject &panel =
+        W::SubPanel(&root, "VolumePanel", "Volume",
+                    "Up / Down to choose, Left / Right to change, Return when done");
+    auto &volume = panel.AddComponent<VolumeOption>();
+    Engine::Transform *p = &panel.transform();
+    const char *names[VolumeOption::kRows] = {"Master", "Music", "Sound effects"};
+    for (int row = 0; row < VolumeOption::kRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        const float y = 460.0f - 100.0f * static_cast<float>(row);
+        GameObject &plate =
+            W::Node(std::string("Row ") + names[row], p, {0.5f, 0.0f}, {0, y}, {1040, 80});
+        volume.plates[r] = &W::AddPlain(plate, {0, 0, 0, 0});
+        volume.plates[r]->raycastTarget = false;
+        GameObject &label =
+            W::Node(std::string("Label ") + names[row], p, {0.0f, 0.0f}, {290, y}, {300, 60});
+        W::AddText(label, names[row], 34, W::kInk, kLeft);
+        volume.sliders[r] =
+            &MakeSlider(std::string("Slider ") + names[row], p, {710, y}, {440, 26});
+        GameObject &value =
+            W::Node(std::string("Value ") + names[row], p, {0.0f, 0.0f}, {1040, y}, {140, 60});
+        volume.values[r] = &W::AddText(value, "", 34, W::kAccent, kCenter);
+    }
+    return panel;
+}
+
+} // namespace
+
+void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
+    Row(options, root, "Keys", BuildKeysPanel);
+    Row(options, root, "Volume", BuildVolumePanel);
+}
+
+void LayOutOptionRows(OptionsMenu &options) {
+    // Every sub-panel covers the whole list, whichever rows were made after it.
+    for (auto &panel : options.PanelObject) {
+        if (GameObject *p = panel.get()) {
+            p->transform().SetAsLastSibling();
+        }
+    }
+    // Between the header (88 units) and the back button's row, at most 130 apart.
+    const int count = static_cast<int>(options.TextObject.size());
+    if (count == 0) {
+        return;
+    }
+    constexpr float kTop = 720.0f - 88.0f - 20.0f;
+    constexpr float kBottom = 120.0f;
+    const float spacing = std::min(130.0f, (kTop - kBottom) / static_cast<float>(count));
+    const float first = (kTop + kBottom) / 2.0f + spacing * static_cast<float>(count - 1) / 2.0f;
+    // The highlighted row grows by 1.4: the text fits in a row at that size.
+    const int fontSize = std::min(52, static_cast<int>(spacing / 1.4f * 0.8f));
+    for (int i = 0; i < count; ++i) {
+        GameObject *entry = options.TextObject[static_cast<std::size_t>(i)].get();
+        if (entry == nullptr) {
+            continue;
+        }
+        const float y = first - spacing * static_cast<float>(i) - 360.0f;
+        if (auto *rect = entry->GetComponent<Engine::RectTransform>()) {
+            rect->anchoredPosition = {rect->anchoredPosition.x, y};
+            rect->sizeDelta = {rect->sizeDelta.x, spacing};
+        }
+        if (auto *text = entry->GetComponent<Engine::Text>()) {
+            text->fontSize = fontSize;
+        }
+        // The ghost-tapping toggle stands beside the third row.
+        if (i == 2) {
+            if (Engine::Toggle *toggle = options.myToggle.get()) {
+                if (auto *rect = toggle->gameObject().GetComponent<Engine::RectTransform>()) {
+                    rect->anchoredPosition = {rect->anchoredPosition.x, y};
+                }
+            }
+        }
+    }
+}
+
+} // namespace Marrowbeat

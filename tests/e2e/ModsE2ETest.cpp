@@ -1,0 +1,220 @@
+// Mods end to end: the real game, headless, a hand-made mod folder (--mods-dir), the mods
+// list, and a mod song played through freeplay on its mod stage with its mod opponent.
+#include "common/GameProcess.h"
+#include "common/ModFixture.h"
+#include "engine/render/Texture.h"
+#include "formats/PlayerStat.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int exitCode = -1;
+    std::string log;
+    bool Has(const std::string &text) const { return log.find(text) != std::string::npos; }
+};
+
+class ModsE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(MB_BINARY_DIR) / "e2e-mods" / info->name();
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        assets = fs::path(MB_BINARY_DIR) / "assets";
+        mods = root / "mods";
+        MbTest::ShowcaseMod::Write(mods, assets / "songs" / "Tutorame" / "Inst.ogg");
+    }
+
+    // Keys are pressed for 50 ms at the given milliseconds of the engine clock.
+    GameRun Game(const std::vector<std::pair<int, std::string>> &presses, int frames,
+                 std::vector<std::string> extra = {}) {
+        const fs::path script = root / "input.script";
+        {
+            std::ofstream out(script);
+            for (const auto &[ms, key] : presses) {
+                out << ms << " key down " << key << "\n" << ms + 50 << " key up " << key << "\n";
+            }
+        }
+        std::vector<std::string> args = {MB_GAME_EXE,  "--headless",
+                                         "--frames",   std::to_string(frames),
+                                         "--data-dir", (root / "data").string(),
+                                         "--assets",   assets.string(),
+                                         "--mods-dir", mods.string(),
+                                         "--script",   script.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const fs::path logFile = root / "game.log";
+        GameRun run;
+        run.exitCode = MbTest::RunGameProcess(args, logFile.string());
+        std::ifstream in(logFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        run.log = text.str();
+        return run;
+    }
+
+    // Half a second after the results screen of a run with these keys comes up (it waits
+    // for Return), from a first run; -1 when it does not come up.
+    int ResultsAnswerTime(const std::vector<std::pair<int, std::string>> &presses, int frames,
+                          const std::vector<std::string> &extra = {}) {
+        const GameRun probe = Game(presses, frames, extra);
+        fs::remove_all(root / "data");
+        fs::create_directories(root / "data");
+        const std::size_t shown = probe.log.find("results song=");
+        const std::size_t clock =
+            shown == std::string::npos ? shown : probe.log.find(" clock=", shown);
+        if (clock == std::string::npos) {
+            return -1;
+        }
+        return std::atoi(probe.log.c_str() + clock + 7) + 500;
+    }
+
+    // Share of the pixels of a rectangle of a screenshot (x, y from the top-left) that
+    // are close to the colour.
+    static double ShareOf(const std::string &png, int x0, int y0, int w, int h,
+                          std::array<std::uint8_t, 4> colour) {
+        auto shot = Engine::Texture::Load(png);
+        if (!shot) {
+            return -1.0;
+        }
+        int near = 0;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                const Engine::Color c = shot->GetPixel(x, shot->height() - 1 - y);
+                if (std::abs(c.r * 255 - colour[0]) < 40 && std::abs(c.g * 255 - colour[1]) < 40 &&
+                    std::abs(c.b * 255 - colour[2]) < 40) {
+                    ++near;
+                }
+            }
+        }
+        return static_cast<double>(near) / (w * h);
+    }
+
+    fs::path root;
+    fs::path assets;
+    fs::path mods;
+};
+
+// Title -> main menu at 0.5 s (the move takes 2.2 s).
+const std::pair<int, std::string> kLeaveTitle{500, "Return"};
+
+TEST_F(ModsE2ETest, TheModsListShowsEveryModFolderWithTheReasonOfASkippedOne) {
+    MbTest::WriteMeta(mods / "b-broken", "Broken", "");
+    MbTest::WriteFile(mods / "b-broken" / "meta.json", "{\"title\": [");
+    MbTest::WriteMeta(mods / "c-plain", "Plain mod", "Only songs.");
+    fs::create_directories(mods / "c-plain" / "Songs" / "Quiet");
+    const std::string shot = (root / "modslist.png").string();
+    const std::string scrolled = (root / "modslist-scrolled.png").string();
+    // Down three times selects "Mods", Return opens it; then one card down.
+    const GameRun run =
+        Game({kLeaveTitle,
+              {3500, "DownArrow"},
+              {3700, "DownArrow"},
+              {3900, "DownArrow"},
+              {4200, "Return"},
+              {6500, "DownArrow"}},
+             480, {"--screenshot-at", "6.3:" + shot, "--screenshot-at", "7.5:" + scrolled});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("mods: 2 loaded, 1 skipped")) << run.log;
+    EXPECT_TRUE(run.Has("Mod \"b-broken\" skipped: ")) << run.log;
+    EXPECT_TRUE(run.Has("menu panel: mods")) << run.log;
+    EXPECT_TRUE(run.Has("mods list: 3 cards")) << run.log;
+    ASSERT_TRUE(fs::exists(shot));
+    ASSERT_TRUE(fs::exists(scrolled));
+    // The first card's icon (yellow with a magenta square) is where it belongs, and one
+    // card lower after the Down press.
+    const std::array<std::uint8_t, 4> yellow = {250, 200, 40, 255};
+    int first = -1;
+    for (const auto &entry : fs::directory_iterator(mods)) {
+        ++first;
+        if (entry.path().filename() == "showcase") {
+            break;
+        }
+    }
+    // Card i's icon spans y 130 + 310 i .. 360 + 310 i before scrolling.
+    const int top = 130 + 310 * first;
+    if (top + 40 < 720) {
+        EXPECT_GT(ShareOf(shot, 115, top + 5, 40, 30, yellow), 0.9);
+    }
+    if (top - 310 + 5 >= 90) {
+        EXPECT_GT(ShareOf(scrolled, 115, top - 310 + 5, 40, 30, yellow), 0.9);
+    }
+}
+
+TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatistics) {
+    // Main menu -> freeplay (Down, Return); the list holds Tutorame (first start) and the
+    // mod song; Down selects it, Space turns the bot on, Return plays it on Hard.
+    const std::string shot = (root / "modsong.png").string();
+    std::vector<std::pair<int, std::string>> keys = {kLeaveTitle,      {3500, "DownArrow"},
+                                                     {3800, "Return"}, {7000, "DownArrow"},
+                                                     {7400, "Space"},  {7800, "Return"}};
+    const int answer = ResultsAnswerTime(keys, 6000);
+    ASSERT_GT(answer, 0);
+    keys.push_back({answer, "Return"});
+    // Back in freeplay after the song: select the mod song again.
+    keys.push_back({answer + 4000, "DownArrow"});
+    const GameRun run = Game(keys, (answer + 5000) * 60 / 1000, {"--screenshot-at", "30:" + shot});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("mod song Modsong from ")) << run.log;
+    EXPECT_TRUE(run.Has("mod stage Garden built from ")) << run.log;
+    EXPECT_TRUE(run.Has("Checking for and applying Moddy. Result is False")) << run.log;
+    // The statistics are those of the mod's Hard chart, in the data folder.
+    const fs::path stats = root / "data" / "songdata" / "Modsong" / "stats.dat";
+    ASSERT_TRUE(fs::exists(stats)) << run.log;
+    std::ifstream in(stats, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const Marrowbeat::PlayerStat s = Marrowbeat::PlayerStat::FromNrbf(bytes);
+    EXPECT_EQ(s.hitNotes, MbTest::ShowcaseMod::PlayerNotes(2));
+    EXPECT_EQ(s.missedHits, 0);
+    EXPECT_FALSE(fs::exists(mods / "showcase" / "songdata"));
+    // Back in freeplay, the mod song shows the statistics of that play.
+    const int notes = MbTest::ShowcaseMod::PlayerNotes(2);
+    EXPECT_TRUE(run.Has("freeplay stats of Modsong: score " + std::to_string(notes * 10) +
+                        ", misses 0, combo " + std::to_string(notes)))
+        << run.log;
+    // The mod opponent stands at the mod stage's enemyPos, in the character's colour.
+    ASSERT_TRUE(fs::exists(shot)) << run.log;
+    EXPECT_GT(ShareOf(shot, 435, 400, 60, 150, MbTest::kModCharacterColour), 0.5);
+}
+
+TEST_F(ModsE2ETest, FreeplayShowsTheStatisticsOfAModSongAfterItsPlay) {
+    // A first run plays the mod song from the command line.
+    const std::vector<std::string> play = {"--play", "Modsong",       "--bot", "--difficulty",
+                                           "easy",   "--until-scene", "0"};
+    const int answer = ResultsAnswerTime({}, 5000, play);
+    ASSERT_GT(answer, 0);
+    const GameRun first = Game({{answer, "Return"}}, answer * 60 / 1000 + 200, play);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    ASSERT_TRUE(fs::exists(root / "data" / "songdata" / "Modsong" / "stats.dat")) << first.log;
+    // Then freeplay, Down to the mod song: its statistics show.
+    const GameRun second =
+        Game({kLeaveTitle, {3500, "DownArrow"}, {3800, "Return"}, {7000, "DownArrow"}}, 540);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    const int notes = MbTest::ShowcaseMod::PlayerNotes(0);
+    EXPECT_TRUE(second.Has("freeplay stats of Modsong: score " + std::to_string(notes * 10) +
+                           ", misses 0, combo " + std::to_string(notes)))
+        << second.log;
+    // Listed once, with its mod.
+    EXPECT_TRUE(second.Has("freeplay list: Tutorame, Modsong\n")) << second.log;
+}
+
+TEST_F(ModsE2ETest, AModSongWithoutAChartForTheDifficultyIsRefusedInFreeplay) {
+    fs::remove(mods / "showcase" / "Songs" / "Modsong" / "hard.json");
+    const GameRun run = Game(
+        {kLeaveTitle, {3500, "DownArrow"}, {3800, "Return"}, {7000, "DownArrow"}, {7400, "Return"}},
+        600);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("freeplay: \"Modsong\" has no Hard chart")) << run.log;
+    EXPECT_FALSE(run.Has("Scene 1 loaded")) << run.log;
+}
+
+} // namespace

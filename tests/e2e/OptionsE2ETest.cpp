@@ -1,0 +1,144 @@
+// The options end to end: rebinding keys in the Keys panel (a swap and a cancel), then a
+// song played with the new keys after a restart.
+#include "e2e/SongRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace MbTest;
+
+class OptionsE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(MB_BINARY_DIR) / "e2e-options" / info->name();
+        fs::remove_all(root);
+        fs::create_directories(root);
+        assets = fs::path(MB_BINARY_DIR) / "assets";
+    }
+    fs::path root;
+    fs::path assets;
+};
+
+// Presses of 50 ms.
+std::string Presses(const std::vector<std::pair<int, std::string>> &presses) {
+    std::string out;
+    for (const auto &[ms, key] : presses) {
+        out += std::to_string(ms) + " key down " + key + "\n";
+        out += std::to_string(ms + 50) + " key up " + key + "\n";
+    }
+    return out;
+}
+
+// From the title to the Keys panel: the main menu, Options (two down), Keys (three down).
+const std::vector<std::pair<int, std::string>> kToKeys = {
+    {500, "Return"},     {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"},
+    {6500, "DownArrow"}, {6700, "DownArrow"}, {6900, "DownArrow"}, {7100, "Return"}};
+
+int Count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(OptionsE2ETest, KeysAreReboundWithASwapAndACancelAndPlayTheNextSong) {
+    auto presses = kToKeys;
+    const std::vector<std::pair<int, std::string>> rebind = {
+        // Left's secondary key becomes J.
+        {7500, "RightArrow"},
+        {7700, "Return"},
+        {7900, "j"},
+        // Down's primary key becomes the Up arrow: Up takes the Down arrow.
+        {8100, "LeftArrow"},
+        {8300, "DownArrow"},
+        {8500, "Return"},
+        {8700, "UpArrow"},
+        // A change of Up's primary key is cancelled with Escape; the panel stays.
+        {8900, "DownArrow"},
+        {9100, "Return"},
+        {9300, "Escape"},
+    };
+    presses.insert(presses.end(), rebind.begin(), rebind.end());
+    const fs::path data = root / "data";
+    const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 720, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("keys: Left (secondary) is now J"), std::string::npos) << menu.log;
+    EXPECT_NE(menu.log.find("keys: Down (primary) is now Up arrow; Up (primary) took Down arrow"),
+              std::string::npos)
+        << menu.log;
+    EXPECT_NE(menu.log.find("keys: rebinding of Up (primary) cancelled"), std::string::npos)
+        << menu.log;
+    // Escape cancelled the change only: the options stayed up.
+    EXPECT_EQ(Count(menu.log, "menu panel: main menu"), 1) << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    EXPECT_NE(settings.find("int\tsecLeft\t106\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("int\tdown\t273\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("int\tup\t274\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("int\tleft\t276\n"), std::string::npos) << settings;
+
+    // A new run (the keys come back from the store) plays the song with the new keys.
+    const GameRun probe =
+        RunSong(root, assets, root / "probe-data", {"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0);
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    const char *newKeys[4] = {"j", "UpArrow", "DownArrow", "RightArrow"};
+    std::string script;
+    int lanesPlayed[4] = {0, 0, 0, 0};
+    long long last = 0;
+    for (const Note &n : notes) {
+        if (n.hold || n.time > 20000) {
+            continue;
+        }
+        const long long at = zero + static_cast<long long>(n.time);
+        script += std::to_string(at) + " key down " + newKeys[n.lane] + "\n" +
+                  std::to_string(at + 30) + " key up " + newKeys[n.lane] + "\n";
+        lanesPlayed[n.lane] += 1;
+        last = at;
+    }
+    ASSERT_GT(lanesPlayed[0] * lanesPlayed[1] * lanesPlayed[2], 0) << "a lane is never played";
+    const GameRun song = RunSong(root, assets, data, {"--play", "Tutorame"}, script,
+                                 static_cast<int>((last + 400) * 60 / 1000), "song");
+    ASSERT_EQ(song.exitCode, 0) << song.log;
+    int hits[4] = {0, 0, 0, 0};
+    for (const std::string &line : song.Lines("hit side=1")) {
+        if (Number(line, "hold") == 0 && Field(line, "rating") == "Sick") {
+            hits[Number(line, "lane")] += 1;
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(hits[lane], lanesPlayed[lane]) << "lane " << lane << "\n" << song.judgements;
+    }
+    EXPECT_TRUE(song.Lines("miss side=1 lane=0 hold=0 placeholder=1").empty()) << song.judgements;
+}
+
+TEST_F(OptionsE2ETest, VolumesAreStoredAndComeBackAfterARestart) {
+    // Options, then Volume (one up from the first row): master -10 %, music -5 %.
+    const std::vector<std::pair<int, std::string>> presses = {
+        {500, "Return"},     {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"},
+        {6500, "UpArrow"},   {6900, "Return"},    {7200, "LeftArrow"}, {7400, "LeftArrow"},
+        {7600, "DownArrow"}, {7800, "LeftArrow"}, {8000, "Return"}};
+    const fs::path data = root / "data";
+    const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 560, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("volume: master 0.900000, music 0.950000, sound effects 1.000000"),
+              std::string::npos)
+        << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    EXPECT_NE(settings.find("float\tvolume\t0.9\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("float\tmusicVolume\t0.95\n"), std::string::npos) << settings;
+    const GameRun again = RunSong(root, assets, data, {}, "", 30, "again");
+    EXPECT_NE(again.log.find("volume 0.900000"), std::string::npos) << again.log;
+    EXPECT_EQ(again.log.find("setting \"musicVolume\" is not stored"), std::string::npos)
+        << again.log;
+    EXPECT_NE(again.log.find("setting \"sfxVolume\" is not stored"), std::string::npos)
+        << again.log;
+}
+
+} // namespace
