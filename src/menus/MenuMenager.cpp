@@ -19,6 +19,7 @@
 #include "menus/KeysOption.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuRules.h"
+#include "menus/VolumeOption.h"
 #include "mods/ModLoadJob.h"
 #include "mods/ModLoader.h"
 
@@ -299,7 +300,7 @@ Engine::Routine MenuMenager::LoadModsMenu() {
 void MenuMenager::LoadSettings() {
     using Engine::SettingsStore;
     KeyBindings::Load().Apply();
-    Engine::AudioListener::volume = SettingsStore::GetFloat("volume", 1.0f);
+    VolumeOption::LoadStored();
     GlobalDataRudiv::ghostTapping = SettingsStore::GetInt("ghostTapping", 0) != 0;
     GlobalDataRudiv::overrideStage = SettingsStore::GetInt("overrideStage", 0) != 0;
     Engine::Log::Info(std::string("settings: ghost tapping ") +

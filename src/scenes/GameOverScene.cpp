@@ -57,6 +57,7 @@ void BuildGameOverScene(Engine::Scene &scene) {
     auto &music = bf.AddComponent<Engine::AudioSource>();
     music.clip = Engine::AudioClip::Load(Asset("music/gameover.ogg"));
     music.loop = true;
+    music.group = Engine::AudioGroup::Music;
     ded.dedMusic = &music;
     ded.selectSound = Engine::AudioClip::Load(Asset("sounds/gameover-confirm.ogg"));
 

@@ -382,6 +382,8 @@ void BuildGameplayScene(Engine::Scene &scene) {
     song.countdown = &countdown;
     song.inst = &AddSource(driverGo, "Inst", nullptr);
     song.voices = &AddSource(driverGo, "Voices", nullptr);
+    song.inst->group = Engine::AudioGroup::Music;
+    song.voices->group = Engine::AudioGroup::Music;
     song.oopsSource = &AddSource(driverGo, "Oops", nullptr);
     song.noteMissClip = {Sound("sounds/miss1.ogg"), Sound("sounds/miss2.ogg"),
                          Sound("sounds/miss3.ogg")};

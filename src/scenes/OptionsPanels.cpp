@@ -6,11 +6,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "menus/KeysOption.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "menus/VolumeOption.h"
 
 #include <algorithm>
 #include <string>
@@ -29,7 +31,7 @@ constexpr int kLeft = static_cast<int>(Engine::TextAnchor::MiddleLeft);
 constexpr Color kDim{0.8f, 0.78f, 0.75f, 1.0f};
 
 // A row of the options list: its label (placed by LayOutOptionRows) and the sub-panel it
-// opens, built after the label so that the panel covers the list.
+// opens.
 template <typename BuildPanel>
 void Row(OptionsMenu &options, Engine::Transform &root, const std::string &label,
          BuildPanel buildPanel) {
@@ -92,13 +94,66 @@ GameObject &BuildKeysPanel(Engine::Transform &root) {
     return panel;
 }
 
+// A draggable slider: a track, a fill growing from the left and a handle.
+Engine::Slider &MakeSlider(const std::string &name, Engine::Transform *parent, Engine::Vec2 at,
+                           Engine::Vec2 size) {
+    GameObject &frame = W::Node(name, parent, {0.0f, 0.0f}, at, size);
+    auto &track = W::AddPlain(frame, {0.18f, 0.15f, 0.24f, 1.0f});
+    auto &slider = frame.AddComponent<Engine::Slider>();
+    slider.targetGraphic = Handle<Engine::Graphic>(&track);
+    GameObject &fill = W::Fill("Fill", &frame.transform());
+    W::AddPlain(fill, W::kAccent).raycastTarget = false;
+    slider.fillRect = Handle<Engine::RectTransform>(fill.GetComponent<Engine::RectTransform>());
+    GameObject &handleArea = W::Fill("Handle Area", &frame.transform());
+    GameObject &handle =
+        W::Node("Handle", &handleArea.transform(), {0.0f, 0.5f}, {0, 0}, {18, size.y + 16});
+    W::AddPlain(handle, W::kInk).raycastTarget = false;
+    slider.handleRect = Handle<Engine::RectTransform>(handle.GetComponent<Engine::RectTransform>());
+    slider.minValue = 0.0f;
+    slider.maxValue = 1.0f;
+    return slider;
+}
+
+GameObject &BuildVolumePanel(Engine::Transform &root) {
+    GameObject &panel =
+        W::SubPanel(&root, "VolumePanel", "Volume",
+                    "Up / Down to choose, Left / Right to change, Return when done");
+    auto &volume = panel.AddComponent<VolumeOption>();
+    Engine::Transform *p = &panel.transform();
+    const char *names[VolumeOption::kRows] = {"Master", "Music", "Sound effects"};
+    for (int row = 0; row < VolumeOption::kRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        const float y = 460.0f - 100.0f * static_cast<float>(row);
+        GameObject &plate =
+            W::Node(std::string("Row ") + names[row], p, {0.5f, 0.0f}, {0, y}, {1040, 80});
+        volume.plates[r] = &W::AddPlain(plate, {0, 0, 0, 0});
+        volume.plates[r]->raycastTarget = false;
+        GameObject &label =
+            W::Node(std::string("Label ") + names[row], p, {0.0f, 0.0f}, {290, y}, {300, 60});
+        W::AddText(label, names[row], 34, W::kInk, kLeft);
+        volume.sliders[r] =
+            &MakeSlider(std::string("Slider ") + names[row], p, {710, y}, {440, 26});
+        GameObject &value =
+            W::Node(std::string("Value ") + names[row], p, {0.0f, 0.0f}, {1040, y}, {140, 60});
+        volume.values[r] = &W::AddText(value, "", 34, W::kAccent, kCenter);
+    }
+    return panel;
+}
+
 } // namespace
 
 void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Keys", BuildKeysPanel);
+    Row(options, root, "Volume", BuildVolumePanel);
 }
 
 void LayOutOptionRows(OptionsMenu &options) {
+    // Every sub-panel covers the whole list, whichever rows were made after it.
+    for (auto &panel : options.PanelObject) {
+        if (GameObject *p = panel.get()) {
+            p->transform().SetAsLastSibling();
+        }
+    }
     // Between the header (88 units) and the back button's row, at most 130 apart.
     const int count = static_cast<int>(options.TextObject.size());
     if (count == 0) {

@@ -118,4 +118,27 @@ TEST_F(OptionsE2ETest, KeysAreReboundWithASwapAndACancelAndPlayTheNextSong) {
     EXPECT_TRUE(song.Lines("miss side=1 lane=0 hold=0 placeholder=1").empty()) << song.judgements;
 }
 
+TEST_F(OptionsE2ETest, VolumesAreStoredAndComeBackAfterARestart) {
+    // Options, then Volume (one up from the first row): master -10 %, music -5 %.
+    const std::vector<std::pair<int, std::string>> presses = {
+        {500, "Return"},     {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"},
+        {6500, "UpArrow"},   {6900, "Return"},    {7200, "LeftArrow"}, {7400, "LeftArrow"},
+        {7600, "DownArrow"}, {7800, "LeftArrow"}, {8000, "Return"}};
+    const fs::path data = root / "data";
+    const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 560, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("volume: master 0.900000, music 0.950000, sound effects 1.000000"),
+              std::string::npos)
+        << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    EXPECT_NE(settings.find("float\tvolume\t0.9\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("float\tmusicVolume\t0.95\n"), std::string::npos) << settings;
+    const GameRun again = RunSong(root, assets, data, {}, "", 30, "again");
+    EXPECT_NE(again.log.find("volume 0.900000"), std::string::npos) << again.log;
+    EXPECT_EQ(again.log.find("setting \"musicVolume\" is not stored"), std::string::npos)
+        << again.log;
+    EXPECT_NE(again.log.find("setting \"sfxVolume\" is not stored"), std::string::npos)
+        << again.log;
+}
+
 } // namespace

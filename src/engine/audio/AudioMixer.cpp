@@ -120,6 +120,10 @@ void AudioMixer::Mix(float *out, int frames) {
     const size_t n = static_cast<size_t>(frames) * kChannels;
     std::fill(out, out + n, 0.0f);
     const float gainMaster = master.load();
+    float gainGroup[kAudioGroupCount];
+    for (int g = 0; g < kAudioGroupCount; ++g) {
+        gainGroup[g] = groupGain[g].load();
+    }
     // Only the one thread that mixes (the device's, or the frame loop's) adds to the count.
     const int64_t blockStart = mixedFrames.load();
     {
@@ -130,7 +134,8 @@ void AudioMixer::Mix(float *out, int frames) {
             const AudioClip &clip = *v->clip;
             const int64_t length = clip.frameCount();
             const float *src = clip.data();
-            const float gain = v->mute ? 0.0f : v->volume * gainMaster;
+            const float gain =
+                v->mute ? 0.0f : v->volume * gainGroup[static_cast<int>(v->group)] * gainMaster;
             int64_t pos = v->position.load(std::memory_order_relaxed);
             if (!v->runMixed) {
                 v->runMixed = true;
@@ -179,6 +184,19 @@ void AudioMixer::Mix(float *out, int frames) {
     for (size_t i = 0; i < n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     mixedFrames.fetch_add(frames);
+}
+
+void AudioMixer::SetGroup(AudioVoice &voice, AudioGroup group) {
+    std::lock_guard<std::mutex> guard(lock);
+    voice.group = group;
+}
+
+void AudioMixer::SetGroupVolume(AudioGroup group, float volume) {
+    groupGain[static_cast<int>(group)].store(std::clamp(volume, 0.0f, 1.0f));
+}
+
+float AudioMixer::groupVolume(AudioGroup group) const {
+    return groupGain[static_cast<int>(group)].load();
 }
 
 void AudioMixer::SetMasterVolume(float volume) {

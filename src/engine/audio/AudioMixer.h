@@ -12,6 +12,10 @@ namespace Engine {
 
 class AudioClip;
 
+// Which volume slider a sound follows besides the master volume.
+enum class AudioGroup { Effects = 0, Music = 1 };
+inline constexpr int kAudioGroupCount = 2;
+
 // One playing (or ready) sound inside the mixer. The main thread changes it through the
 // mixer; the mixing thread reads it under the mixer's lock. Its position is also readable
 // without the lock, so time() never waits on the audio thread.
@@ -20,6 +24,7 @@ struct AudioVoice final {
     float volume = 1.0f;
     bool mute = false;
     bool loop = false;
+    AudioGroup group = AudioGroup::Effects;
     // Mixing: the voice takes samples. Pending: it starts with the next batch of starts.
     std::atomic<bool> mixing{false};
     std::atomic<bool> pendingStart{false};
@@ -54,6 +59,7 @@ public:
     void SetVolume(AudioVoice &voice, float volume);
     void SetMute(AudioVoice &voice, bool mute);
     void SetLoop(AudioVoice &voice, bool loop);
+    void SetGroup(AudioVoice &voice, AudioGroup group);
     void SetPosition(AudioVoice &voice, int64_t frame);
     // Queues a start at the given frame; QueueStart'ed voices begin together in
     // CommitStarts, so sounds started in one game frame start on the same sample.
@@ -66,11 +72,14 @@ public:
     void HaltAll();
 
     // Adds frames of every mixing voice into out (interleaved stereo, frames*2 floats),
-    // overwriting it; applies the master volume and clamps to [-1, 1].
+    // overwriting it; applies the group and master volumes and clamps to [-1, 1].
     void Mix(float *out, int frames);
 
     void SetMasterVolume(float volume);
     float masterVolume() const { return master.load(); }
+    // A group's volume, applied on top of each voice's own and the master volume.
+    void SetGroupVolume(AudioGroup group, float volume);
+    float groupVolume(AudioGroup group) const;
 
     // Frames mixed since the mixer was made (the device clock).
     int64_t framesMixed() const { return mixedFrames.load(); }
@@ -87,6 +96,7 @@ private:
     mutable std::mutex lock;
     std::vector<std::shared_ptr<AudioVoice>> voices;
     std::atomic<float> master{1.0f};
+    std::atomic<float> groupGain[kAudioGroupCount] = {1.0f, 1.0f};
     std::atomic<int64_t> mixedFrames{0};
 };
 

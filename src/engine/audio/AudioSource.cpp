@@ -52,6 +52,7 @@ void AudioSource::Sync() {
     mixer.SetVolume(v, volume);
     mixer.SetMute(v, mute);
     mixer.SetLoop(v, loop);
+    mixer.SetGroup(v, group);
 }
 
 void AudioSource::Play() {
@@ -104,6 +105,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale
     mixer.SetClip(*v, std::move(shot));
     mixer.SetVolume(*v, volume * volumeScale);
     mixer.SetMute(*v, mute);
+    mixer.SetGroup(*v, group);
     mixer.QueueStart(*v, 0);
 }
 

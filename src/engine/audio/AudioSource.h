@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/scene/Component.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
     bool mute = false;
     float volume = 1.0f;
     bool loop = false;
+    // The volume slider it follows (effects unless it is music).
+    AudioGroup group = AudioGroup::Effects;
     // Starts playing each time the component is enabled (scene start, object shown).
     bool playOnAwake = false;
 

@@ -157,6 +157,8 @@ void AudioSystem::MixManual(int64_t frames) {
 void AudioSystem::EndFrame() {
     State &s = S();
     s.mixer.SetMasterVolume(AudioListener::volume);
+    s.mixer.SetGroupVolume(AudioGroup::Music, AudioListener::musicVolume);
+    s.mixer.SetGroupVolume(AudioGroup::Effects, AudioListener::effectsVolume);
     if (s.stopped || s.backend == AudioBackend::None)
         return;
     s.mixer.CommitStarts();

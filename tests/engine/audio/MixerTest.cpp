@@ -82,6 +82,8 @@ protected:
     void TearDown() override {
         Engine::AudioSystem::SetCapture(nullptr);
         Engine::AudioListener::volume = 1.0f;
+        Engine::AudioListener::musicVolume = 1.0f;
+        Engine::AudioListener::effectsVolume = 1.0f;
         EngineFixture::TearDown();
     }
     AudioSource &NewSource(std::shared_ptr<AudioClip> clip) {
@@ -185,6 +187,41 @@ TEST_F(MixerTest, VolumeMuteAndMasterVolumeScaleTheOutput) {
         EXPECT_FLOAT_EQ(out[0], c.expected);
         EXPECT_FLOAT_EQ(out[1], -c.expected);
     }
+}
+
+TEST_F(MixerTest, GroupVolumesScaleOnlyTheirOwnSources) {
+    std::vector<float> out;
+    AudioSource &music = NewSource(Constant(0.4f, 0.4f, 48000 * 5));
+    music.group = Engine::AudioGroup::Music;
+    AudioSource &effect = NewSource(Constant(0.2f, 0.2f, 48000 * 5));
+    struct Case {
+        float musicVolume;
+        float effectsVolume;
+        float master;
+        float expected;
+    };
+    const Case cases[] = {{1.0f, 1.0f, 1.0f, 0.6f},
+                          {0.5f, 1.0f, 1.0f, 0.4f},
+                          {1.0f, 0.0f, 1.0f, 0.4f},
+                          {0.0f, 0.5f, 0.5f, 0.05f},
+                          {2.0f, -1.0f, 1.0f, 0.4f}}; // out of range: clamped to 0..1
+    music.Play();
+    effect.Play();
+    Step(1);
+    for (const auto &c : cases) {
+        Engine::AudioListener::musicVolume = c.musicVolume;
+        Engine::AudioListener::effectsVolume = c.effectsVolume;
+        Engine::AudioListener::volume = c.master;
+        Step(1);
+        out.clear();
+        Engine::AudioSystem::SetCapture(&out);
+        Step(1);
+        Engine::AudioSystem::SetCapture(nullptr);
+        ASSERT_FALSE(out.empty());
+        EXPECT_FLOAT_EQ(out[0], c.expected) << c.musicVolume << " " << c.effectsVolume;
+    }
+    Engine::AudioListener::musicVolume = 1.0f;
+    Engine::AudioListener::effectsVolume = 1.0f;
 }
 
 TEST_F(MixerTest, AClipThatEndsStopsPlayingAndALoopWraps) {
