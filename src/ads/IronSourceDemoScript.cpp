@@ -1,8 +1,14 @@
 #include "ads/IronSourceDemoScript.h"
 
+#include "ads/AdSettings.h"
+#include "ads/InterstitialManager.h"
+#include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Marrowbeat {
 
@@ -18,6 +24,66 @@ void IronSourceDemoScript::Awake() {
     }
     instace = this;
     Engine::SceneManager::DontDestroyOnLoad(gameObject());
+    InterAdUnitId = AdSettings::InterstitialUnitId();
+    RewardAdUnitId = AdSettings::RewardedUnitId();
+    sdk_ = AdSdk::Create();
+    focused_ = Engine::Application::isFocused();
+}
+
+void IronSourceDemoScript::Start() {
+    if (duplicate_ || !sdk_) {
+        return;
+    }
+    RegisterEvents();
+    sdk_->SetAppKey(AdSettings::AppKey());
+    sdk_->Init();
+    LoadInterstitial();
+    LoadRewardedAd();
+}
+
+void IronSourceDemoScript::RegisterEvents() {
+    AdSdkEvents &e = sdk_->events;
+    e.initialized = [] {};
+
+    e.interstitialLoaded = [this] { retryAttempt = 0; };
+    e.interstitialLoadFailed = [this](const std::string &error) {
+        ++retryAttempt;
+        double delay = BackOffSeconds(retryAttempt);
+        Engine::Log::Info("Interstitial ad did not load (" + error + "); next try in " +
+                          std::to_string(static_cast<int>(delay)) + " s");
+        Invoke("LoadInterstitial", delay);
+    };
+    e.interstitialDisplayFailed = [this](const std::string &) { LoadInterstitial(); };
+    e.interstitialHidden = [this] { LoadInterstitial(); };
+    e.interstitialDisplayed = [] {};
+    e.interstitialClicked = [] {};
+
+    e.rewardedLoaded = [this] { retryAttempt2 = 0; };
+    e.rewardedLoadFailed = [this](const std::string &error) {
+        ++retryAttempt2;
+        double delay = BackOffSeconds(retryAttempt2);
+        Engine::Log::Info("Rewarded ad did not load (" + error + "); next try in " +
+                          std::to_string(static_cast<int>(delay)) + " s");
+        Invoke("LoadRewardedAd", delay);
+    };
+    e.rewardedDisplayFailed = [this](const std::string &) { LoadRewardedAd(); };
+    e.rewardedHidden = [this] { LoadRewardedAd(); };
+    e.rewardedReceivedReward = [this] { StartRoutine(RewardRoutine()); };
+    e.rewardedDisplayed = [] {};
+    e.rewardedClicked = [] {};
+    e.rewardedRevenuePaid = [] {};
+}
+
+void IronSourceDemoScript::Update() {
+    if (sdk_) {
+        sdk_->Poll();
+    }
+    // The desktop's pause and resume: the window losing and regaining the focus.
+    bool focused = Engine::Application::isFocused();
+    if (focused != focused_) {
+        focused_ = focused;
+        Engine::Log::Info(std::string("OnApplicationPause: ") + (focused ? "False" : "True"));
+    }
 }
 
 void IronSourceDemoScript::OnDestroy() {
@@ -35,12 +101,21 @@ IronSourceDemoScript &IronSourceDemoScript::Get() {
             instace = go.GetComponent<IronSourceDemoScript>();
         }
     }
+    InterstitialManager::Get();
     return *instace;
+}
+
+double IronSourceDemoScript::BackOffSeconds(int attempts) {
+    return std::pow(2.0, std::min(6, std::max(0, attempts)));
 }
 
 void IronSourceDemoScript::ShowIronInterstitial() {
     ++interstitialRequests;
-    // The web-view interstitials arrive with the advertising issue; nothing is shown yet.
+    Get();
+    if (!AdSettings::Enabled()) {
+        return;
+    }
+    InterstitialManager::Get().ShowInterstitial();
 }
 
 void IronSourceDemoScript::IronShowReward(AdCallBack callback) {
@@ -49,11 +124,47 @@ void IronSourceDemoScript::IronShowReward(AdCallBack callback) {
 
 void IronSourceDemoScript::ShowReward(AdCallBack callback) {
     adCallBack = std::move(callback);
-    // No rewarded ad is ever ready without an ad network: count the request.
+    if (!AdSettings::Enabled()) {
+        // With ads off the reward is paid without one.
+        StartRoutine(RewardRoutine());
+        return;
+    }
+    if (sdk_ && sdk_->IsRewardedReady(RewardAdUnitId)) {
+        sdk_->ShowRewarded(RewardAdUnitId);
+        return;
+    }
     cc += 1;
+    LoadRewardedAd();
     if (cc == 10) {
         cc = 0;
         StartRoutine(RewardRoutine());
+    }
+}
+
+void IronSourceDemoScript::LoadInterstitial() {
+    if (sdk_) {
+        sdk_->LoadInterstitial(InterAdUnitId);
+    }
+}
+
+void IronSourceDemoScript::LoadRewardedAd() {
+    if (sdk_) {
+        sdk_->LoadRewarded(RewardAdUnitId);
+    }
+}
+
+void IronSourceDemoScript::Invoke(const std::string &methodName, double seconds) {
+    StartRoutine(InvokeRoutine(methodName, seconds));
+}
+
+Engine::Routine IronSourceDemoScript::InvokeRoutine(std::string methodName, double seconds) {
+    co_await Engine::WaitForSeconds{seconds};
+    if (methodName == "LoadInterstitial") {
+        LoadInterstitial();
+    } else if (methodName == "LoadRewardedAd") {
+        LoadRewardedAd();
+    } else {
+        Engine::Log::Warning("Invoke: no method named " + methodName);
     }
 }
 

@@ -1,6 +1,7 @@
 // The main-menu list: story mode, freeplay and options, and the first start's statistics.
 #include "menus/MainMenu.h"
 
+#include "ads/IronSourceDemoScript.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -49,7 +50,7 @@ bool MainMenu::WriteFirstStats() {
 }
 
 void MainMenu::OnEnable() {
-    // The interstitial shown on entering the main menu arrives with the advertising.
+    IronSourceDemoScript::ShowIronInterstitial();
 }
 
 void MainMenu::Update() {

@@ -1,6 +1,8 @@
 // Builds the menu scene: title, main menu, story mode, freeplay and options panels.
 #include "scenes/MenuScene.h"
 
+#include "ads/AdsOption.h"
+#include "ads/BannerLoader.h"
 #include "editors/ToolScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -251,6 +253,8 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
             if (auto *m = h.get())
                 m->clickOk();
         });
+    // The remote banner, under the menu entries.
+    BannerLoader::Build(root);
 }
 
 void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fade,
@@ -465,6 +469,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
         });
     Header(root, "OPTIONS");
     BackButton(root, shell);
+    AdsOption::Build(root);
 
     // Sub-panel 0: the on-screen control layout.
     GameObject &controls = W::SubPanel(root, "ControlsPanel", "Touch controls", kChooseHint);

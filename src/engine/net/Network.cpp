@@ -16,6 +16,7 @@ constexpr std::size_t kMaxUrlLength = 8192;
 
 std::mutex launcherMutex;
 Network::BrowserLauncher customLauncher;
+Network::ReachabilitySource customReachability;
 
 bool EnvIs(const char *name, const char *value) {
     const char *set = std::getenv(name);
@@ -57,8 +58,30 @@ std::string Checked(std::string_view url) {
 } // namespace
 
 NetworkReachability Network::internetReachability() {
+    {
+        std::lock_guard lock(launcherMutex);
+        if (customReachability) {
+            return customReachability();
+        }
+    }
+    if (const char *forced = std::getenv("MB_NETWORK_REACHABILITY")) {
+        if (std::strcmp(forced, "none") == 0) {
+            return NetworkReachability::NotReachable;
+        }
+        if (std::strcmp(forced, "carrier") == 0) {
+            return NetworkReachability::ReachableViaCarrierDataNetwork;
+        }
+        if (std::strcmp(forced, "lan") == 0) {
+            return NetworkReachability::ReachableViaLocalAreaNetwork;
+        }
+    }
     return PlatformNetwork::HasNetworkRoute() ? NetworkReachability::ReachableViaLocalAreaNetwork
                                               : NetworkReachability::NotReachable;
+}
+
+void Network::SetReachabilitySource(ReachabilitySource source) {
+    std::lock_guard lock(launcherMutex);
+    customReachability = std::move(source);
 }
 
 bool Network::IsOpenableURL(std::string_view url) {

@@ -13,8 +13,13 @@ class Network final {
 public:
     Network() = delete;
 
-    // Whether a non-loopback interface is up with an address; looks, never sends.
+    // Whether a non-loopback interface is up with an address; looks, never sends. The
+    // environment variable MB_NETWORK_REACHABILITY (none, carrier or lan) overrides the
+    // answer, for test runs against a server on 127.0.0.1 on a machine without a network.
     static NetworkReachability internetReachability();
+    // Tests may answer for the device; an empty function restores the default.
+    using ReachabilitySource = std::function<NetworkReachability()>;
+    static void SetReachabilitySource(ReachabilitySource source);
 
     // Opens an http or https address in the system browser. Anything else (another scheme,
     // no host, spaces or control characters that do not parse) is logged and refused.

@@ -1,6 +1,6 @@
 // Awaiting web requests in routines, with the running engine delivering them each frame.
 #include "common/EngineFixture.h"
-#include "engine/net/LocalHttpServer.h"
+#include "common/LocalHttpServer.h"
 
 #include "engine/net/WebRequest.h"
 #include "engine/routine/Routine.h"

@@ -4,8 +4,8 @@
 #include "engine/log/Log.h"
 #include "engine/net/FileUrl.h"
 
+#include "common/LocalHttpServer.h"
 #include "common/ServicesTempFolder.h"
-#include "engine/net/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// A tiny HTTP server on 127.0.0.1 for web request tests: fixed routes, one thread, bounded.
+// A tiny HTTP server on 127.0.0.1 for tests: fixed routes, each connection on its own thread
+// (a browser opens several at once), bounded reads, stopped with the object.
 #pragma once
 
 #include <arpa/inet.h>
@@ -42,6 +43,14 @@ public:
     ~LocalHttpServer() {
         stop = true;
         thread.join();
+        std::vector<std::thread> running;
+        {
+            std::lock_guard lock(mutex);
+            running.swap(clients);
+        }
+        for (std::thread &t : running) {
+            t.join();
+        }
         for (int fd : held) {
             ::close(fd);
         }
@@ -74,7 +83,8 @@ private:
             }
             int client = ::accept(listener, nullptr, nullptr);
             if (client >= 0) {
-                Answer(client);
+                std::lock_guard lock(mutex);
+                clients.emplace_back([this, client] { Answer(client); });
             }
         }
     }
@@ -82,9 +92,17 @@ private:
     void Answer(int client) {
         std::string head;
         char buffer[1024];
-        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
+        // A browser may open a connection ahead of need and send nothing on it for a while.
+        int waited = 0;
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384 && !stop &&
+               waited < 5000) {
             pollfd p{client, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0) {
+            int ready = ::poll(&p, 1, 20);
+            if (ready == 0) {
+                waited += 20;
+                continue;
+            }
+            if (ready < 0) {
                 break;
             }
             ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
@@ -98,6 +116,10 @@ private:
         if (space != std::string::npos) {
             path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
         }
+        if (path.empty()) {
+            ::close(client);
+            return;
+        }
         HttpReply reply{404, "Not Found", "no such route", "", false};
         {
             std::lock_guard lock(mutex);
@@ -108,6 +130,7 @@ private:
             }
         }
         if (reply.hang) {
+            std::lock_guard lock(mutex);
             held.push_back(client);
             return;
         }
@@ -135,6 +158,7 @@ private:
     std::map<std::string, HttpReply> routes;
     std::vector<std::string> seen;
     std::vector<int> held;
+    std::vector<std::thread> clients;
 };
 
 // A port on 127.0.0.1 that nothing listens on: bound, then closed again.
