@@ -297,6 +297,11 @@ void LoadSong::Update() {
     if (songStarted && inst != nullptr) {
         Songdata::SetSongTime(inst->time());
     }
+    // This frame's presses are judged at their own moments before any note is given up
+    // as lost at the frame's.
+    if (Player *p = Player::instance) {
+        p->HandleInput();
+    }
     StepNotes();
 
     if (songStarted && !exiting && !paused && inst != nullptr) {
@@ -740,7 +745,7 @@ void LoadSong::RemoveFromLane(NoteObject *note) {
     lists[static_cast<std::size_t>(note->type)].Remove(note);
 }
 
-void LoadSong::NoteHit(NoteObject *note) {
+void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
     if (note == nullptr || note->judged || note->gameObject().isDestroying()) {
         return;
     }
@@ -758,7 +763,7 @@ void LoadSong::NoteHit(NoteObject *note) {
             enemy->PlayAnimation(kSingStates[lane]);
         }
     }
-    const std::int64_t e = stopwatch.ElapsedMilliseconds();
+    const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
     const Rating rating =
         Judgement::Rate(note->strumTime, e, Player::inputOffset, Player::safeZoneOffset);
     if (!note->susNote) {
@@ -807,7 +812,7 @@ void LoadSong::NoteHit(NoteObject *note) {
         }
     }
     if (JudgementLog::isOpen()) {
-        JudgementLog::Hit(*note, e, rating, Tally());
+        JudgementLog::Hit(*note, e, rating, Tally(), press);
     }
     note->judged = true;
     RemoveFromLane(note);
@@ -826,7 +831,7 @@ void LoadSong::ShowRating(Rating rating) {
     }
 }
 
-void LoadSong::NoteMiss(NoteObject *note) {
+void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
     if (note == nullptr) {
         return;
     }
@@ -861,14 +866,14 @@ void LoadSong::NoteMiss(NoteObject *note) {
     }
     {
         // A miss that leaves the note pending came from a press that found nothing to hit.
-        const std::int64_t e = stopwatch.ElapsedMilliseconds();
+        const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
         const bool stray =
-            note->dummyNote ||
-            !Judgement::IsLost(note->strumTime, e, Player::visualOffset, Player::maxHitRoom);
+            note->dummyNote || press != nullptr ||
+            !Judgement::IsLost(note->strumTime, e, Player::inputOffset, Player::maxHitRoom);
         PlayRecord::current().AddMiss(static_cast<float>(e), note->type, stray);
-    }
-    if (JudgementLog::isOpen()) {
-        JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds(), Tally());
+        if (JudgementLog::isOpen()) {
+            JudgementLog::Miss(*note, e, Tally(), press);
+        }
     }
 }
 
