@@ -10,7 +10,7 @@ packages=(
     libsimdjson-dev rapidjson-dev libpugixml-dev
     libcurl4-openssl-dev
     libimgui-dev
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     libcairo2-dev
     libwebkit2gtk-4.1-dev xvfb x11-apps
     zlib1g-dev

@@ -21,7 +21,4 @@ void Empty() {
 void ToolScenes::BuildDialogueEditor(Engine::Scene &) {
     Empty();
 }
-void ToolScenes::BuildSectionTool(Engine::Scene &) {
-    Empty();
-}
 } // namespace Marrowbeat

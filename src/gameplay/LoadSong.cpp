@@ -10,6 +10,7 @@
 #include "chart/ZibSong.h"
 #include "core/GlobalDataRudiv.h"
 #include "core/Songdata.h"
+#include "dialogue/SongIntro.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorOverrideController.h"
 #include "engine/app/Application.h"
@@ -631,15 +632,8 @@ void LoadSong::GenerateSong() {
 
     ApplyOpponent();
 
-    StageSettings *st = stage();
-    const int song = GlobalDataRudiv::currentWeekSong;
-    if (st != nullptr && !st->cutVideo.empty() && song >= 0 &&
-        song < static_cast<int>(st->cutVideo.size()) &&
-        !st->cutVideo[static_cast<std::size_t>(song)].empty() && GlobalDataRudiv::isStoryMode) {
-        // The cutscene player arrives with the cutscene issue; until then the song starts.
-        Engine::Log::Warning("Cutscenes are not played yet: starting the song.");
-    }
-    StartRoutine(StartSong());
+    // The song's cutscene and dialogue in story mode, then the count-in.
+    SongIntro::Begin(*this);
 }
 
 void LoadSong::ApplyOpponent() {

@@ -1,5 +1,7 @@
 #include "mbtool/MbTool.h"
 
+#include "mbtool/ModCheck.h"
+
 #include "chart/ChartError.h"
 #include "chart/ChartJson.h"
 #include "chart/ChartTempo.h"
@@ -171,6 +173,10 @@ void MbTool::Usage(std::ostream &out) {
            "                              (highestSickCombo currentSickCombo hitNotes\n"
            "                              totalNoteHits totalSickHits currentScore missedHits)\n"
            "  character-read FILE         print a character.dat as JSON\n"
+           "  mod-check DIR               what the game would load from the mod folder DIR\n"
+           "                              (characters, weeks, songs with their charts,\n"
+           "                              stages) and every problem, as JSON; exit 1 when\n"
+           "                              the game would skip the mod\n"
            "\n"
            "  --library NAME              library name written into statistics files\n"
            "                              (default \"Marrowbeat\")\n"
@@ -189,7 +195,8 @@ int MbTool::Run(const std::vector<std::string> &args, std::ostream &out, std::os
 int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::ostream &out,
                 std::ostream &err) {
     static const char *const kCommands[] = {"chart-check", "chart-roundtrip", "nrbf-dump",
-                                            "stats-read",  "stats-write",     "character-read"};
+                                            "stats-read",  "stats-write",     "character-read",
+                                            "mod-check"};
     auto isCommand = [](const std::string &word) {
         for (const char *c : kCommands) {
             if (word == c) {
@@ -245,6 +252,17 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::o
         }
         if (command == "character-read") {
             return wants(1) ? CharacterRead(args[1], in, out) : kUsage;
+        }
+        if (command == "mod-check") {
+            if (!wants(1)) {
+                return kUsage;
+            }
+            std::error_code ec;
+            if (!std::filesystem::is_directory(args[1], ec)) {
+                err << "mbtool mod-check: \"" << args[1] << "\" is not a folder\n";
+                return kBadInput;
+            }
+            return ModCheck::Run(args[1], out);
         }
     } catch (const std::exception &e) {
         // Chart, format and argument errors alike: each names its file and position.

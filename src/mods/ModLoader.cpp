@@ -91,6 +91,11 @@ private:
         DecodedImage image;
         std::string error;
         if (!ModLoader::DecodeImageFile(path, image, error)) {
+            // "Cannot decode image <path>: why": the problem names the file already.
+            const std::string named = path + ": ";
+            if (const std::size_t at = error.find(named); at != std::string::npos) {
+                error = "cannot be decoded: " + error.substr(at + named.size());
+            }
             problem = ModProblem{path, error};
             return false;
         }
@@ -360,14 +365,11 @@ void ModLoader::SetModsFolder(const std::string &folder) {
 }
 
 bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error) {
-    std::shared_ptr<Engine::Texture> texture = Engine::Texture::Load(path);
-    if (!texture) {
-        error = "cannot be decoded as a PNG or JPEG image";
+    std::optional<Engine::ImagePixels> pixels = Engine::DecodeImageFile(path, &error);
+    if (!pixels) {
         return false;
     }
-    out.width = texture->width();
-    out.height = texture->height();
-    out.rgba = texture->pixels();
+    out = std::move(*pixels);
     return true;
 }
 
@@ -408,8 +410,7 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
         if (it == prepared.images.end()) {
             return nullptr;
         }
-        DecodedImage &image = it->second;
-        auto made = Engine::Texture::Create(image.width, image.height, std::move(image.rgba), file);
+        auto made = Engine::Texture::FromPixels(std::move(it->second), file);
         prepared.images.erase(it);
         textures.emplace(file, made);
         return made;

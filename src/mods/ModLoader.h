@@ -2,6 +2,7 @@
 // broken mod skipped with the file and the reason, images decoded off the main thread.
 #pragma once
 
+#include "engine/render/ImageDecoder.h"
 #include "formats/ExportableZibCharacter.h"
 #include "formats/ModData.h"
 #include "mods/Mod.h"
@@ -25,12 +26,8 @@ struct ModCard {
     ModProblem skipped;       // file and reason when mod is null
 };
 
-// Pixels decoded from one image file, rows from the top, 4 bytes a pixel.
-struct DecodedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
+// Pixels decoded from one image file on a worker thread, rows from the top.
+using DecodedImage = Engine::ImagePixels;
 
 // Everything of one mod that can be read and checked without the main thread: the parsed
 // files, the decoded images, and the first problem that makes the game skip the mod.

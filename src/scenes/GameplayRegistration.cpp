@@ -107,6 +107,8 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         GlobalDataRudiv::selectedStage = static_cast<int>(week);
         GlobalDataRudiv::selectedWeek = static_cast<int>(week);
         GlobalDataRudiv::songNameToLoad = songs.front();
+        // The built-in weeks' songs folder (the story menu takes it from the week table).
+        GlobalDataRudiv::songPath = "songs/";
         GlobalDataRudiv::selectedDifficulty = difficulty;
         GlobalDataRudiv::weekDead = 4;
         Player::demoMode = CommandLine::Has("--bot");

@@ -2,6 +2,8 @@
 #include "scenes/GameplayScene.h"
 
 #include "ads/IronSourceDemoScript.h"
+#include "dialogue/CutscenePlayer.h"
+#include "dialogue/DialogueBoxBuilder.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "engine/video/VideoPlayer.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/SongNotice.h"
@@ -216,6 +219,30 @@ Engine::Slider &Bar(const std::string &name, Engine::Transform *parent, Vec2 anc
     return slider;
 }
 
+// The video before a story song: over the stage and the dialogue, under the pause screen.
+void BuildCutscenePlayer() {
+    GameObject &canvas = Engine::CreateObject("Cutscene Canvas");
+    canvas.AddComponent<Engine::Canvas>().sortingOrder = 45;
+    canvas.AddComponent<Engine::RectTransform>().Stretch();
+    GameObject &image = MenuWidgets::Fill("Cutscene Image", &canvas.transform());
+    MenuWidgets::AddPlain(image, {0.0f, 0.0f, 0.0f, 1.0f}).raycastTarget = false;
+    GameObject &picture = MenuWidgets::Fill("Picture", &image.transform());
+    auto &pictureImage = picture.AddComponent<Engine::Image>();
+    pictureImage.preserveAspect = true;
+    pictureImage.raycastTarget = false;
+    GameObject &prompt = MenuWidgets::Node("Skip Prompt", &image.transform(), {1.0f, 0.0f},
+                                           {-200.0f, 40.0f}, {360.0f, 40.0f});
+    MenuWidgets::AddText(prompt, "Press again to skip", 26, MenuWidgets::kInk, 5);
+
+    GameObject &host = Engine::CreateObject("Cutscene", &canvas.transform());
+    auto &video = host.AddComponent<Engine::VideoPlayer>();
+    video.targetImage = &pictureImage;
+    video.audioOutput = &AddSource(host, "Cutscene Sound", nullptr);
+    auto &player = host.AddComponent<CutscenePlayer>();
+    player.renderImage = Engine::Handle<GameObject>(&image);
+    player.skipPrompt = Engine::Handle<GameObject>(&prompt);
+}
+
 } // namespace
 
 void BuildGameplayScene(Engine::Scene &scene) {
@@ -303,6 +330,13 @@ void BuildGameplayScene(Engine::Scene &scene) {
                                         {0.0f, -70.0f}, {300.0f, 40.0f});
     MenuWidgets::AddText(bot, "BOT PLAY", 28, MenuWidgets::kAccent, 4);
     bot.SetActive(false);
+
+    // --- dialogue (story mode, before the count-in) --------------------------------------
+    GameObject &dialogueCanvas = Engine::CreateObject("Dialogue Canvas");
+    dialogueCanvas.AddComponent<Engine::Canvas>().sortingOrder = 40;
+    dialogueCanvas.AddComponent<Engine::RectTransform>().Stretch();
+    DialogueBoxBuilder::Build(dialogueCanvas.transform(), false);
+    BuildCutscenePlayer();
 
     // --- pause screen ---------------------------------------------------------------------
     GameObject &pauseCanvas = Engine::CreateObject("Pause Canvas");

@@ -248,10 +248,11 @@ std::vector<std::string> ReadCharts(const StageBuild &b, const std::vector<std::
     return texts;
 }
 
-std::vector<std::string> AudioPaths(const StageBuild &b, const std::vector<std::string> &paths) {
+std::vector<std::string> AssetPaths(const StageBuild &b, const std::vector<std::string> &paths,
+                                    const char *what) {
     std::vector<std::string> out;
     for (const std::string &relative : paths) {
-        out.push_back(b.Asset(relative, "audio file").value_or(std::string()));
+        out.push_back(b.Asset(relative, what).value_or(std::string()));
     }
     return out;
 }
@@ -387,11 +388,11 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
     settings.easy = ReadCharts(b, d.easy, settings.chartFiles[0]);
     settings.normal = ReadCharts(b, d.normal, settings.chartFiles[1]);
     settings.hard = ReadCharts(b, d.hard, settings.chartFiles[2]);
-    settings.instsPaths = AudioPaths(b, d.instsWeek);
-    settings.voicesPaths = AudioPaths(b, d.voicesWeek);
+    settings.instsPaths = AssetPaths(b, d.instsWeek, "audio file");
+    settings.voicesPaths = AssetPaths(b, d.voicesWeek, "audio file");
     settings.instsWeek.assign(settings.instsPaths.size(), nullptr);
     settings.voicesWeek.assign(settings.voicesPaths.size(), nullptr);
-    settings.cutVideo = d.cutVideo;
+    settings.cutVideo = AssetPaths(b, d.cutVideo, "video file");
 
     BuildScript(b, d);
 

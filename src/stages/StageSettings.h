@@ -52,7 +52,7 @@ public:
     std::vector<std::string> hard;
     // Where each chart text was read from, per difficulty, for messages about the chart.
     std::array<std::vector<std::string>, 3> chartFiles;
-    // Path of a cutscene video per song; empty means none.
+    // The file of the cutscene video of each song (played in story mode); empty means none.
     std::vector<std::string> cutVideo;
 
     // The singers. Song switches may point boyfriendAnimation at another look of the player.

@@ -1,4 +1,4 @@
-#include "gameplay/GameplayRig.h"
+#include "common/GameplayRig.h"
 
 #include "chart/ChartError.h"
 #include "core/Songdata.h"

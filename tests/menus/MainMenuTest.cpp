@@ -4,7 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
 #include "formats/PlayerStat.h"
-#include "menus/MenuEngine.h"
+#include "common/MenuEngine.h"
 
 #include <filesystem>
 #include <fstream>

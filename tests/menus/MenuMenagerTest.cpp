@@ -5,7 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "hud/Player.h"
-#include "menus/MenuEngine.h"
+#include "common/MenuEngine.h"
 
 #include <filesystem>
 

@@ -13,7 +13,7 @@
 #include "formats/PlayerStat.h"
 #include "menus/ControlOption.h"
 #include "menus/FreeplayMenu.h"
-#include "menus/MenuEngine.h"
+#include "common/MenuEngine.h"
 #include "menus/OptionsMenu.h"
 #include "menus/StoryMode.h"
 #include "menus/WeekData.h"

@@ -207,6 +207,72 @@ ContentData ContentData::Load(const std::filesystem::path &folder) {
             throw std::runtime_error(songsFile + ": song " + song.title + " names the opponent \"" +
                                      song.opponent + "\", which " + charsFile + " does not have");
 
+    const std::string dialoguesFile = (folder / "dialogues.json").string();
+    {
+        simdjson::padded_string text(ReadText(dialoguesFile));
+        simdjson::dom::array arr;
+        if (parser.parse(text).get(arr) != simdjson::SUCCESS)
+            throw std::runtime_error(dialoguesFile + ": expected an array of dialogues");
+        for (simdjson::dom::element e : arr) {
+            simdjson::dom::object o;
+            if (e.get(o) != simdjson::SUCCESS)
+                throw std::runtime_error(dialoguesFile + ": every dialogue must be an object");
+            DialogueInfo d;
+            d.song = Str(o, "song", dialoguesFile);
+            if (!data.FindSong(d.song))
+                throw std::runtime_error(dialoguesFile + ": no song \"" + d.song + "\"");
+            simdjson::dom::object theme;
+            if (o["theme"].get(theme) != simdjson::SUCCESS)
+                throw std::runtime_error(dialoguesFile + ": " + d.song + " needs a \"theme\"");
+            d.themeBpm = static_cast<int>(Int(theme, "bpm", dialoguesFile));
+            d.themeRoot = static_cast<int>(Int(theme, "root", dialoguesFile));
+            bool minor = false;
+            if (theme["minor"].get(minor) == simdjson::SUCCESS)
+                d.themeMinor = minor;
+            d.themeSeed = static_cast<unsigned long long>(Int(theme, "seed", dialoguesFile));
+            simdjson::dom::array portraits, lines;
+            if (o["portraits"].get(portraits) != simdjson::SUCCESS ||
+                o["lines"].get(lines) != simdjson::SUCCESS)
+                throw std::runtime_error(dialoguesFile + ": " + d.song +
+                                         " needs \"portraits\" and \"lines\" arrays");
+            for (simdjson::dom::element pe : portraits) {
+                simdjson::dom::object po;
+                if (pe.get(po) != simdjson::SUCCESS)
+                    throw std::runtime_error(dialoguesFile + ": a portrait must be an object");
+                PortraitInfo p;
+                p.name = Str(po, "name", dialoguesFile);
+                p.character = Str(po, "character", dialoguesFile);
+                RequirePlainName(p.name, dialoguesFile, "portrait name");
+                if (!data.FindCharacter(p.character))
+                    throw std::runtime_error(dialoguesFile + ": portrait " + p.name +
+                                             " names the unknown character \"" + p.character +
+                                             "\"");
+                double mouth = 0;
+                if (po["mouth"].get(mouth) == simdjson::SUCCESS)
+                    p.mouth = mouth;
+                bool sweat = false;
+                if (po["sweat"].get(sweat) == simdjson::SUCCESS)
+                    p.sweat = sweat;
+                d.portraits.push_back(p);
+            }
+            for (simdjson::dom::element le : lines) {
+                simdjson::dom::object lo;
+                if (le.get(lo) != simdjson::SUCCESS)
+                    throw std::runtime_error(dialoguesFile + ": a line must be an object");
+                DialogueLine line;
+                line.character = Str(lo, "character", dialoguesFile);
+                line.sentece = Str(lo, "sentece", dialoguesFile);
+                bool flag = false;
+                if (lo["isRight"].get(flag) == simdjson::SUCCESS)
+                    line.isRight = flag;
+                if (lo["altAnim"].get(flag) == simdjson::SUCCESS)
+                    line.altAnim = flag;
+                d.lines.push_back(line);
+            }
+            data.dialogues.push_back(d);
+        }
+    }
+
     std::istringstream captions(ReadText(folder / "captions.txt"));
     for (std::string line; std::getline(captions, line);) {
         if (!line.empty() && line.back() == '\r')

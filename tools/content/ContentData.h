@@ -51,6 +51,33 @@ struct CharacterInfo {
     std::string prop;
 };
 
+// One line of a song's dialogue, as "dialogue.json" holds it.
+struct DialogueLine {
+    std::string character;
+    bool isRight = false;
+    bool altAnim = false;
+    std::string sentece;
+};
+
+// A dialogue portrait of the song folder: a singer's head, drawn with a mood.
+struct PortraitInfo {
+    std::string name;      // the file name without ".png", the key the lines use
+    std::string character; // whose head
+    double mouth = 0.3;
+    bool sweat = false;
+};
+
+// The dialogue that opens a song in story mode: lines, portraits and the theme under them.
+struct DialogueInfo {
+    std::string song;
+    std::vector<PortraitInfo> portraits;
+    int themeBpm = 96;
+    int themeRoot = 57; // MIDI note of the key
+    bool themeMinor = false;
+    unsigned long long themeSeed = 1;
+    std::vector<DialogueLine> lines;
+};
+
 class ContentData final {
 public:
     // Throws std::runtime_error naming the file and what is wrong.
@@ -60,6 +87,7 @@ public:
     std::vector<SongInfo> songs; // in week order
     std::vector<CharacterInfo> characters;
     std::vector<std::string> captions;
+    std::vector<DialogueInfo> dialogues; // content/dialogues.json
 
     const SongInfo *FindSong(const std::string &title) const;
     const CharacterInfo *FindCharacter(const std::string &name) const;

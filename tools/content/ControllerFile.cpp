@@ -88,7 +88,13 @@ std::string ControllerFile::Json() const {
         if (!c.curves.empty()) {
             j.Key("curves").BeginArray();
             for (const auto &cv : c.curves) {
-                j.BeginObject().Key("property").String(cv.property).Key("keys").BeginArray();
+                j.BeginObject();
+                if (!cv.path.empty())
+                    j.Key("path").String(cv.path);
+                j.Key("property").String(cv.property);
+                if (cv.step)
+                    j.Key("step").Bool(true);
+                j.Key("keys").BeginArray();
                 for (const auto &[t, v] : cv.keys)
                     j.BeginArray().Number(t).Number(v).EndArray();
                 j.EndArray().EndObject();

@@ -18,6 +18,8 @@ public:
     struct Curve {
         std::string property;
         std::vector<std::pair<double, double>> keys;
+        std::string path = {}; // a child object ("Panel/Text"), empty for the animated object
+        bool step = false;
     };
     struct Event {
         double time = 0;

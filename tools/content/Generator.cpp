@@ -1,12 +1,14 @@
 #include "Generator.h"
 
 #include "CharacterArt.h"
+#include "DialogueArt.h"
 #include "JobPool.h"
 #include "JsonText.h"
 #include "SongMaker.h"
 #include "SoundMaker.h"
 #include "StageArt.h"
 #include "UiArt.h"
+#include "VideoArt.h"
 
 #include <fstream>
 #include <memory>
@@ -78,6 +80,12 @@ void Generator::AddJobs(JobPool &pool) {
     pool.Add("ui screens", [ui] { ui->WriteScreens(); });
     pool.Add("ui menus", [ui] { ui->WriteMenus(); });
     pool.Add("ui weeks", [ui] { ui->WriteWeeks(); });
+    auto dialogue = std::make_shared<DialogueArt>(data_, assets_);
+    pool.Add("dialogue box", [dialogue] { dialogue->WriteBox(); });
+    auto videos = std::make_shared<VideoArt>(data_, assets_);
+    pool.Add("cutscene videos", [videos] { videos->Write(); });
+    for (const auto &d : data_.dialogues)
+        pool.Add("dialogue " + d.song, [dialogue, d] { dialogue->WriteSong(d); });
     auto sounds = std::make_shared<SoundMaker>(assets_);
     pool.Add("music menu", [sounds] { sounds->WriteMenuMusic(); });
     pool.Add("music game over", [sounds] { sounds->WriteGameOverMusic(); });

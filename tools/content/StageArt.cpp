@@ -1,5 +1,7 @@
 #include "StageArt.h"
 
+#include "VideoArt.h"
+
 #include "ControllerFile.h"
 #include "JsonText.h"
 #include "Painter.h"
@@ -851,7 +853,11 @@ void StageArt::WriteJson() const {
     list("hard", "hard.json");
     list("instsWeek", "Inst.ogg");
     list("voicesWeek", "Voices.ogg");
-    list("cutVideo", "");
+    // A cutscene before each song that the content gives one (VideoArt writes them).
+    j.Key("cutVideo").BeginArray();
+    for (const auto &s : week_.songs)
+        j.String(VideoArt::HasCutscene(s) ? "songs/" + s + "/" + VideoArt::kFileName : "");
+    j.EndArray();
     j.Key("extraSingers").BeginArray();
     for (const auto &e : extras_) {
         j.BeginObject();

@@ -1,4 +1,4 @@
-#include "gameplay/GameplayRig.h"
+#include "common/GameplayRig.h"
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/anim/Animator.h"

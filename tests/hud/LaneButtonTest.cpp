@@ -8,7 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "menus/MenuEngine.h"
+#include "common/MenuEngine.h"
 
 namespace Marrowbeat {
 namespace {

@@ -1,0 +1,447 @@
+#include "editors/SectionTool.h"
+
+#include "core/GlobalDataRudiv.h"
+#include "core/Songdata.h"
+#include "editors/ToolGui.h"
+#include "editors/ToolScenes.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Files.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/net/FileUrl.h"
+#include "engine/net/WebRequest.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/ImGuiLayer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace Marrowbeat {
+
+namespace {
+
+constexpr const char *kTool = "sectionTool";
+const std::vector<std::string> kDifficulties = {"easy", "normal", "hard"};
+
+std::string Round3(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(value));
+    return buffer;
+}
+
+} // namespace
+
+// --- ExportSong -------------------------------------------------------------------------
+
+void ExportSong::Start() {
+    Songdata::Initialize(Songdata::bpm > 0.0f ? Songdata::bpm : 150.0f);
+    LoadFolder(GlobalDataRudiv::songPath + GlobalDataRudiv::songNameToLoad);
+}
+
+void ExportSong::LoadFolder(const std::string &songFolder) {
+    StopRoutine(loading_);
+    songLoaded = false;
+    folder = songFolder;
+    songName = std::filesystem::path(songFolder).filename().string();
+    if (auto *i = inst.get()) {
+        i->Stop();
+    }
+    if (auto *v = voices.get()) {
+        v->Stop();
+    }
+    loading_ = StartRoutine(AudioRoutine(songFolder));
+}
+
+Engine::Routine ExportSong::AudioRoutine(std::string songFolder) {
+    const std::string absolute = std::filesystem::absolute(songFolder).lexically_normal().string();
+    Engine::WebRequest request =
+        Engine::WebRequest::GetAudioClip(Engine::FileUrl::FromLocalPath(absolute + "/Inst.ogg"));
+    co_await request;
+    if (request.result() != Engine::WebRequestResult::Success) {
+        Engine::Log::Error("section tool: no instrumental in " + songFolder + ": " +
+                           request.error());
+        co_return;
+    }
+    auto instClip = Engine::AudioClip::LoadFromMemory(request.bytes(), "Inst.ogg");
+    if (auto *i = inst.get()) {
+        i->clip = instClip;
+    }
+    while (instClip->loadState() == Engine::AudioDataLoadState::Loading ||
+           instClip->loadState() == Engine::AudioDataLoadState::Unloaded) {
+        co_await Engine::WaitForSeconds{0.1};
+    }
+    if (!instClip->isLoaded()) {
+        Engine::Log::Error("section tool: the instrumental of " + songFolder +
+                           " does not decode: " + instClip->error());
+        co_return;
+    }
+    if (Engine::FileExists(songFolder + "/Voices.ogg")) {
+        Engine::WebRequest voiceRequest = Engine::WebRequest::GetAudioClip(
+            Engine::FileUrl::FromLocalPath(absolute + "/Voices.ogg"));
+        co_await voiceRequest;
+        if (voiceRequest.result() == Engine::WebRequestResult::Success) {
+            auto voiceClip = Engine::AudioClip::LoadFromMemory(voiceRequest.bytes(), "Voices.ogg");
+            if (auto *v = voices.get()) {
+                v->clip = voiceClip;
+            }
+            while (voiceClip->loadState() == Engine::AudioDataLoadState::Loading ||
+                   voiceClip->loadState() == Engine::AudioDataLoadState::Unloaded) {
+                co_await Engine::WaitForSeconds{0.1};
+            }
+        }
+    }
+    songLoaded = true;
+    Engine::Log::Info("section tool: song ready: " + songFolder);
+}
+
+void ExportSong::Tick(bool keysFree, float wheel) {
+    Engine::AudioSource *i = inst.get();
+    Engine::AudioSource *v = voices.get();
+    if (!songLoaded || i == nullptr) {
+        songStats = "Loading the song's audio...";
+        return;
+    }
+    if (keysFree && Engine::Input::GetKeyDown(Engine::KeyCode::Space)) {
+        if (!i->isPlaying()) {
+            if (i->isPaused()) {
+                i->UnPause();
+                if (v != nullptr) {
+                    v->UnPause();
+                }
+            } else {
+                i->Play();
+                if (v != nullptr) {
+                    v->Play();
+                }
+            }
+        } else {
+            i->Pause();
+            if (v != nullptr) {
+                v->Pause();
+            }
+        }
+    }
+    Songdata::SetSongTime(*i);
+    if (wheel != 0.0f) {
+        const float length = i->clip ? i->clip->length() : 0.0f;
+        const float to = std::clamp(i->time() - wheel / 10.0f, 0.0f, std::max(0.0f, length));
+        i->SetTime(to);
+        if (v != nullptr) {
+            v->SetTime(to);
+        }
+        if (Songdata::songPosition > to) {
+            Songdata::Initialize(Songdata::bpm);
+        }
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "Bpm:%s\nSong Time:%s/%s\nBeat:%d\nBar:%d\nSection:%d",
+                  ToolGui::Format3(Songdata::bpm).c_str(), Round3(i->time()).c_str(),
+                  ToolGui::Format3(i->clip ? i->clip->length() : 0.0f).c_str(),
+                  Songdata::beatNumber, Songdata::barNumber, Songdata::currSection);
+    songStats = text;
+}
+
+// --- SectionTool ------------------------------------------------------------------------
+
+void SectionTool::Awake() {
+    ToolGui::Forget();
+    if (Engine::GameObject *debug = Engine::GameObject::Find("Debug menu")) {
+        exportSong = Engine::Handle<ExportSong>(debug->GetComponent<ExportSong>());
+    }
+    folderField_ = GlobalDataRudiv::songPath + GlobalDataRudiv::songNameToLoad;
+}
+
+void SectionTool::Say(const std::string &line) {
+    status = line;
+    Engine::Log::Info("section tool: " + line);
+}
+
+template <class F> void SectionTool::Change(const std::string &what, F &&change) {
+    const std::vector<SectionId> before = book.sectionView;
+    change();
+    for (SectionLane &lane : book.Shown().lanes) {
+        lane.UpdateList();
+    }
+    const std::vector<SectionId> after = book.sectionView;
+    undo.Push(
+        what, [this, before] { book.sectionView = before; },
+        [this, after] { book.sectionView = after; });
+}
+
+StepToggle *SectionTool::Selected() {
+    if (!lastPlacedNote) {
+        return nullptr;
+    }
+    return &book.sectionView[static_cast<std::size_t>(lastPlacedNote->page)]
+                .lanes[static_cast<std::size_t>(lastPlacedNote->lane)]
+                .toggles[static_cast<std::size_t>(lastPlacedNote->step)];
+}
+
+void SectionTool::Flip(int lane, int step) {
+    lastPlacedNote = StepRef{book.sectionId, lane, step};
+    Change("step " + std::to_string(step + 1) + " of " + SectionBook::kLaneNames[lane], [&] {
+        StepToggle &t = *Selected();
+        t.isOn = !t.isOn;
+        t.Settle();
+    });
+}
+
+void SectionTool::HoldAdd() {
+    if (StepToggle *t = Selected()) {
+        Change("hold length", [&] { t->AddToCounter(); });
+    }
+}
+
+void SectionTool::HoldSubtract() {
+    if (StepToggle *t = Selected()) {
+        Change("hold length", [&] { t->SubtractFromCounter(); });
+    }
+}
+
+void SectionTool::ExportChartNow() {
+    ExportSong *song = exportSong.get();
+    if (song == nullptr || song->folder.empty()) {
+        Say("choose the song folder first");
+        return;
+    }
+    const auto bpm = ToolGui::ParseInt(song->bpm);
+    const auto speed = ToolGui::ParseInt(song->scrollSpeed);
+    if (!bpm || *bpm <= 0 || !speed) {
+        Say("the tempo and the speed must be whole numbers (tempo above 0)");
+        return;
+    }
+    for (SectionId &page : book.sectionView) {
+        for (SectionLane &lane : page.lanes) {
+            lane.UpdateList();
+        }
+    }
+    ChartSettings settings;
+    settings.song = song->songName;
+    settings.player2 = player2;
+    settings.bpm = *bpm;
+    settings.speed = *speed;
+    settings.needsVoices = Engine::FileExists(song->folder + "/Voices.ogg");
+    const std::string name = kDifficulties[static_cast<std::size_t>(difficulty)];
+    const std::string error = ExportChart(book, settings, song->folder, name);
+    if (!error.empty()) {
+        Say("export failed: " + error);
+        return;
+    }
+    Say("exported " + song->folder + "/" + name + ".json at " + std::to_string(*bpm) + " bpm");
+}
+
+Engine::Routine SectionTool::BrowseRoutine() {
+    FilePicker::Request request;
+    request.mode = FilePicker::Mode::Folder;
+    request.title = "Select Song Folder";
+    request.confirmText = "Select";
+    request.tool = kTool;
+    picker.Open(request);
+    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
+    if (picker.confirmed()) {
+        folderField_ = picker.paths().front();
+        if (ExportSong *song = exportSong.get()) {
+            song->LoadFolder(folderField_);
+        }
+    }
+}
+
+void SectionTool::Update() {
+    using Engine::Input;
+    namespace K = Engine::KeyCode;
+    const bool keysFree = !picker.isOpen() && !ToolGui::WantsText();
+    if (keysFree) {
+        if (Input::GetKeyDown(K::Return)) {
+            Engine::SceneManager::LoadScene(1);
+            return;
+        }
+        if (Input::GetKeyDown(K::Escape)) {
+            ToolScenes::BackToMenu();
+            return;
+        }
+        const std::string step = undo.HandleKeys();
+        if (!step.empty()) {
+            Say("undid or redid: " + step);
+        }
+    }
+    // Each frame an off toggle loses its hold length (its markers stay until redrawn).
+    for (SectionLane &lane : book.Shown().lanes) {
+        for (StepToggle &t : lane.toggles) {
+            t.Settle();
+        }
+    }
+    if (ExportSong *song = exportSong.get()) {
+        song->Tick(keysFree, picker.isOpen() ? 0.0f : Input::mouseScrollDelta().y);
+    }
+    if (!Engine::ImGuiLayer::inFrame()) {
+        return;
+    }
+    ToolGui::ApplyStyle();
+    DrawPages();
+    DrawDebugPanel();
+    picker.Draw();
+}
+
+void SectionTool::DrawPages() {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(ImGui::GetIO().DisplaySize.x, 400));
+    ImGui::Begin("Section tool", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    if (ToolGui::Button("<", 40)) {
+        book.SubtractSectionId();
+    }
+    ImGui::SameLine();
+    ImGui::Text("Section %d", book.sectionId);
+    ImGui::SameLine();
+    if (ToolGui::Button(">", 40)) {
+        book.AddSectionId();
+    }
+    ImGui::SameLine();
+    if (ToolGui::Button("Clear page", 110)) {
+        Change("clear page " + std::to_string(book.sectionId), [&] { book.CallFuncion(); });
+    }
+    ImGui::SameLine();
+    SectionId &page = book.Shown();
+    bool mustHit = page.mustHitSection;
+    if (ToolGui::Check("Player's section", &mustHit)) {
+        Change("section side", [&] { page.mustHitSection = mustHit; });
+    }
+    ImGui::SameLine(0, 40);
+    StepToggle *selected = Selected();
+    ImGui::Text("Hold: %d", selected != nullptr ? selected->HoldNoteTime : 0);
+    ImGui::SameLine();
+    if (ToolGui::Button("Hold -", 60)) {
+        HoldSubtract();
+    }
+    ImGui::SameLine();
+    if (ToolGui::Button("Hold +", 60)) {
+        HoldAdd();
+    }
+    ImGui::SameLine(0, 40);
+    if (ToolGui::Button("Undo", 70)) {
+        undo.Undo();
+    }
+    ImGui::SameLine();
+    if (ToolGui::Button("Redo", 70)) {
+        undo.Redo();
+    }
+    ImGui::Separator();
+    for (int lane = 0; lane < 4; ++lane) {
+        ImGui::Text("%-6s", SectionBook::kLaneNames[lane]);
+        for (int step = 0; step < 16; ++step) {
+            ImGui::SameLine(step == 0 ? 70.0f : 0.0f, step % 4 == 0 ? 14.0f : 4.0f);
+            const StepToggle &t =
+                page.lanes[static_cast<std::size_t>(lane)].toggles[static_cast<std::size_t>(step)];
+            const bool isSelected = lastPlacedNote && lastPlacedNote->page == book.sectionId &&
+                                    lastPlacedNote->lane == lane && lastPlacedNote->step == step;
+            ImGui::PushStyleColor(ImGuiCol_Button, t.isOn ? ImVec4(0.95f, 0.7f, 0.25f, 1.0f)
+                                                          : ImVec4(0.22f, 0.22f, 0.3f, 1.0f));
+            if (isSelected) {
+                ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+            }
+            const std::string label =
+                std::string(SectionBook::kLaneNames[lane]) + " " + std::to_string(step + 1);
+            const std::string id = "##" + label;
+            if (ImGui::Button(id.c_str(), ImVec2(62, 62))) {
+                Flip(lane, step);
+            }
+            ToolGui::Track(label);
+            if (isSelected) {
+                ImGui::PopStyleVar();
+            }
+            ImGui::PopStyleColor();
+            // One marker per held step, under the toggle.
+            const ImVec2 min = ImGui::GetItemRectMin();
+            ImDrawList *draw = ImGui::GetWindowDrawList();
+            for (int m = 0; m < t.markers && m < 12; ++m) {
+                draw->AddRectFilled(ImVec2(min.x + 4 + static_cast<float>(m) * 5, min.y + 50),
+                                    ImVec2(min.x + 7 + static_cast<float>(m) * 5, min.y + 58),
+                                    IM_COL32(255, 255, 255, 220));
+            }
+        }
+    }
+    ImGui::TextWrapped("Click a step to place or remove a note; Hold +/- sets the length of the "
+                       "step clicked last. Space plays and pauses, the wheel seeks, Return plays "
+                       "the song, Escape leaves, Ctrl+Z / Ctrl+Y.");
+    ImGui::End();
+}
+
+void SectionTool::DrawDebugPanel() {
+    ExportSong *song = exportSong.get();
+    if (song == nullptr) {
+        return;
+    }
+    ImGui::SetNextWindowPos(ImVec2(0, 400));
+    ImGui::SetNextWindowSize(
+        ImVec2(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y - 400));
+    ImGui::Begin("Debug menu", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::Columns(2, nullptr, false);
+    if (ToolGui::Field("Song folder", &folderField_, 420)) {
+        song->LoadFolder(folderField_);
+    }
+    if (ToolGui::Button("Browse", 100) && !picker.isOpen()) {
+        StartRoutine(BrowseRoutine());
+    }
+    ImGui::SameLine();
+    if (ToolGui::Button("Reload audio", 120)) {
+        song->LoadFolder(folderField_);
+    }
+    ImGui::SameLine();
+    if (ToolGui::Button("Play / Pause", 120) && song->songLoaded) {
+        if (Engine::AudioSource *i = song->inst.get(); i != nullptr && i->isPlaying()) {
+            i->Pause();
+            if (auto *v = song->voices.get()) {
+                v->Pause();
+            }
+        } else if (i != nullptr) {
+            i->Play();
+            if (auto *v = song->voices.get()) {
+                v->Play();
+            }
+        }
+    }
+    ImGui::TextUnformatted(song->songStats.c_str());
+    ImGui::NextColumn();
+    if (ToolGui::Field("Tempo", &song->bpm, 120)) {
+        // The clock counts beats at the tempo the chart is made for.
+        if (const auto bpm = ToolGui::ParseInt(song->bpm); bpm && *bpm > 0) {
+            Songdata::Initialize(static_cast<float>(*bpm));
+        }
+    }
+    ToolGui::Field("Speed", &song->scrollSpeed, 120);
+    ToolGui::Field("Opponent", &player2, 200);
+    ToolGui::Combo("Difficulty", &difficulty, kDifficulties, 200);
+    if (ToolGui::Button("Export chart", 200)) {
+        ExportChartNow();
+    }
+    ImGui::TextWrapped("%s", status.c_str());
+    ImGui::Columns(1);
+    ImGui::End();
+}
+
+void ToolScenes::BuildSectionTool(Engine::Scene &scene) {
+    (void)scene;
+    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    cameraGo.tag = "MainCamera";
+    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
+    cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.1f, 0.1f, 0.13f, 1.0f};
+    Engine::GameObject &debug = Engine::CreateObject("Debug menu");
+    auto &panel = debug.AddComponent<ExportSong>();
+    panel.inst = Engine::Handle<Engine::AudioSource>(&debug.AddComponent<Engine::AudioSource>());
+    Engine::GameObject &voices = Engine::CreateObject("Voices", &debug.transform());
+    panel.voices = Engine::Handle<Engine::AudioSource>(&voices.AddComponent<Engine::AudioSource>());
+    Engine::GameObject &tool = Engine::CreateObject("Section Menager");
+    tool.AddComponent<Engine::ImGuiLayer>();
+    tool.AddComponent<SectionTool>();
+}
+
+} // namespace Marrowbeat
