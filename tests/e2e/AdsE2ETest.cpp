@@ -180,8 +180,8 @@ TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton
     ASSERT_TRUE(display.ok()) << display.error();
 
     const fs::path log = root / "game.log";
-    // Title, main menu (the first request only fetches the page), freeplay and back: the
-    // second request shows the page.
+    // Title and main menu: the page fetched at start shows on entering the main menu, or
+    // (on a slow machine) after freeplay and back.
     std::vector<std::string> args = {
         MB_GAME_EXE,
         "--frames",
@@ -233,27 +233,31 @@ TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton
         }
         return false;
     };
-    const bool shown = waitFor("Interstitial shown", 60);
+    const bool shown = waitFor("Interstitial shown", 90);
+    // Dumps the screen until WebKit has painted the page (a loaded machine paints late).
     fs::path dump = root / "interstitial.xwd";
-    if (shown) {
-        // Time for WebKit to paint the page it shows.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::optional<Engine::ImagePixels> screen;
+    const int top = 40; // the 1280 x 720 game window is centred on the 1280 x 800 screen
+    for (int attempt = 0; shown && attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::string command = "/usr/bin/xwd -root -silent -display " + display.name() + " -out '" +
                               dump.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        screen = ReadXwd(ReadAll(dump));
+        if (screen && screen->width == 1280 && screen->height == 800 &&
+            Near(At(*screen, 640, top + 400), {0x1e, 0x6f, 0xd9})) {
+            break;
+        }
     }
     ::kill(game, SIGTERM);
     int status = 0;
     ::waitpid(game, &status, 0);
     ASSERT_TRUE(shown) << ReadAll(log);
-
-    std::optional<Engine::ImagePixels> screen = ReadXwd(ReadAll(dump));
     ASSERT_TRUE(screen) << "no readable screen dump";
     ASSERT_EQ(screen->width, 1280);
     ASSERT_EQ(screen->height, 800);
-    // The game window (1280 x 720) is centred: its top is 40 px down. The page fills it
-    // from 100 px under that top; the band above holds the progress bar and close button.
-    const int top = 40;
+    // The page fills the game window from 100 px under its top; the band above holds the
+    // progress bar and the close button.
     EXPECT_TRUE(Near(At(*screen, 640, top + 400), {0x1e, 0x6f, 0xd9})) << "the page";
     EXPECT_TRUE(Near(At(*screen, 1200, top + 600), {0x1e, 0x6f, 0xd9})) << "the page";
     EXPECT_FALSE(Near(At(*screen, 640, top + 20), {0x1e, 0x6f, 0xd9})) << "the band";
