@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace Marrowbeat {
 void RegisterScenes();
@@ -16,10 +17,11 @@ namespace {
 
 void AddEngineOptions() {
     using Engine::CommandLine;
-    CommandLine::AddOption("--help", false, "show this list and exit");
+    CommandLine::AddOption("--help", false, "show this list and exit (also -h)");
+    CommandLine::AddOption("--version", false, "print the version and exit");
     CommandLine::AddOption("--headless", false,
                            "no window and no audio device; frames of 1/60 s on a manual clock");
-    CommandLine::AddOption("--frames", true, "N: run N frames, then exit 0");
+    CommandLine::AddOption("--frames", true, "N: run N frames (1 or more), then exit 0");
     CommandLine::AddOption("--data-dir", true, "DIR: the persistent data folder");
     CommandLine::AddOption("--assets", true, "DIR: the built-in content folder");
     CommandLine::AddOption("--scene", true, "INDEX|NAME: start in this scene instead of 0");
@@ -43,6 +45,11 @@ bool ParseInt(const std::string &text, int &out) {
     return true;
 }
 
+bool EnvSet(const char *name) {
+    const char *v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
 int Fail(const std::string &message) {
     std::fprintf(stderr, "marrowbeat: %s\n(see marrowbeat --help)\n", message.c_str());
     return 2;
@@ -56,12 +63,25 @@ int main(int argc, char **argv) {
     // Scene owners register their scenes (and any options of their own) here.
     Marrowbeat::RegisterScenes();
 
+    // -h is the usual short form of --help; other arguments are options or refused.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(std::string(argv[i]) == "-h" ? "--help" : argv[i]);
+    }
     std::string error;
-    if (!CommandLine::Parse(argc, argv, error)) {
+    if (!CommandLine::Parse(args, error)) {
         return Fail(error);
+    }
+    if (!CommandLine::positional().empty()) {
+        return Fail("unexpected argument \"" + CommandLine::positional().front() +
+                    "\" (options start with --)");
     }
     if (CommandLine::Has("--help")) {
         std::printf("usage: marrowbeat [options]\n%s", CommandLine::Usage().c_str());
+        return 0;
+    }
+    if (CommandLine::Has("--version")) {
+        std::printf("marrowbeat %s\n", MB_VERSION);
         return 0;
     }
 
@@ -73,9 +93,16 @@ int main(int argc, char **argv) {
         Engine::Log::Info("CI=true: running headless");
         config.headless = true;
     }
-    if (CommandLine::Has("--frames") && !ParseInt(CommandLine::Value("--frames"), config.frames)) {
-        return Fail("--frames needs a whole number, got \"" + CommandLine::Value("--frames") +
-                    "\"");
+    if (CommandLine::Has("--frames") &&
+        (!ParseInt(CommandLine::Value("--frames"), config.frames) || config.frames < 1)) {
+        return Fail("--frames needs a whole number of 1 or more, got \"" +
+                    CommandLine::Value("--frames") + "\"");
+    }
+    // Without a display SDL would fall back to a window nobody sees; say so instead.
+    if (!config.headless && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") &&
+        !EnvSet("SDL_VIDEODRIVER")) {
+        return Fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                    "set); use --headless to run without one");
     }
     if (CommandLine::Has("--until-scene") &&
         !ParseInt(CommandLine::Value("--until-scene"), config.untilScene)) {

@@ -296,6 +296,11 @@ void LoadSong::Update() {
     if (songStarted && inst != nullptr) {
         Songdata::SetSongTime(inst->time());
     }
+    // This frame's presses are judged at their own moments before any note is given up
+    // as lost at the frame's.
+    if (Player *p = Player::instance) {
+        p->HandleInput();
+    }
     StepNotes();
 
     if (songStarted && !exiting && !paused && inst != nullptr) {
@@ -728,7 +733,7 @@ void LoadSong::RemoveFromLane(NoteObject *note) {
     lists[static_cast<std::size_t>(note->type)].Remove(note);
 }
 
-void LoadSong::NoteHit(NoteObject *note) {
+void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
     if (note == nullptr || note->judged || note->gameObject().isDestroying()) {
         return;
     }
@@ -746,7 +751,7 @@ void LoadSong::NoteHit(NoteObject *note) {
             enemy->PlayAnimation(kSingStates[lane]);
         }
     }
-    const std::int64_t e = stopwatch.ElapsedMilliseconds();
+    const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
     const Rating rating =
         Judgement::Rate(note->strumTime, e, Player::inputOffset, Player::safeZoneOffset);
     if (!note->susNote) {
@@ -795,7 +800,7 @@ void LoadSong::NoteHit(NoteObject *note) {
         }
     }
     if (JudgementLog::isOpen()) {
-        JudgementLog::Hit(*note, e, rating, Tally());
+        JudgementLog::Hit(*note, e, rating, Tally(), press);
     }
     note->judged = true;
     RemoveFromLane(note);
@@ -814,7 +819,7 @@ void LoadSong::ShowRating(Rating rating) {
     }
 }
 
-void LoadSong::NoteMiss(NoteObject *note) {
+void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
     if (note == nullptr) {
         return;
     }
@@ -849,14 +854,14 @@ void LoadSong::NoteMiss(NoteObject *note) {
     }
     {
         // A miss that leaves the note pending came from a press that found nothing to hit.
-        const std::int64_t e = stopwatch.ElapsedMilliseconds();
+        const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
         const bool stray =
-            note->dummyNote ||
-            !Judgement::IsLost(note->strumTime, e, Player::visualOffset, Player::maxHitRoom);
+            note->dummyNote || press != nullptr ||
+            !Judgement::IsLost(note->strumTime, e, Player::inputOffset, Player::maxHitRoom);
         PlayRecord::current().AddMiss(static_cast<float>(e), note->type, stray);
-    }
-    if (JudgementLog::isOpen()) {
-        JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds(), Tally());
+        if (JudgementLog::isOpen()) {
+            JudgementLog::Miss(*note, e, Tally(), press);
+        }
     }
 }
 

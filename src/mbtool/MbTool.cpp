@@ -163,6 +163,7 @@ bool ParseInt32(const std::string &text, int32_t &out) {
 
 void MbTool::Usage(std::ostream &out) {
     out << "usage: mbtool [--library NAME] COMMAND ARGS\n"
+           "       mbtool --help | --version\n"
            "\n"
            "  chart-check FILE            read a chart; print sections, notes and hold pieces\n"
            "                              per side, and tempo changes, as one JSON object\n"

@@ -3,11 +3,13 @@
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/CommandLine.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
 #include "hud/Player.h"
 #include "menus/MenuMenager.h"
+#include "mods/Mod.h"
 #include "mods/ModOptions.h"
 
 #include <cstdlib>
@@ -44,6 +46,27 @@ bool ParseDifficulty(const std::string &text, Diffuculty &out) {
 }
 
 bool pendingPlaySettings = false;
+// --story WEEK --bot: the bot plays every song of the week, not only the first (the end of
+// a song clears the bot flag). Dropped once the menu is back.
+bool botForTheWeek = false;
+int menuListener = -1;
+
+// The built-in titles, then those of the loaded mods, for the refusal of an unknown title.
+std::string SongTitles() {
+    std::string titles;
+    for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
+        titles += (i == 0 ? "" : ", ") + std::string(BuiltInSongTable::At(i).title);
+    }
+    for (const auto &mod : GlobalDataRudiv::mods) {
+        if (mod == nullptr) {
+            continue;
+        }
+        for (const std::string &song : mod->songNames) {
+            titles += ", " + song;
+        }
+    }
+    return titles;
+}
 } // namespace
 
 bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
@@ -75,10 +98,12 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
             error = "--play needs a song title";
             return false;
         }
-        GlobalDataRudiv::isStoryMode = false;
-        if (!BuiltInSongTable::Find(title)) {
-            ModOptions::PrepareModPlay(title);
+        // A title of no song would play another song's chart under that name.
+        if (!BuiltInSongTable::Find(title) && !ModOptions::PrepareModPlay(title)) {
+            error = "--play: unknown song \"" + title + "\"; the songs are: " + SongTitles();
+            return false;
         }
+        GlobalDataRudiv::isStoryMode = false;
         GlobalDataRudiv::songNameToLoad = title;
         GlobalDataRudiv::selectedDifficulty = difficulty;
         Player::demoMode = CommandLine::Has("--bot");
@@ -112,6 +137,7 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         GlobalDataRudiv::selectedDifficulty = difficulty;
         GlobalDataRudiv::weekDead = 4;
         Player::demoMode = CommandLine::Has("--bot");
+        botForTheWeek = Player::demoMode;
         pendingPlaySettings = true;
         startScene = "1";
     }
@@ -119,6 +145,16 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
 }
 
 void ApplyPendingPlaySettings() {
+    if (botForTheWeek && GlobalDataRudiv::isStoryMode) {
+        Player::demoMode = true;
+        if (menuListener < 0) {
+            menuListener = Engine::SceneManager::AddSceneLoaded([](Engine::Scene &scene) {
+                if (scene.buildIndex == 0) {
+                    botForTheWeek = false;
+                }
+            });
+        }
+    }
     if (!pendingPlaySettings) {
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "common/GameProcess.h"
 #include "common/ShadowAssets.h"
+#include "e2e/SongRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using MbTest::ReadText;
 
 struct GameRun {
     int exitCode = -1;

@@ -100,8 +100,10 @@ const std::map<std::string, int> &Names() {
 } // namespace
 
 int InputScript::KeyCodeFromName(const std::string &name) {
+    // A single character names its own key: "7" is the 7 key (code 55), not key code 7.
+    // Longer numbers are key codes ("55").
     int64_t n = 0;
-    if (ToInt64(name, n)) {
+    if (name.size() > 1 && ToInt64(name, n)) {
         return n > 0 && n < KeyCode::Count ? static_cast<int>(n) : 0;
     }
     if (name.size() == 1) {

@@ -55,8 +55,8 @@ public:
     static void AddCommand(const std::string &name, CommandHandler handler,
                            CommandCheck check = {});
 
-    // Key code for a name ("a", "Return", "UpArrow", "Escape", "Space", "F1", "97"); 0 if
-    // unknown.
+    // Key code for a name ("a", "7", "Return", "UpArrow", "Escape", "Space", "F1") or a key
+    // code of two digits or more ("97"); a single character is its own key. 0 if unknown.
     static int KeyCodeFromName(const std::string &name);
 
     // Feeds every event due at or before nowMs to the input state, in file order.

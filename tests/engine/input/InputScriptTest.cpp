@@ -84,13 +84,17 @@ TEST(InputScriptParse, ReadsEveryFormAndSortsByTime) {
 
 TEST(InputScriptParse, KeyNames) {
     EXPECT_EQ(InputScript::KeyCodeFromName("A"), 97);
-    EXPECT_EQ(InputScript::KeyCodeFromName("7"), 7);
+    // A single digit is that digit's key; longer numbers are key codes.
+    EXPECT_EQ(InputScript::KeyCodeFromName("7"), 55);
+    EXPECT_EQ(InputScript::KeyCodeFromName("0"), 48);
+    EXPECT_EQ(InputScript::KeyCodeFromName("55"), 55);
+    EXPECT_EQ(InputScript::KeyCodeFromName("97"), 97);
     EXPECT_EQ(InputScript::KeyCodeFromName("Escape"), 27);
     EXPECT_EQ(InputScript::KeyCodeFromName("Space"), 32);
     EXPECT_EQ(InputScript::KeyCodeFromName("LeftArrow"), 276);
     EXPECT_EQ(InputScript::KeyCodeFromName("RightArrow"), 275);
     EXPECT_EQ(InputScript::KeyCodeFromName("DownArrow"), 274);
-    EXPECT_EQ(InputScript::KeyCodeFromName("0"), 0) << "0 is no key";
+    EXPECT_EQ(InputScript::KeyCodeFromName("00"), 0) << "key code 0 is no key";
 }
 
 // Records, for one key, what each frame reported.
