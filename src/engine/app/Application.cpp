@@ -23,8 +23,10 @@
 #include "engine/time/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace Engine {
 
@@ -48,6 +50,12 @@ struct AppState {
     bool focused = true;
     // This frame's platform events (kept to reuse the storage).
     std::vector<Platform::Event> events;
+    // What the input polls during the last frame's wait brought (quit, focus).
+    detail::FeedResult waited;
+    // Frame pacing: the cap (0 none) and when the last frame was shown (clock ticks).
+    int frameRateCap = 0;
+    int64_t lastShown = 0;
+    bool shownOnce = false;
 };
 
 AppState &S() {
@@ -83,12 +91,65 @@ void AdvanceTime() {
 
 } // namespace
 
+double Application::pacedFrameRate() {
+    const AppState &s = S();
+    if (s.frameRateCap > 0) {
+        return s.frameRateCap;
+    }
+    const int refresh = Platform::DisplayRefreshRate();
+    return refresh > 0 ? refresh : 60.0;
+}
+
+void Application::SetFrameRateCap(int hz) {
+    S().frameRateCap = hz > 0 ? std::min(hz, 1000) : 0;
+}
+
+int Application::frameRateCap() {
+    return S().frameRateCap;
+}
+
+void Application::PaceAndPoll() {
+    AppState &s = S();
+    if (!Platform::hasWindow() || Clock::isManual()) {
+        return;
+    }
+    const int64_t f = Clock::Frequency();
+    const auto period = static_cast<int64_t>(static_cast<double>(f) / pacedFrameRate());
+    // Arrive just before the display wants the frame, so a present that waits for the
+    // refresh waits for at most this long (and cannot poll meanwhile).
+    const int64_t margin = f / 1000;
+    const int64_t now = Clock::Ticks();
+    if (!s.shownOnce || now - s.lastShown > 2 * period) {
+        // The first frame, or one that ran long: no catching up in a burst.
+        s.lastShown = now;
+        s.shownOnce = true;
+        return;
+    }
+    const int64_t due = s.lastShown + period - margin;
+    for (int64_t t = now; t < due; t = Clock::Ticks()) {
+        s.events.clear();
+        Platform::PollEvents(s.events);
+        detail::FeedEvents(s.events, s.waited);
+        const int64_t left = due - Clock::Ticks();
+        if (left <= 0) {
+            break;
+        }
+        // A millisecond at most between polls.
+        const int64_t us = std::min<int64_t>(1000, left * 1'000'000 / f);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(us, 50)));
+    }
+    s.lastShown += period;
+}
+
 bool Application::Init(const AppConfig &config) {
     AppState &s = S();
     if (s.initialised) {
         Shutdown();
     }
+    // The frame-rate cap is a choice of the player's, kept over a restart of the loop.
+    const int cap = s.frameRateCap;
     s = AppState{};
+    s.frameRateCap = cap;
     s.config = config;
     if (!config.dataDir.empty()) {
         Paths::SetPersistentDataPath(config.dataDir);
@@ -201,7 +262,8 @@ bool Application::Step() {
     InputState::BeginFrame();
     s.events.clear();
     Platform::PollEvents(s.events);
-    detail::FeedResult poll;
+    detail::FeedResult poll = s.waited;
+    s.waited = {};
     detail::FeedEvents(s.events, poll);
     if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
@@ -245,6 +307,7 @@ bool Application::Step() {
             ++s.nextScreenshot;
         }
         FrameHooks::Run(FramePhase::Present);
+        PaceAndPoll();
         Platform::Present();
     }
     s.renderThisFrame = false;

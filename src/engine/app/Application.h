@@ -57,12 +57,30 @@ public:
     static void ForceRenderThisFrame();
     // Frames completed since Init.
     static long long framesRun();
+
+    // Frame pacing with a window: frames are paced by the loop's own timer, and while it
+    // waits for the next frame it takes in input every millisecond (so a press is stamped
+    // within a millisecond of when it was made, however long the frame). The window shows
+    // each frame once per display refresh (0 below), or at most `hz` times a second when a
+    // cap is set (for example 60, 120, 144). Headless runs are not paced (the manual clock
+    // steps by itself). The options read and store the cap and call this (before or after
+    // Init); this is where it takes effect. VSync is the renderer's: with it on, a cap above
+    // the refresh rate is held to the refresh by the present itself.
+    static void SetFrameRateCap(int hz);
+    // 0: paced to the display's refresh rate (60 when the display does not say).
+    static int frameRateCap();
+    // The frame rate the loop paces to now.
+    static double pacedFrameRate();
     static bool isFocused();
 
     // The network's answers, here too because game code asks the application for them.
     static NetworkReachability internetReachability();
     // Only http and https addresses open, and never through a shell.
     static bool OpenURL(std::string_view url);
+
+private:
+    // Waits for the next frame's turn, taking in input every millisecond meanwhile.
+    static void PaceAndPoll();
 };
 
 } // namespace Engine

@@ -23,6 +23,8 @@ bool hasWindow();
 bool isVideoUp();
 // The window in pixels; the canvas size when headless.
 void WindowSize(int &width, int &height);
+// How many times a second the window's display refreshes; 0 when unknown or headless.
+int DisplayRefreshRate();
 
 // Pad buttons by position, not label, so the mapping is the same on every brand of pad.
 enum class PadButton {
