@@ -65,7 +65,8 @@ void CutscenePlayer::PlayCutscene(std::shared_ptr<Engine::VideoClip> videoToPlay
         }
         return;
     }
-    JudgementLog::Write("cutscene " + (videoToPlay ? videoToPlay->path() : std::string()));
+    JudgementLog::Write("cutscene play" + Clock() +
+                        " file=" + (videoToPlay ? videoToPlay->path() : std::string()));
     videoPlayer->clip = std::move(videoToPlay);
     videoPlayer->isLooping = false;
     if (Engine::GameObject *image = renderImage.get()) {

@@ -5,6 +5,7 @@
 #include "dialogue/DialogueBox.h"
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
+#include "engine/time/Clock.h"
 #include "engine/video/VideoClip.h"
 #include "formats/DialogueThing.h"
 #include "gameplay/JudgementLog.h"
@@ -71,7 +72,7 @@ void SongIntro::AfterCutscene(LoadSong &song) {
 }
 
 void SongIntro::StartSong(LoadSong &song) {
-    JudgementLog::Write("countin");
+    JudgementLog::Write("countin clock=" + std::to_string(Engine::Clock::Milliseconds()));
     song.StartRoutine(song.StartSong());
 }
 

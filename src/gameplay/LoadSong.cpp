@@ -37,6 +37,7 @@
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/ScrollSettings.h"
 #include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
@@ -357,7 +358,7 @@ void LoadSong::MoveOnAfterSong() {
 }
 
 float LoadSong::VisibleAheadMs() const {
-    const float k = _song ? static_cast<float>(_song->Speed()) + 0.5f : 1.5f;
+    const float k = ScrollSettings::current().Factor(_song ? _song->Speed() : 1);
     const float rate = NoteLayout::UnitsPerMs(-k / 100.0f);
     if (!(rate > 0.0f)) {
         return 1.0e30f;
@@ -510,7 +511,13 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
     const std::array<const Engine::Template *, 4> heads = {&leftArrow, &downArrow, &upArrow,
                                                            &rightArrow};
     Engine::GameObject &go = Engine::Instantiate(p.susNote ? holdNote : *heads[lane]);
-    go.transform().SetPosition(p.position);
+    // The pending note's place is worked out as in upscroll; downscroll mirrors it about the
+    // camera.
+    const float camY =
+        Engine::Camera::main() != nullptr ? Engine::Camera::main()->transform().position().y : 0.0f;
+    const ScrollSettings &scroll = ScrollSettings::current();
+    go.transform().SetPosition(
+        {p.position.x, camY + scroll.Place(p.position.y - camY), p.position.z});
     if (p.susNote) {
         if (auto *sr = go.GetComponent<Engine::SpriteRenderer>()) {
             sr->sprite = p.lastSusNote ? holdNoteEnd[lane] : holdNotes[lane];
@@ -521,7 +528,7 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
         n = &go.AddComponent<NoteObject>();
     }
     n->type = p.lane;
-    n->SetScrollSpeed(-(static_cast<float>(_song ? _song->Speed() : 0) + 0.5f));
+    n->_scrollSpeed = ScrollSettings::current().StoredSpeed(_song ? _song->Speed() : 0);
     n->strumTime = p.strumTime;
     n->mustHit = p.mustHit;
     n->susNote = p.susNote;
@@ -535,6 +542,10 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
     n->oldX = p.position.x;
     if (p.susNote) {
         n->GenerateHold(lastNote);
+        // A trail hangs below its head in upscroll, above it in downscroll.
+        if (scroll.downscroll) {
+            go.transform().localScale.y = -go.transform().localScale.y;
+        }
     }
     // Below the view until the note field reaches it.
     if (p.position.y < viewBottom_) {
@@ -567,8 +578,9 @@ void LoadSong::GenerateSong() {
 
     auto startPosition = [&](Engine::Transform *receptor, double timeMs) {
         const Engine::Vec3 rp = receptor != nullptr ? receptor->position() : Engine::Vec3{};
-        const float depth = NoteLayout::StartDepth(timeMs, notesOffset, _song->Speed(), noteDelay,
-                                                   startLength, _song->Bpm());
+        const float depth = NoteLayout::StartDepthAt(
+            timeMs, notesOffset, ScrollSettings::current().Factor(_song->Speed()), noteDelay,
+            startLength, _song->Bpm());
         return Engine::Vec3{rp.x, rp.y - depth, rp.z};
     };
 

@@ -12,6 +12,7 @@
 #include "menus/KeysOption.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "menus/ScrollOption.h"
 #include "menus/VolumeOption.h"
 
 #include <algorithm>
@@ -140,11 +141,59 @@ GameObject &BuildVolumePanel(Engine::Transform &root) {
     return panel;
 }
 
+GameObject &BuildScrollPanel(Engine::Transform &root) {
+    GameObject &panel =
+        W::SubPanel(&root, "ScrollPanel", "Scroll",
+                    "Up / Down to choose, Left / Right to change, Return when done");
+    auto &scroll = panel.AddComponent<ScrollOption>();
+    Engine::Transform *p = &panel.transform();
+    const Handle<ScrollOption> hs(&scroll);
+
+    GameObject &speedRow = W::Node("Speed Row", p, {0.5f, 0.0f}, {0, 440}, {1040, 90});
+    scroll.speedPlate = &W::AddPlain(speedRow, {0, 0, 0, 0});
+    scroll.speedPlate->raycastTarget = false;
+    GameObject &speedLabel = W::Node("Speed Label", p, {0.0f, 0.0f}, {290, 440}, {300, 60});
+    W::AddText(speedLabel, "Scroll speed", 34, W::kInk, kLeft);
+    GameObject &speedValue = W::Node("Speed Value", p, {0.0f, 0.0f}, {810, 440}, {360, 60});
+    scroll.speedText = &W::AddText(speedValue, "", 34, W::kAccent, kCenter);
+    W::MakeButton(
+        "Speed Left", p, {0.0f, 0.0f}, {590, 440}, {60, 80}, "",
+        [hs] {
+            if (auto *s = hs.get())
+                s->StepSpeed(-1);
+        },
+        "ui/difficulty/arrow-left.png");
+    W::MakeButton(
+        "Speed Right", p, {0.0f, 0.0f}, {1030, 440}, {60, 80}, "",
+        [hs] {
+            if (auto *s = hs.get())
+                s->StepSpeed(1);
+        },
+        "ui/difficulty/arrow-right.png");
+
+    GameObject &downRow = W::Node("Downscroll Row", p, {0.5f, 0.0f}, {0, 320}, {1040, 90});
+    scroll.downscrollPlate = &W::AddPlain(downRow, {0, 0, 0, 0});
+    scroll.downscrollPlate->raycastTarget = false;
+    GameObject &downLabel = W::Node("Downscroll Label", p, {0.0f, 0.0f}, {290, 320}, {300, 60});
+    W::AddText(downLabel, "Downscroll", 34, W::kInk, kLeft);
+    auto &toggle = W::MakeToggle("Downscroll", p, {0.0f, 0.0f}, {810, 320}, "");
+    scroll.downscrollToggle = Handle<Engine::Toggle>(&toggle);
+
+    GameObject &note = W::Node("Scroll Note", p, {0.5f, 0.0f}, {0, 200}, {1000, 80});
+    auto &noteText = W::AddText(note,
+                                "Used from the next song. The chart's own speed c moves notes as "
+                                "fast as a fixed speed of c + 0.5.",
+                                24, kDim, kCenter);
+    noteText.wrap = true;
+    return panel;
+}
+
 } // namespace
 
 void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Keys", BuildKeysPanel);
     Row(options, root, "Volume", BuildVolumePanel);
+    Row(options, root, "Scroll", BuildScrollPanel);
 }
 
 void LayOutOptionRows(OptionsMenu &options) {

@@ -11,6 +11,8 @@ namespace {
 
 using namespace MbTest;
 
+constexpr int kSongFramesForResults = 4500;
+
 class OptionsE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,10 +36,16 @@ std::string Presses(const std::vector<std::pair<int, std::string>> &presses) {
     return out;
 }
 
-// From the title to the Keys panel: the main menu, Options (two down), Keys (three down).
-const std::vector<std::pair<int, std::string>> kToKeys = {
-    {500, "Return"},     {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"},
-    {6500, "DownArrow"}, {6700, "DownArrow"}, {6900, "DownArrow"}, {7100, "Return"}};
+// From the title to the options row `row` (counted from 0), opened with Return at 7.1 s.
+std::vector<std::pair<int, std::string>> Row(int row) {
+    std::vector<std::pair<int, std::string>> p = {
+        {500, "Return"}, {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"}};
+    for (int i = 0; i < row; ++i) {
+        p.push_back({6000 + 150 * i, "DownArrow"});
+    }
+    p.push_back({7100, "Return"});
+    return p;
+}
 
 int Count(const std::string &text, const std::string &what) {
     int n = 0;
@@ -48,7 +56,7 @@ int Count(const std::string &text, const std::string &what) {
 }
 
 TEST_F(OptionsE2ETest, KeysAreReboundWithASwapAndACancelAndPlayTheNextSong) {
-    auto presses = kToKeys;
+    auto presses = Row(3);
     const std::vector<std::pair<int, std::string>> rebind = {
         // Left's secondary key becomes J.
         {7500, "RightArrow"},
@@ -119,11 +127,14 @@ TEST_F(OptionsE2ETest, KeysAreReboundWithASwapAndACancelAndPlayTheNextSong) {
 }
 
 TEST_F(OptionsE2ETest, VolumesAreStoredAndComeBackAfterARestart) {
-    // Options, then Volume (one up from the first row): master -10 %, music -5 %.
-    const std::vector<std::pair<int, std::string>> presses = {
-        {500, "Return"},     {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"},
-        {6500, "UpArrow"},   {6900, "Return"},    {7200, "LeftArrow"}, {7400, "LeftArrow"},
-        {7600, "DownArrow"}, {7800, "LeftArrow"}, {8000, "Return"}};
+    // Options, then Volume (the fifth row): master -10 %, music -5 %.
+    auto presses = Row(4);
+    const std::vector<std::pair<int, std::string>> change = {{7200, "LeftArrow"},
+                                                             {7400, "LeftArrow"},
+                                                             {7600, "DownArrow"},
+                                                             {7800, "LeftArrow"},
+                                                             {8000, "Return"}};
+    presses.insert(presses.end(), change.begin(), change.end());
     const fs::path data = root / "data";
     const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 560, "menu");
     ASSERT_EQ(menu.exitCode, 0) << menu.log;
@@ -139,6 +150,42 @@ TEST_F(OptionsE2ETest, VolumesAreStoredAndComeBackAfterARestart) {
         << again.log;
     EXPECT_NE(again.log.find("setting \"sfxVolume\" is not stored"), std::string::npos)
         << again.log;
+}
+
+TEST_F(OptionsE2ETest, ScrollSpeedAndDownscrollAreStoredAndKeepEveryNoteOnTime) {
+    // Options, then Scroll (the sixth row): the chart's speed, then 1.0 … 2.0; downscroll on.
+    auto presses = Row(5);
+    for (int i = 0; i < 11; ++i) {
+        presses.push_back({7400 + 100 * i, "RightArrow"});
+    }
+    presses.push_back({8600, "DownArrow"});
+    presses.push_back({8800, "Space"});
+    presses.push_back({9000, "Return"});
+    const fs::path data = root / "data";
+    const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 600, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("scroll speed: 2.0"), std::string::npos) << menu.log;
+    EXPECT_NE(menu.log.find("downscroll on"), std::string::npos) << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    EXPECT_NE(settings.find("int\tscrollSpeed\t20\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("int\tdownscroll\t1\n"), std::string::npos) << settings;
+
+    // The bot plays the song downscroll at speed 2: every note is taken as on time as ever.
+    const fs::path shot = root / "downscroll.png";
+    const GameRun song =
+        RunSong(root, assets, data,
+                {"--play", "Tutorame", "--bot", "--screenshot-at", "11:" + shot.string()}, "",
+                kSongFramesForResults, "song");
+    ASSERT_EQ(song.exitCode, 0) << song.log;
+    EXPECT_TRUE(song.Lines("miss").empty()) << song.judgements;
+    ASSERT_FALSE(song.Lines("hit side=1").empty());
+    for (const std::string &line : song.Lines("hit ")) {
+        const long long late = Number(line, "at") - Number(line, "strum");
+        EXPECT_GT(late, 0) << line;
+        EXPECT_LE(late, 17) << line;
+    }
+    EXPECT_EQ(song.Lines("results song=").size(), 1u) << song.judgements;
+    EXPECT_GT(ReadText(shot).size(), 1000u);
 }
 
 } // namespace

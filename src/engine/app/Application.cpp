@@ -2,10 +2,11 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/EventFeed.h"
-#include "engine/app/FrameHooks.h"
-#include "engine/app/Screen.h"
+#include "engine/app/RenderSystem.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
+#include "engine/frame/FrameHooks.h"
+#include "engine/frame/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
@@ -14,7 +15,6 @@
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Signals.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -276,6 +276,8 @@ bool Application::Step() {
     }
     if (s.script) {
         s.script->FeedUntil(Clock::Milliseconds());
+        if (s.script->quitRequested())
+            Quit(0);
     }
     InputState::ApplyPending();
     FrameHooks::Run(FramePhase::BeginFrame);

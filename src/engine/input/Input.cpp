@@ -3,7 +3,7 @@
 
 #include "engine/input/InputState.h"
 #include "engine/input/PointerDispatcher.h"
-#include "engine/input/PointerEventData.h"
+#include "engine/scene/PointerEventData.h"
 #include "engine/time/Clock.h"
 
 #include <algorithm>
