@@ -47,6 +47,7 @@ void MenuMenager::Awake() {
         ShowPanel(storymodeMenu, false);
         ShowPanel(freeplayMenu, false);
         ShowPanel(optionsMenu, false);
+        ShowPanel(modsMenu, false);
         ShowPanel(mainMenu, true);
         currentMenu = 1;
     } else if (isStartMenuActive) {
