@@ -10,10 +10,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformClock.h"
 #include "engine/platform/Signals.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -50,10 +52,20 @@ struct AppState {
     bool focused = true;
     // This frame's platform events (kept to reuse the storage).
     std::vector<Platform::Event> events;
+    // Display.
+    bool fullscreen = false;
+    bool vsync = true;
+    int frameRateCap = 0;
+    std::function<void(bool)> fullscreenListener;
+    // The fullscreen keys: Alt held, a toggle asked for this frame, the Return of an
+    // Alt+Enter whose release must not reach the game either.
+    bool leftAlt = false;
+    bool rightAlt = false;
+    bool toggleWanted = false;
+    bool swallowReturnUp = false;
     // What the input polls during the last frame's wait brought (quit, focus).
     detail::FeedResult waited;
-    // Frame pacing: the cap (0 none) and when the last frame was shown (clock ticks).
-    int frameRateCap = 0;
+    // Frame pacing: when the last frame was shown (clock ticks).
     int64_t lastShown = 0;
     bool shownOnce = false;
 };
@@ -61,6 +73,35 @@ struct AppState {
 AppState &S() {
     static AppState state;
     return state;
+}
+
+bool DisplayKeys(int code, bool down) {
+    AppState &s = S();
+    switch (code) {
+    case KeyCode::LeftAlt:
+        s.leftAlt = down;
+        return true;
+    case KeyCode::RightAlt:
+        s.rightAlt = down;
+        return true;
+    case KeyCode::F11:
+        s.toggleWanted = s.toggleWanted || down;
+        return false;
+    case KeyCode::Return:
+    case KeyCode::KeypadEnter:
+        if (down && (s.leftAlt || s.rightAlt)) {
+            s.toggleWanted = true;
+            s.swallowReturnUp = true;
+            return false;
+        }
+        if (!down && s.swallowReturnUp) {
+            s.swallowReturnUp = false;
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
 }
 
 bool IsAllDigits(const std::string &s) {
@@ -98,14 +139,6 @@ double Application::pacedFrameRate() {
     }
     const int refresh = Platform::DisplayRefreshRate();
     return refresh > 0 ? refresh : 60.0;
-}
-
-void Application::SetFrameRateCap(int hz) {
-    S().frameRateCap = hz > 0 ? std::min(hz, 1000) : 0;
-}
-
-int Application::frameRateCap() {
-    return S().frameRateCap;
 }
 
 void Application::PaceAndPoll() {
@@ -146,11 +179,9 @@ bool Application::Init(const AppConfig &config) {
     if (s.initialised) {
         Shutdown();
     }
-    // The frame-rate cap is a choice of the player's, kept over a restart of the loop.
-    const int cap = s.frameRateCap;
     s = AppState{};
-    s.frameRateCap = cap;
     s.config = config;
+    Input::SetKeyFilter(DisplayKeys);
     if (!config.dataDir.empty()) {
         Paths::SetPersistentDataPath(config.dataDir);
     }
@@ -279,6 +310,10 @@ bool Application::Step() {
         if (s.script->quitRequested())
             Quit(0);
     }
+    if (s.toggleWanted) {
+        s.toggleWanted = false;
+        ToggleFullscreen();
+    }
     InputState::ApplyPending();
     FrameHooks::Run(FramePhase::BeginFrame);
     PointerDispatcher::Dispatch();
@@ -343,6 +378,7 @@ void Application::Shutdown() {
         s.sceneListener = 0;
     }
     Input::ResetAll();
+    Input::SetKeyFilter(nullptr);
     RenderSystem::Uninstall();
     Platform::ShutdownVideo();
     s.script.reset();
@@ -391,6 +427,57 @@ long long Application::framesRun() {
 }
 bool Application::isFocused() {
     return S().focused;
+}
+
+void Application::SetFullscreen(bool on) {
+    AppState &s = S();
+    if (on == s.fullscreen) {
+        return;
+    }
+    std::string error;
+    if (!Platform::SetFullscreen(on, error)) {
+        Log::Warning(error);
+        return;
+    }
+    s.fullscreen = on;
+    Log::Info(std::string("fullscreen ") + (on ? "on" : "off"));
+    if (s.fullscreenListener) {
+        s.fullscreenListener(on);
+    }
+}
+
+void Application::ToggleFullscreen() {
+    SetFullscreen(!S().fullscreen);
+}
+
+bool Application::isFullscreen() {
+    return S().fullscreen;
+}
+
+void Application::SetFullscreenListener(std::function<void(bool)> listener) {
+    S().fullscreenListener = std::move(listener);
+}
+
+void Application::SetVSync(bool on) {
+    AppState &s = S();
+    std::string error;
+    if (!Platform::SetVSync(on, error)) {
+        Log::Warning(error);
+        return;
+    }
+    s.vsync = on;
+}
+
+bool Application::vsync() {
+    return S().vsync;
+}
+
+void Application::SetFrameRateCap(int framesPerSecond) {
+    S().frameRateCap = std::max(0, framesPerSecond);
+}
+
+int Application::frameRateCap() {
+    return S().frameRateCap;
 }
 
 NetworkReachability Application::internetReachability() {
