@@ -4,6 +4,7 @@
 #include "dialogue/CutscenePlayer.h"
 #include "dialogue/DialogueBox.h"
 #include "engine/core/Files.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/time/Clock.h"
 #include "engine/video/VideoClip.h"
@@ -69,6 +70,24 @@ void SongIntro::AfterCutscene(LoadSong &song) {
                       " lines)");
     box->gameObject().SetActive(true);
     box->StartDialogue(dialogue.dialogues);
+}
+
+bool SongIntro::ConfirmPressed() {
+    constexpr int kReturn = 13;
+    if (Engine::Input::GetKeyDown(kReturn) || Engine::Input::GetMouseButtonDown(0)) {
+        return true;
+    }
+    for (const Engine::PadEvent &e : Engine::Input::GetPadEvents()) {
+        if (e.down && e.button == Engine::GamepadButton::South) {
+            return true;
+        }
+    }
+    for (int i = 0; i < Engine::Input::touchCount(); ++i) {
+        if (Engine::Input::GetTouch(i).phase == Engine::TouchPhase::Began) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SongIntro::StartSong(LoadSong &song) {

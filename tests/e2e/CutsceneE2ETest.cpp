@@ -215,6 +215,9 @@ TEST_F(CutsceneE2ETest, OnePressOnlyAsksASecondOneSkips) {
         {"1000 key down Return\n1020 key up Return\n", false},
         {"1000 key down Return\n1020 key up Return\n1500 key down Escape\n1520 key up Escape\n",
          true},
+        {"1000 pointer down 0 640 360\n1040 pointer up 0 640 360\n"
+         "1600 pointer down 0 640 360\n1640 pointer up 0 640 360\n",
+         true},
         // The prompt has gone again after two seconds: the second press asks again.
         {"1000 key down Return\n1020 key up Return\n3300 key down Return\n3320 key up Return\n",
          false},

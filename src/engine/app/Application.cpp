@@ -10,10 +10,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformClock.h"
 #include "engine/platform/Signals.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -23,8 +25,10 @@
 #include "engine/time/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace Engine {
 
@@ -48,11 +52,56 @@ struct AppState {
     bool focused = true;
     // This frame's platform events (kept to reuse the storage).
     std::vector<Platform::Event> events;
+    // Display.
+    bool fullscreen = false;
+    bool vsync = true;
+    int frameRateCap = 0;
+    std::function<void(bool)> fullscreenListener;
+    // The fullscreen keys: Alt held, a toggle asked for this frame, the Return of an
+    // Alt+Enter whose release must not reach the game either.
+    bool leftAlt = false;
+    bool rightAlt = false;
+    bool toggleWanted = false;
+    bool swallowReturnUp = false;
+    // What the input polls during the last frame's wait brought (quit, focus).
+    detail::FeedResult waited;
+    // Frame pacing: when the last frame was shown (clock ticks).
+    int64_t lastShown = 0;
+    bool shownOnce = false;
 };
 
 AppState &S() {
     static AppState state;
     return state;
+}
+
+bool DisplayKeys(int code, bool down) {
+    AppState &s = S();
+    switch (code) {
+    case KeyCode::LeftAlt:
+        s.leftAlt = down;
+        return true;
+    case KeyCode::RightAlt:
+        s.rightAlt = down;
+        return true;
+    case KeyCode::F11:
+        s.toggleWanted = s.toggleWanted || down;
+        return false;
+    case KeyCode::Return:
+    case KeyCode::KeypadEnter:
+        if (down && (s.leftAlt || s.rightAlt)) {
+            s.toggleWanted = true;
+            s.swallowReturnUp = true;
+            return false;
+        }
+        if (!down && s.swallowReturnUp) {
+            s.swallowReturnUp = false;
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
 }
 
 bool IsAllDigits(const std::string &s) {
@@ -83,6 +132,48 @@ void AdvanceTime() {
 
 } // namespace
 
+double Application::pacedFrameRate() {
+    const AppState &s = S();
+    if (s.frameRateCap > 0) {
+        return s.frameRateCap;
+    }
+    const int refresh = Platform::DisplayRefreshRate();
+    return refresh > 0 ? refresh : 60.0;
+}
+
+void Application::PaceAndPoll() {
+    AppState &s = S();
+    if (!Platform::hasWindow() || Clock::isManual()) {
+        return;
+    }
+    const int64_t f = Clock::Frequency();
+    const auto period = static_cast<int64_t>(static_cast<double>(f) / pacedFrameRate());
+    // Arrive just before the display wants the frame, so a present that waits for the
+    // refresh waits for at most this long (and cannot poll meanwhile).
+    const int64_t margin = f / 1000;
+    const int64_t now = Clock::Ticks();
+    if (!s.shownOnce || now - s.lastShown > 2 * period) {
+        // The first frame, or one that ran long: no catching up in a burst.
+        s.lastShown = now;
+        s.shownOnce = true;
+        return;
+    }
+    const int64_t due = s.lastShown + period - margin;
+    for (int64_t t = now; t < due; t = Clock::Ticks()) {
+        s.events.clear();
+        Platform::PollEvents(s.events);
+        detail::FeedEvents(s.events, s.waited);
+        const int64_t left = due - Clock::Ticks();
+        if (left <= 0) {
+            break;
+        }
+        // A millisecond at most between polls.
+        const int64_t us = std::min<int64_t>(1000, left * 1'000'000 / f);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(us, 50)));
+    }
+    s.lastShown += period;
+}
+
 bool Application::Init(const AppConfig &config) {
     AppState &s = S();
     if (s.initialised) {
@@ -90,6 +181,7 @@ bool Application::Init(const AppConfig &config) {
     }
     s = AppState{};
     s.config = config;
+    Input::SetKeyFilter(DisplayKeys);
     if (!config.dataDir.empty()) {
         Paths::SetPersistentDataPath(config.dataDir);
     }
@@ -201,7 +293,8 @@ bool Application::Step() {
     InputState::BeginFrame();
     s.events.clear();
     Platform::PollEvents(s.events);
-    detail::FeedResult poll;
+    detail::FeedResult poll = s.waited;
+    s.waited = {};
     detail::FeedEvents(s.events, poll);
     if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
@@ -216,6 +309,10 @@ bool Application::Step() {
         s.script->FeedUntil(Clock::Milliseconds());
         if (s.script->quitRequested())
             Quit(0);
+    }
+    if (s.toggleWanted) {
+        s.toggleWanted = false;
+        ToggleFullscreen();
     }
     InputState::ApplyPending();
     FrameHooks::Run(FramePhase::BeginFrame);
@@ -247,6 +344,7 @@ bool Application::Step() {
             ++s.nextScreenshot;
         }
         FrameHooks::Run(FramePhase::Present);
+        PaceAndPoll();
         Platform::Present();
     }
     s.renderThisFrame = false;
@@ -280,6 +378,7 @@ void Application::Shutdown() {
         s.sceneListener = 0;
     }
     Input::ResetAll();
+    Input::SetKeyFilter(nullptr);
     RenderSystem::Uninstall();
     Platform::ShutdownVideo();
     s.script.reset();
@@ -328,6 +427,57 @@ long long Application::framesRun() {
 }
 bool Application::isFocused() {
     return S().focused;
+}
+
+void Application::SetFullscreen(bool on) {
+    AppState &s = S();
+    if (on == s.fullscreen) {
+        return;
+    }
+    std::string error;
+    if (!Platform::SetFullscreen(on, error)) {
+        Log::Warning(error);
+        return;
+    }
+    s.fullscreen = on;
+    Log::Info(std::string("fullscreen ") + (on ? "on" : "off"));
+    if (s.fullscreenListener) {
+        s.fullscreenListener(on);
+    }
+}
+
+void Application::ToggleFullscreen() {
+    SetFullscreen(!S().fullscreen);
+}
+
+bool Application::isFullscreen() {
+    return S().fullscreen;
+}
+
+void Application::SetFullscreenListener(std::function<void(bool)> listener) {
+    S().fullscreenListener = std::move(listener);
+}
+
+void Application::SetVSync(bool on) {
+    AppState &s = S();
+    std::string error;
+    if (!Platform::SetVSync(on, error)) {
+        Log::Warning(error);
+        return;
+    }
+    s.vsync = on;
+}
+
+bool Application::vsync() {
+    return S().vsync;
+}
+
+void Application::SetFrameRateCap(int framesPerSecond) {
+    S().frameRateCap = std::max(0, framesPerSecond);
+}
+
+int Application::frameRateCap() {
+    return S().frameRateCap;
 }
 
 NetworkReachability Application::internetReachability() {

@@ -3,6 +3,7 @@
 
 #include "engine/net/NetworkReachability.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,12 +58,37 @@ public:
     static void ForceRenderThisFrame();
     // Frames completed since Init.
     static long long framesRun();
+
+    // Frame pacing with a window: frames are paced by the loop's own timer, and while it
+    // waits for the next frame it takes in input every millisecond (so a press is stamped
+    // within a millisecond of when it was made, however long the frame). Each frame is
+    // shown once per display refresh, or at most frameRateCap() times a second when a cap
+    // is set. Headless runs are not paced (the manual clock steps by itself).
+    static double pacedFrameRate();
     static bool isFocused();
+
+    // Display. Fullscreen is the desktop's (F11 and Alt+Enter toggle it in every scene;
+    // Alt+Enter then never reaches the game as Return). Headless runs keep the state
+    // without a window to change.
+    static void SetFullscreen(bool on);
+    static void ToggleFullscreen();
+    static bool isFullscreen();
+    // Told (main thread) whenever the fullscreen state changes, whoever changed it.
+    static void SetFullscreenListener(std::function<void(bool)> listener);
+    static void SetVSync(bool on);
+    static bool vsync();
+    // Frames a second at most, for windows on the real clock; 0 for no cap.
+    static void SetFrameRateCap(int framesPerSecond);
+    static int frameRateCap();
 
     // The network's answers, here too because game code asks the application for them.
     static NetworkReachability internetReachability();
     // Only http and https addresses open, and never through a shell.
     static bool OpenURL(std::string_view url);
+
+private:
+    // Waits for the next frame's turn, taking in input every millisecond meanwhile.
+    static void PaceAndPoll();
 };
 
 } // namespace Engine

@@ -51,6 +51,16 @@ void WindowSize(int &width, int &height) {
         SDL_GetWindowSize(s.window, &width, &height);
 }
 
+int DisplayRefreshRate() {
+    VideoState &s = S();
+    if (s.window == nullptr)
+        return 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(s.window, &mode) != 0 || mode.refresh_rate <= 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
 bool InitVideo(const VideoConfig &config, std::string &error) {
     VideoState &s = S();
     if (s.up) {
@@ -160,6 +170,36 @@ void Present() {
         // The software renderer draws straight into the surface; nothing to flip.
         SDL_RenderFlush(s.renderer);
     }
+}
+
+bool SetFullscreen(bool on, std::string &error) {
+    VideoState &s = S();
+    if (s.window == nullptr) {
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        error = std::string("fullscreen: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool isFullscreen() {
+    VideoState &s = S();
+    return s.window != nullptr &&
+           (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool SetVSync(bool on, std::string &error) {
+    VideoState &s = S();
+    if (s.renderer == nullptr || s.window == nullptr) {
+        return true;
+    }
+    if (SDL_RenderSetVSync(s.renderer, on ? 1 : 0) != 0) {
+        error = std::string("vsync: ") + SDL_GetError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace Engine::Platform
