@@ -16,6 +16,7 @@
 #include "menus/OptionsMenu.h"
 #include "menus/ScrollOption.h"
 #include "menus/VolumeOption.h"
+#include "scenes/TimingPanel.h"
 
 #include <algorithm>
 #include <string>
@@ -242,6 +243,7 @@ void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Volume", BuildVolumePanel);
     Row(options, root, "Scroll", BuildScrollPanel);
     Row(options, root, "Display", BuildDisplayPanel);
+    Row(options, root, "Timing", BuildTimingPanel);
     Row(options, root, "Ads", AdsOption::BuildPanel);
 }
 
