@@ -1,8 +1,8 @@
 // Frames per second drawing 2,000 sprites on the 1280x720 screen with this machine's
 // renderer (the software renderer when headless): one sheet or eight, upright or turned.
 #include "engine/app/Application.h"
+#include "engine/app/RenderSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"

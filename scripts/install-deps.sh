@@ -12,7 +12,7 @@ packages=(
     libimgui-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     libcairo2-dev
-    libwebkit2gtk-4.1-dev xvfb
+    libwebkit2gtk-4.1-dev xvfb x11-apps
     zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev

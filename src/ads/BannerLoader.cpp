@@ -61,17 +61,20 @@ std::string ImageRefusal(const std::vector<std::uint8_t> &bytes) {
 } // namespace
 
 BannerLoader &BannerLoader::Build(Engine::Transform *parent) {
-    Engine::GameObject &root = W::Node("BannerLoader", parent, {0.5f, 0.0f}, {0, 72}, {500, 124});
+    // The top right corner of the menu is free: the entries are in the middle, the tools
+    // entry at the top left, the mods entry and the arrow buttons below and to the right.
+    Engine::GameObject &root =
+        W::Node("BannerLoader", parent, {1.0f, 1.0f}, {-192, -57}, {360, 90});
     auto &loader = root.AddComponent<BannerLoader>();
     Engine::GameObject &picture =
-        W::Node("BannerImage", &root.transform(), {0.5f, 0.5f}, {0, 0}, {500, 124});
+        W::Node("BannerImage", &root.transform(), {0.5f, 0.5f}, {0, 0}, {360, 90});
     auto &image = W::AddPlain(picture, Engine::Color::white());
     image.preserveAspect = true;
     auto &tap = picture.AddComponent<Engine::Button>();
     loader.bannerImage = Engine::Handle<Engine::Image>(&image);
     loader.bannerButton = Engine::Handle<Engine::Button>(&tap);
-    auto &close = W::MakeButton("BannerClose", &root.transform(), {1.0f, 1.0f}, {-4, -4}, {40, 40},
-                                "X", [] {});
+    auto &close = W::MakeButton("BannerClose", &root.transform(), {1.0f, 1.0f}, {-18, -18},
+                                {32, 32}, "X", [] {});
     loader.closeButton = Engine::Handle<Engine::Button>(&close);
     loader.BindClose();
     // Both show once the first picture is in.

@@ -16,7 +16,6 @@ namespace Marrowbeat {
 CutscenePlayer *CutscenePlayer::instance = nullptr;
 
 namespace {
-constexpr int kReturn = 13;
 constexpr int kEscape = 27;
 
 std::string Clock() {
@@ -25,16 +24,7 @@ std::string Clock() {
 } // namespace
 
 bool CutscenePlayer::SkipPressed() {
-    if (Engine::Input::GetKeyDown(kReturn) || Engine::Input::GetKeyDown(kEscape) ||
-        Engine::Input::GetMouseButtonDown(0)) {
-        return true;
-    }
-    for (int i = 0; i < Engine::Input::touchCount(); ++i) {
-        if (Engine::Input::GetTouch(i).phase == Engine::TouchPhase::Began) {
-            return true;
-        }
-    }
-    return false;
+    return SongIntro::ConfirmPressed() || Engine::Input::GetKeyDown(kEscape);
 }
 
 void CutscenePlayer::Awake() {
@@ -65,7 +55,8 @@ void CutscenePlayer::PlayCutscene(std::shared_ptr<Engine::VideoClip> videoToPlay
         }
         return;
     }
-    JudgementLog::Write("cutscene " + (videoToPlay ? videoToPlay->path() : std::string()));
+    JudgementLog::Write("cutscene play" + Clock() +
+                        " file=" + (videoToPlay ? videoToPlay->path() : std::string()));
     videoPlayer->clip = std::move(videoToPlay);
     videoPlayer->isLooping = false;
     if (Engine::GameObject *image = renderImage.get()) {

@@ -39,7 +39,8 @@ public:
     // The video player's end-of-clip handler (also after a skip, or a clip that cannot play).
     void EndReached(Engine::VideoPlayer &vp);
 
-    // Return, Escape, a tap or a click went down this frame (a pad's Start is Return).
+    // Return, Escape, a pad's A, a tap or a click went down this frame (a pad's Start is
+    // Return, its Back is Escape).
     static bool SkipPressed();
 
 private:

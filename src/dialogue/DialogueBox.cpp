@@ -33,7 +33,6 @@ DialogueBox *DialogueBox::Instance = nullptr;
 
 namespace {
 
-constexpr int kReturn = 13;
 constexpr int kZ = 'z';
 
 bool IsPngName(const std::string &extension) {
@@ -96,16 +95,7 @@ const char *DialogueBox::SideState(const Dialogue &line) {
 }
 
 bool DialogueBox::AdvancePressed() {
-    if (Engine::Input::GetKeyDown(kReturn) || Engine::Input::GetKeyDown(kZ) ||
-        Engine::Input::GetMouseButtonDown(0)) {
-        return true;
-    }
-    for (int i = 0; i < Engine::Input::touchCount(); ++i) {
-        if (Engine::Input::GetTouch(i).phase == Engine::TouchPhase::Began) {
-            return true;
-        }
-    }
-    return false;
+    return SongIntro::ConfirmPressed() || Engine::Input::GetKeyDown(kZ);
 }
 
 void DialogueBox::Start() {

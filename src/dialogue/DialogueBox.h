@@ -75,7 +75,7 @@ public:
     // relative songPath (the built-in weeks' "songs/") is inside the assets folder. Empty
     // when the song name could reach outside its folder.
     static std::string SelectedSongFolder();
-    // Whether Return (also a pad's Start), Z, a tap or a click went down this frame.
+    // Whether Return (also a pad's Start), Z, a pad's A, a tap or a click went down this frame.
     static bool AdvancePressed();
 
 private:

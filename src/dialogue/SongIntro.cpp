@@ -4,7 +4,9 @@
 #include "dialogue/CutscenePlayer.h"
 #include "dialogue/DialogueBox.h"
 #include "engine/core/Files.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/time/Clock.h"
 #include "engine/video/VideoClip.h"
 #include "formats/DialogueThing.h"
 #include "gameplay/JudgementLog.h"
@@ -70,8 +72,26 @@ void SongIntro::AfterCutscene(LoadSong &song) {
     box->StartDialogue(dialogue.dialogues);
 }
 
+bool SongIntro::ConfirmPressed() {
+    constexpr int kReturn = 13;
+    if (Engine::Input::GetKeyDown(kReturn) || Engine::Input::GetMouseButtonDown(0)) {
+        return true;
+    }
+    for (const Engine::PadEvent &e : Engine::Input::GetPadEvents()) {
+        if (e.down && e.button == Engine::GamepadButton::South) {
+            return true;
+        }
+    }
+    for (int i = 0; i < Engine::Input::touchCount(); ++i) {
+        if (Engine::Input::GetTouch(i).phase == Engine::TouchPhase::Began) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SongIntro::StartSong(LoadSong &song) {
-    JudgementLog::Write("countin");
+    JudgementLog::Write("countin clock=" + std::to_string(Engine::Clock::Milliseconds()));
     song.StartRoutine(song.StartSong());
 }
 

@@ -24,6 +24,10 @@ public:
     // Starts the driver's StartSong routine (the count-in).
     static void StartSong(LoadSong &song);
 
+    // A confirming press this frame, as the video and the dialogue take it: Return (also a
+    // pad's Start), a pad's A (bottom) button, a tap or a click.
+    static bool ConfirmPressed();
+
     // The cutscene file of a song: set only in story mode, when the stage's cutVideo list
     // has a non-empty entry at the song's index.
     static std::optional<std::string> CutsceneFor(const StageSettings *stage, int songIndex,

@@ -147,7 +147,7 @@ void ToolScenes::BuildToolList(Engine::Scene &scene) {
                                      kTools[i].label, [entry] { ToolList::Open(entry); });
         list.labels[i] = button.gameObject().GetComponentInChildren<Engine::Text>();
     }
-    GameObject &about = W::Node("About", root, {0.5f, 0.0f}, {0, 170}, {1100, 60});
+    GameObject &about = W::Node("About", root, {0.5f, 0.0f}, {0, 130}, {1200, 60});
     list.about =
         &W::AddText(about, "", 28, W::kInk, static_cast<int>(Engine::TextAnchor::MiddleCenter));
     GameObject &hint = W::Node("Hint", root, {0.5f, 0.0f}, {0, 70}, {1100, 50});

@@ -69,21 +69,42 @@ const char *JudgementLog::RatingName(Rating rating) {
     return "?";
 }
 
-void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating,
-                       const std::string &tally) {
-    if (!isOpen()) {
-        return;
+std::string JudgementLog::PressField(const PressTime *press) {
+    if (press == nullptr) {
+        return "";
     }
-    Write("hit " + Describe(note) + " strum=" + Ms(note.strumTime) +
-          " at=" + std::to_string(elapsedMs) + " rating=" + RatingName(rating) + tally);
+    const std::int64_t ns = press->engineNs;
+    const std::int64_t wholeMs = ns >= 0 ? ns / 1'000'000 : -((-ns + 999'999) / 1'000'000);
+    const std::int64_t micros = (ns - wholeMs * 1'000'000) / 1000;
+    std::string out = " press=" + std::to_string(wholeMs);
+    if (micros != 0) {
+        char frac[24];
+        std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(micros));
+        std::string f(frac);
+        while (f.back() == '0') {
+            f.pop_back();
+        }
+        out += f;
+    }
+    return out;
 }
 
-void JudgementLog::Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally) {
+void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating,
+                       const std::string &tally, const PressTime *press) {
     if (!isOpen()) {
         return;
     }
-    Write("miss " + Describe(note) + " placeholder=" + (note.dummyNote ? "1" : "0") +
-          " strum=" + Ms(note.strumTime) + " at=" + std::to_string(elapsedMs) + tally);
+    Write("hit " + Describe(note) + " strum=" + Ms(note.strumTime) + " at=" +
+          std::to_string(elapsedMs) + PressField(press) + " rating=" + RatingName(rating) + tally);
+}
+
+void JudgementLog::Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally,
+                        const PressTime *press) {
+    if (!isOpen()) {
+        return;
+    }
+    Write("miss " + Describe(note) + " placeholder=" + (note.dummyNote ? "1" : "0") + " strum=" +
+          Ms(note.strumTime) + " at=" + std::to_string(elapsedMs) + PressField(press) + tally);
 }
 
 } // namespace Marrowbeat

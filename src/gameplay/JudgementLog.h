@@ -1,6 +1,7 @@
 // An optional line-per-event record of a song's judgements, for chart makers and tests.
 #pragma once
 
+#include "gameplay/PressTime.h"
 #include "gameplay/Rating.h"
 
 #include <cstdint>
@@ -12,8 +13,11 @@ namespace Marrowbeat {
 class NoteObject;
 
 // Off unless a file is opened (`--judgement-log FILE`). Each line is one event:
-//   hit side=1 lane=2 hold=0 strum=1200 at=1203 rating=Sick score=10 combo=1 hp=55
+//   hit side=1 lane=2 hold=0 strum=1200 at=1203 press=4553 rating=Sick score=10 combo=1 hp=55
 //   miss side=1 lane=0 hold=0 placeholder=0 strum=1500 at=1636 score=5 combo=0 hp=50
+// at= is the note clock the event was judged at. Events made by a key (a press, or a hold
+// piece taken up to its key's release) carry press=: that moment on the engine clock, the
+// time line of input scripts; at= is then the note clock at that same moment.
 //   start | zero clock=<engine ms at the stopwatch's zero> | pause stopwatch=... inst=...
 //   score=.. combo=.. hp=.. | resume ... | end | stats <path> | gameover weekDead=...
 // Lines are flushed at once, so the file is complete even if the game is stopped.
@@ -25,9 +29,15 @@ public:
     static bool isOpen();
     static void Write(std::string_view line);
     // tally: the counters after the event (" score=.. combo=.. hp=..") or empty.
+    // elapsedMs is the note clock the event was judged at; for an event made by a press
+    // (or a release) that is the note clock at the press's own moment, and the line also
+    // carries that moment on the engine clock: " press=<ms>" (to the microsecond).
     static void Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating,
-                    const std::string &tally);
-    static void Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally);
+                    const std::string &tally, const PressTime *press = nullptr);
+    static void Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally,
+                     const PressTime *press = nullptr);
+    // " press=4501" or " press=4501.25": an engine clock moment in ms.
+    static std::string PressField(const PressTime *press);
     static const char *RatingName(Rating rating);
 };
 

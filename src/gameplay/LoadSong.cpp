@@ -37,6 +37,7 @@
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/ScrollSettings.h"
 #include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
@@ -296,6 +297,11 @@ void LoadSong::Update() {
     if (songStarted && inst != nullptr) {
         Songdata::SetSongTime(inst->time());
     }
+    // This frame's presses are judged at their own moments before any note is given up
+    // as lost at the frame's.
+    if (Player *p = Player::instance) {
+        p->HandleInput();
+    }
     StepNotes();
 
     if (songStarted && !exiting && !paused && inst != nullptr) {
@@ -352,7 +358,7 @@ void LoadSong::MoveOnAfterSong() {
 }
 
 float LoadSong::VisibleAheadMs() const {
-    const float k = _song ? static_cast<float>(_song->Speed()) + 0.5f : 1.5f;
+    const float k = ScrollSettings::current().Factor(_song ? _song->Speed() : 1);
     const float rate = NoteLayout::UnitsPerMs(-k / 100.0f);
     if (!(rate > 0.0f)) {
         return 1.0e30f;
@@ -505,7 +511,13 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
     const std::array<const Engine::Template *, 4> heads = {&leftArrow, &downArrow, &upArrow,
                                                            &rightArrow};
     Engine::GameObject &go = Engine::Instantiate(p.susNote ? holdNote : *heads[lane]);
-    go.transform().SetPosition(p.position);
+    // The pending note's place is worked out as in upscroll; downscroll mirrors it about the
+    // camera.
+    const float camY =
+        Engine::Camera::main() != nullptr ? Engine::Camera::main()->transform().position().y : 0.0f;
+    const ScrollSettings &scroll = ScrollSettings::current();
+    go.transform().SetPosition(
+        {p.position.x, camY + scroll.Place(p.position.y - camY), p.position.z});
     if (p.susNote) {
         if (auto *sr = go.GetComponent<Engine::SpriteRenderer>()) {
             sr->sprite = p.lastSusNote ? holdNoteEnd[lane] : holdNotes[lane];
@@ -516,7 +528,7 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
         n = &go.AddComponent<NoteObject>();
     }
     n->type = p.lane;
-    n->SetScrollSpeed(-(static_cast<float>(_song ? _song->Speed() : 0) + 0.5f));
+    n->_scrollSpeed = ScrollSettings::current().StoredSpeed(_song ? _song->Speed() : 0);
     n->strumTime = p.strumTime;
     n->mustHit = p.mustHit;
     n->susNote = p.susNote;
@@ -530,6 +542,10 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
     n->oldX = p.position.x;
     if (p.susNote) {
         n->GenerateHold(lastNote);
+        // A trail hangs below its head in upscroll, above it in downscroll.
+        if (scroll.downscroll) {
+            go.transform().localScale.y = -go.transform().localScale.y;
+        }
     }
     // Below the view until the note field reaches it.
     if (p.position.y < viewBottom_) {
@@ -562,8 +578,9 @@ void LoadSong::GenerateSong() {
 
     auto startPosition = [&](Engine::Transform *receptor, double timeMs) {
         const Engine::Vec3 rp = receptor != nullptr ? receptor->position() : Engine::Vec3{};
-        const float depth = NoteLayout::StartDepth(timeMs, notesOffset, _song->Speed(), noteDelay,
-                                                   startLength, _song->Bpm());
+        const float depth = NoteLayout::StartDepthAt(
+            timeMs, notesOffset, ScrollSettings::current().Factor(_song->Speed()), noteDelay,
+            startLength, _song->Bpm());
         return Engine::Vec3{rp.x, rp.y - depth, rp.z};
     };
 
@@ -735,7 +752,7 @@ void LoadSong::RemoveFromLane(NoteObject *note) {
     lists[static_cast<std::size_t>(note->type)].Remove(note);
 }
 
-void LoadSong::NoteHit(NoteObject *note) {
+void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
     if (note == nullptr || note->judged || note->gameObject().isDestroying()) {
         return;
     }
@@ -753,7 +770,7 @@ void LoadSong::NoteHit(NoteObject *note) {
             enemy->PlayAnimation(kSingStates[lane]);
         }
     }
-    const std::int64_t e = stopwatch.ElapsedMilliseconds();
+    const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
     const Rating rating =
         Judgement::Rate(note->strumTime, e, Player::inputOffset, Player::safeZoneOffset);
     if (!note->susNote) {
@@ -802,7 +819,7 @@ void LoadSong::NoteHit(NoteObject *note) {
         }
     }
     if (JudgementLog::isOpen()) {
-        JudgementLog::Hit(*note, e, rating, Tally());
+        JudgementLog::Hit(*note, e, rating, Tally(), press);
     }
     note->judged = true;
     RemoveFromLane(note);
@@ -821,7 +838,7 @@ void LoadSong::ShowRating(Rating rating) {
     }
 }
 
-void LoadSong::NoteMiss(NoteObject *note) {
+void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
     if (note == nullptr) {
         return;
     }
@@ -856,14 +873,14 @@ void LoadSong::NoteMiss(NoteObject *note) {
     }
     {
         // A miss that leaves the note pending came from a press that found nothing to hit.
-        const std::int64_t e = stopwatch.ElapsedMilliseconds();
+        const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
         const bool stray =
-            note->dummyNote ||
-            !Judgement::IsLost(note->strumTime, e, Player::visualOffset, Player::maxHitRoom);
+            note->dummyNote || press != nullptr ||
+            !Judgement::IsLost(note->strumTime, e, Player::inputOffset, Player::maxHitRoom);
         PlayRecord::current().AddMiss(static_cast<float>(e), note->type, stray);
-    }
-    if (JudgementLog::isOpen()) {
-        JudgementLog::Miss(*note, stopwatch.ElapsedMilliseconds(), Tally());
+        if (JudgementLog::isOpen()) {
+            JudgementLog::Miss(*note, e, Tally(), press);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "gameplay/BpmChangeEvent.h"
 #include "gameplay/LaneList.h"
 #include "gameplay/NoteClock.h"
+#include "gameplay/PressTime.h"
 #include "gameplay/Rating.h"
 
 #include <array>
@@ -119,8 +120,10 @@ public:
     void GenerateSong();
     void CheckSectionEvent();
 
-    void NoteHit(NoteObject *note);
-    void NoteMiss(NoteObject *note);
+    // With a press, the note is judged at the press's own moment; without one (a note that
+    // plays itself, a lane button) at this frame's note clock.
+    void NoteHit(NoteObject *note, const PressTime *press = nullptr);
+    void NoteMiss(NoteObject *note, const PressTime *press = nullptr);
     void AnimateNote(int player, int type, const std::string &animName);
 
     // The stage settings of the stage scene loaded for this song (null until it is up).

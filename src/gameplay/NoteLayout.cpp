@@ -43,7 +43,12 @@ float NoteLayout::EndPieceLift(float stepMs, float s) {
 
 float NoteLayout::StartDepth(double timeMs, float notesOffset, std::int64_t chartSpeed,
                              float noteDelay, float startSoundSeconds, std::int64_t bpm) {
-    const float k = static_cast<float>(chartSpeed) + 0.5f;
+    return StartDepthAt(timeMs, notesOffset, static_cast<float>(chartSpeed) + 0.5f, noteDelay,
+                        startSoundSeconds, bpm);
+}
+
+float NoteLayout::StartDepthAt(double timeMs, float notesOffset, float k, float noteDelay,
+                               float startSoundSeconds, std::int64_t bpm) {
     const float d = static_cast<float>(timeMs / static_cast<double>(notesOffset)) + k * noteDelay;
     const std::int64_t q = bpm / 60;
     return d + startSoundSeconds * static_cast<float>(q) * k;

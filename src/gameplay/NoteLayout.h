@@ -35,6 +35,9 @@ public:
     // How far below its receptor a note is placed before the song starts.
     static float StartDepth(double timeMs, float notesOffset, std::int64_t chartSpeed,
                             float noteDelay, float startSoundSeconds, std::int64_t bpm);
+    // The same for a speed factor k (the chart's speed + 0.5, or a fixed scroll speed).
+    static float StartDepthAt(double timeMs, float notesOffset, float k, float noteDelay,
+                              float startSoundSeconds, std::int64_t bpm);
 
     // Number of hold pieces after a head note: one per whole step of the hold length.
     static int HoldPieceCount(float holdMs, float stepMs);

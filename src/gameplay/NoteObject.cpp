@@ -9,6 +9,7 @@
 #include "gameplay/Judgement.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteLayout.h"
+#include "gameplay/ScrollSettings.h"
 #include "hud/CameraController.h"
 #include "hud/Player.h"
 #include "stages/StageSettings.h"
@@ -56,17 +57,18 @@ void NoteObject::Step(std::int64_t elapsedMs, bool songStarted, bool instPlaying
     const float lift =
         lastSusNote ? NoteLayout::EndPieceLift(Songdata::susStepCrotchet, _scrollSpeed) : 0.0f;
     Engine::Transform &t = transform();
+    const ScrollSettings &scroll = ScrollSettings::current();
     if (songStarted) {
-        const float y =
-            NoteLayout::StillY(elapsedMs, strumTime, Player::visualOffset, _scrollSpeed, lift);
+        const float y = scroll.Place(
+            NoteLayout::StillY(elapsedMs, strumTime, Player::visualOffset, _scrollSpeed, lift));
         const Engine::Vec3 p = t.position();
         t.SetPosition({p.x, y, p.z});
     }
     if (!instPlaying) {
         return;
     }
-    const float y =
-        NoteLayout::PlayingY(elapsedMs, strumTime, Player::visualOffset, _scrollSpeed, lift);
+    const float y = scroll.Place(
+        NoteLayout::PlayingY(elapsedMs, strumTime, Player::visualOffset, _scrollSpeed, lift));
     const Engine::Vec3 cam =
         cameraTransform != nullptr ? cameraTransform->position() : Engine::Vec3{};
     t.SetPosition({oldX + cam.x, y + cam.y, 0.0f});

@@ -144,44 +144,123 @@ bool Player::LaneClicked(int lane) const {
     }
 }
 
-void Player::HeldPass(int side, int lane, bool held, bool cameraOnLeft) {
+bool Player::CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const {
+    return noteObject != nullptr &&
+           Judgement::CanHit(noteObject->strumTime, noteMs, Engine::Time::timeScale, inputOffset,
+                             noteObject->dummyNote);
+}
+
+PressTime Player::PressAt(std::int64_t engineNs) const {
+    LoadSong *song = LoadSong::instance;
+    return PressTime{song->stopwatch.MillisecondsAtNanoseconds(engineNs), engineNs};
+}
+
+void Player::HeldPass(int side, int lane, bool held, bool cameraOnLeft, const PressTime *until) {
     LoadSong *song = LoadSong::instance;
     NoteObject *note = LaneNote(side, lane);
     if (!held || note == nullptr || note->dummyNote || !note->susNote) {
         return;
     }
-    if (!Judgement::IsHoldDue(note->strumTime, song->stopwatch.ElapsedMilliseconds(),
-                              inputOffset)) {
+    // Held to the end of the frame: due by now; let go during it: due by the release.
+    const std::int64_t at =
+        until != nullptr ? until->noteMs : song->stopwatch.ElapsedMilliseconds();
+    if (!Judgement::IsHoldDue(note->strumTime, at, inputOffset)) {
         return;
     }
     song->AnimateNote(side, lane, "Hit");
-    song->NoteHit(note);
+    song->NoteHit(note, until);
     if (cameraOnLeft && lane == 0) {
         MoveCamera(false);
     }
 }
 
-void Player::PressedPass(int side, int lane, bool ghostApplies, bool moveCamera) {
+void Player::PressedPass(int side, int lane, bool ghostApplies, bool moveCamera,
+                         const PressTime &press) {
     LoadSong *song = LoadSong::instance;
     NoteObject *note = LaneNote(side, lane);
     if (note == nullptr) {
         return;
     }
-    if (CanHitNote(note)) {
+    if (CanHitAt(note, press.noteMs)) {
         song->AnimateNote(side, lane, "Hit");
-        song->NoteHit(note);
+        song->NoteHit(note, &press);
         if (moveCamera) {
             MoveCamera(side == 2);
         }
     } else {
         song->AnimateNote(side, lane, "Pressed");
         if (!(ghostApplies && GlobalDataRudiv::ghostTapping)) {
-            song->NoteMiss(note);
+            song->NoteMiss(note, &press);
         }
     }
 }
 
 void Player::Update() {
+    HandleInput();
+}
+
+Player::KeyMoments Player::MomentsOf(int key) {
+    KeyMoments m;
+    for (const Engine::KeyEvent &e : Engine::Input::GetKeyEvents()) {
+        if (e.code != key) {
+            continue;
+        }
+        if (e.down) {
+            if (!m.firstDown) {
+                m.firstDown = e.timeNs;
+            }
+        } else {
+            m.lastUp = e.timeNs;
+        }
+    }
+    return m;
+}
+
+void Player::LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, bool ghostApplies,
+                        bool moveCamera) {
+    using Engine::Input;
+    LoadSong *song = LoadSong::instance;
+    std::array<KeyMoments, 4> moments{};
+    for (int lane = 0; lane < 4; ++lane) {
+        moments[static_cast<std::size_t>(lane)] = MomentsOf(KeyOf(bank, lane));
+    }
+    // Held: every lane first, then the presses, then the releases, in lane order.
+    for (int lane = 0; lane < 4; ++lane) {
+        const int key = KeyOf(bank, lane);
+        const KeyMoments &m = moments[static_cast<std::size_t>(lane)];
+        const bool heldAtEnd = Input::GetKey(key) || (withClicks && LaneClicked(lane));
+        // Down at some moment of this frame: still down, pressed, or let go during it.
+        const bool held = heldAtEnd || Input::GetKeyDown(key) || Input::GetKeyUp(key);
+        std::optional<PressTime> until;
+        if (!heldAtEnd && m.lastUp) {
+            until = PressAt(*m.lastUp);
+        }
+        HeldPass(side, lane, held, cameraOnLeft, until ? &*until : nullptr);
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        const int key = KeyOf(bank, lane);
+        if (!Input::GetKeyDown(key)) {
+            continue;
+        }
+        const KeyMoments &m = moments[static_cast<std::size_t>(lane)];
+        // Judged at the moment the key went down, however late in the frame it is read.
+        const PressTime press = PressAt(m.firstDown ? *m.firstDown : Input::clockNanoseconds());
+        PressedPass(side, lane, ghostApplies, moveCamera, press);
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        if (Input::GetKeyUp(KeyOf(bank, lane))) {
+            song->AnimateNote(side, lane, "Normal");
+        }
+    }
+}
+
+void Player::HandleInput() {
+    // Once a frame: the driver asks first, so presses are judged before late notes are
+    // given up as lost at the frame's own time.
+    if (handledFrame_ == Engine::Time::frameCount) {
+        return;
+    }
+    handledFrame_ = Engine::Time::frameCount;
     LoadSong *song = LoadSong::instance;
     if (song == nullptr || !song->songStarted || demoMode) {
         return;
@@ -199,58 +278,15 @@ void Player::Update() {
     if (twoPlayers || playAsEnemy) {
         Refresh(2);
     }
-    using Engine::Input;
-    const std::array<int, 4> primary = {leftArrowKey, downArrowKey, upArrowKey, rightArrowKey};
-    const std::array<int, 4> secondary = {secLeftArrowKey, secDownArrowKey, secUpArrowKey,
-                                          secRightArrowKey};
     if (!playAsEnemy) {
-        for (int lane = 0; lane < 4; ++lane) {
-            const int key = primary[static_cast<std::size_t>(lane)];
-            HeldPass(1, lane, Input::GetKey(key) || Input::GetKeyDown(key) || LaneClicked(lane),
-                     false);
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            if (Input::GetKeyDown(primary[static_cast<std::size_t>(lane)])) {
-                PressedPass(1, lane, true, true);
-            }
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            if (Input::GetKeyUp(primary[static_cast<std::size_t>(lane)])) {
-                song->AnimateNote(1, lane, "Normal");
-            }
-        }
+        LanePasses(1, 1, true, false, true, true);
     }
     if (twoPlayers || playAsEnemy) {
-        for (int lane = 0; lane < 4; ++lane) {
-            const int key = secondary[static_cast<std::size_t>(lane)];
-            HeldPass(2, lane, Input::GetKey(key) || Input::GetKeyDown(key) || LaneClicked(lane),
-                     false);
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            if (Input::GetKeyDown(secondary[static_cast<std::size_t>(lane)])) {
-                PressedPass(2, lane, false, false);
-            }
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            if (Input::GetKeyUp(secondary[static_cast<std::size_t>(lane)])) {
-                song->AnimateNote(2, lane, "Normal");
-            }
-        }
+        LanePasses(2, 2, true, false, false, false);
     } else {
-        for (int lane = 0; lane < 4; ++lane) {
-            const int key = secondary[static_cast<std::size_t>(lane)];
-            HeldPass(1, lane, Input::GetKey(key) || Input::GetKeyDown(key), true);
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            if (Input::GetKeyDown(secondary[static_cast<std::size_t>(lane)])) {
-                PressedPass(1, lane, true, true);
-            }
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            if (Input::GetKeyUp(secondary[static_cast<std::size_t>(lane)])) {
-                song->AnimateNote(1, lane, "Normal");
-            }
-        }
+        // The secondary keys as a second binding of player 1's lanes (no click flags; a
+        // hold piece taken on the Left lane turns the camera).
+        LanePasses(2, 1, false, true, true, true);
     }
 }
 

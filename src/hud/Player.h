@@ -3,8 +3,11 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "gameplay/PressTime.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 namespace Marrowbeat {
 
@@ -54,6 +57,9 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // This frame's keys: holds, presses and releases, each judged at its own moment. Runs
+    // once a frame; the gameplay driver calls it before it moves and gives up notes.
+    void HandleInput();
     void OnDestroy() override;
 
     // Placeholder note for a side (1, 2) and lane, made once and reused for empty lanes.
@@ -64,8 +70,19 @@ private:
     void Refresh(int side);
     NoteObject *LaneNote(int side, int lane) const;
     bool LaneClicked(int lane) const;
-    void HeldPass(int side, int lane, bool held, bool cameraOnLeft);
-    void PressedPass(int side, int lane, bool ghostApplies, bool moveCamera);
+    // When a key went down first and up last in this frame (input stamps, ns).
+    struct KeyMoments {
+        std::optional<std::int64_t> firstDown;
+        std::optional<std::int64_t> lastUp;
+    };
+    static KeyMoments MomentsOf(int key);
+    PressTime PressAt(std::int64_t engineNs) const;
+    bool CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const;
+    void LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, bool ghostApplies,
+                    bool moveCamera);
+    void HeldPass(int side, int lane, bool held, bool cameraOnLeft, const PressTime *until);
+    void PressedPass(int side, int lane, bool ghostApplies, bool moveCamera,
+                     const PressTime &press);
     void LaneButton(int lane);
     // Receptors back to rest for keys released this frame (all that runs while paused).
     void ReleasePasses();
@@ -74,6 +91,7 @@ private:
 
     std::array<Engine::Handle<NoteObject>, 8> placeholders_{};
     bool setUp_ = false;
+    int handledFrame_ = -1;
 };
 
 } // namespace Marrowbeat

@@ -5,7 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "hud/Player.h"
-#include "menus/SettingRead.h"
+#include "core/SettingRead.h"
 
 namespace Marrowbeat {
 

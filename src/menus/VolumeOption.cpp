@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
-#include "menus/SettingRead.h"
+#include "core/SettingRead.h"
 
 #include <algorithm>
 #include <cmath>

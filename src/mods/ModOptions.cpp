@@ -2,6 +2,7 @@
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/CommandLine.h"
+#include "engine/core/Paths.h"
 #include "menus/MenuMenager.h"
 #include "mods/Mod.h"
 #include "mods/ModLoader.h"
@@ -18,6 +19,12 @@ void ModOptions::Register() {
 }
 
 bool ModOptions::Apply(std::string &error) {
+    // --play of a mod song loads the mods while the options are read, before the engine
+    // takes --data-dir: their log lines belong in that folder, not the default one.
+    if (Engine::CommandLine::Has("--data-dir") &&
+        !Engine::CommandLine::Value("--data-dir").empty()) {
+        Engine::Paths::SetPersistentDataPath(Engine::CommandLine::Value("--data-dir"));
+    }
     if (!Engine::CommandLine::Has("--mods-dir")) {
         return true;
     }

@@ -28,6 +28,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/ScrollSettings.h"
 #include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
 #include "hud/Countdown.h"
@@ -119,7 +120,8 @@ Receptors BuildReceptors(const std::string &name, Engine::Transform &camera, flo
                          bool withSplashes) {
     Receptors r;
     GameObject &group = Engine::CreateObject(name, &camera);
-    group.transform().localPosition = {x, 4.45f, 10.0f};
+    // The receptor line: above the middle of the view, below it in downscroll.
+    group.transform().localPosition = {x, ScrollSettings::current().Place(4.45f), 10.0f};
     r.group = &group;
     for (int lane = 0; lane < 4; ++lane) {
         GameObject &rec =
@@ -221,6 +223,17 @@ Engine::Slider &Bar(const std::string &name, Engine::Transform *parent, Vec2 anc
     return slider;
 }
 
+// Downscroll: a HUD element at the bottom goes to the top and the other way round.
+void MirrorVertically(GameObject &element) {
+    if (auto *rect = element.GetComponent<Engine::RectTransform>()) {
+        const float minY = rect->anchorMin.y;
+        rect->anchorMin.y = 1.0f - rect->anchorMax.y;
+        rect->anchorMax.y = 1.0f - minY;
+        rect->pivot.y = 1.0f - rect->pivot.y;
+        rect->anchoredPosition.y = -rect->anchoredPosition.y;
+    }
+}
+
 // The video before a story song: over the stage and the dialogue, under the pause screen.
 void BuildCutscenePlayer() {
     GameObject &canvas = Engine::CreateObject("Cutscene Canvas");
@@ -250,6 +263,8 @@ void BuildCutscenePlayer() {
 void BuildGameplayScene(Engine::Scene &scene) {
     (void)scene;
     ApplyPendingPlaySettings();
+    // Scroll speed and direction apply from the song that starts now.
+    ScrollSettings::LoadStored();
     IronSourceDemoScript::Get();
 
     // --- camera and receptors -------------------------------------------------------------
@@ -455,6 +470,13 @@ void BuildGameplayScene(Engine::Scene &scene) {
     }
     song.botMode = Engine::Handle<GameObject>(&bot);
     song.viewHalfHeight = camera.orthographicSize;
+    if (ScrollSettings::current().downscroll) {
+        for (GameObject *element :
+             {&health.gameObject(), &healthBar.scoreText->gameObject(),
+              &healthBar.songText->gameObject(), &timeSlider.gameObject(), &bot}) {
+            MirrorVertically(*element);
+        }
+    }
     pauseGo.SetActive(false);
 
     driverGo.AddComponent<Player>();

@@ -3,6 +3,7 @@
 
 #include "ads/AdsOption.h"
 #include "ads/BannerLoader.h"
+#include "ads/IronSourceDemoScript.h"
 #include "editors/ToolScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -547,6 +548,9 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
 } // namespace
 
 void BuildMenuScene(Engine::Scene &scene) {
+    // The ad objects live from the first menu on, so the first interstitial can be ready
+    // by the time the main menu shows.
+    IronSourceDemoScript::Get();
     GameObject &cameraObject = scene.CreateObject("Main Camera");
     cameraObject.tag = "MainCamera";
     cameraObject.transform().localPosition = {0, 0, -10};

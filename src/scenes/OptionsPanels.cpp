@@ -9,9 +9,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "menus/DisplayOption.h"
 #include "menus/KeysOption.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "menus/ScrollOption.h"
 #include "menus/VolumeOption.h"
 
 #include <algorithm>
@@ -140,11 +142,105 @@ GameObject &BuildVolumePanel(Engine::Transform &root) {
     return panel;
 }
 
+GameObject &BuildScrollPanel(Engine::Transform &root) {
+    GameObject &panel =
+        W::SubPanel(&root, "ScrollPanel", "Scroll",
+                    "Up / Down to choose, Left / Right to change, Return when done");
+    auto &scroll = panel.AddComponent<ScrollOption>();
+    Engine::Transform *p = &panel.transform();
+    const Handle<ScrollOption> hs(&scroll);
+
+    GameObject &speedRow = W::Node("Speed Row", p, {0.5f, 0.0f}, {0, 440}, {1040, 90});
+    scroll.speedPlate = &W::AddPlain(speedRow, {0, 0, 0, 0});
+    scroll.speedPlate->raycastTarget = false;
+    GameObject &speedLabel = W::Node("Speed Label", p, {0.0f, 0.0f}, {290, 440}, {300, 60});
+    W::AddText(speedLabel, "Scroll speed", 34, W::kInk, kLeft);
+    GameObject &speedValue = W::Node("Speed Value", p, {0.0f, 0.0f}, {810, 440}, {360, 60});
+    scroll.speedText = &W::AddText(speedValue, "", 34, W::kAccent, kCenter);
+    W::MakeButton(
+        "Speed Left", p, {0.0f, 0.0f}, {590, 440}, {60, 80}, "",
+        [hs] {
+            if (auto *s = hs.get())
+                s->StepSpeed(-1);
+        },
+        "ui/difficulty/arrow-left.png");
+    W::MakeButton(
+        "Speed Right", p, {0.0f, 0.0f}, {1030, 440}, {60, 80}, "",
+        [hs] {
+            if (auto *s = hs.get())
+                s->StepSpeed(1);
+        },
+        "ui/difficulty/arrow-right.png");
+
+    GameObject &downRow = W::Node("Downscroll Row", p, {0.5f, 0.0f}, {0, 320}, {1040, 90});
+    scroll.downscrollPlate = &W::AddPlain(downRow, {0, 0, 0, 0});
+    scroll.downscrollPlate->raycastTarget = false;
+    GameObject &downLabel = W::Node("Downscroll Label", p, {0.0f, 0.0f}, {290, 320}, {300, 60});
+    W::AddText(downLabel, "Downscroll", 34, W::kInk, kLeft);
+    auto &toggle = W::MakeToggle("Downscroll", p, {0.0f, 0.0f}, {810, 320}, "");
+    scroll.downscrollToggle = Handle<Engine::Toggle>(&toggle);
+
+    GameObject &note = W::Node("Scroll Note", p, {0.5f, 0.0f}, {0, 200}, {1000, 80});
+    auto &noteText = W::AddText(note,
+                                "Used from the next song. The chart's own speed c moves notes as "
+                                "fast as a fixed speed of c + 0.5.",
+                                24, kDim, kCenter);
+    noteText.wrap = true;
+    return panel;
+}
+
+GameObject &BuildDisplayPanel(Engine::Transform &root) {
+    GameObject &panel =
+        W::SubPanel(&root, "DisplayPanel", "Display",
+                    "Up / Down to choose, Left / Right or Space to change, Return when done");
+    auto &display = panel.AddComponent<DisplayOption>();
+    Engine::Transform *p = &panel.transform();
+    const Handle<DisplayOption> hd(&display);
+    const char *names[DisplayOption::kRows] = {"Fullscreen (F11, Alt+Enter)", "VSync",
+                                               "Frame-rate cap", "FPS counter"};
+    for (int row = 0; row < DisplayOption::kRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        const float y = 470.0f - 90.0f * static_cast<float>(row);
+        GameObject &plate =
+            W::Node(std::string("Row ") + names[row], p, {0.5f, 0.0f}, {0, y}, {1040, 80});
+        display.plates[r] = &W::AddPlain(plate, {0, 0, 0, 0});
+        display.plates[r]->raycastTarget = false;
+        GameObject &label =
+            W::Node(std::string("Label ") + names[row], p, {0.0f, 0.0f}, {400, y}, {540, 60});
+        W::AddText(label, names[row], 32, W::kInk, kLeft);
+        if (row == DisplayOption::Cap) {
+            GameObject &value = W::Node("Cap Value", p, {0.0f, 0.0f}, {810, y}, {260, 60});
+            display.capText = &W::AddText(value, "", 32, W::kAccent, kCenter);
+            W::MakeButton(
+                "Cap Left", p, {0.0f, 0.0f}, {650, y}, {60, 70}, "",
+                [hd] {
+                    if (auto *d = hd.get())
+                        d->Change(DisplayOption::Cap, -1);
+                },
+                "ui/difficulty/arrow-left.png");
+            W::MakeButton(
+                "Cap Right", p, {0.0f, 0.0f}, {970, y}, {60, 70}, "",
+                [hd] {
+                    if (auto *d = hd.get())
+                        d->Change(DisplayOption::Cap, 1);
+                },
+                "ui/difficulty/arrow-right.png");
+        } else {
+            auto &toggle =
+                W::MakeToggle(std::string("Toggle ") + names[row], p, {0.0f, 0.0f}, {810, y}, "");
+            display.toggles[r] = Handle<Engine::Toggle>(&toggle);
+        }
+    }
+    return panel;
+}
+
 } // namespace
 
 void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Keys", BuildKeysPanel);
     Row(options, root, "Volume", BuildVolumePanel);
+    Row(options, root, "Scroll", BuildScrollPanel);
+    Row(options, root, "Display", BuildDisplayPanel);
 }
 
 void LayOutOptionRows(OptionsMenu &options) {
@@ -161,6 +257,7 @@ void LayOutOptionRows(OptionsMenu &options) {
     }
     constexpr float kTop = 720.0f - 88.0f - 20.0f;
     constexpr float kBottom = 120.0f;
+    constexpr float kListX = 40.0f;
     const float spacing = std::min(130.0f, (kTop - kBottom) / static_cast<float>(count));
     const float first = (kTop + kBottom) / 2.0f + spacing * static_cast<float>(count - 1) / 2.0f;
     // The highlighted row grows by 1.4: the text fits in a row at that size.
@@ -171,8 +268,9 @@ void LayOutOptionRows(OptionsMenu &options) {
             continue;
         }
         const float y = first - spacing * static_cast<float>(i) - 360.0f;
+        // A little right of the middle, clear of the corner toggles of other rows.
         if (auto *rect = entry->GetComponent<Engine::RectTransform>()) {
-            rect->anchoredPosition = {rect->anchoredPosition.x, y};
+            rect->anchoredPosition = {kListX, y};
             rect->sizeDelta = {rect->sizeDelta.x, spacing};
         }
         if (auto *text = entry->GetComponent<Engine::Text>()) {
@@ -182,7 +280,7 @@ void LayOutOptionRows(OptionsMenu &options) {
         if (i == 2) {
             if (Engine::Toggle *toggle = options.myToggle.get()) {
                 if (auto *rect = toggle->gameObject().GetComponent<Engine::RectTransform>()) {
-                    rect->anchoredPosition = {rect->anchoredPosition.x, y};
+                    rect->anchoredPosition = {kListX + 340.0f, y};
                 }
             }
         }

@@ -176,6 +176,38 @@ TEST_F(DialogueBoxTest, TheFirstLineCannotBeSkippedButLaterLinesCan) {
     EXPECT_TRUE(box.gameObject().activeSelf()); // test mode: the box stays
 }
 
+TEST_F(DialogueBoxTest, APadsAButtonATapAndAClickAdvanceToo) {
+    DialogueBox &box = MakeBox();
+    box.StartDialogue({{"bf", false, false, ""},
+                       {"bf", false, false, ""},
+                       {"bf", false, false, ""},
+                       {"bf", false, false, ""}});
+    Frames(1);
+    const auto pad = [](bool down) {
+        Engine::Input::QueuePadButton(0, Engine::GamepadButton::South, down,
+                                      Engine::Input::clockNanoseconds());
+    };
+    pad(true);
+    Frames(1);
+    pad(false);
+    Frames(1);
+    EXPECT_EQ(box.sentencesQueue.size(), 2u);
+    Engine::Input::QueueFinger(0, Engine::TouchPhase::Began, {640, 360});
+    Frames(1);
+    Engine::Input::QueueFinger(0, Engine::TouchPhase::Ended, {640, 360});
+    Frames(1);
+    EXPECT_EQ(box.sentencesQueue.size(), 1u);
+    Engine::Input::QueueMouseButton(0, true, {640, 360});
+    Frames(1);
+    Engine::Input::QueueMouseButton(0, false, {640, 360});
+    Frames(1);
+    EXPECT_EQ(box.sentencesQueue.size(), 0u);
+    // Keys that are neither Return nor Z do nothing.
+    Press('x');
+    Press(27);
+    EXPECT_TRUE(box.inDialogue);
+}
+
 TEST_F(DialogueBoxTest, FolderPortraitsByExtensionInAnyCaseBuiltInsWinAClash) {
     fs::create_directories(SongFolder() / "portraits");
     MbTest::WriteBytes(SongFolder() / "portraits" / "DAD.PNG", MbTest::SolidPng(30, 20));

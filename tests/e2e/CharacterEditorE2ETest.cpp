@@ -16,32 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using MbTest::ToolScript;
 
-const std::vector<std::string> kFrames = {"idle0",      "idle1",      "idle2",
-                                          "Sing Left0", "Sing Left1", "Sing Down0",
-                                          "Sing Up0",   "Sing Up1",   "Sing Right0"};
-
-std::string Sheet() {
-    std::string xml = "<TextureAtlas imagePath=\"dancer.png\">\n";
-    for (std::size_t i = 0; i < kFrames.size(); ++i) {
-        xml += "  <SubTexture name=\"" + kFrames[i] + "\" x=\"" + std::to_string(i * 40) +
-               "\" y=\"0\" width=\"40\" height=\"60\"/>\n";
-    }
-    return xml + "</TextureAtlas>\n";
-}
-
-std::string Capture(const std::string &command) {
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return out;
-}
-
 std::vector<std::string> Names(const std::vector<std::shared_ptr<Engine::Sprite>> &frames) {
     std::vector<std::string> out;
     for (const auto &f : frames) {
@@ -58,7 +32,7 @@ protected:
         fs::remove_all(root);
         folder = root / "Skelly";
         MbTest::WriteBytes(folder / "dancer.png", MbTest::SolidPng(360, 60));
-        MbTest::WriteText(folder / "dancer.xml", Sheet());
+        MbTest::WriteText(folder / "dancer.xml", MbTest::CharacterSheetXml("dancer.png"));
         MbTest::WriteBytes(folder / "icon.png", MbTest::SolidPng(30, 30));
         MbTest::WriteBytes(folder / "icon-ded.png", MbTest::SolidPng(30, 30, {90, 90, 90, 255}));
     }
@@ -86,8 +60,9 @@ TEST_F(CharacterEditorE2ETest, ASheetBecomesACharacterThatMbtoolAndTheLoaderRead
     // The folder's atlas is character.xml whatever the sheet was called.
     EXPECT_TRUE(fs::exists(folder / "character.xml")) << run.log;
 
-    const std::string json = Capture(std::string(MB_BINARY_DIR) + "/bin/mbtool character-read " +
-                                     (folder / "character.dat").string());
+    const std::string json =
+        MbTest::Capture(std::string(MB_BINARY_DIR) + "/bin/mbtool character-read " +
+                        (folder / "character.dat").string());
     EXPECT_NE(json.find("Skelly"), std::string::npos) << json;
     EXPECT_NE(json.find("\"idle\":[\"idle0\",\"idle1\",\"idle2\"]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"Sing Up\":[\"Sing Up0\",\"Sing Up1\"]"), std::string::npos) << json;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,9 +62,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // The built-in assets with Tutorame's cutscene replaced: every other file is a link to
-    // the build's own.
-    fs::path AssetsWithCutscene(const std::function<void(const fs::path &)> &write) {
+    using Writer = std::function<void(const fs::path &)>;
+    // The built-in assets with files of Tutorame's folder replaced (a null writer leaves the
+    // file out): every other file is a link to the build's own.
+    fs::path AssetsWith(const std::map<std::string, Writer> &replaced) {
         const fs::path real = fs::path(MB_BINARY_DIR) / "assets";
         const fs::path copy = root / "assets";
         fs::create_directories(copy / "songs" / "Tutorame");
@@ -78,12 +80,19 @@ protected:
             }
         }
         for (const auto &e : fs::directory_iterator(real / "songs" / "Tutorame")) {
-            if (e.path().filename() != "cutscene.mp4") {
+            if (replaced.count(e.path().filename().string()) == 0) {
                 fs::create_symlink(e.path(), copy / "songs" / "Tutorame" / e.path().filename());
             }
         }
-        write(copy / "songs" / "Tutorame" / "cutscene.mp4");
+        for (const auto &[name, write] : replaced) {
+            if (write) {
+                write(copy / "songs" / "Tutorame" / name);
+            }
+        }
         return copy;
+    }
+    fs::path AssetsWith(const std::string &name, const Writer &write) {
+        return AssetsWith(std::map<std::string, Writer>{{name, write}});
     }
 
     GameRunLog Play(const std::vector<std::string> &options, int frames, const fs::path &assets,
@@ -151,7 +160,7 @@ TEST_F(CutsceneE2ETest, FreeplayNeverPlaysTheVideoOrTheDialogue) {
 
 TEST_F(CutsceneE2ETest, AVideoOfKnownLengthEndsAtThatTimeOnTheManualClock) {
     // Made here with FFmpeg's encoders: 2 s of 25 pictures a second, with a tone.
-    const fs::path assets = AssetsWithCutscene([](const fs::path &path) {
+    const Writer writeVideo = [](const fs::path &path) {
         Marrowbeat::Content::VideoEncoder video(path, 320, 180, 25, 48000);
         std::vector<std::uint8_t> rgba(320 * 180 * 4);
         for (int i = 0; i < 50; ++i) {
@@ -169,25 +178,30 @@ TEST_F(CutsceneE2ETest, AVideoOfKnownLengthEndsAtThatTimeOnTheManualClock) {
         }
         video.SetSound(tone);
         video.Finish();
-    });
+    };
+    // Without the song's dialogue the count-in follows the video at once.
+    const fs::path assets = AssetsWith({{"cutscene.mp4", writeVideo}, {"dialogue.json", nullptr}});
     const GameRunLog run = Play({"--story", "0"}, 60 * 6, assets);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     const long long shown = run.ClockOf("cutscene shown");
     ASSERT_GE(shown, 0) << Joined(run);
     EXPECT_EQ(run.ClockOf("cutscene end") - shown, 2000) << Joined(run);
-    EXPECT_GE(run.Find("dialogue open"), 0) << Joined(run);
+    EXPECT_EQ(run.ClockOf("countin"), run.ClockOf("cutscene end")) << Joined(run);
+    EXPECT_EQ(run.Find("dialogue open"), -1) << Joined(run);
 }
 
 TEST_F(CutsceneE2ETest, AGarbageVideoStartsTheSongAtOnce) {
-    const fs::path assets = AssetsWithCutscene([](const fs::path &path) {
+    const fs::path assets = AssetsWith("cutscene.mp4", [](const fs::path &path) {
         std::ofstream(path, std::ios::binary) << "this is not a video at all";
     });
     const GameRunLog run = Play({"--story", "0", "--bot"}, 60 * 14, assets);
     ASSERT_EQ(run.exitCode, 0) << run.log;
-    const long long asked = run.Find("cutscene ");
+    const long long asked = run.ClockOf("cutscene play");
     ASSERT_GE(asked, 0) << Joined(run);
     EXPECT_EQ(run.Find("cutscene shown"), -1) << Joined(run);
-    EXPECT_GE(run.Find("cutscene end"), 0) << Joined(run);
+    // Ended in the next frame, and the count-in follows the dialogue (read by the bot).
+    EXPECT_LE(run.ClockOf("cutscene end") - asked, 17) << Joined(run);
+    EXPECT_LT(run.Find("cutscene end"), run.Find("countin")) << Joined(run);
     EXPECT_NE(run.log.find("cutscene.mp4 cannot be played"), std::string::npos) << run.log;
     EXPECT_GE(run.Find("start"), 0) << Joined(run);
 }
@@ -201,6 +215,9 @@ TEST_F(CutsceneE2ETest, OnePressOnlyAsksASecondOneSkips) {
         {"1000 key down Return\n1020 key up Return\n", false},
         {"1000 key down Return\n1020 key up Return\n1500 key down Escape\n1520 key up Escape\n",
          true},
+        {"1000 pointer down 0 640 360\n1040 pointer up 0 640 360\n"
+         "1600 pointer down 0 640 360\n1640 pointer up 0 640 360\n",
+         true},
         // The prompt has gone again after two seconds: the second press asks again.
         {"1000 key down Return\n1020 key up Return\n3300 key down Return\n3320 key up Return\n",
          false},
@@ -213,6 +230,19 @@ TEST_F(CutsceneE2ETest, OnePressOnlyAsksASecondOneSkips) {
         EXPECT_GE(run.Find("cutscene end"), 0) << Joined(run);
         EXPECT_GE(run.Find("dialogue open"), 0) << Joined(run);
     }
+}
+
+TEST_F(CutsceneE2ETest, ADialogueFileThatCannotBeReadIsLoggedAndTheSongStarts) {
+    const fs::path assets = AssetsWith("dialogue.json", [](const fs::path &path) {
+        std::ofstream(path, std::ios::binary) << R"({"dialogues": [{"isRight": "left"}]})";
+    });
+    const GameRunLog run = Play({"--story", "0", "--bot"}, 60 * 12, assets);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(run.Find("dialogue open"), -1) << Joined(run);
+    EXPECT_LT(run.Find("cutscene end"), run.Find("countin")) << Joined(run);
+    EXPECT_GE(run.Find("start"), 0) << Joined(run);
+    EXPECT_NE(run.log.find("The dialogue cannot be read"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("/dialogues/0/isRight"), std::string::npos) << run.log;
 }
 
 } // namespace

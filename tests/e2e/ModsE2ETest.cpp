@@ -37,12 +37,16 @@ protected:
 
     // Keys are pressed for 50 ms at the given milliseconds of the engine clock.
     GameRun Game(const std::vector<std::pair<int, std::string>> &presses, int frames,
-                 std::vector<std::string> extra = {}) {
+                 std::vector<std::string> extra = {},
+                 const std::vector<std::string> &scriptLines = {}) {
         const fs::path script = root / "input.script";
         {
             std::ofstream out(script);
             for (const auto &[ms, key] : presses) {
                 out << ms << " key down " << key << "\n" << ms + 50 << " key up " << key << "\n";
+            }
+            for (const std::string &line : scriptLines) {
+                out << line << "\n";
             }
         }
         std::vector<std::string> args = {MB_GAME_EXE,  "--headless",
@@ -112,26 +116,36 @@ TEST_F(ModsE2ETest, TheModsListShowsEveryModFolderWithTheReasonOfASkippedOne) {
     MbTest::WriteFile(mods / "b-broken" / "meta.json", "{\"title\": [");
     MbTest::WriteMeta(mods / "c-plain", "Plain mod", "Only songs.");
     fs::create_directories(mods / "c-plain" / "Songs" / "Quiet");
-    const std::string shot = (root / "modslist.png").string();
-    const std::string scrolled = (root / "modslist-scrolled.png").string();
-    // Down three times selects "Mods", Return opens it; then one card down.
+    // Down three times selects "Mods", Return opens it. Then: one card down with the
+    // arrow (310), a drag of 200 pixels down (back to 110), one wheel step up (back to
+    // 30), and Escape to the main menu. A screenshot after each scroll.
+    const std::vector<std::pair<double, int>> shots = {{6.3, 0}, {7.0, 310}, {7.7, 110}, {8.3, 30}};
+    std::vector<std::string> options;
+    for (const auto &[at, scroll] : shots) {
+        options.push_back("--screenshot-at");
+        options.push_back(std::to_string(at) + ":" +
+                          (root / ("list-" + std::to_string(scroll) + ".png")).string());
+    }
     const GameRun run =
         Game({kLeaveTitle,
               {3500, "DownArrow"},
               {3700, "DownArrow"},
               {3900, "DownArrow"},
               {4200, "Return"},
-              {6500, "DownArrow"}},
-             480, {"--screenshot-at", "6.3:" + shot, "--screenshot-at", "7.5:" + scrolled});
+              {6500, "DownArrow"},
+              {8800, "Escape"}},
+             660, options,
+             {"7200 pointer down 0 1230 300", "7250 pointer move 0 1230 400",
+              "7300 pointer move 0 1230 500", "7350 pointer up 0 1230 500", "8000 wheel 1"});
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("mods: 2 loaded, 1 skipped")) << run.log;
     EXPECT_TRUE(run.Has("Mod \"b-broken\" skipped: ")) << run.log;
-    EXPECT_TRUE(run.Has("menu panel: mods")) << run.log;
+    const std::size_t opened = run.log.find("menu panel: mods");
+    ASSERT_NE(opened, std::string::npos) << run.log;
     EXPECT_TRUE(run.Has("mods list: 3 cards")) << run.log;
-    ASSERT_TRUE(fs::exists(shot));
-    ASSERT_TRUE(fs::exists(scrolled));
-    // The first card's icon (yellow with a magenta square) is where it belongs, and one
-    // card lower after the Down press.
+    EXPECT_NE(run.log.find("menu panel: main menu", opened), std::string::npos) << run.log;
+    // The showcase card's icon (yellow with a magenta square) follows every scroll: card i's
+    // icon starts 130 + 310 i pixels from the top before scrolling.
     const std::array<std::uint8_t, 4> yellow = {250, 200, 40, 255};
     int first = -1;
     for (const auto &entry : fs::directory_iterator(mods)) {
@@ -140,14 +154,21 @@ TEST_F(ModsE2ETest, TheModsListShowsEveryModFolderWithTheReasonOfASkippedOne) {
             break;
         }
     }
-    // Card i's icon spans y 130 + 310 i .. 360 + 310 i before scrolling.
-    const int top = 130 + 310 * first;
-    if (top + 40 < 720) {
-        EXPECT_GT(ShareOf(shot, 115, top + 5, 40, 30, yellow), 0.9);
+    int checked = 0;
+    for (const auto &[at, scroll] : shots) {
+        const std::string shot = (root / ("list-" + std::to_string(scroll) + ".png")).string();
+        ASSERT_TRUE(fs::exists(shot)) << shot;
+        const int top = 130 + 310 * first - scroll;
+        if (top + 5 >= 90 && top + 35 <= 720) {
+            EXPECT_GT(ShareOf(shot, 115, top + 5, 40, 30, yellow), 0.9) << shot;
+            // and starts there: the card's plate is above it
+            if (top - 25 >= 90) {
+                EXPECT_LT(ShareOf(shot, 115, top - 25, 40, 20, yellow), 0.1) << shot;
+            }
+            ++checked;
+        }
     }
-    if (top - 310 + 5 >= 90) {
-        EXPECT_GT(ShareOf(scrolled, 115, top - 310 + 5, 40, 30, yellow), 0.9);
-    }
+    EXPECT_GE(checked, 2);
 }
 
 TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatistics) {
@@ -215,6 +236,27 @@ TEST_F(ModsE2ETest, AModSongWithoutAChartForTheDifficultyIsRefusedInFreeplay) {
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("freeplay: \"Modsong\" has no Hard chart")) << run.log;
     EXPECT_FALSE(run.Has("Scene 1 loaded")) << run.log;
+}
+
+TEST_F(ModsE2ETest, TheTitleShowsTheModsLoading) {
+    // Thirty more mods: headless runs build four a frame, so the title shows the count for
+    // a few frames before the main menu can open.
+    for (int i = 0; i < 30; ++i) {
+        const fs::path mod = mods / ("extra" + std::to_string(i));
+        MbTest::WriteMeta(mod, "Extra " + std::to_string(i), "");
+        MbTest::WritePng(mod / "icon.png", MbTest::Pixels(64, 64, {20, 200, 90, 255}));
+    }
+    const std::string loading = (root / "loading.png").string();
+    const std::string later = (root / "later.png").string();
+    const GameRun run =
+        Game({}, 60, {"--screenshot-at", "0.04:" + loading, "--screenshot-at", "0.9:" + later});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("mods: 31 loaded, 0 skipped")) << run.log;
+    // The line "Loading mods n/31" sits at the bottom centre, light on the title.
+    const std::array<std::uint8_t, 4> ink = {245, 240, 230, 255};
+    const double during = ShareOf(loading, 500, 665, 280, 30, ink);
+    const double after = ShareOf(later, 500, 665, 280, 30, ink);
+    EXPECT_GT(during, after + 0.03) << during << " " << after;
 }
 
 } // namespace

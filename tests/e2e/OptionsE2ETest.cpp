@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace MbTest;
+
+constexpr int kSongFramesForResults = 4500;
 
 class OptionsE2ETest : public ::testing::Test {
 protected:
@@ -34,10 +37,16 @@ std::string Presses(const std::vector<std::pair<int, std::string>> &presses) {
     return out;
 }
 
-// From the title to the Keys panel: the main menu, Options (two down), Keys (three down).
-const std::vector<std::pair<int, std::string>> kToKeys = {
-    {500, "Return"},     {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"},
-    {6500, "DownArrow"}, {6700, "DownArrow"}, {6900, "DownArrow"}, {7100, "Return"}};
+// From the title to the options row `row` (counted from 0), opened with Return at 7.1 s.
+std::vector<std::pair<int, std::string>> Row(int row) {
+    std::vector<std::pair<int, std::string>> p = {
+        {500, "Return"}, {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"}};
+    for (int i = 0; i < row; ++i) {
+        p.push_back({6000 + 150 * i, "DownArrow"});
+    }
+    p.push_back({7100, "Return"});
+    return p;
+}
 
 int Count(const std::string &text, const std::string &what) {
     int n = 0;
@@ -48,7 +57,7 @@ int Count(const std::string &text, const std::string &what) {
 }
 
 TEST_F(OptionsE2ETest, KeysAreReboundWithASwapAndACancelAndPlayTheNextSong) {
-    auto presses = kToKeys;
+    auto presses = Row(3);
     const std::vector<std::pair<int, std::string>> rebind = {
         // Left's secondary key becomes J.
         {7500, "RightArrow"},
@@ -119,11 +128,14 @@ TEST_F(OptionsE2ETest, KeysAreReboundWithASwapAndACancelAndPlayTheNextSong) {
 }
 
 TEST_F(OptionsE2ETest, VolumesAreStoredAndComeBackAfterARestart) {
-    // Options, then Volume (one up from the first row): master -10 %, music -5 %.
-    const std::vector<std::pair<int, std::string>> presses = {
-        {500, "Return"},     {3200, "DownArrow"}, {3400, "DownArrow"}, {3600, "Return"},
-        {6500, "UpArrow"},   {6900, "Return"},    {7200, "LeftArrow"}, {7400, "LeftArrow"},
-        {7600, "DownArrow"}, {7800, "LeftArrow"}, {8000, "Return"}};
+    // Options, then Volume (the fifth row): master -10 %, music -5 %.
+    auto presses = Row(4);
+    const std::vector<std::pair<int, std::string>> change = {{7200, "LeftArrow"},
+                                                             {7400, "LeftArrow"},
+                                                             {7600, "DownArrow"},
+                                                             {7800, "LeftArrow"},
+                                                             {8000, "Return"}};
+    presses.insert(presses.end(), change.begin(), change.end());
     const fs::path data = root / "data";
     const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 560, "menu");
     ASSERT_EQ(menu.exitCode, 0) << menu.log;
@@ -139,6 +151,95 @@ TEST_F(OptionsE2ETest, VolumesAreStoredAndComeBackAfterARestart) {
         << again.log;
     EXPECT_NE(again.log.find("setting \"sfxVolume\" is not stored"), std::string::npos)
         << again.log;
+}
+
+TEST_F(OptionsE2ETest, ScrollSpeedAndDownscrollAreStoredAndKeepEveryNoteOnTime) {
+    // Options, then Scroll (the sixth row): the chart's speed, then 1.0 … 2.0; downscroll on.
+    auto presses = Row(5);
+    for (int i = 0; i < 11; ++i) {
+        presses.push_back({7400 + 100 * i, "RightArrow"});
+    }
+    presses.push_back({8600, "DownArrow"});
+    presses.push_back({8800, "Space"});
+    presses.push_back({9000, "Return"});
+    const fs::path data = root / "data";
+    const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 600, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("scroll speed: 2.0"), std::string::npos) << menu.log;
+    EXPECT_NE(menu.log.find("downscroll on"), std::string::npos) << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    EXPECT_NE(settings.find("int\tscrollSpeed\t20\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("int\tdownscroll\t1\n"), std::string::npos) << settings;
+
+    // The bot plays the song downscroll at speed 2: every note is taken as on time as ever.
+    const fs::path shot = root / "downscroll.png";
+    const GameRun song =
+        RunSong(root, assets, data,
+                {"--play", "Tutorame", "--bot", "--screenshot-at", "11:" + shot.string()}, "",
+                kSongFramesForResults, "song");
+    ASSERT_EQ(song.exitCode, 0) << song.log;
+    EXPECT_TRUE(song.Lines("miss").empty()) << song.judgements;
+    ASSERT_FALSE(song.Lines("hit side=1").empty());
+    for (const std::string &line : song.Lines("hit ")) {
+        const long long late = Number(line, "at") - Number(line, "strum");
+        EXPECT_GT(late, 0) << line;
+        EXPECT_LE(late, 17) << line;
+    }
+    EXPECT_EQ(song.Lines("results song=").size(), 1u) << song.judgements;
+    EXPECT_GT(ReadText(shot).size(), 1000u);
+}
+
+TEST_F(OptionsE2ETest, AltEnterAndF11SwitchFullscreenAnywhereAndAltEnterIsNoReturn) {
+    // On the title: Alt+Enter switches fullscreen on and does not leave the title; F11
+    // switches it off; a plain Return then leaves the title.
+    const std::string script = "300 key down LeftAlt\n"
+                               "350 key down Return\n"
+                               "400 key up Return\n"
+                               "450 key up LeftAlt\n"
+                               "3000 key down F11\n"
+                               "3050 key up F11\n"
+                               "3500 key down RightAlt\n"
+                               "3550 key down Return\n"
+                               "3600 key up Return\n"
+                               "3650 key up RightAlt\n";
+    const fs::path data = root / "data";
+    const GameRun first = RunSong(root, assets, data, {}, script, 280, "first");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_EQ(Count(first.log, "fullscreen on"), 2) << first.log;
+    EXPECT_EQ(Count(first.log, "fullscreen off"), 1) << first.log;
+    EXPECT_EQ(Count(first.log, "menu panel: main menu"), 0) << first.log;
+    EXPECT_NE(ReadText(data / "settings.txt").find("int\tfullscreen\t1\n"), std::string::npos);
+    // Kept: the next start opens fullscreen, and Return alone still confirms.
+    const GameRun second =
+        RunSong(root, assets, data, {}, "500 key down Return\n550 key up Return\n", 200, "second");
+    EXPECT_EQ(Count(second.log, "fullscreen on"), 1) << second.log;
+    EXPECT_EQ(Count(second.log, "menu panel: main menu"), 1) << second.log;
+}
+
+TEST_F(OptionsE2ETest, DisplayChoicesAreStoredAndComeBack) {
+    // Options, then Display (the seventh row): VSync off, the cap to 60, the FPS counter on.
+    auto presses = Row(6);
+    const std::vector<std::pair<int, std::string>> change = {
+        {7400, "DownArrow"},  {7600, "Space"},     {7800, "DownArrow"},
+        {8000, "RightArrow"}, {8200, "DownArrow"}, {8400, "Space"}};
+    presses.insert(presses.end(), change.begin(), change.end());
+    const fs::path data = root / "data";
+    const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 540, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("display: fullscreen off, vsync off, cap 60, fps counter on"),
+              std::string::npos)
+        << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    for (const char *line : {"int\tvsync\t0\n", "int\tfpsCap\t60\n", "int\tshowFps\t1\n"}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
+    }
+    // A broken value falls back to its default with a log line.
+    {
+        std::ofstream out(data / "settings.txt", std::ios::app);
+        out << "int\tfpsCap\t75\n";
+    }
+    const GameRun again = RunSong(root, assets, data, {}, "", 30, "again");
+    EXPECT_NE(again.log.find("setting \"fpsCap\" is not one of"), std::string::npos) << again.log;
 }
 
 } // namespace

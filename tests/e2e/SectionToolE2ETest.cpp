@@ -16,38 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using MbTest::ToolScript;
 
-// One second of silence as 48 kHz stereo 16-bit WAV.
-std::vector<std::uint8_t> SilentWav() {
-    const std::uint32_t frames = 48000;
-    const std::uint32_t data = frames * 4;
-    std::vector<std::uint8_t> out;
-    auto put = [&](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-    };
-    for (char c : std::string("RIFF")) {
-        out.push_back(static_cast<std::uint8_t>(c));
-    }
-    put(36 + data, 4);
-    for (char c : std::string("WAVEfmt ")) {
-        out.push_back(static_cast<std::uint8_t>(c));
-    }
-    put(16, 4);
-    put(1, 2);
-    put(2, 2);
-    put(48000, 4);
-    put(48000 * 4, 4);
-    put(4, 2);
-    put(16, 2);
-    for (char c : std::string("data")) {
-        out.push_back(static_cast<std::uint8_t>(c));
-    }
-    put(data, 4);
-    out.resize(out.size() + data, 0);
-    return out;
-}
-
 std::string Read(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -55,25 +23,12 @@ std::string Read(const fs::path &path) {
     return text.str();
 }
 
-std::string Capture(const std::string &command) {
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return out;
-}
-
 TEST(SectionToolE2ETest, TogglesAndHoldsExportAChartWithExactlyThoseNotes) {
     const fs::path root = fs::path(MB_BINARY_DIR) / "e2e-tools" / "SectionTool";
     fs::remove_all(root);
     const fs::path song = root / "Songs" / "Skelesong";
-    MbTest::WriteBytes(song / "Inst.ogg", SilentWav());
-    MbTest::WriteBytes(song / "Voices.ogg", SilentWav());
+    MbTest::WriteBytes(song / "Inst.ogg", MbTest::SilentWav(1));
+    MbTest::WriteBytes(song / "Voices.ogg", MbTest::SilentWav(1));
     MbTest::WriteText(song / "hard.json", "{\"old\":true}");
 
     ToolScript s;
@@ -109,8 +64,8 @@ TEST(SectionToolE2ETest, TogglesAndHoldsExportAChartWithExactlyThoseNotes) {
         }
     }
     EXPECT_EQ(notes, (std::vector<std::string>{"0:0/0/0", "0:400/1/200", "3:5300/2/0"}));
-    const std::string check = Capture(std::string(MB_BINARY_DIR) + "/bin/mbtool chart-check " +
-                                      (song / "hard.json").string());
+    const std::string check = MbTest::Capture(
+        std::string(MB_BINARY_DIR) + "/bin/mbtool chart-check " + (song / "hard.json").string());
     EXPECT_NE(check.find("\"player1\":{\"notes\":3,"), std::string::npos) << check;
     EXPECT_NE(check.find("\"player2\":{\"notes\":0,"), std::string::npos) << check;
 }

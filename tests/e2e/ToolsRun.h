@@ -3,6 +3,8 @@
 
 #include "common/GameProcess.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,65 @@
 #include <vector>
 
 namespace MbTest {
+
+// Seconds of silence as 48 kHz stereo 16-bit WAV (the audio loader takes WAV too).
+inline std::vector<std::uint8_t> SilentWav(int seconds) {
+    const std::uint32_t frames = 48000u * static_cast<std::uint32_t>(seconds);
+    const std::uint32_t data = frames * 4;
+    std::vector<std::uint8_t> out;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+    };
+    for (char c : std::string("RIFF")) {
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
+    put(36 + data, 4);
+    for (char c : std::string("WAVEfmt ")) {
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(48000, 4);
+    put(48000 * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    for (char c : std::string("data")) {
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
+    put(data, 4);
+    out.resize(out.size() + data, 0);
+    return out;
+}
+
+// What a command prints on its standard output.
+inline std::string Capture(const std::string &command) {
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A sheet of nine 40 x 60 frames in a row: idle (3), Sing Left (2), Sing Down, Sing Up (2),
+// Sing Right; the image is 360 x 60.
+inline std::string CharacterSheetXml(const std::string &image) {
+    const char *frames[] = {"idle0",      "idle1",    "idle2",    "Sing Left0", "Sing Left1",
+                            "Sing Down0", "Sing Up0", "Sing Up1", "Sing Right0"};
+    std::string xml = "<TextureAtlas imagePath=\"" + image + "\">\n";
+    for (int i = 0; i < 9; ++i) {
+        xml += "  <SubTexture name=\"" + std::string(frames[i]) + "\" x=\"" +
+               std::to_string(i * 40) + "\" y=\"0\" width=\"40\" height=\"60\"/>\n";
+    }
+    return xml + "</TextureAtlas>\n";
+}
 
 struct ToolRun {
     int exitCode = -1;

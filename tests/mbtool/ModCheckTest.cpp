@@ -20,9 +20,8 @@ namespace fs = std::filesystem;
 class ModCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mb_modcheck_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = fs::path(MB_BINARY_DIR) / "mbtool-modcheck" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
         // Any bytes do for the instrumental: mod-check does not decode audio.
@@ -76,7 +75,7 @@ TEST_F(ModCheckTest, ReportsWhatTheGameWouldLoad) {
 TEST_F(ModCheckTest, AModTheGameWouldSkipExitsOneWithTheProblem) {
     MbTest::WriteFile(mod / "Stages" / "Garden" / "lamp.xml",
                       "<TextureAtlas imagePath=\"../../../../secret.png\"/>");
-    ASSERT_EQ(Check(), 1) << err.str();
+    ASSERT_EQ(Check(), 1) << err.str() << out.str();
     const JsonDocument doc = JsonDocument::Parse(out.str(), "mod-check");
     EXPECT_FALSE(doc.root()["loads"].RequireBool());
     const auto problems = doc.root()["problems"].Items();
@@ -88,7 +87,7 @@ TEST_F(ModCheckTest, AModTheGameWouldSkipExitsOneWithTheProblem) {
 TEST_F(ModCheckTest, SongProblemsAreWarningsAndTheModStillLoads) {
     fs::remove(mod / "Songs" / "Modsong" / "hard.json");
     MbTest::WriteFile(mod / "Songs" / "Modsong" / "easy.json", "{\"song\": ");
-    ASSERT_EQ(Check(), MbTool::kOk) << err.str();
+    ASSERT_EQ(Check(), MbTool::kOk) << err.str() << out.str();
     const JsonDocument doc = JsonDocument::Parse(out.str(), "mod-check");
     const auto difficulties = doc.root()["songs"][0]["difficulties"];
     EXPECT_TRUE(difficulties["hard"].IsMissing());

@@ -1,5 +1,5 @@
 #include "menus/KeyBindings.h"
-#include "menus/SettingRead.h"
+#include "core/SettingRead.h"
 
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"

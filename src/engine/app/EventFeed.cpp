@@ -1,6 +1,6 @@
 #include "engine/app/EventFeed.h"
 
-#include "engine/app/Screen.h"
+#include "engine/frame/Screen.h"
 #include "engine/input/GamepadMap.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"

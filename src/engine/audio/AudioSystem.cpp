@@ -5,6 +5,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AudioDevice.h"
+#include "engine/platform/PlatformClock.h"
 #include "engine/time/Clock.h"
 
 #include <algorithm>
@@ -36,7 +37,11 @@ State &S() {
 
 // The sound card's thread asks for the next block.
 void FillFromMixer(void *user, float *samples, int frames) {
-    static_cast<AudioMixer *>(user)->Mix(samples, frames);
+    // Stamped as the card asks, before mixing: the moment this block's report is about.
+    const int64_t stamp = Clock::TicksFromCounter(Platform::PerformanceCounter());
+    auto *mixer = static_cast<AudioMixer *>(user);
+    mixer->Mix(samples, frames);
+    AudioSystem::deviceClock().OnBlockMixed(stamp, mixer->framesMixed());
 }
 
 } // namespace
@@ -50,8 +55,6 @@ void AudioSystem::Init(AudioBackend wanted) {
     s.baseMixed = s.mixer.framesMixed();
     if (wanted == AudioBackend::Device) {
         deviceClock().Reset(Clock::Frequency());
-        // The block being filled and the one the card is playing.
-        deviceClock().SetLatencyFrames(2 * 512);
         std::string error;
         Platform::AudioFormat format;
         format.sampleRate = AudioMixer::kSampleRate;
@@ -60,6 +63,9 @@ void AudioSystem::Init(AudioBackend wanted) {
         format.bufferFrames = 512;
         if (Platform::AudioDevice::Open(format, &FillFromMixer, &s.mixer, &error)) {
             const Platform::AudioDeviceInfo info = Platform::AudioDevice::info();
+            // What the card holds when it asks: the block being filled and the one it is
+            // playing. Latency beyond that (the sound server's) is the player's audio offset.
+            deviceClock().SetLatencyFrames(2 * static_cast<int64_t>(info.bufferFrames));
             Log::Info("Audio device: " + std::to_string(info.sampleRate) + " Hz, " +
                       std::to_string(info.bufferFrames) + " frames a buffer (" +
                       std::to_string(static_cast<int>(info.bufferSeconds() * 1000.0 + 0.5)) +

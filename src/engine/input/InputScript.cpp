@@ -1,7 +1,6 @@
 // Reading input scripts and replaying them through the input state.
 #include "engine/input/InputScript.h"
 
-#include "engine/app/Application.h"
 #include "engine/core/Files.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
@@ -255,7 +254,7 @@ void InputScript::FeedUntil(int64_t nowMs) {
             Input::QueueText(e.text);
         } else if (e.command == "quit") {
             Log::Info("Input script: quit at " + std::to_string(e.ms) + " ms");
-            Application::Quit(0);
+            quit_ = true;
         } else {
             auto it = Commands().find(e.command);
             if (it != Commands().end() && it->second.handler) {

@@ -62,11 +62,14 @@ public:
     // Feeds every event due at or before nowMs to the input state, in file order.
     void FeedUntil(int64_t nowMs);
     bool finished() const { return next_ >= events_.size(); }
+    // Whether a "quit" line has been fed: the frame loop then ends the run with exit code 0.
+    bool quitRequested() const { return quit_; }
     const std::vector<Event> &events() const { return events_; }
 
 private:
     std::vector<Event> events_;
     size_t next_ = 0;
+    bool quit_ = false;
 };
 
 } // namespace Engine

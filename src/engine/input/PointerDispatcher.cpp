@@ -1,10 +1,10 @@
 // Pointer tracking, hit testing against registered targets and event bubbling.
 #include "engine/input/PointerDispatcher.h"
 
-#include "engine/input/PointerEventData.h"
 #include "engine/input/PointerTarget.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/PointerEventData.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/net/WebRequest.h"
 
-#include "engine/app/FrameHooks.h"
 #include "engine/core/Files.h"
+#include "engine/frame/FrameHooks.h"
 #include "engine/log/Log.h"
 #include "engine/net/FileUrl.h"
 #include "engine/platform/CurlTransfer.h"

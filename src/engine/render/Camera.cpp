@@ -1,6 +1,6 @@
 #include "engine/render/Camera.h"
 
-#include "engine/app/Screen.h"
+#include "engine/frame/Screen.h"
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The base of every behaviour attached to a scene object, with its lifecycle and routines.
 #pragma once
 
-#include "engine/input/PointerEventData.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/PointerEventData.h"
 
 #include <string>
 

@@ -78,6 +78,11 @@ int64_t Clock::NanosecondsFromTicks(int64_t ticks) {
     return Scale(ticks, 1'000'000'000, Frequency());
 }
 
+int64_t Clock::TicksFromCounter(int64_t counter) {
+    // realOrigin is set before any device thread starts and not changed while it runs.
+    return counter - S().realOrigin;
+}
+
 int64_t Clock::TicksFromMilliseconds(int64_t ms) {
     return Scale(ms, Frequency(), 1000);
 }

@@ -31,6 +31,9 @@ public:
     static int64_t TicksFromNanoseconds(int64_t ns);
     static int64_t NanosecondsFromTicks(int64_t ticks);
     static int64_t TicksFromMilliseconds(int64_t ms);
+    // A reading of the platform's performance counter as a moment of the real source (the
+    // sound card's thread stamps its blocks with it). Any thread.
+    static int64_t TicksFromCounter(int64_t counter);
 
     // Called once per frame by the frame loop; moves a manual source forward one step.
     static void AdvanceFrame();

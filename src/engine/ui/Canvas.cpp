@@ -1,6 +1,6 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/app/Screen.h"
+#include "engine/frame/Screen.h"
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/ui/ImGuiLayer.h"
 
-#include "engine/app/Screen.h"
+#include "engine/frame/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"

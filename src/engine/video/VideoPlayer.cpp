@@ -196,6 +196,15 @@ void VideoPlayer::Update() {
             audioOutput->Play();
         }
     }
+    // Game time stands still while the time scale is 0 (an interstitial): so do the pictures,
+    // and the sound waits with them.
+    if (audioOutput != nullptr && audioOutput->clip) {
+        if (Time::timeScale == 0.0f && audioOutput->isPlaying()) {
+            audioOutput->Pause();
+        } else if (Time::timeScale != 0.0f && audioOutput->isPaused()) {
+            audioOutput->UnPause();
+        }
+    }
     ShowDuePictures(headless);
     if (playing_ && !headless && audioOutput != nullptr && audioOutput->isPlaying()) {
         const double t = time();

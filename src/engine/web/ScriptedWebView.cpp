@@ -1,6 +1,6 @@
 #include "engine/web/ScriptedWebView.h"
 
-#include "engine/app/FrameHooks.h"
+#include "engine/frame/FrameHooks.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "engine/web/WebView.h"
 
 #include "engine/app/Application.h"
-#include "engine/app/FrameHooks.h"
+#include "engine/frame/FrameHooks.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/WebKitView.h"

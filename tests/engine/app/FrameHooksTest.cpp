@@ -1,7 +1,7 @@
 // Frame hooks run in their phase's order, by priority, and survive changes while running.
 #include "common/EngineFixture.h"
 
-#include "engine/app/FrameHooks.h"
+#include "engine/frame/FrameHooks.h"
 
 #include <gmock/gmock.h>
 

@@ -3,7 +3,7 @@
 #include "common/EngineFixture.h"
 
 #include "engine/app/EventFeed.h"
-#include "engine/app/Screen.h"
+#include "engine/frame/Screen.h"
 #include "engine/input/GamepadMap.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"

@@ -1,6 +1,6 @@
 #include "engine/net/WebRequest.h"
-#include "engine/app/FrameHooks.h"
 #include "engine/core/Files.h"
+#include "engine/frame/FrameHooks.h"
 #include "engine/log/Log.h"
 #include "engine/net/FileUrl.h"
 

@@ -1,4 +1,4 @@
-#include "menus/SettingRead.h"
+#include "core/SettingRead.h"
 
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"

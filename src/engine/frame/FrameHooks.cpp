@@ -1,5 +1,5 @@
 // The hook lists of each frame phase and the screenshot writer.
-#include "engine/app/FrameHooks.h"
+#include "engine/frame/FrameHooks.h"
 
 #include "engine/log/Log.h"
 #include "engine/scene/World.h"

@@ -1,5 +1,5 @@
 // The window size as last reported by the platform.
-#include "engine/app/Screen.h"
+#include "engine/frame/Screen.h"
 
 namespace Engine {
 

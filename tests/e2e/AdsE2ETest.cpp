@@ -1,0 +1,275 @@
+// The ads in the real game against a server on 127.0.0.1: the banner in the headless main
+// menu, and a page shown over the game window on a virtual X display.
+#include "characters/TestImages.h"
+#include "common/GameProcess.h"
+#include "common/LocalHttpServer.h"
+#include "common/VirtualDisplay.h"
+
+#include "engine/render/ImageDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The banner: plain magenta, four times as wide as high (as the widget).
+std::string BannerPng() {
+    std::vector<std::uint8_t> png = MbTest::SolidPng(720, 180, {224, 32, 192, 255});
+    return std::string(png.begin(), png.end());
+}
+
+const char *kPage = R"(<!doctype html><html><body style="margin:0;background:#1e6fd9;
+color:white;font:48px sans-serif;height:100vh"><p style="margin:80px">Week 8 is out: play
+it now</p></body></html>)";
+
+std::string ReadAll(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AdsE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(MB_BINARY_DIR) / "e2e-ads" / info->name();
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        server.Route("/zib/quenby/banner/banner.json",
+                     {200, "OK",
+                      R"({"show_banner":true,"change_interval":30,"banners":[{"image":")" +
+                          server.Url("/banner.png") + R"(","link":"https://mods.example/"}]})",
+                      "Content-Type: application/json\r\n", false});
+        server.Route("/banner.png", {200, "OK", BannerPng(), "Content-Type: image/png\r\n", false});
+        server.Route("/page.html", {200, "OK", kPage, "Content-Type: text/html\r\n", false});
+        server.Route("/ad_config.json",
+                     {200, "OK",
+                      R"({"adPatternMode":1,"orientationMode":1,"clickMode":0,"displayUrl":")" +
+                          server.Url("/page.html") + R"(","clickUrl":""})",
+                      "Content-Type: application/json\r\n", false});
+        // The game's settings point the ads at this server.
+        std::ofstream settings(root / "data" / "settings.txt");
+        settings << "marrowbeat-settings 1\nstring\tadServer\t" << server.Url("") << "\n";
+    }
+
+    // Keys as "MS key down|up NAME" presses of 50 ms.
+    fs::path Script(const std::vector<std::pair<int, std::string>> &presses) {
+        const fs::path script = root / "keys.script";
+        std::ofstream out(script);
+        for (const auto &[ms, key] : presses) {
+            out << ms << " key down " << key << "\n" << ms + 50 << " key up " << key << "\n";
+        }
+        return script;
+    }
+
+    fs::path root;
+    MbTest::LocalHttpServer server;
+};
+
+// The colour at (x, y) from the top of an RGBA image.
+std::array<int, 3> At(const Engine::ImagePixels &image, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+}
+
+bool Near(std::array<int, 3> a, std::array<int, 3> b, int tolerance = 24) {
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(a[k] - b[k]) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An X window dump (xwd's format, ZPixmap, 24 or 32 bits a pixel) as RGBA rows.
+std::optional<Engine::ImagePixels> ReadXwd(const std::string &bytes) {
+    auto card = [&](std::size_t i) -> std::uint32_t {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data()) + i * 4;
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+               (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    };
+    if (bytes.size() < 100) {
+        return std::nullopt;
+    }
+    const std::uint32_t headerSize = card(0), format = card(2), width = card(4), height = card(5),
+                        byteOrder = card(7), bitsPerPixel = card(11), bytesPerLine = card(12),
+                        redMask = card(14), greenMask = card(15), blueMask = card(16),
+                        colours = card(19);
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || width > 8192 ||
+        height == 0 || height > 8192) {
+        return std::nullopt;
+    }
+    const std::size_t pixels = headerSize + std::size_t{colours} * 12;
+    if (bytes.size() < pixels + std::size_t{bytesPerLine} * height) {
+        return std::nullopt;
+    }
+    auto channel = [](std::uint32_t value, std::uint32_t mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1u) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<std::uint8_t>(((value >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    Engine::ImagePixels out;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.rgba.resize(std::size_t{width} * height * 4);
+    const std::size_t step = bitsPerPixel / 8;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const auto *p = reinterpret_cast<const unsigned char *>(bytes.data()) + pixels +
+                            std::size_t{y} * bytesPerLine + x * step;
+            std::uint32_t v = 0;
+            for (std::size_t b = 0; b < step; ++b) {
+                v |= std::uint32_t{p[b]} << (byteOrder == 0 ? 8 * b : 8 * (step - 1 - b));
+            }
+            std::uint8_t *o = &out.rgba[(std::size_t{y} * width + x) * 4];
+            o[0] = channel(v, redMask);
+            o[1] = channel(v, greenMask);
+            o[2] = channel(v, blueMask);
+            o[3] = 255;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(AdsE2ETest, TheHeadlessMainMenuShowsTheBannerFromTheServer) {
+    ::setenv("MB_NETWORK_REACHABILITY", "lan", 1);
+    const fs::path shot = root / "menu-banner.png";
+    const fs::path log = root / "game.log";
+    std::vector<std::string> args = {
+        MB_GAME_EXE,       "--headless",
+        "--frames",        "1200",
+        "--data-dir",      (root / "data").string(),
+        "--assets",        (fs::path(MB_BINARY_DIR) / "assets").string(),
+        "--script",        Script({{500, "Return"}}).string(),
+        "--screenshot-at", "19:" + shot.string()};
+    ASSERT_EQ(MbTest::RunGameProcess(args, log.string()), 0) << ReadAll(log);
+    ::unsetenv("MB_NETWORK_REACHABILITY");
+
+    std::string error;
+    std::optional<Engine::ImagePixels> image = Engine::DecodeImageFile(shot.string(), &error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->width, 1280);
+    // The banner sits in the top right corner, 360 x 90, 12 px from both edges.
+    EXPECT_TRUE(Near(At(*image, 1088, 57), {224, 32, 192}));
+    EXPECT_TRUE(Near(At(*image, 920, 90), {224, 32, 192}));
+    EXPECT_FALSE(Near(At(*image, 640, 300), {224, 32, 192})) << "only the banner is magenta";
+    const auto requests = server.requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "/banner.png"), requests.end());
+}
+
+TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton) {
+    if (MbTest::VirtualDisplay::Program().empty() || ::access("/usr/bin/xwd", X_OK) != 0) {
+        GTEST_SKIP() << "Xvfb or xwd is not installed (scripts/install-deps.sh installs both)";
+    }
+    MbTest::VirtualDisplay display("1280x800x24");
+    ASSERT_TRUE(display.ok()) << display.error();
+
+    const fs::path log = root / "game.log";
+    // Title and main menu: the page fetched at start shows on entering the main menu, or
+    // (on a slow machine) after freeplay and back.
+    std::vector<std::string> args = {
+        MB_GAME_EXE,
+        "--frames",
+        "100000",
+        "--data-dir",
+        (root / "data").string(),
+        "--assets",
+        (fs::path(MB_BINARY_DIR) / "assets").string(),
+        "--script",
+        Script({{500, "Return"}, {3200, "DownArrow"}, {3500, "Return"}, {6500, "Escape"}})
+            .string()};
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+            entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("DISPLAY=" + display.name());
+    env.push_back("SDL_VIDEODRIVER=x11");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back("MB_NETWORK_REACHABILITY=lan");
+    std::vector<char *> argv, envp;
+    for (auto &a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    for (auto &e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t game = 0;
+    ASSERT_EQ(posix_spawn(&game, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Waits for a line in the game's log (the game runs on the real clock here).
+    auto waitFor = [&](const std::string &line, int seconds) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ReadAll(log).find(line) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    const bool shown = waitFor("Interstitial shown", 90);
+    // Dumps the screen until WebKit has painted the page (a loaded machine paints late).
+    fs::path dump = root / "interstitial.xwd";
+    std::optional<Engine::ImagePixels> screen;
+    const int top = 40; // the 1280 x 720 game window is centred on the 1280 x 800 screen
+    for (int attempt = 0; shown && attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string command = "/usr/bin/xwd -root -silent -display " + display.name() + " -out '" +
+                              dump.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        screen = ReadXwd(ReadAll(dump));
+        if (screen && screen->width == 1280 && screen->height == 800 &&
+            Near(At(*screen, 640, top + 400), {0x1e, 0x6f, 0xd9})) {
+            break;
+        }
+    }
+    ::kill(game, SIGTERM);
+    int status = 0;
+    ::waitpid(game, &status, 0);
+    ASSERT_TRUE(shown) << ReadAll(log);
+    ASSERT_TRUE(screen) << "no readable screen dump";
+    ASSERT_EQ(screen->width, 1280);
+    ASSERT_EQ(screen->height, 800);
+    // The page fills the game window from 100 px under its top; the band above holds the
+    // progress bar and the close button.
+    EXPECT_TRUE(Near(At(*screen, 640, top + 400), {0x1e, 0x6f, 0xd9})) << "the page";
+    EXPECT_TRUE(Near(At(*screen, 1200, top + 600), {0x1e, 0x6f, 0xd9})) << "the page";
+    EXPECT_FALSE(Near(At(*screen, 640, top + 20), {0x1e, 0x6f, 0xd9})) << "the band";
+    // The bar has started filling from its left end (amber), the rest of its track is dark.
+    EXPECT_TRUE(Near(At(*screen, 90, top + 68), {250, 204, 92}, 40)) << "the progress bar";
+    EXPECT_FALSE(Near(At(*screen, 1100, top + 68), {250, 204, 92}, 40)) << "not full yet";
+    // The close button's label at the band's right end (the button is dimmed until usable).
+    int light = 0;
+    for (int y = top + 30; y < top + 70; ++y) {
+        for (int x = 1160; x < 1260; ++x) {
+            light += Near(At(*screen, x, y), {240, 240, 240}, 40) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 40) << "the close button";
+}
