@@ -15,6 +15,7 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "hud/Player.h"
+#include "menus/DisplaySettings.h"
 #include "menus/KeyBindings.h"
 #include "menus/KeysOption.h"
 #include "menus/MainMenu.h"
@@ -302,6 +303,7 @@ void MenuMenager::LoadSettings() {
     using Engine::SettingsStore;
     KeyBindings::Load().Apply();
     VolumeOption::LoadStored();
+    DisplaySettings::LoadStored();
     GlobalDataRudiv::ghostTapping = SettingsStore::GetInt("ghostTapping", 0) != 0;
     GlobalDataRudiv::overrideStage = SettingsStore::GetInt("overrideStage", 0) != 0;
     Engine::Log::Info(std::string("settings: ghost tapping ") +

@@ -134,22 +134,28 @@ std::optional<ModSongRef> ModSong::FindByName(const std::string &name) {
 
 std::optional<std::string> ModSong::Refusal(const ModSongRef &song, int difficulty) {
     const ModFolder folder(song.mod->modPath);
+    // Files are named inside the mod, short enough for the freeplay panel.
+    const std::string root = song.mod->modPath + "/";
+    auto inMod = [&root](const std::string &path) {
+        return path.rfind(root, 0) == 0 ? path.substr(root.size()) : path;
+    };
     const std::string chart = Engine::Paths::Join(song.folder, ChartFile(difficulty));
     const std::string name = kDifficultyNames[difficulty < 0 || difficulty > 2 ? 2 : difficulty];
     if (!Exists(chart)) {
-        return "\"" + song.name + "\" has no " + name + " chart (" + chart + ")";
+        return "\"" + song.name + "\" has no " + name + " chart (" + inMod(chart) + ")";
     }
     ModProblem problem;
     if (!folder.ReadText(chart, &problem)) {
-        return "the " + name + " chart of \"" + song.name + "\" " + problem.reason;
+        return "the " + name + " chart of \"" + song.name + "\" (" + inMod(chart) + ") " +
+               problem.reason;
     }
     const std::string inst = Engine::Paths::Join(song.folder, "Inst.ogg");
     if (!Exists(inst)) {
-        return "\"" + song.name + "\" has no instrumental (" + inst + ")";
+        return "\"" + song.name + "\" has no instrumental (" + inMod(inst) + ")";
     }
     for (const std::string &audio : {inst, Engine::Paths::Join(song.folder, "Voices.ogg")}) {
         if (Exists(audio) && !folder.Contains(audio)) {
-            return audio + " leads outside the mod folder; refused";
+            return inMod(audio) + " leads outside the mod folder; refused";
         }
     }
     return std::nullopt;

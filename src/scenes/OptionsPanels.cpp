@@ -9,6 +9,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "menus/DisplayOption.h"
 #include "menus/KeysOption.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
@@ -188,12 +189,58 @@ GameObject &BuildScrollPanel(Engine::Transform &root) {
     return panel;
 }
 
+GameObject &BuildDisplayPanel(Engine::Transform &root) {
+    GameObject &panel =
+        W::SubPanel(&root, "DisplayPanel", "Display",
+                    "Up / Down to choose, Left / Right or Space to change, Return when done");
+    auto &display = panel.AddComponent<DisplayOption>();
+    Engine::Transform *p = &panel.transform();
+    const Handle<DisplayOption> hd(&display);
+    const char *names[DisplayOption::kRows] = {"Fullscreen (F11, Alt+Enter)", "VSync",
+                                               "Frame-rate cap", "FPS counter"};
+    for (int row = 0; row < DisplayOption::kRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        const float y = 470.0f - 90.0f * static_cast<float>(row);
+        GameObject &plate =
+            W::Node(std::string("Row ") + names[row], p, {0.5f, 0.0f}, {0, y}, {1040, 80});
+        display.plates[r] = &W::AddPlain(plate, {0, 0, 0, 0});
+        display.plates[r]->raycastTarget = false;
+        GameObject &label =
+            W::Node(std::string("Label ") + names[row], p, {0.0f, 0.0f}, {400, y}, {540, 60});
+        W::AddText(label, names[row], 32, W::kInk, kLeft);
+        if (row == DisplayOption::Cap) {
+            GameObject &value = W::Node("Cap Value", p, {0.0f, 0.0f}, {810, y}, {260, 60});
+            display.capText = &W::AddText(value, "", 32, W::kAccent, kCenter);
+            W::MakeButton(
+                "Cap Left", p, {0.0f, 0.0f}, {650, y}, {60, 70}, "",
+                [hd] {
+                    if (auto *d = hd.get())
+                        d->Change(DisplayOption::Cap, -1);
+                },
+                "ui/difficulty/arrow-left.png");
+            W::MakeButton(
+                "Cap Right", p, {0.0f, 0.0f}, {970, y}, {60, 70}, "",
+                [hd] {
+                    if (auto *d = hd.get())
+                        d->Change(DisplayOption::Cap, 1);
+                },
+                "ui/difficulty/arrow-right.png");
+        } else {
+            auto &toggle =
+                W::MakeToggle(std::string("Toggle ") + names[row], p, {0.0f, 0.0f}, {810, y}, "");
+            display.toggles[r] = Handle<Engine::Toggle>(&toggle);
+        }
+    }
+    return panel;
+}
+
 } // namespace
 
 void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Keys", BuildKeysPanel);
     Row(options, root, "Volume", BuildVolumePanel);
     Row(options, root, "Scroll", BuildScrollPanel);
+    Row(options, root, "Display", BuildDisplayPanel);
 }
 
 void LayOutOptionRows(OptionsMenu &options) {
@@ -210,6 +257,7 @@ void LayOutOptionRows(OptionsMenu &options) {
     }
     constexpr float kTop = 720.0f - 88.0f - 20.0f;
     constexpr float kBottom = 120.0f;
+    constexpr float kListX = 40.0f;
     const float spacing = std::min(130.0f, (kTop - kBottom) / static_cast<float>(count));
     const float first = (kTop + kBottom) / 2.0f + spacing * static_cast<float>(count - 1) / 2.0f;
     // The highlighted row grows by 1.4: the text fits in a row at that size.
@@ -220,8 +268,9 @@ void LayOutOptionRows(OptionsMenu &options) {
             continue;
         }
         const float y = first - spacing * static_cast<float>(i) - 360.0f;
+        // A little right of the middle, clear of the corner toggles of other rows.
         if (auto *rect = entry->GetComponent<Engine::RectTransform>()) {
-            rect->anchoredPosition = {rect->anchoredPosition.x, y};
+            rect->anchoredPosition = {kListX, y};
             rect->sizeDelta = {rect->sizeDelta.x, spacing};
         }
         if (auto *text = entry->GetComponent<Engine::Text>()) {
@@ -231,7 +280,7 @@ void LayOutOptionRows(OptionsMenu &options) {
         if (i == 2) {
             if (Engine::Toggle *toggle = options.myToggle.get()) {
                 if (auto *rect = toggle->gameObject().GetComponent<Engine::RectTransform>()) {
-                    rect->anchoredPosition = {rect->anchoredPosition.x, y};
+                    rect->anchoredPosition = {kListX + 340.0f, y};
                 }
             }
         }

@@ -238,4 +238,25 @@ TEST_F(ModsE2ETest, AModSongWithoutAChartForTheDifficultyIsRefusedInFreeplay) {
     EXPECT_FALSE(run.Has("Scene 1 loaded")) << run.log;
 }
 
+TEST_F(ModsE2ETest, TheTitleShowsTheModsLoading) {
+    // Thirty more mods: headless runs build four a frame, so the title shows the count for
+    // a few frames before the main menu can open.
+    for (int i = 0; i < 30; ++i) {
+        const fs::path mod = mods / ("extra" + std::to_string(i));
+        MbTest::WriteMeta(mod, "Extra " + std::to_string(i), "");
+        MbTest::WritePng(mod / "icon.png", MbTest::Pixels(64, 64, {20, 200, 90, 255}));
+    }
+    const std::string loading = (root / "loading.png").string();
+    const std::string later = (root / "later.png").string();
+    const GameRun run =
+        Game({}, 60, {"--screenshot-at", "0.04:" + loading, "--screenshot-at", "0.9:" + later});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("mods: 31 loaded, 0 skipped")) << run.log;
+    // The line "Loading mods n/31" sits at the bottom centre, light on the title.
+    const std::array<std::uint8_t, 4> ink = {245, 240, 230, 255};
+    const double during = ShareOf(loading, 500, 665, 280, 30, ink);
+    const double after = ShareOf(later, 500, 665, 280, 30, ink);
+    EXPECT_GT(during, after + 0.03) << during << " " << after;
+}
+
 } // namespace

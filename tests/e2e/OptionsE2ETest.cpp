@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,59 @@ TEST_F(OptionsE2ETest, ScrollSpeedAndDownscrollAreStoredAndKeepEveryNoteOnTime) 
     }
     EXPECT_EQ(song.Lines("results song=").size(), 1u) << song.judgements;
     EXPECT_GT(ReadText(shot).size(), 1000u);
+}
+
+TEST_F(OptionsE2ETest, AltEnterAndF11SwitchFullscreenAnywhereAndAltEnterIsNoReturn) {
+    // On the title: Alt+Enter switches fullscreen on and does not leave the title; F11
+    // switches it off; a plain Return then leaves the title.
+    const std::string script = "300 key down LeftAlt\n"
+                               "350 key down Return\n"
+                               "400 key up Return\n"
+                               "450 key up LeftAlt\n"
+                               "3000 key down F11\n"
+                               "3050 key up F11\n"
+                               "3500 key down RightAlt\n"
+                               "3550 key down Return\n"
+                               "3600 key up Return\n"
+                               "3650 key up RightAlt\n";
+    const fs::path data = root / "data";
+    const GameRun first = RunSong(root, assets, data, {}, script, 280, "first");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_EQ(Count(first.log, "fullscreen on"), 2) << first.log;
+    EXPECT_EQ(Count(first.log, "fullscreen off"), 1) << first.log;
+    EXPECT_EQ(Count(first.log, "menu panel: main menu"), 0) << first.log;
+    EXPECT_NE(ReadText(data / "settings.txt").find("int\tfullscreen\t1\n"), std::string::npos);
+    // Kept: the next start opens fullscreen, and Return alone still confirms.
+    const GameRun second =
+        RunSong(root, assets, data, {}, "500 key down Return\n550 key up Return\n", 200, "second");
+    EXPECT_EQ(Count(second.log, "fullscreen on"), 1) << second.log;
+    EXPECT_EQ(Count(second.log, "menu panel: main menu"), 1) << second.log;
+}
+
+TEST_F(OptionsE2ETest, DisplayChoicesAreStoredAndComeBack) {
+    // Options, then Display (the seventh row): VSync off, the cap to 60, the FPS counter on.
+    auto presses = Row(6);
+    const std::vector<std::pair<int, std::string>> change = {
+        {7400, "DownArrow"},  {7600, "Space"},     {7800, "DownArrow"},
+        {8000, "RightArrow"}, {8200, "DownArrow"}, {8400, "Space"}};
+    presses.insert(presses.end(), change.begin(), change.end());
+    const fs::path data = root / "data";
+    const GameRun menu = RunSong(root, assets, data, {}, Presses(presses), 540, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("display: fullscreen off, vsync off, cap 60, fps counter on"),
+              std::string::npos)
+        << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    for (const char *line : {"int\tvsync\t0\n", "int\tfpsCap\t60\n", "int\tshowFps\t1\n"}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
+    }
+    // A broken value falls back to its default with a log line.
+    {
+        std::ofstream out(data / "settings.txt", std::ios::app);
+        out << "int\tfpsCap\t75\n";
+    }
+    const GameRun again = RunSong(root, assets, data, {}, "", 30, "again");
+    EXPECT_NE(again.log.find("setting \"fpsCap\" is not one of"), std::string::npos) << again.log;
 }
 
 } // namespace

@@ -10,10 +10,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformClock.h"
 #include "engine/platform/Signals.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
@@ -23,8 +25,10 @@
 #include "engine/time/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace Engine {
 
@@ -48,11 +52,72 @@ struct AppState {
     bool focused = true;
     // This frame's platform events (kept to reuse the storage).
     std::vector<Platform::Event> events;
+    // Display.
+    bool fullscreen = false;
+    bool vsync = true;
+    int frameRateCap = 0;
+    int64_t nextFrameNs = 0;
+    std::function<void(bool)> fullscreenListener;
+    // The fullscreen keys: Alt held, a toggle asked for this frame, the Return of an
+    // Alt+Enter whose release must not reach the game either.
+    bool leftAlt = false;
+    bool rightAlt = false;
+    bool toggleWanted = false;
+    bool swallowReturnUp = false;
 };
 
 AppState &S() {
     static AppState state;
     return state;
+}
+
+bool DisplayKeys(int code, bool down) {
+    AppState &s = S();
+    switch (code) {
+    case KeyCode::LeftAlt:
+        s.leftAlt = down;
+        return true;
+    case KeyCode::RightAlt:
+        s.rightAlt = down;
+        return true;
+    case KeyCode::F11:
+        s.toggleWanted = s.toggleWanted || down;
+        return false;
+    case KeyCode::Return:
+    case KeyCode::KeypadEnter:
+        if (down && (s.leftAlt || s.rightAlt)) {
+            s.toggleWanted = true;
+            s.swallowReturnUp = true;
+            return false;
+        }
+        if (!down && s.swallowReturnUp) {
+            s.swallowReturnUp = false;
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+// The frame-rate cap: waits out the rest of the frame's share of a second.
+void PaceFrame() {
+    AppState &s = S();
+    if (s.frameRateCap <= 0 || Clock::isManual()) {
+        s.nextFrameNs = 0;
+        return;
+    }
+    const int64_t period = 1'000'000'000 / s.frameRateCap;
+    const int64_t now = Platform::NowNanoseconds();
+    if (s.nextFrameNs == 0 || now - s.nextFrameNs > period) {
+        // First capped frame, or far behind: start counting from now.
+        s.nextFrameNs = now + period;
+        return;
+    }
+    if (now < s.nextFrameNs) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(s.nextFrameNs - now));
+    }
+    s.nextFrameNs += period;
 }
 
 bool IsAllDigits(const std::string &s) {
@@ -90,6 +155,7 @@ bool Application::Init(const AppConfig &config) {
     }
     s = AppState{};
     s.config = config;
+    Input::SetKeyFilter(DisplayKeys);
     if (!config.dataDir.empty()) {
         Paths::SetPersistentDataPath(config.dataDir);
     }
@@ -217,6 +283,10 @@ bool Application::Step() {
         if (s.script->quitRequested())
             Quit(0);
     }
+    if (s.toggleWanted) {
+        s.toggleWanted = false;
+        ToggleFullscreen();
+    }
     InputState::ApplyPending();
     FrameHooks::Run(FramePhase::BeginFrame);
     PointerDispatcher::Dispatch();
@@ -256,6 +326,7 @@ bool Application::Step() {
     detail::World::Compact();
     FrameHooks::Run(FramePhase::EndFrame);
 
+    PaceFrame();
     ++s.frames;
     if (s.config.frames >= 0 && s.frames >= s.config.frames && !s.quitting) {
         if (s.config.untilScene >= 0 && !s.untilSceneReached) {
@@ -280,6 +351,7 @@ void Application::Shutdown() {
         s.sceneListener = 0;
     }
     Input::ResetAll();
+    Input::SetKeyFilter(nullptr);
     RenderSystem::Uninstall();
     Platform::ShutdownVideo();
     s.script.reset();
@@ -328,6 +400,57 @@ long long Application::framesRun() {
 }
 bool Application::isFocused() {
     return S().focused;
+}
+
+void Application::SetFullscreen(bool on) {
+    AppState &s = S();
+    if (on == s.fullscreen) {
+        return;
+    }
+    std::string error;
+    if (!Platform::SetFullscreen(on, error)) {
+        Log::Warning(error);
+        return;
+    }
+    s.fullscreen = on;
+    Log::Info(std::string("fullscreen ") + (on ? "on" : "off"));
+    if (s.fullscreenListener) {
+        s.fullscreenListener(on);
+    }
+}
+
+void Application::ToggleFullscreen() {
+    SetFullscreen(!S().fullscreen);
+}
+
+bool Application::isFullscreen() {
+    return S().fullscreen;
+}
+
+void Application::SetFullscreenListener(std::function<void(bool)> listener) {
+    S().fullscreenListener = std::move(listener);
+}
+
+void Application::SetVSync(bool on) {
+    AppState &s = S();
+    std::string error;
+    if (!Platform::SetVSync(on, error)) {
+        Log::Warning(error);
+        return;
+    }
+    s.vsync = on;
+}
+
+bool Application::vsync() {
+    return S().vsync;
+}
+
+void Application::SetFrameRateCap(int framesPerSecond) {
+    S().frameRateCap = std::max(0, framesPerSecond);
+}
+
+int Application::frameRateCap() {
+    return S().frameRateCap;
 }
 
 NetworkReachability Application::internetReachability() {

@@ -3,6 +3,7 @@
 
 #include "engine/net/NetworkReachability.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,20 @@ public:
     // Frames completed since Init.
     static long long framesRun();
     static bool isFocused();
+
+    // Display. Fullscreen is the desktop's (F11 and Alt+Enter toggle it in every scene;
+    // Alt+Enter then never reaches the game as Return). Headless runs keep the state
+    // without a window to change.
+    static void SetFullscreen(bool on);
+    static void ToggleFullscreen();
+    static bool isFullscreen();
+    // Told (main thread) whenever the fullscreen state changes, whoever changed it.
+    static void SetFullscreenListener(std::function<void(bool)> listener);
+    static void SetVSync(bool on);
+    static bool vsync();
+    // Frames a second at most, for windows on the real clock; 0 for no cap.
+    static void SetFrameRateCap(int framesPerSecond);
+    static int frameRateCap();
 
     // The network's answers, here too because game code asks the application for them.
     static NetworkReachability internetReachability();

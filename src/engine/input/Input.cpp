@@ -250,7 +250,21 @@ static void ApplyReleaseAll(int64_t timeNs) {
 void Input::QueueKey(int code, bool down) {
     QueueKey(code, down, clockNanoseconds());
 }
+namespace {
+Input::KeyFilter &Filter() {
+    static Input::KeyFilter filter = nullptr;
+    return filter;
+}
+} // namespace
+
+void Input::SetKeyFilter(KeyFilter filter) {
+    Filter() = filter;
+}
+
 void Input::QueueKey(int code, bool down, int64_t timeNs, int pad) {
+    if (pad < 0 && Filter() != nullptr && !Filter()(code, down)) {
+        return;
+    }
     Pending p{Pending::Type::Key, code, down, {}, TouchPhase::Began, {}};
     p.timeNs = timeNs;
     p.pad = pad;

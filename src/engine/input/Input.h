@@ -78,6 +78,10 @@ public:
     // --- fed by the platform layer and by input scripts ------------------------------
     // Each is applied to the state of the frame being built; see InputState.h. Without a
     // time stamp, an event is stamped now (Input::clockNanoseconds()).
+    // Keys the application takes for itself before the game sees them (F11, Alt+Enter):
+    // the filter returns false for a keyboard key that must not reach the game.
+    using KeyFilter = bool (*)(int code, bool down);
+    static void SetKeyFilter(KeyFilter filter);
     static void QueueKey(int code, bool down);
     static void QueueKey(int code, bool down, int64_t timeNs, int pad = -1);
     static void QueuePadButton(int pad, GamepadButton button, bool down, int64_t timeNs);

@@ -24,6 +24,14 @@ bool isVideoUp();
 // The window in pixels; the canvas size when headless.
 void WindowSize(int &width, int &height);
 
+// Desktop fullscreen (the window covers its display at the display's own mode) or back to
+// the window. False (and error) when the system refused; nothing happens when headless.
+bool SetFullscreen(bool on, std::string &error);
+bool isFullscreen();
+// Presents wait for the display's refresh when on. False (and error) when the renderer
+// cannot change it.
+bool SetVSync(bool on, std::string &error);
+
 // Pad buttons by position, not label, so the mapping is the same on every brand of pad.
 enum class PadButton {
     DpadUp,

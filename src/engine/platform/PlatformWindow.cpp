@@ -162,4 +162,34 @@ void Present() {
     }
 }
 
+bool SetFullscreen(bool on, std::string &error) {
+    VideoState &s = S();
+    if (s.window == nullptr) {
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        error = std::string("fullscreen: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool isFullscreen() {
+    VideoState &s = S();
+    return s.window != nullptr &&
+           (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool SetVSync(bool on, std::string &error) {
+    VideoState &s = S();
+    if (s.renderer == nullptr || s.window == nullptr) {
+        return true;
+    }
+    if (SDL_RenderSetVSync(s.renderer, on ? 1 : 0) != 0) {
+        error = std::string("vsync: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 } // namespace Engine::Platform
