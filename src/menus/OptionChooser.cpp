@@ -1,7 +1,6 @@
-// The chooser of the on-screen control layout used in gameplay ("controlType").
-#include "menus/ControlOption.h"
+// A chooser row of the options' sub-panels (see the header).
+#include "menus/OptionChooser.h"
 
-#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
@@ -12,46 +11,41 @@
 
 namespace Marrowbeat {
 
-namespace {
-constexpr const char *kKey = "controlType";
-}
-
-void ControlOption::Start() {
-    intControl = Engine::SettingsStore::GetInt(kKey, 0);
+void OptionChooser::Start() {
+    intControl = Engine::SettingsStore::GetInt(settingsKey_, 0);
     Show();
 }
 
-void ControlOption::OnEnable() {
+void OptionChooser::OnEnable() {
     openedFrame_ = Engine::Time::frameCount;
 }
 
-void ControlOption::Show() {
-    const int count = static_cast<int>(controlTExt.size());
-    const bool valid = MenuRules::ChooserInRange(intControl, count);
+void OptionChooser::Show() {
+    const bool valid = MenuRules::ChooserInRange(intControl, Count());
     if (auto *label = showText.get())
-        label->text = valid ? controlTExt[static_cast<size_t>(intControl)] : std::string();
+        label->text = valid ? Labels()[static_cast<size_t>(intControl)] : std::string();
     for (size_t i = 0; i < controlObject.size(); ++i) {
         if (auto *preview = controlObject[i].get())
             preview->SetActive(valid && static_cast<int>(i) == intControl);
     }
 }
 
-void ControlOption::Choose(int choice) {
+void OptionChooser::Choose(int choice) {
     intControl = choice;
     Show();
-    Engine::SettingsStore::SetInt(kKey, intControl);
+    Engine::SettingsStore::SetInt(settingsKey_, intControl);
     OptionsMenu::PlayScrollSound();
 }
 
-void ControlOption::leftBtn() {
-    Choose(MenuRules::ChooserLeft(intControl, static_cast<int>(controlTExt.size())));
+void OptionChooser::leftBtn() {
+    Choose(MenuRules::ChooserLeft(intControl, Count()));
 }
 
-void ControlOption::rightBtn() {
-    Choose(MenuRules::ChooserRight(intControl, static_cast<int>(controlTExt.size())));
+void OptionChooser::rightBtn() {
+    Choose(MenuRules::ChooserRight(intControl, Count()));
 }
 
-void ControlOption::Update() {
+void OptionChooser::Update() {
     // Keyboard and gamepad: Left and Right choose, Return closes the sub-panel.
     namespace Key = Engine::KeyCode;
     if (Engine::Time::frameCount == openedFrame_)
@@ -60,6 +54,7 @@ void ControlOption::Update() {
         leftBtn();
     if (Engine::Input::GetKeyDown(Key::RightArrow))
         rightBtn();
+    UpdateExtraKeys();
     if (Engine::Input::GetKeyDown(Key::Return))
         gameObject().SetActive(false);
 }
