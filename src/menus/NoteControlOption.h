@@ -26,6 +26,8 @@ protected:
     const std::vector<std::string> &Labels() const override { return NoteTExt; }
     // Space (or the pad's upper face button, W) flips play-as-opponent.
     void UpdateExtraKeys() override;
+    // Also shows the preview's "You" on the side played.
+    void ShowPreview(Engine::GameObject &preview, bool chosen) override;
 };
 
 } // namespace Marrowbeat

@@ -26,8 +26,12 @@ void OptionChooser::Show() {
         label->text = valid ? Labels()[static_cast<size_t>(intControl)] : std::string();
     for (size_t i = 0; i < controlObject.size(); ++i) {
         if (auto *preview = controlObject[i].get())
-            preview->SetActive(valid && static_cast<int>(i) == intControl);
+            ShowPreview(*preview, valid && static_cast<int>(i) == intControl);
     }
+}
+
+void OptionChooser::ShowPreview(Engine::GameObject &preview, bool chosen) {
+    preview.SetActive(chosen);
 }
 
 void OptionChooser::Choose(int choice) {

@@ -37,11 +37,14 @@ protected:
     virtual const std::vector<std::string> &Labels() const = 0;
     // Keys a chooser handles besides Left, Right and Return (checked before Return).
     virtual void UpdateExtraKeys() {}
+    // Shows or hides one choice's preview object.
+    virtual void ShowPreview(Engine::GameObject &preview, bool chosen);
+    // The label and the previews of the current choice.
+    void Show();
 
 private:
     // Shows and stores a new choice, with the scroll sound.
     void Choose(int choice);
-    void Show();
     int Count() const { return static_cast<int>(Labels().size()); }
 
     const char *settingsKey_;
