@@ -726,6 +726,12 @@ Json::Root ChartJson::ReadWithoutShortcuts(std::string_view text, const std::str
 
 std::size_t ChartJson::Offset(std::string_view text, std::initializer_list<Step> path) {
     simdjson::padded_string padded(text);
+    // The walk below goes forward through the text on demand, which is only safe on a
+    // whole, valid document: anything else has no place to point at.
+    simdjson::dom::parser validator;
+    if (validator.parse(padded).error()) {
+        return 0;
+    }
     od::parser parser;
     od::document doc;
     if (parser.iterate(padded).get(doc)) {
