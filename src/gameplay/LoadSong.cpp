@@ -22,6 +22,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -203,13 +204,8 @@ Engine::Routine LoadSong::SetupSong() {
                            "; the song cannot start.");
         co_return;
     }
-    co_await Engine::WaitForSeconds{0.1};
-    s = stage();
-    if (s == nullptr) {
-        co_return;
-    }
+    // Both tracks decode at once on the loader threads.
     vocalClip = s->Voices(song);
-    co_await Engine::WaitForSeconds{0.1};
     hasVoicesLoaded = true;
     // The clips decode on a loader thread and the count-in must not start before the music
     // can. Headless runs wait on the spot, so that the song starts on the same frame every
@@ -229,6 +225,9 @@ Engine::Routine LoadSong::SetupSong() {
                     "Its music could not be loaded.");
         co_return;
     }
+    // Everything this song needs is loaded: what only the last song used can go.
+    Engine::Texture::ReleasePreviouslyKept();
+    Engine::AudioClip::ReleasePreviouslyKept();
     if (vocalClip && vocalClip->loadState() == Engine::AudioDataLoadState::Failed) {
         Engine::Log::Warning("The voices " + vocalClip->name() +
                              " could not be loaded; the song plays without them.");

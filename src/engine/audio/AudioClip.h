@@ -18,6 +18,12 @@ public:
     // Starts decoding the file on the loader thread; the clip reads as Loading until done.
     // A missing or undecodable file ends as Failed, with an error line in the log.
     static std::shared_ptr<AudioClip> Load(const std::string &path);
+    // Load, shared: a clip of the same file still alive (or kept, see BeginKeepingShared) is
+    // handed out again instead of being decoded again. A clip that failed is loaded anew.
+    static std::shared_ptr<AudioClip> LoadShared(const std::string &path);
+    // The keep window of shared clips, as Texture::BeginKeepingShared for textures.
+    static void BeginKeepingShared();
+    static void ReleasePreviouslyKept();
     // The same for bytes already in memory (a file fetched by a web request).
     static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<uint8_t> bytes, std::string name);
     // Decodes on the calling thread (tools, tests); returns Failed clips too, never null.

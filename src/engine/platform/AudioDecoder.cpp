@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace Engine::Platform {
 namespace {
@@ -50,6 +51,57 @@ DecodedAudio Fail(const std::string &name, const std::string &why) {
     d.error = name + ": " + why;
     return d;
 }
+
+// Converts interleaved float stereo at one rate to the mixer's 48 kHz through SDL's audio
+// stream (a band-limited resampler), a piece at a time so that a long song never has to be
+// held at both rates at once.
+class StereoTo48k final {
+public:
+    explicit StereoTo48k(int fromRate)
+        : stream(SDL_NewAudioStream(AUDIO_F32SYS, 2, fromRate, AUDIO_F32SYS, 2, 48000)) {}
+    ~StereoTo48k() {
+        if (stream != nullptr)
+            SDL_FreeAudioStream(stream);
+    }
+    StereoTo48k(const StereoTo48k &) = delete;
+    StereoTo48k &operator=(const StereoTo48k &) = delete;
+
+    bool ok() const { return stream != nullptr; }
+    // Feeds frames in and appends what the resampler has ready to out.
+    bool Put(const float *stereo, size_t frames, std::vector<float> &out) {
+        while (frames > 0) {
+            const size_t piece = std::min<size_t>(frames, 1 << 16);
+            if (SDL_AudioStreamPut(stream, stereo, static_cast<int>(piece * 2 * sizeof(float))) !=
+                0)
+                return false;
+            stereo += piece * 2;
+            frames -= piece;
+            Drain(out);
+        }
+        return true;
+    }
+    // Ends the input and appends the rest.
+    bool Finish(std::vector<float> &out) {
+        if (SDL_AudioStreamFlush(stream) != 0)
+            return false;
+        Drain(out);
+        out.resize(out.size() & ~size_t{1});
+        return true;
+    }
+
+private:
+    void Drain(std::vector<float> &out) {
+        const int available = SDL_AudioStreamAvailable(stream);
+        if (available <= 0)
+            return;
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(available) / sizeof(float));
+        const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
+        out.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+    }
+
+    SDL_AudioStream *stream;
+};
 
 // No clip the game plays is longer than this; a file that claims or decodes to more is
 // refused rather than allowed to take all memory (a few bytes of Vorbis can expand a lot).
@@ -135,7 +187,18 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     // The length the stream claims is only a hint: reserve for it when it is plausible.
     if (total > 0 && static_cast<uint64_t>(total) <= kMaxFrames)
-        stereo.reserve(static_cast<size_t>(total) * 2);
+        stereo.reserve((static_cast<size_t>(total) * 48000 / static_cast<size_t>(rate) + 64) * 2);
+    // Other rates go through the resampler piece by piece as they decode.
+    std::unique_ptr<StereoTo48k> resampler;
+    if (rate != 48000) {
+        resampler = std::make_unique<StereoTo48k>(rate);
+        if (!resampler->ok()) {
+            ov_clear(&file);
+            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+        }
+    }
+    std::vector<float> piece;
+    size_t decodedFrames = 0;
     int section = 0;
     for (;;) {
         float **pcm = nullptr;
@@ -148,22 +211,33 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
             ov_clear(&file);
             return Fail(name, "corrupt Ogg Vorbis data");
         }
-        if (stereo.size() / 2 + static_cast<size_t>(got) > kMaxFrames) {
+        decodedFrames += static_cast<size_t>(got);
+        if (decodedFrames > kMaxFrames) {
             ov_clear(&file);
             return Fail(name,
                         "the Ogg Vorbis stream is longer than the 20 minutes a clip may last");
         }
+        std::vector<float> &to = resampler ? piece : stereo;
+        if (resampler)
+            piece.clear();
         for (long i = 0; i < got; ++i) {
             const float l = pcm[0][i];
             const float r = channels > 1 ? pcm[1][i] : l;
-            stereo.push_back(l);
-            stereo.push_back(r);
+            to.push_back(l);
+            to.push_back(r);
+        }
+        if (resampler && !resampler->Put(piece.data(), piece.size() / 2, stereo)) {
+            ov_clear(&file);
+            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
         }
     }
     ov_clear(&file);
+    if (resampler && !resampler->Finish(stereo))
+        return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+    stereo.shrink_to_fit();
     DecodedAudio d;
     d.ok = true;
-    d.stereo48k = rate == 48000 ? std::move(stereo) : ResampleStereoTo48k(stereo, rate);
+    d.stereo48k = std::move(stereo);
     return d;
 }
 
@@ -184,9 +258,9 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
         SDL_FreeWAV(buffer);
         return Fail(name, "WAV file with an unusable channel count or rate");
     }
-    // SDL converts every WAV sample format to float stereo at the file's own rate.
+    // SDL converts every WAV sample format to float stereo and resamples it to 48 kHz.
     SDL_AudioStream *stream =
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, spec.freq);
+        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, 48000);
     if (stream == nullptr) {
         SDL_FreeWAV(buffer);
         return Fail(name, SDL_GetError());
@@ -207,7 +281,7 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
     stereo.resize(stereo.size() & ~size_t{1});
     DecodedAudio d;
     d.ok = true;
-    d.stereo48k = spec.freq == 48000 ? std::move(stereo) : ResampleStereoTo48k(stereo, spec.freq);
+    d.stereo48k = std::move(stereo);
     return d;
 }
 
@@ -217,17 +291,11 @@ std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fro
     const size_t inFrames = stereo.size() / 2;
     if (fromRate == 48000 || inFrames == 0)
         return stereo;
-    const double step = static_cast<double>(fromRate) / 48000.0;
-    const size_t outFrames = static_cast<size_t>(static_cast<double>(inFrames) / step);
-    std::vector<float> out(outFrames * 2);
-    for (size_t i = 0; i < outFrames; ++i) {
-        const double src = static_cast<double>(i) * step;
-        const size_t a = static_cast<size_t>(src);
-        const size_t b = std::min(a + 1, inFrames - 1);
-        const float t = static_cast<float>(src - static_cast<double>(a));
-        out[i * 2] = stereo[a * 2] + (stereo[b * 2] - stereo[a * 2]) * t;
-        out[i * 2 + 1] = stereo[a * 2 + 1] + (stereo[b * 2 + 1] - stereo[a * 2 + 1]) * t;
-    }
+    StereoTo48k resampler(fromRate);
+    std::vector<float> out;
+    out.reserve((inFrames * 48000 / static_cast<size_t>(std::max(fromRate, 1)) + 64) * 2);
+    if (!resampler.ok() || !resampler.Put(stereo.data(), inFrames, out) || !resampler.Finish(out))
+        return {};
     return out;
 }
 

@@ -16,7 +16,8 @@ struct DecodedAudio {
 // Tells the two formats apart by their first bytes ("OggS", "RIFF....WAVE").
 DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name);
 
-// Resamples interleaved stereo from one rate to 48 kHz (linear interpolation).
+// Resamples interleaved stereo from one rate to 48 kHz with SDL's band-limited resampler;
+// empty when the rate cannot be converted.
 std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate);
 
 } // namespace Engine::Platform
