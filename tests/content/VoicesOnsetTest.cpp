@@ -22,12 +22,11 @@ public:
         const int perMs = Engine::AudioClip::frequency() / 1000;
         const int64_t frames = clip.frameCount();
         energy_.resize(static_cast<size_t>(frames / perMs), 0.0);
-        const float *data = clip.data();
         for (size_t ms = 0; ms < energy_.size(); ++ms) {
             double sum = 0;
             for (int i = 0; i < perMs; ++i) {
                 const size_t f = ms * static_cast<size_t>(perMs) + static_cast<size_t>(i);
-                const double s = 0.5 * (data[2 * f] + data[2 * f + 1]);
+                const double s = 0.5 * (clip.sample(2 * f) + clip.sample(2 * f + 1));
                 sum += s * s;
             }
             energy_[ms] = sum / perMs;

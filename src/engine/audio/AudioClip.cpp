@@ -36,7 +36,7 @@ public:
     static void Decode(AudioClip &clip, const std::vector<uint8_t> &bytes) {
         Platform::DecodedAudio decoded = Platform::DecodeAudio(bytes, clip.name());
         if (decoded.ok) {
-            clip.Finish(std::move(decoded.stereo48k));
+            clip.Finish16(std::move(decoded.stereo48k));
         } else {
             clip.Fail(decoded.error);
         }
@@ -156,6 +156,16 @@ void AudioClip::Finish(std::vector<float> stereo48k) {
     done.notify_all();
 }
 
+void AudioClip::Finish16(std::vector<int16_t> stereo48k) {
+    stereo48k.resize(stereo48k.size() & ~size_t{1});
+    {
+        std::lock_guard<std::mutex> guard(waitLock);
+        samples16 = std::move(stereo48k);
+        state.store(AudioDataLoadState::Loaded, std::memory_order_release);
+    }
+    done.notify_all();
+}
+
 void AudioClip::Fail(std::string message) {
     Log::Error("Audio clip failed to load: " + message);
     {
@@ -181,7 +191,7 @@ std::string AudioClip::error() const {
 }
 
 int64_t AudioClip::frameCount() const {
-    return isLoaded() ? static_cast<int64_t>(samples.size() / 2) : 0;
+    return isLoaded() ? static_cast<int64_t>((samples.size() + samples16.size()) / 2) : 0;
 }
 
 float AudioClip::length() const {

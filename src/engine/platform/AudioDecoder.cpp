@@ -4,6 +4,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -183,7 +184,7 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
     }
     const int channels = info->channels;
     const int rate = static_cast<int>(info->rate);
-    std::vector<float> stereo;
+    std::vector<int16_t> stereo;
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     // The length the stream claims is only a hint: reserve for it when it is plausible.
     if (total > 0 && static_cast<uint64_t>(total) <= kMaxFrames)
@@ -197,7 +198,7 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
             return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
         }
     }
-    std::vector<float> piece;
+    std::vector<float> piece, resampled;
     size_t decodedFrames = 0;
     int section = 0;
     for (;;) {
@@ -217,23 +218,33 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
             return Fail(name,
                         "the Ogg Vorbis stream is longer than the 20 minutes a clip may last");
         }
-        std::vector<float> &to = resampler ? piece : stereo;
-        if (resampler)
-            piece.clear();
+        piece.clear();
         for (long i = 0; i < got; ++i) {
             const float l = pcm[0][i];
             const float r = channels > 1 ? pcm[1][i] : l;
-            to.push_back(l);
-            to.push_back(r);
+            piece.push_back(l);
+            piece.push_back(r);
         }
-        if (resampler && !resampler->Put(piece.data(), piece.size() / 2, stereo)) {
-            ov_clear(&file);
-            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+        if (resampler) {
+            resampled.clear();
+            if (!resampler->Put(piece.data(), piece.size() / 2, resampled)) {
+                ov_clear(&file);
+                return Fail(name,
+                            std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+            }
+            AppendAs16Bit(resampled.data(), resampled.size(), stereo);
+        } else {
+            AppendAs16Bit(piece.data(), piece.size(), stereo);
         }
     }
     ov_clear(&file);
-    if (resampler && !resampler->Finish(stereo))
-        return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+    if (resampler) {
+        resampled.clear();
+        if (!resampler->Finish(resampled))
+            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+        AppendAs16Bit(resampled.data(), resampled.size(), stereo);
+    }
+    stereo.resize(stereo.size() & ~size_t{1});
     stereo.shrink_to_fit();
     DecodedAudio d;
     d.ok = true;
@@ -278,14 +289,23 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
     SDL_FreeAudioStream(stream);
     if (!put)
         return Fail(name, "WAV conversion failed");
-    stereo.resize(stereo.size() & ~size_t{1});
     DecodedAudio d;
     d.ok = true;
-    d.stereo48k = std::move(stereo);
+    AppendAs16Bit(stereo.data(), stereo.size() & ~size_t{1}, d.stereo48k);
     return d;
 }
 
 } // namespace
+
+void AppendAs16Bit(const float *samples, size_t count, std::vector<int16_t> &out) {
+    const size_t at = out.size();
+    out.resize(at + count);
+    int16_t *to = out.data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        const float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
+        to[i] = static_cast<int16_t>(std::lrint(v));
+    }
+}
 
 std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate) {
     const size_t inFrames = stereo.size() / 2;

@@ -295,7 +295,7 @@ TEST(AudioClipDecode, OggVorbisIsResampledTo48k) {
     EXPECT_NEAR(clip->length(), 0.25f, 1e-4);
     float peak = 0.0f;
     for (int64_t i = 0; i < clip->frameCount() * 2; ++i)
-        peak = std::max(peak, std::fabs(clip->data()[i]));
+        peak = std::max(peak, std::fabs(clip->sample(static_cast<size_t>(i))));
     EXPECT_GT(peak, 0.3f);
     EXPECT_LT(peak, 0.8f);
 }
@@ -318,9 +318,9 @@ TEST(AudioClipDecode, MonoWavBecomesStereoAt48k) {
     auto clip = AudioClip::LoadFromMemoryNow(Wav16(24000, 1, mono), "mono.wav");
     ASSERT_TRUE(clip->isLoaded()) << clip->error();
     EXPECT_EQ(clip->frameCount(), 4800);
-    EXPECT_NEAR(clip->data()[200], 0.5f, 1e-3);
-    EXPECT_NEAR(clip->data()[201], 0.5f, 1e-3);
-    EXPECT_NEAR(clip->data()[2 * 4000], -0.5f, 1e-3);
+    EXPECT_NEAR(clip->sample(200), 0.5f, 1e-3);
+    EXPECT_NEAR(clip->sample(201), 0.5f, 1e-3);
+    EXPECT_NEAR(clip->sample(2 * 4000), -0.5f, 1e-3);
 }
 
 TEST(AudioClipDecode, BrokenFilesFailWithAnErrorLine) {
