@@ -355,10 +355,10 @@ bool RenderDevice::DrawRectangle(TextureId texture, DrawRect src, DrawRect dst, 
 
 bool RenderDevice::DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect dst,
                                        double degrees, bool flipX, bool flipY, DrawColor color) {
-    SDL_Renderer *r = Current();
-    SDL_Texture *t = Find(texture);
-    if (r != nullptr && t != nullptr &&
-        SoftwareTurnedCopy(r, t, Whole(src), dst, degrees, flipX, flipY, color))
+    SDL_Renderer *renderer = Current();
+    SDL_Texture *sheet = Find(texture);
+    if (renderer != nullptr && sheet != nullptr &&
+        SoftwareTurnedCopy(renderer, sheet, Whole(src), dst, degrees, flipX, flipY, color))
         return true;
     return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
         const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};

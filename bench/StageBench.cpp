@@ -1,9 +1,13 @@
-// Song start: wall time from the gameplay scene's load to the first beat of the count-in, for
-// every built-in song as --play starts it, then again for a retry of the same song (what a
-// player waits for after "Retry"). Headless, so the time is loading, not drawing.
-//   bench_SongStartBench [--song TITLE]
+// What each stage costs the player, on the game's own path (--play with the bot):
+// - song start: wall time from the gameplay scene's load to the first beat of the count-in,
+//   for every built-in song, then again for a retry of the same song (what a player waits
+//   for after "Retry"); headless, so the time is loading, not drawing;
+// - a gameplay frame drawn by the software renderer at 1280x720, five seconds into the
+//   first song of each week, with the stage's effects as they play.
+//   bench_StageBench [--song TITLE]
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
+#include "engine/app/RenderSystem.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageDecoder.h"
 #include "engine/scene/SceneManager.h"
@@ -47,6 +51,21 @@ double TimeSongStart() {
     return -1.0;
 }
 
+// Milliseconds a frame of drawing takes, the song running underneath.
+double TimeGameplayFrames() {
+    for (int frame = 0; frame < 300; ++frame)
+        Engine::Application::Step();
+    constexpr int kFrames = 60;
+    double total = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        Engine::Application::Step();
+        const auto start = Clock::now();
+        Engine::RenderSystem::RenderFrame();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    return total / kFrames;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -56,7 +75,7 @@ int main(int argc, char **argv) {
         if (arg == "--song" && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_SongStartBench [--song TITLE]\n");
+            std::fprintf(stderr, "usage: bench_StageBench [--song TITLE]\n");
             return 2;
         }
     }
@@ -79,9 +98,9 @@ int main(int argc, char **argv) {
     }
     std::printf("song start, gameplay scene load to the first count-in beat (goal <= 250 ms; "
                 "about 800 ms before the decode and cache work)\n");
-    std::printf("%-6s %-24s %10s %10s %16s\n", "week", "song", "first ms", "retry ms",
-                "retry decodes");
-    double worst = 0;
+    std::printf("%-6s %-24s %10s %10s %16s %14s\n", "week", "song", "first ms", "retry ms",
+                "retry decodes", "frame ms");
+    double worst = 0, worstFrame = 0;
     bool failed = false;
     for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
         const BuiltInSongTable::Entry &e = BuiltInSongTable::At(i);
@@ -96,14 +115,24 @@ int main(int argc, char **argv) {
         const uint64_t decodes = Engine::ImageDecodeCount();
         const double retry = TimeSongStart();
         const uint64_t retryDecodes = Engine::ImageDecodeCount() - decodes;
-        std::printf("%-6d %-24s %10.1f %10.1f %16llu\n", e.week, title.c_str(), first, retry,
+        // The stage's drawing, once a week (every song of a week plays on its stage).
+        const double frame = e.index == 0 && retry >= 0 ? TimeGameplayFrames() : -1.0;
+        if (frame > 0)
+            worstFrame = std::max(worstFrame, frame);
+        std::printf("%-6d %-24s %10.1f %10.1f %16llu", e.week, title.c_str(), first, retry,
                     static_cast<unsigned long long>(retryDecodes));
+        if (frame > 0)
+            std::printf(" %14.2f", frame);
+        std::printf("\n");
         std::fflush(stdout);
         failed = failed || first < 0 || retry < 0;
         worst = std::max(worst, std::max(first, retry));
     }
     std::printf("slowest start: %.1f ms (goal 250 ms, baseline about 800 ms)%s\n", worst,
                 failed ? "; some songs never reached the count-in" : "");
+    std::printf("slowest software-rendered gameplay frame at 1280x720: %.2f ms (goal 8 ms, "
+                "baseline 14.5 ms)\n",
+                worstFrame);
     Engine::Application::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);
