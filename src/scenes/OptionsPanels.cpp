@@ -2,6 +2,7 @@
 // layout of the whole list.
 #include "scenes/OptionsPanels.h"
 
+#include "ads/AdsOption.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -15,6 +16,7 @@
 #include "menus/OptionsMenu.h"
 #include "menus/ScrollOption.h"
 #include "menus/VolumeOption.h"
+#include "scenes/TimingPanel.h"
 
 #include <algorithm>
 #include <string>
@@ -241,6 +243,8 @@ void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Volume", BuildVolumePanel);
     Row(options, root, "Scroll", BuildScrollPanel);
     Row(options, root, "Display", BuildDisplayPanel);
+    Row(options, root, "Timing", BuildTimingPanel);
+    Row(options, root, "Ads", AdsOption::BuildPanel);
 }
 
 void LayOutOptionRows(OptionsMenu &options) {
