@@ -32,8 +32,10 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 # The count-in, the song and its end, at 60 frames a second of the manual clock.
 frames=$(((longestSeconds + 15) * 60))
-kb=$( { /usr/bin/time -f '%M' "$game" --headless --play "$longest" --bot --frames "$frames" \
-        --data-dir "$data" --judgement-log "$data/judgements.txt" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+/usr/bin/time -o "$data/time.txt" -f '%M' "$game" --headless --play "$longest" --bot \
+    --frames "$frames" --data-dir "$data" --judgement-log "$data/judgements.txt" \
+    >/dev/null 2>&1 || true
+kb=$(tail -1 "$data/time.txt")
 grep -q '^end' "$data/judgements.txt" 2>/dev/null ||
     { echo "the song did not play to its end in $frames frames" >&2; exit 1; }
 echo "peak resident, headless bot run of $longest (${longestSeconds} s): $((kb / 1024)) MB" \

@@ -244,8 +244,9 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
             return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
         AppendAs16Bit(resampled.data(), resampled.size(), stereo);
     }
+    // No shrink_to_fit: the reserve was the stream's own length, and a copy of a whole song
+    // to trim a few frames would double what decoding needs at its peak.
     stereo.resize(stereo.size() & ~size_t{1});
-    stereo.shrink_to_fit();
     DecodedAudio d;
     d.ok = true;
     d.stereo48k = std::move(stereo);
