@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
@@ -82,137 +81,6 @@ bool CopyTinted(TextureId texture, DrawRect src, DrawColor color, Draw draw) {
     return ok == 0;
 }
 
-// The pixel loop of a turned copy: for each covered pixel of the target, the texel under its
-// centre (nearest), tinted and blended over it as SDL's blend mode does.
-template <bool Tinted>
-void BlendTurnedSpans(SDL_Surface *target, const uint8_t *texels, int texPitch, const SDL_Rect &s,
-                      DrawRect dst, double degrees, bool flipX, bool flipY, DrawColor tint) {
-    const double radians = degrees * 3.14159265358979323846 / 180.0;
-    const double cosA = std::cos(radians), sinA = std::sin(radians);
-    const double w = dst.width, h = dst.height;
-    const double cx = dst.x + w * 0.5, cy = dst.y + h * 0.5;
-    // The turned rectangle's corners bound the rows to visit.
-    double minY = cy, maxY = cy;
-    for (int corner = 0; corner < 4; ++corner) {
-        const double lx = (corner & 1 ? 0.5 : -0.5) * w, ly = (corner & 2 ? 0.5 : -0.5) * h;
-        const double y = cy + lx * sinA + ly * cosA;
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    const int y1 = std::min(target->h - 1, static_cast<int>(std::ceil(maxY)));
-    // Texels per target pixel along the target's x, in 16.16 fixed point.
-    const double texPerU = s.w / w, texPerV = s.h / h;
-    const int64_t du = std::llround(cosA * texPerU * 65536.0) * (flipX ? -1 : 1);
-    const int64_t dv = std::llround(-sinA * texPerV * 65536.0) * (flipY ? -1 : 1);
-    const int maxU = s.w - 1, maxV = s.h - 1;
-    for (int y = y0; y <= y1; ++y) {
-        const double py = y + 0.5 - cy;
-        // u(px) = cos * px + bu and v(px) = -sin * px + bv, px the pixel centre's x from cx.
-        const double bu = py * sinA + w * 0.5, bv = py * cosA + h * 0.5;
-        double lo = -1e30, hi = 1e30;
-        auto within = [&lo, &hi](double slope, double base, double size) {
-            if (std::fabs(slope) < 1e-12) {
-                if (base < 0.0 || base >= size)
-                    hi = lo - 1.0;
-                return;
-            }
-            double a = (0.0 - base) / slope, b = (size - base) / slope;
-            if (a > b)
-                std::swap(a, b);
-            lo = std::max(lo, a);
-            hi = std::min(hi, b);
-        };
-        within(cosA, bu, w);
-        within(-sinA, bv, h);
-        if (lo > hi)
-            continue;
-        const int x0 = std::max(0, static_cast<int>(std::ceil(cx + lo - 0.5)));
-        const int x1 = std::min(target->w - 1, static_cast<int>(std::floor(cx + hi - 0.5)));
-        if (x0 > x1)
-            continue;
-        const double px = x0 + 0.5 - cx;
-        const double u = (cosA * px + bu) * texPerU, v = (-sinA * px + bv) * texPerV;
-        int64_t fu = std::llround((flipX ? s.w - u : u) * 65536.0);
-        int64_t fv = std::llround((flipY ? s.h - v : v) * 65536.0);
-        uint8_t *out = static_cast<uint8_t *>(target->pixels) +
-                       static_cast<ptrdiff_t>(y) * target->pitch + static_cast<ptrdiff_t>(x0) * 4;
-        for (int x = x0; x <= x1; ++x, out += 4, fu += du, fv += dv) {
-            const int tu = std::clamp(static_cast<int>(fu >> 16), 0, maxU);
-            const int tv = std::clamp(static_cast<int>(fv >> 16), 0, maxV);
-            const uint8_t *texel = texels + static_cast<ptrdiff_t>(s.y + tv) * texPitch +
-                                   static_cast<ptrdiff_t>(s.x + tu) * 4;
-            unsigned a = texel[3];
-            unsigned r = texel[0], g = texel[1], b = texel[2];
-            if constexpr (Tinted) {
-                a = a * tint.a / 255;
-                r = r * tint.r / 255;
-                g = g * tint.g / 255;
-                b = b * tint.b / 255;
-            }
-            if (a == 0)
-                continue;
-            if (a == 255) {
-                out[0] = static_cast<uint8_t>(r);
-                out[1] = static_cast<uint8_t>(g);
-                out[2] = static_cast<uint8_t>(b);
-                out[3] = 255;
-                continue;
-            }
-            const unsigned keep = 255 - a;
-            out[0] = static_cast<uint8_t>((r * a + out[0] * keep) / 255);
-            out[1] = static_cast<uint8_t>((g * a + out[1] * keep) / 255);
-            out[2] = static_cast<uint8_t>((b * a + out[2] * keep) / 255);
-            out[3] = static_cast<uint8_t>(a + out[3] * keep / 255);
-        }
-    }
-}
-
-// SDL's software renderer makes a whole new turned surface for every turned copy, about 20
-// times the cost of an upright one. Our own software renderer's canvas is drawn into
-// directly instead, when nothing (a target, a clip, a scale) stands in between. False leaves
-// the copy to SDL.
-bool SoftwareTurnedCopy(SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s, DrawRect dst,
-                        double degrees, bool flipX, bool flipY, DrawColor color) {
-    if (r != own || ownSurface == nullptr || SDL_GetRenderTarget(r) != nullptr ||
-        SDL_RenderIsClipEnabled(r))
-        return false;
-    float scaleX = 1.0f, scaleY = 1.0f;
-    SDL_RenderGetScale(r, &scaleX, &scaleY);
-    SDL_Rect viewport;
-    SDL_RenderGetViewport(r, &viewport);
-    if (scaleX != 1.0f || scaleY != 1.0f || viewport.x != 0 || viewport.y != 0 ||
-        viewport.w != ownSurface->w || viewport.h != ownSurface->h)
-        return false;
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
-        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureBlendMode(t, &mode) != 0 ||
-        mode != SDL_BLENDMODE_BLEND)
-        return false;
-    if (s.x < 0 || s.y < 0 || s.w <= 0 || s.h <= 0 || s.x + s.w > tw || s.y + s.h > th)
-        return false;
-    if (!(dst.width > 0.0f && dst.height > 0.0f))
-        return true;
-    // What SDL has queued lands first, so that the order of draws stays.
-    SDL_RenderFlush(r);
-    void *texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(t, nullptr, &texels, &pitch) != 0)
-        return false;
-    const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
-    if (tinted) {
-        BlendTurnedSpans<true>(ownSurface, static_cast<const uint8_t *>(texels), pitch, s, dst,
-                               degrees, flipX, flipY, color);
-    } else {
-        BlendTurnedSpans<false>(ownSurface, static_cast<const uint8_t *>(texels), pitch, s, dst,
-                                degrees, flipX, flipY, color);
-    }
-    SDL_UnlockTexture(t);
-    return true;
-}
-
 } // namespace
 
 SDL_Renderer *DeviceRenderer() {
@@ -273,10 +141,8 @@ TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba
         error = "no pixels";
         return kNoTexture;
     }
-    // Our own software renderer's textures are streaming ones: their pixels can then be read
-    // in place by the turned copy below.
-    const int access = r == own ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
-    SDL_Texture *t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, access, width, height);
+    SDL_Texture *t =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t == nullptr) {
         error = SDL_GetError();
         return kNoTexture;
@@ -355,11 +221,6 @@ bool RenderDevice::DrawRectangle(TextureId texture, DrawRect src, DrawRect dst, 
 
 bool RenderDevice::DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect dst,
                                        double degrees, bool flipX, bool flipY, DrawColor color) {
-    SDL_Renderer *renderer = Current();
-    SDL_Texture *sheet = Find(texture);
-    if (renderer != nullptr && sheet != nullptr &&
-        SoftwareTurnedCopy(renderer, sheet, Whole(src), dst, degrees, flipX, flipY, color))
-        return true;
     return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
         const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
         return SDL_RenderCopyExF(r, t, &s, &d, degrees, nullptr, Flip(flipX, flipY));
