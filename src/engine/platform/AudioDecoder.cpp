@@ -59,7 +59,8 @@ DecodedAudio Fail(const std::string &name, const std::string &why) {
 class StereoTo48k final {
 public:
     explicit StereoTo48k(int fromRate)
-        : stream(SDL_NewAudioStream(AUDIO_F32SYS, 2, fromRate, AUDIO_F32SYS, 2, 48000)) {}
+        : rate(fromRate),
+          stream(SDL_NewAudioStream(AUDIO_F32SYS, 2, fromRate, AUDIO_F32SYS, 2, 48000)) {}
     ~StereoTo48k() {
         if (stream != nullptr)
             SDL_FreeAudioStream(stream);
@@ -70,6 +71,7 @@ public:
     bool ok() const { return stream != nullptr; }
     // Feeds frames in and appends what the resampler has ready to out.
     bool Put(const float *stereo, size_t frames, std::vector<float> &out) {
+        framesIn += frames;
         while (frames > 0) {
             const size_t piece = std::min<size_t>(frames, 1 << 16);
             if (SDL_AudioStreamPut(stream, stereo, static_cast<int>(piece * 2 * sizeof(float))) !=
@@ -81,27 +83,54 @@ public:
         }
         return true;
     }
-    // Ends the input and appends the rest.
+    // Ends the input and appends the rest: exactly as many frames in all as the input lasts
+    // at 48 kHz. SDL keeps the filter's last stretch back even when flushed, so silence is
+    // fed after the sound to push it out, and what it makes beyond the length is dropped.
     bool Finish(std::vector<float> &out) {
+        const size_t before = out.size();
+        const size_t wanted = static_cast<size_t>(
+            std::llround(static_cast<double>(framesIn) * 48000.0 / static_cast<double>(rate)));
+        const std::vector<float> silence(size_t{4096} * 2, 0.0f);
+        for (int i = 0; i < 4 && framesOut < wanted; ++i) {
+            if (SDL_AudioStreamPut(stream, silence.data(),
+                                   static_cast<int>(silence.size() * sizeof(float))) != 0)
+                return false;
+            Drain(out);
+        }
         if (SDL_AudioStreamFlush(stream) != 0)
             return false;
         Drain(out);
+        if (framesOut > wanted)
+            out.resize(out.size() - std::min(framesOut - wanted, (out.size() - before) / 2) * 2);
         out.resize(out.size() & ~size_t{1});
         return true;
     }
 
 private:
+    // SDL hands the stream out in pieces: take them until it has none.
     void Drain(std::vector<float> &out) {
-        const int available = SDL_AudioStreamAvailable(stream);
-        if (available <= 0)
-            return;
-        const size_t at = out.size();
-        out.resize(at + static_cast<size_t>(available) / sizeof(float));
-        const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
-        out.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+        const size_t start = out.size();
+        DrainInto(out);
+        framesOut += (out.size() - start) / 2;
+    }
+    void DrainInto(std::vector<float> &out) {
+        for (;;) {
+            const int available = SDL_AudioStreamAvailable(stream);
+            if (available <= 0)
+                return;
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(available) / sizeof(float));
+            const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
+            out.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+            if (got <= 0)
+                return;
+        }
     }
 
+    int rate;
     SDL_AudioStream *stream;
+    size_t framesIn = 0;
+    size_t framesOut = 0;
 };
 
 // No clip the game plays is longer than this; a file that claims or decodes to more is
@@ -270,9 +299,9 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
         SDL_FreeWAV(buffer);
         return Fail(name, "WAV file with an unusable channel count or rate");
     }
-    // SDL converts every WAV sample format to float stereo and resamples it to 48 kHz.
+    // SDL converts every WAV sample format to float stereo at the file's own rate.
     SDL_AudioStream *stream =
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, 48000);
+        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, spec.freq);
     if (stream == nullptr) {
         SDL_FreeWAV(buffer);
         return Fail(name, SDL_GetError());
@@ -281,18 +310,26 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
                      SDL_AudioStreamFlush(stream) == 0;
     SDL_FreeWAV(buffer);
     std::vector<float> stereo;
-    if (put) {
+    while (put) {
         const int available = SDL_AudioStreamAvailable(stream);
-        stereo.resize(static_cast<size_t>(available) / sizeof(float));
-        const int got = SDL_AudioStreamGet(stream, stereo.data(), available);
-        stereo.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
+        if (available <= 0)
+            break;
+        const size_t at = stereo.size();
+        stereo.resize(at + static_cast<size_t>(available) / sizeof(float));
+        const int got = SDL_AudioStreamGet(stream, stereo.data() + at, available);
+        stereo.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+        if (got <= 0)
+            break;
     }
     SDL_FreeAudioStream(stream);
     if (!put)
         return Fail(name, "WAV conversion failed");
+    stereo.resize(stereo.size() & ~size_t{1});
+    if (spec.freq != 48000)
+        stereo = ResampleStereoTo48k(stereo, spec.freq);
     DecodedAudio d;
     d.ok = true;
-    AppendAs16Bit(stereo.data(), stereo.size() & ~size_t{1}, d.stereo48k);
+    AppendAs16Bit(stereo.data(), stereo.size(), d.stereo48k);
     return d;
 }
 
