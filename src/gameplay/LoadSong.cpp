@@ -204,8 +204,13 @@ Engine::Routine LoadSong::SetupSong() {
                            "; the song cannot start.");
         co_return;
     }
-    // Both tracks decode at once on the loader threads.
+    co_await Engine::WaitForSeconds{0.1};
+    s = stage();
+    if (s == nullptr) {
+        co_return;
+    }
     vocalClip = s->Voices(song);
+    co_await Engine::WaitForSeconds{0.1};
     hasVoicesLoaded = true;
     // The clips decode on a loader thread and the count-in must not start before the music
     // can. Headless runs wait on the spot, so that the song starts on the same frame every
