@@ -24,6 +24,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "formats/JsonDocument.h"
 #include "formats/JsonValue.h"
+#include "formats/WeekList.h"
 #include "hud/TouchControls.h"
 #include "menus/ControlOption.h"
 #include "menus/FadeWith.h"
@@ -83,37 +84,22 @@ void Header(Transform *panel, const std::string &title) {
 }
 
 // The week table of the built-in content.
-struct WeekEntry {
-    std::string name;
-    std::string songsPath;
-    std::string preview;
-    std::vector<std::string> songs;
-};
+using WeekEntry = WeekListEntry;
 
 std::vector<WeekEntry> ReadWeeks() {
-    std::vector<WeekEntry> weeks;
     const std::string path = Asset("weeks.json");
     std::string error;
     auto text = Engine::ReadFile(path, &error);
     if (!text) {
         Engine::Log::Error("story mode has no weeks: " + error);
-        return weeks;
+        return {};
     }
     try {
-        auto doc = JsonDocument::Parse(*text, path);
-        for (const auto &week : doc.root().RequireArray().Items()) {
-            WeekEntry entry;
-            entry.name = week["name"].RequireString();
-            entry.songsPath = week["songsPath"].AsString("songs/");
-            entry.preview = week["preview"].AsString();
-            for (const auto &song : week["songs"].RequireArray().Items())
-                entry.songs.push_back(song.RequireString());
-            weeks.push_back(std::move(entry));
-        }
+        return WeekList::Parse(*text, path);
     } catch (const std::exception &e) {
         Engine::Log::Error(std::string("story mode cannot read its weeks: ") + e.what());
     }
-    return weeks;
+    return {};
 }
 
 // On-screen arrows and confirm, so that every panel works by touch.
