@@ -46,6 +46,7 @@
 #include "hud/RateObject.h"
 #include "hud/ResultsScreen.h"
 #include "mods/ModSong.h"
+#include "replay/ReplaySession.h"
 #include "stages/StageSettings.h"
 
 #include <cmath>
@@ -178,6 +179,10 @@ void LoadSong::PlaySong() {
     if (chartFile.empty()) {
         chartFile = "<chart>";
     }
+    if (std::string refused; !ReplaySession::OnChart(jsonDir, refused)) {
+        RefuseReplay(refused);
+        return;
+    }
     StartRoutine(SetupSong());
 }
 
@@ -242,6 +247,18 @@ Engine::Routine LoadSong::SetupSong() {
     }
 }
 
+void LoadSong::RefuseReplay(const std::string &reason) {
+    ReplaySession::StopWatching();
+    if (ReplaySession::fromCommandLine()) {
+        // marrowbeat --replay FILE: the refusal is the program's answer.
+        std::fprintf(stderr, "marrowbeat: --replay: %s\n", reason.c_str());
+        Engine::Log::Error("Replay refused: " + reason);
+        Engine::Application::Quit(2);
+        return;
+    }
+    CannotStart("replay refused: " + reason, "This replay cannot be watched:\n" + reason);
+}
+
 void LoadSong::CannotStart(const std::string &reason, const std::string &shown) {
     exiting = true;
     const std::string song = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
@@ -283,6 +300,8 @@ Engine::Routine LoadSong::StartSong() {
         zero ? Engine::Clock::NanosecondsFromTicks(*zero) / 1'000'000
              : Engine::Clock::Milliseconds() - stopwatch.ElapsedMilliseconds();
     JudgementLog::Write("zero clock=" + std::to_string(zeroMs));
+    ReplaySession::SetZeroNs(zero ? Engine::Clock::NanosecondsFromTicks(*zero)
+                                  : zeroMs * 1'000'000);
 }
 
 void LoadSong::DialogueStuff() {
@@ -338,7 +357,11 @@ void LoadSong::SongEnded() {
     exiting = true;
     const std::string songName = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
                                                               : GlobalDataRudiv::songNameToLoad;
-    SaveStats(songName);
+    ReplaySession::OnSongEnd("finished");
+    // Watching a replay changes nothing of what is stored.
+    if (!ReplaySession::watching()) {
+        SaveStats(songName);
+    }
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::weekScore =
             HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
@@ -429,10 +452,13 @@ void LoadSong::ContinueSong() {
 }
 
 void LoadSong::RestartSong() {
+    ReplaySession::Abandon();
     Engine::SceneManager::LoadScene(Engine::SceneManager::GetActiveScene().buildIndex);
 }
 
 void LoadSong::QuitSong() {
+    ReplaySession::Abandon();
+    ReplaySession::StopWatching();
     StartRoutine(ReturnToMenu());
 }
 
@@ -442,6 +468,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
         blackFade->SetTrigger("Change");
     }
     co_await Engine::WaitForSeconds{1.2};
+    ReplaySession::StopWatching();
     Engine::SceneManager::LoadScene(0);
 }
 
