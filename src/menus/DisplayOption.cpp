@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "menus/DisplaySettings.h"
+#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
 
 namespace Marrowbeat {
@@ -17,7 +18,6 @@ namespace Marrowbeat {
 namespace Key = Engine::KeyCode;
 
 namespace {
-constexpr Engine::Color kSelected{0.55f, 0.42f, 0.18f, 0.45f};
 constexpr Engine::Color kClear{0, 0, 0, 0};
 } // namespace
 
@@ -47,7 +47,7 @@ void DisplayOption::Show() {
             t->SetIsOnWithoutNotify(values[row]);
         }
         if (plates[r] != nullptr) {
-            plates[r]->color = row == row_ ? kSelected : kClear;
+            plates[r]->color = row == row_ ? MenuWidgets::kRowHighlight : kClear;
         }
     }
     if (capText != nullptr) {

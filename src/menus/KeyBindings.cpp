@@ -1,11 +1,11 @@
 #include "menus/KeyBindings.h"
 
+#include "core/SettingRead.h"
 #include "engine/input/GamepadMap.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "hud/Player.h"
-#include "core/SettingRead.h"
 
 namespace Marrowbeat {
 

@@ -63,6 +63,8 @@ public:
     static constexpr Engine::Color kPlate{0.20f, 0.16f, 0.28f, 0.92f};
     static constexpr Engine::Color kAccent{0.98f, 0.80f, 0.36f, 1.0f};
     static constexpr Engine::Color kInk{0.96f, 0.94f, 0.90f, 1.0f};
+    // Behind the chosen row of an options sub-panel.
+    static constexpr Engine::Color kRowHighlight{0.55f, 0.42f, 0.18f, 0.45f};
 };
 
 } // namespace Marrowbeat

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "gameplay/ScrollSettings.h"
+#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
 
 namespace Marrowbeat {
@@ -16,7 +17,6 @@ namespace Marrowbeat {
 namespace Key = Engine::KeyCode;
 
 namespace {
-constexpr Engine::Color kSelected{0.55f, 0.42f, 0.18f, 0.45f};
 constexpr Engine::Color kClear{0, 0, 0, 0};
 } // namespace
 
@@ -47,10 +47,10 @@ void ScrollOption::Show() {
         t->SetIsOnWithoutNotify(s.downscroll);
     }
     if (speedPlate != nullptr) {
-        speedPlate->color = row_ == 0 ? kSelected : kClear;
+        speedPlate->color = row_ == 0 ? MenuWidgets::kRowHighlight : kClear;
     }
     if (downscrollPlate != nullptr) {
-        downscrollPlate->color = row_ == 1 ? kSelected : kClear;
+        downscrollPlate->color = row_ == 1 ? MenuWidgets::kRowHighlight : kClear;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "menus/VolumeOption.h"
 
+#include "core/SettingRead.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Text.h"
 #include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
-#include "core/SettingRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,6 @@ float *Target(int row) {
         return &AudioListener::effectsVolume;
     }
 }
-constexpr Engine::Color kSelected{0.55f, 0.42f, 0.18f, 0.45f};
 } // namespace
 
 void VolumeOption::LoadStored() {
@@ -93,7 +92,7 @@ void VolumeOption::Show() {
             t->text = std::to_string(static_cast<int>(std::lround(v * 100.0f))) + "%";
         }
         if (Engine::Image *p = plates[r]) {
-            p->color = row == row_ ? kSelected : Engine::Color(0, 0, 0, 0);
+            p->color = row == row_ ? MenuWidgets::kRowHighlight : Engine::Color(0, 0, 0, 0);
         }
     }
 }

@@ -19,12 +19,6 @@ void ModOptions::Register() {
 }
 
 bool ModOptions::Apply(std::string &error) {
-    // --play of a mod song loads the mods while the options are read, before the engine
-    // takes --data-dir: their log lines belong in that folder, not the default one.
-    if (Engine::CommandLine::Has("--data-dir") &&
-        !Engine::CommandLine::Value("--data-dir").empty()) {
-        Engine::Paths::SetPersistentDataPath(Engine::CommandLine::Value("--data-dir"));
-    }
     if (!Engine::CommandLine::Has("--mods-dir")) {
         return true;
     }
@@ -39,6 +33,12 @@ bool ModOptions::Apply(std::string &error) {
 }
 
 bool ModOptions::PrepareModPlay(const std::string &title) {
+    // This runs while the options are read, before the engine takes --data-dir: the log
+    // lines of the loading belong in that folder, not the default one.
+    if (Engine::CommandLine::Has("--data-dir") &&
+        !Engine::CommandLine::Value("--data-dir").empty()) {
+        Engine::Paths::SetPersistentDataPath(Engine::CommandLine::Value("--data-dir"));
+    }
     if (!GlobalDataRudiv::hasLoadedMods) {
         MenuMenager::LoadMods();
         MenuMenager::GatherModCharacters();

@@ -287,6 +287,19 @@ TEST_F(ResultsE2ETest, ABotPlayShowsEverythingSickAndKeepsNoBest) {
                                   "", static_cast<int>(shotAt * 60) + 30, "bot-shot");
     ASSERT_EQ(again.exitCode, 0) << again.log;
     EXPECT_TRUE(IsPng(shot)) << again.log;
+
+    // A tap anywhere goes on as Return does; one too early (as the song ends) does not.
+    const long long at = Number(r, "clock");
+    const std::string taps = std::to_string(at + 100) + " pointer down 0 640 360\n" +
+                             std::to_string(at + 150) + " pointer up 0 640 360\n" +
+                             std::to_string(at + 600) + " pointer down 0 900 500\n" +
+                             std::to_string(at + 650) + " pointer up 0 900 500\n";
+    const GameRun tapped = RunSong(root, assets, root / "data3", {"--play", "Tutorame", "--bot"},
+                                   taps, FramesPastResults(first), "tap");
+    ASSERT_EQ(tapped.exitCode, 0) << tapped.log;
+    const auto closed = tapped.Lines("results closed");
+    ASSERT_EQ(closed.size(), 1u) << tapped.judgements;
+    EXPECT_NE(tapped.log.find("menu opened on freeplay"), std::string::npos) << tapped.log;
 }
 
 TEST_F(ResultsE2ETest, ADefeatShowsNoResults) {

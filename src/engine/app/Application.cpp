@@ -56,7 +56,6 @@ struct AppState {
     bool fullscreen = false;
     bool vsync = true;
     int frameRateCap = 0;
-    int64_t nextFrameNs = 0;
     std::function<void(bool)> fullscreenListener;
     // The fullscreen keys: Alt held, a toggle asked for this frame, the Return of an
     // Alt+Enter whose release must not reach the game either.
@@ -64,6 +63,11 @@ struct AppState {
     bool rightAlt = false;
     bool toggleWanted = false;
     bool swallowReturnUp = false;
+    // What the input polls during the last frame's wait brought (quit, focus).
+    detail::FeedResult waited;
+    // Frame pacing: when the last frame was shown (clock ticks).
+    int64_t lastShown = 0;
+    bool shownOnce = false;
 };
 
 AppState &S() {
@@ -100,26 +104,6 @@ bool DisplayKeys(int code, bool down) {
     }
 }
 
-// The frame-rate cap: waits out the rest of the frame's share of a second.
-void PaceFrame() {
-    AppState &s = S();
-    if (s.frameRateCap <= 0 || Clock::isManual()) {
-        s.nextFrameNs = 0;
-        return;
-    }
-    const int64_t period = 1'000'000'000 / s.frameRateCap;
-    const int64_t now = Platform::NowNanoseconds();
-    if (s.nextFrameNs == 0 || now - s.nextFrameNs > period) {
-        // First capped frame, or far behind: start counting from now.
-        s.nextFrameNs = now + period;
-        return;
-    }
-    if (now < s.nextFrameNs) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(s.nextFrameNs - now));
-    }
-    s.nextFrameNs += period;
-}
-
 bool IsAllDigits(const std::string &s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -147,6 +131,48 @@ void AdvanceTime() {
 }
 
 } // namespace
+
+double Application::pacedFrameRate() {
+    const AppState &s = S();
+    if (s.frameRateCap > 0) {
+        return s.frameRateCap;
+    }
+    const int refresh = Platform::DisplayRefreshRate();
+    return refresh > 0 ? refresh : 60.0;
+}
+
+void Application::PaceAndPoll() {
+    AppState &s = S();
+    if (!Platform::hasWindow() || Clock::isManual()) {
+        return;
+    }
+    const int64_t f = Clock::Frequency();
+    const auto period = static_cast<int64_t>(static_cast<double>(f) / pacedFrameRate());
+    // Arrive just before the display wants the frame, so a present that waits for the
+    // refresh waits for at most this long (and cannot poll meanwhile).
+    const int64_t margin = f / 1000;
+    const int64_t now = Clock::Ticks();
+    if (!s.shownOnce || now - s.lastShown > 2 * period) {
+        // The first frame, or one that ran long: no catching up in a burst.
+        s.lastShown = now;
+        s.shownOnce = true;
+        return;
+    }
+    const int64_t due = s.lastShown + period - margin;
+    for (int64_t t = now; t < due; t = Clock::Ticks()) {
+        s.events.clear();
+        Platform::PollEvents(s.events);
+        detail::FeedEvents(s.events, s.waited);
+        const int64_t left = due - Clock::Ticks();
+        if (left <= 0) {
+            break;
+        }
+        // A millisecond at most between polls.
+        const int64_t us = std::min<int64_t>(1000, left * 1'000'000 / f);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(us, 50)));
+    }
+    s.lastShown += period;
+}
 
 bool Application::Init(const AppConfig &config) {
     AppState &s = S();
@@ -267,7 +293,8 @@ bool Application::Step() {
     InputState::BeginFrame();
     s.events.clear();
     Platform::PollEvents(s.events);
-    detail::FeedResult poll;
+    detail::FeedResult poll = s.waited;
+    s.waited = {};
     detail::FeedEvents(s.events, poll);
     if (poll.quitRequested || Platform::TerminationSignal() != 0) {
         Quit(0);
@@ -317,6 +344,7 @@ bool Application::Step() {
             ++s.nextScreenshot;
         }
         FrameHooks::Run(FramePhase::Present);
+        PaceAndPoll();
         Platform::Present();
     }
     s.renderThisFrame = false;
@@ -326,7 +354,6 @@ bool Application::Step() {
     detail::World::Compact();
     FrameHooks::Run(FramePhase::EndFrame);
 
-    PaceFrame();
     ++s.frames;
     if (s.config.frames >= 0 && s.frames >= s.config.frames && !s.quitting) {
         if (s.config.untilScene >= 0 && !s.untilSceneReached) {

@@ -58,6 +58,13 @@ public:
     static void ForceRenderThisFrame();
     // Frames completed since Init.
     static long long framesRun();
+
+    // Frame pacing with a window: frames are paced by the loop's own timer, and while it
+    // waits for the next frame it takes in input every millisecond (so a press is stamped
+    // within a millisecond of when it was made, however long the frame). Each frame is
+    // shown once per display refresh, or at most frameRateCap() times a second when a cap
+    // is set. Headless runs are not paced (the manual clock steps by itself).
+    static double pacedFrameRate();
     static bool isFocused();
 
     // Display. Fullscreen is the desktop's (F11 and Alt+Enter toggle it in every scene;
@@ -78,6 +85,10 @@ public:
     static NetworkReachability internetReachability();
     // Only http and https addresses open, and never through a shell.
     static bool OpenURL(std::string_view url);
+
+private:
+    // Waits for the next frame's turn, taking in input every millisecond meanwhile.
+    static void PaceAndPoll();
 };
 
 } // namespace Engine

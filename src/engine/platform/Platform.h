@@ -23,6 +23,8 @@ bool hasWindow();
 bool isVideoUp();
 // The window in pixels; the canvas size when headless.
 void WindowSize(int &width, int &height);
+// How many times a second the window's display refreshes; 0 when unknown or headless.
+int DisplayRefreshRate();
 
 // Desktop fullscreen (the window covers its display at the display's own mode) or back to
 // the window. False (and error) when the system refused; nothing happens when headless.

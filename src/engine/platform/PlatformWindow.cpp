@@ -51,6 +51,16 @@ void WindowSize(int &width, int &height) {
         SDL_GetWindowSize(s.window, &width, &height);
 }
 
+int DisplayRefreshRate() {
+    VideoState &s = S();
+    if (s.window == nullptr)
+        return 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(s.window, &mode) != 0 || mode.refresh_rate <= 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
 bool InitVideo(const VideoConfig &config, std::string &error) {
     VideoState &s = S();
     if (s.up) {
