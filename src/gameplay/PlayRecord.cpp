@@ -1,5 +1,7 @@
 #include "gameplay/PlayRecord.h"
 
+#include "gameplay/Median.h"
+
 #include <algorithm>
 
 namespace Marrowbeat {
@@ -48,19 +50,7 @@ std::optional<float> PlayRecord::MedianErrorMs(const PlayRecord &record) {
             errors.push_back(e.errorMs);
         }
     }
-    if (errors.empty()) {
-        return std::nullopt;
-    }
-    const std::size_t mid = errors.size() / 2;
-    std::nth_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(mid),
-                     errors.end());
-    const float upper = errors[mid];
-    if (errors.size() % 2 == 1) {
-        return upper;
-    }
-    const float lower =
-        *std::max_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(mid));
-    return (lower + upper) / 2.0f;
+    return Median(std::move(errors));
 }
 
 } // namespace Marrowbeat

@@ -15,6 +15,7 @@
 #include "menus/OptionsMenu.h"
 #include "menus/ScrollOption.h"
 #include "menus/VolumeOption.h"
+#include "scenes/TimingPanel.h"
 
 #include <algorithm>
 #include <string>
@@ -241,6 +242,7 @@ void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Volume", BuildVolumePanel);
     Row(options, root, "Scroll", BuildScrollPanel);
     Row(options, root, "Display", BuildDisplayPanel);
+    Row(options, root, "Timing", BuildTimingPanel);
 }
 
 void LayOutOptionRows(OptionsMenu &options) {
