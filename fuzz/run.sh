@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${MB_FUZZ_SECONDS:-30}
 jobs=${MB_FUZZ_JOBS:-$(nproc)}
 out=build/fuzz
-targets=(chart nrbf atlas dialogue stage character controller script cmdline settings image vorbis modmeta
+targets=(chart nrbf atlas dialogue stage character controller script cmdline settings image vorbis modmeta replay
     adconfig)
 
 cmake -S fuzz -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

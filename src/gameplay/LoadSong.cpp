@@ -37,6 +37,7 @@
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/ScoreRules.h"
 #include "gameplay/ScrollSettings.h"
 #include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
@@ -801,38 +802,13 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
         }
         HealthBar *hb = HealthBar::instance;
         if (note->mustHit && hb != nullptr) {
-            PlayerStat &stats = hb->playerOneStats;
-            stats.totalNoteHits += 1;
             ShowRating(rating);
-            switch (rating) {
-            case Rating::Sick:
-                hb->hp += 5;
-                stats.currentSickCombo += 1;
-                stats.currentScore += 10;
-                stats.totalSickHits += 1;
+            ScoreRules::Hit(hb->playerOneStats, hb->hp, rating);
+            if (rating == Rating::Sick) {
                 if (Engine::Animator *splash = player1NotesSplashAnimators[lane]) {
                     splash->SetBool("Hit", !splash->GetBool("Hit"));
                 }
-                break;
-            case Rating::Good:
-                hb->hp += 2;
-                stats.currentSickCombo += 1;
-                stats.currentScore += 5;
-                break;
-            case Rating::Bad:
-                hb->hp += 1;
-                stats.currentSickCombo += 1;
-                stats.currentScore += 1;
-                break;
-            case Rating::Shit:
-                hb->hp -= 2;
-                stats.currentSickCombo = 0;
-                break;
             }
-            if (stats.currentSickCombo > stats.highestSickCombo) {
-                stats.highestSickCombo = stats.currentSickCombo;
-            }
-            stats.hitNotes += 1;
         }
         if (hb != nullptr) {
             hb->UpdateScoringInfo();
@@ -872,9 +848,6 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
     }
     HealthBar *hb = HealthBar::instance;
     if (note->mustHit) {
-        if (hb != nullptr) {
-            hb->hp -= 5;
-        }
         StageSettings *st = stage();
         if (st != nullptr) {
             if (BfAnimations *bf = st->boyfriendAnimation.get()) {
@@ -884,11 +857,7 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
         ShowRating(Rating::Shit);
     }
     if (hb != nullptr) {
-        PlayerStat &stats = hb->playerOneStats;
-        stats.currentScore -= 5;
-        stats.currentSickCombo = 0;
-        stats.missedHits += 1;
-        stats.totalNoteHits += 1;
+        ScoreRules::Miss(hb->playerOneStats, hb->hp, note->mustHit);
         hb->UpdateScoringInfo();
     }
     {

@@ -332,6 +332,7 @@ void Player::HandleInput() {
         ReleasePasses();
         return;
     }
+    ReplaySession::BeginFrame(song->stopwatch.ElapsedMilliseconds());
     if (!playAsEnemy) {
         Refresh(1);
     }

@@ -94,6 +94,7 @@ std::string ReplayFile::Write(const ReplayData &r) {
     out += "downscroll " + std::string(r.downscroll ? "1" : "0") + "\n";
     out += "playAsEnemy " + std::string(r.playAsEnemy ? "1" : "0") + "\n";
     out += "result " + r.result + "\n";
+    out += "lastFrame " + std::to_string(r.lastFrameMs) + "\n";
     out += "events " + std::to_string(r.events.size()) + "\n";
     for (const ReplayEvent &e : r.events) {
         out += e.down ? "d " : "u ";
@@ -102,6 +103,10 @@ std::string ReplayFile::Write(const ReplayData &r) {
         out += std::to_string(e.noteMs);
         out += ' ';
         out += std::to_string(e.sinceZeroNs);
+        out += ' ';
+        out += std::to_string(e.frameMs);
+        out += ' ';
+        out += std::to_string(e.prevFrameMs);
         out += '\n';
     }
     out += "end\n";
@@ -132,7 +137,7 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
     // The header keys, in their order.
     const char *const keys[] = {"song",         "difficulty",   "chart",       "audioOffset",
                                 "visualOffset", "ghostTapping", "scrollSpeed", "downscroll",
-                                "playAsEnemy",  "result",       "events"};
+                                "playAsEnemy",  "result",       "lastFrame",   "events"};
     std::int64_t count = 0;
     for (const char *key : keys) {
         if (!lines.Next(line)) {
@@ -197,6 +202,10 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
                 return bad("must be finished or failed");
             }
             out.result = std::string(value);
+        } else if (k == "lastFrame") {
+            if (!ParseNumber(value, out.lastFrameMs)) {
+                return bad("must be a whole number of ms");
+            }
         } else if (k == "events") {
             if (!ParseNumber(value, count) || count < 0 || count > kMaxEvents) {
                 return bad("must be a count from 0 to " + std::to_string(kMaxEvents));
@@ -217,21 +226,24 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
                                            std::to_string(count) + " events (truncated)");
             return false;
         }
-        // "d LANE NOTE_MS SINCE_ZERO_NS"
+        // "d LANE NOTE_MS SINCE_ZERO_NS FRAME_MS PREV_FRAME_MS"
         ReplayEvent e;
         std::string_view rest = line;
-        std::string_view parts[4];
+        std::string_view parts[6];
         int n = 0;
-        while (!rest.empty() && n < 4) {
+        while (!rest.empty() && n < 6) {
             const std::size_t sp = rest.find(' ');
             parts[n++] = rest.substr(0, sp);
             rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
         }
-        if (n != 4 || !rest.empty() || (parts[0] != "d" && parts[0] != "u") ||
+        if (n != 6 || !rest.empty() || (parts[0] != "d" && parts[0] != "u") ||
             !ParseNumber(parts[1], e.lane) || e.lane < 0 || e.lane > 7 ||
-            !ParseNumber(parts[2], e.noteMs) || !ParseNumber(parts[3], e.sinceZeroNs)) {
-            error = At(lines.number(), "expected an event \"d|u LANE(0-7) NOTE_MS NS\", got \"" +
-                                           std::string(line.substr(0, 60)) + "\"");
+            !ParseNumber(parts[2], e.noteMs) || !ParseNumber(parts[3], e.sinceZeroNs) ||
+            !ParseNumber(parts[4], e.frameMs) || !ParseNumber(parts[5], e.prevFrameMs) ||
+            e.prevFrameMs > e.frameMs) {
+            error = At(lines.number(),
+                       "expected an event \"d|u LANE(0-7) NOTE_MS NS FRAME_MS PREV_MS\", got \"" +
+                           std::string(line.substr(0, 60)) + "\"");
             return false;
         }
         if (e.noteMs < lastMs) {

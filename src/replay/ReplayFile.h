@@ -18,6 +18,10 @@ struct ReplayEvent {
     std::int64_t noteMs = 0;
     // The same moment on the engine clock, in ns after the note clock's zero.
     std::int64_t sinceZeroNs = 0;
+    // The note clock of the frame that judged it and of the frame before (notes are given
+    // up as lost at frame times, so re-judging needs them).
+    std::int64_t frameMs = 0;
+    std::int64_t prevFrameMs = 0;
 };
 
 struct ReplayData {
@@ -36,6 +40,8 @@ struct ReplayData {
     bool playAsEnemy = false;
     // "finished" or "failed".
     std::string result = "finished";
+    // The note clock of the last frame of the play.
+    std::int64_t lastFrameMs = 0;
     std::vector<ReplayEvent> events;
 };
 

@@ -33,6 +33,8 @@ struct State {
     ReplayData watched;
     std::array<std::size_t, 2> cursor{};
     std::int64_t zeroNs = 0;
+    std::optional<std::int64_t> frameMs;
+    std::int64_t prevFrameMs = 0;
     std::string lastWritten;
 };
 
@@ -188,6 +190,7 @@ bool ReplaySession::OnChart(const std::string &chartBytes, std::string &error) {
     }
     s.recording = !Player::demoMode;
     s.record = ReplayData{};
+    s.frameMs.reset();
     s.record.song = CurrentSong();
     s.record.difficulty = DifficultyWord();
     s.record.chartHash = hash;
@@ -204,6 +207,13 @@ bool ReplaySession::recording() {
     return S().recording;
 }
 
+void ReplaySession::BeginFrame(std::int64_t noteMs) {
+    State &s = S();
+    s.prevFrameMs = s.frameMs.value_or(noteMs);
+    s.frameMs = noteMs;
+    s.record.lastFrameMs = noteMs;
+}
+
 void ReplaySession::Record(int bank, int lane, bool down, const PressTime &at) {
     State &s = S();
     if (!s.recording) {
@@ -214,6 +224,8 @@ void ReplaySession::Record(int bank, int lane, bool down, const PressTime &at) {
     e.down = down;
     e.noteMs = at.noteMs;
     e.sinceZeroNs = at.engineNs - s.zeroNs;
+    e.frameMs = s.frameMs.value_or(at.noteMs);
+    e.prevFrameMs = s.prevFrameMs;
     // Presses of one frame are taken in lane order; the file keeps time order.
     auto &events = s.record.events;
     auto where = events.end();

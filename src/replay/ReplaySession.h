@@ -35,6 +35,8 @@ public:
     // The chart of the song that starts: recording begins, or the watched replay's chart
     // hash is checked; false with the refusal when it differs.
     static bool OnChart(const std::string &chartBytes, std::string &error);
+    // A frame whose presses are judged now begins, at this note clock.
+    static void BeginFrame(std::int64_t noteMs);
     // A press (down) or release of a lane (bank 0 or 1, lane 0-3) as judgement took it.
     static void Record(int bank, int lane, bool down, const PressTime &at);
     // The song ended ("finished") or was lost ("failed"): the recording is written.

@@ -2,10 +2,12 @@
 // line for line alike; a replay of another chart and a cut-short one are refused.
 #include "common/ShadowAssets.h"
 #include "e2e/SongRun.h"
+#include "mbtool/MbTool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +146,53 @@ TEST_F(ReplayE2ETest, AWatchedReplayJudgesEveryNoteAsThePlayDid) {
     EXPECT_FALSE(fs::exists(watchData / "songdata" / "Tutorame" / "stats.dat"));
     EXPECT_TRUE(Replays(watchData, "Tutorame").empty());
     EXPECT_TRUE(watch.Lines("stats ").empty()) << watch.judgements;
+
+    // Re-judged without the game: the counters of the results screen and the last health.
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string chart = (assets / "songs" / "Tutorame" / "normal.json").string();
+    ASSERT_EQ(Marrowbeat::MbTool::Run({"replay-check", file.string(), chart}, out, err), 0)
+        << err.str();
+    const auto results = play.Lines("results song=");
+    ASSERT_EQ(results.size(), 1u) << play.judgements;
+    const std::string &r = results.front();
+    const auto judged = [&] {
+        std::vector<std::string> v = play.Lines("hit ");
+        for (const std::string &m : play.Lines("miss ")) {
+            v.push_back(m);
+        }
+        return v;
+    }();
+    // The last judgement in the log's own order carries the final health.
+    std::string lastTally;
+    {
+        std::istringstream in(play.judgements);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("hit ", 0) == 0 || line.rfind("miss ", 0) == 0) {
+                lastTally = line;
+            }
+        }
+    }
+    const long long hp = std::clamp(Number(lastTally, "hp"), 0LL, 100LL);
+    const std::string want =
+        "{\"score\":" + Field(r, "score") + ",\"combo\":" + Field(lastTally, "combo") +
+        ",\"highestCombo\":" + Field(r, "combo") + ",\"sick\":" + Field(r, "sick") +
+        ",\"good\":" + Field(r, "good") + ",\"bad\":" + Field(r, "bad") +
+        ",\"shit\":" + Field(r, "shit") + ",\"misses\":" + Field(r, "misses");
+    EXPECT_EQ(out.str().substr(0, want.size()), want) << out.str();
+    EXPECT_NE(out.str().find(",\"hp\":" + std::to_string(hp) + ",\"result\":\"finished\"}"),
+              std::string::npos)
+        << out.str() << lastTally;
+    EXPECT_FALSE(judged.empty());
+
+    // Against another chart it refuses.
+    const fs::path edited = root / "edited.json";
+    std::ofstream(edited) << ReadText(chart) << " ";
+    std::ostringstream out2;
+    std::ostringstream err2;
+    EXPECT_EQ(Marrowbeat::MbTool::Run({"replay-check", file.string(), edited.string()}, out2, err2),
+              1);
+    EXPECT_NE(err2.str().find("recorded on another chart"), std::string::npos) << err2.str();
 }
 
 TEST_F(ReplayE2ETest, AReplayOfAnEditedChartOrCutShortIsRefused) {
@@ -168,11 +217,11 @@ TEST_F(ReplayE2ETest, AReplayOfAnEditedChartOrCutShortIsRefused) {
     const std::string text = ReadText(file);
     std::size_t cut = 0;
     int lines = 0;
-    while (lines < 20 && (cut = text.find('\n', cut)) != std::string::npos) {
+    while (lines < 21 && (cut = text.find('\n', cut)) != std::string::npos) {
         ++cut;
         ++lines;
     }
-    ASSERT_EQ(lines, 20) << text;
+    ASSERT_EQ(lines, 21) << text;
     const fs::path shortFile = root / "short.mbreplay";
     std::ofstream(shortFile, std::ios::binary) << text.substr(0, cut);
     const fs::path shortLog = root / "short.log";
@@ -182,7 +231,7 @@ TEST_F(ReplayE2ETest, AReplayOfAnEditedChartOrCutShortIsRefused) {
                                        shortLog.string());
     EXPECT_EQ(refused, 2);
     const std::string shortText = ReadText(shortLog);
-    EXPECT_NE(shortText.find("line 21: the replay is cut short"), std::string::npos) << shortText;
+    EXPECT_NE(shortText.find("line 22: the replay is cut short"), std::string::npos) << shortText;
 }
 
 } // namespace

@@ -23,7 +23,10 @@ ReplayData Sample() {
     r.downscroll = true;
     r.playAsEnemy = false;
     r.result = "failed";
-    r.events = {{0, true, -5, -5'000'000}, {5, true, 1200, 1'200'250'000}, {0, false, 1300, 1}};
+    r.lastFrameMs = 1316;
+    r.events = {{0, true, -5, -5'000'000, 0, 0},
+                {5, true, 1200, 1'200'250'000, 1200, 1183},
+                {0, false, 1300, 1, 1300, 1283}};
     return r;
 }
 
@@ -46,6 +49,9 @@ TEST(ReplayFileTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back.events[1].noteMs, 1200);
     EXPECT_EQ(back.events[1].sinceZeroNs, 1'200'250'000);
     EXPECT_FALSE(back.events[2].down);
+    EXPECT_EQ(back.events[1].frameMs, 1200);
+    EXPECT_EQ(back.events[1].prevFrameMs, 1183);
+    EXPECT_EQ(back.lastFrameMs, 1316);
 }
 
 TEST(ReplayFileTest, TheChartHashIsFnv1aOfTheBytes) {
@@ -90,15 +96,18 @@ TEST(ReplayFileTest, BrokenFilesAreRefusedAtTheirLine) {
         {replaceLine(7, "ghostTapping yes"), "line 7: ghostTapping must be 0 or 1"},
         {replaceLine(8, "speed 1"), "line 8: expected \"scrollSpeed ...\""},
         {replaceLine(11, "result won"), "line 11: result must be"},
-        {replaceLine(12, "events -1"), "line 12: events must be a count"},
-        {replaceLine(14, "x 5 1200 0"), "line 14: expected an event"},
-        {replaceLine(14, "d 8 1200 0"), "line 14: expected an event"},
-        {replaceLine(14, "d 5 -10 0"), "line 14: events must come in time order"},
-        {replaceLine(14, "end"), "line 14: the replay ends after 1 of its 3 events"},
-        {firstLines(14), "line 15: the replay is cut short"},
+        {replaceLine(12, "lastFrame soon"), "line 12: lastFrame must be"},
+        {replaceLine(13, "events -1"), "line 13: events must be a count"},
+        {replaceLine(15, "x 5 1200 0 1200 1183"), "line 15: expected an event"},
+        {replaceLine(15, "d 8 1200 0 1200 1183"), "line 15: expected an event"},
+        {replaceLine(15, "d 5 1200 0"), "line 15: expected an event"},
+        {replaceLine(15, "d 5 1200 0 1183 1200"), "line 15: expected an event"},
+        {replaceLine(15, "d 5 -10 0 0 0"), "line 15: events must come in time order"},
+        {replaceLine(15, "end"), "line 15: the replay ends after 1 of its 3 events"},
         {firstLines(15), "line 16: the replay is cut short"},
-        {replaceLine(16, "fin"), "line 16: expected \"end\""},
-        {good + "more\n", "line 17: text after \"end\""},
+        {firstLines(16), "line 17: the replay is cut short"},
+        {replaceLine(17, "fin"), "line 17: expected \"end\""},
+        {good + "more\n", "line 18: text after \"end\""},
     };
     for (const Case &c : cases) {
         ReplayData r;
