@@ -1,10 +1,11 @@
-// The "Ads" choice of the options panel: a check box that turns the ads on and off.
+// The "Ads" row of the options: a sub-panel with one switch that turns the ads on and off.
 #pragma once
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
 namespace Engine {
+class GameObject;
 class Toggle;
 class Transform;
 } // namespace Engine
@@ -15,15 +16,17 @@ class AdsOption final : public Engine::Component {
 public:
     Engine::Handle<Engine::Toggle> toggle;
 
-    // The check box with its "Ads" label, under the options panel.
-    static AdsOption &Build(Engine::Transform *optionsPanel);
+    // The sub-panel (hidden until its row opens it), under the options panel.
+    static Engine::GameObject &BuildPanel(Engine::Transform &optionsPanel);
 
     void OnEnable() override;
-    // Stores the choice; off also takes the banner and any interstitial away at once.
+    void Update() override;
+    // Stores the choice; off also takes a page that is showing away at once.
     void SetAds(bool on);
 
 private:
     bool listening_ = false;
+    int openedFrame_ = -1;
 };
 
 } // namespace Marrowbeat

@@ -21,6 +21,7 @@
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/TimingSettings.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/ScoreLine.h"
@@ -236,6 +237,8 @@ ResultsScreen &ResultsScreen::Build() {
     screen.values = &valueText;
     screen.bestLine =
         &Label("Best", r, {0.0f, 0.0f}, {250, 150}, {460, 44}, "", 30, W::kAccent, kCenter);
+    screen.offsetLine =
+        &Label("Offset", r, {0.0f, 0.0f}, {250, 105}, {460, 40}, "", 22, W::kInk, kCenter);
 
     // The plot with its rating bands, widest first so that the narrower ones lie on top.
     const Engine::Vec2 centre{kPlotLeft + kPlotWidth / 2.0f, kPlotBottom + kPlotHeight / 2.0f};
@@ -348,6 +351,10 @@ void ResultsScreen::Show(const ResultsFigures &f, const PlayRecord &record, floa
         timeEnd->text = Clock(songLengthMs);
     }
     Plot(record, songLengthMs);
+    // A bot's play says nothing about the player's timing.
+    median_ = f.botPlay ? std::nullopt : f.medianErrorMs;
+    applied_ = false;
+    ShowOffsetLine();
     if (GameObject *p = panel.get()) {
         p->SetActive(true);
     }
@@ -404,7 +411,47 @@ bool ResultsScreen::readyForInput() const {
     return shown_ && !leaving_ && Engine::Time::unscaledTime - shownAt_ >= kInputDelaySeconds;
 }
 
+int ResultsScreen::OffsetAfter(int currentMs, float medianErrorMs) {
+    // The errors were taken with the current offset in them: adding the median centres the
+    // next play's errors on zero.
+    return TimingSettings::Clamp(currentMs + static_cast<int>(std::lround(medianErrorMs)));
+}
+
+void ResultsScreen::ShowOffsetLine() {
+    if (offsetLine == nullptr) {
+        return;
+    }
+    const int current = TimingSettings::AudioOffsetMs();
+    auto ms = [](int v) {
+        return std::string(TimingSettings::Sign(v)) + std::to_string(v) + " ms";
+    };
+    if (!median_) {
+        offsetLine->text = "";
+    } else if (applied_) {
+        offsetLine->text = "Audio offset set to " + ms(current);
+    } else {
+        offsetLine->text = "O: make the audio offset " + ms(OffsetAfter(current, *median_)) +
+                           " (now " + ms(current) + ")";
+    }
+}
+
+void ResultsScreen::ApplyMedianAsAudioOffset() {
+    if (!median_ || applied_) {
+        return;
+    }
+    const int stored =
+        TimingSettings::SetAudioOffsetMs(OffsetAfter(TimingSettings::AudioOffsetMs(), *median_));
+    applied_ = true;
+    const std::string line = "results: audio offset set to " + std::to_string(stored);
+    Engine::Log::Info(line);
+    JudgementLog::Write(line);
+    ShowOffsetLine();
+}
+
 void ResultsScreen::Update() {
+    if (readyForInput() && Engine::Input::GetKeyDown('o')) {
+        ApplyMedianAsAudioOffset();
+    }
     if (readyForInput() && Engine::Input::GetKeyDown(Engine::KeyCode::Return)) {
         Continue();
     }

@@ -61,6 +61,11 @@ public:
     Engine::Text *values = nullptr;
     Engine::Text *bestLine = nullptr;
     Engine::Text *timeEnd = nullptr;
+    // The choice to take the play's median error into the audio offset (O).
+    Engine::Text *offsetLine = nullptr;
+    // current + median, rounded and kept within range; what O stores.
+    static int OffsetAfter(int currentMs, float medianErrorMs);
+    void ApplyMedianAsAudioOffset();
 
     // Builds the screen (hidden) on its own canvas above the HUD.
     static ResultsScreen &Build();
@@ -87,6 +92,9 @@ private:
     bool leaving_ = false;
     double shownAt_ = 0.0;
     std::vector<Engine::Handle<Engine::GameObject>> dots_;
+    std::optional<float> median_;
+    bool applied_ = false;
+    void ShowOffsetLine();
 };
 
 } // namespace Marrowbeat

@@ -1,7 +1,6 @@
 // Builds the menu scene: title, main menu, story mode, freeplay and options panels.
 #include "scenes/MenuScene.h"
 
-#include "ads/AdsOption.h"
 #include "ads/BannerLoader.h"
 #include "ads/IronSourceDemoScript.h"
 #include "editors/ToolScenes.h"
@@ -470,7 +469,6 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
         });
     Header(root, "OPTIONS");
     BackButton(root, shell);
-    AdsOption::Build(root);
 
     // Sub-panel 0: the on-screen control layout.
     GameObject &controls = W::SubPanel(root, "ControlsPanel", "Touch controls", kChooseHint);

@@ -2,6 +2,7 @@
 // layout of the whole list.
 #include "scenes/OptionsPanels.h"
 
+#include "ads/AdsOption.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -243,6 +244,7 @@ void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Scroll", BuildScrollPanel);
     Row(options, root, "Display", BuildDisplayPanel);
     Row(options, root, "Timing", BuildTimingPanel);
+    Row(options, root, "Ads", AdsOption::BuildPanel);
 }
 
 void LayOutOptionRows(OptionsMenu &options) {

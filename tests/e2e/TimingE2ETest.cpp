@@ -195,4 +195,39 @@ TEST_F(TimingE2ETest, AnAudioOffsetOfTwentyMovesEveryJudgementByTwenty) {
     EXPECT_EQ(a.Lines("miss").size(), b.Lines("miss").size());
 }
 
+TEST_F(TimingE2ETest, TheResultsScreenTakesThePlaysMedianIntoTheAudioOffset) {
+    const long long zero = Probe();
+    // Every note pressed 30 ms late (the table's notes too: no table here).
+    std::ostringstream script;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const Note &n = notes[i];
+        if (n.hold) {
+            continue;
+        }
+        long long release = static_cast<long long>(n.time) + 60;
+        for (std::size_t j = i + 1; j < notes.size() && notes[j].hold; ++j) {
+            if (notes[j].lane == n.lane) {
+                release = static_cast<long long>(notes[j].time) + 40;
+            }
+        }
+        script << zero + static_cast<long long>(n.time) + 30 << " key down " << kLaneKeys[n.lane]
+               << "\n"
+               << zero + release << " key up " << kLaneKeys[n.lane] << "\n";
+    }
+    const GameRun first = Play(script.str(), 6000, "late-play");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    const auto shown = first.Lines("results song=");
+    ASSERT_EQ(shown.size(), 1u) << first.judgements;
+    EXPECT_EQ(Field(shown[0], "median"), "30") << shown[0];
+    // After the screen takes input (0.4 s), before Return goes on (0.5 s).
+    const long long at = Number(shown[0], "clock") + 440;
+    const std::string answer = std::to_string(at) + " key down o\n" + std::to_string(at + 50) +
+                               " key up o\n" + ReturnAfterResults(first);
+    const GameRun second = Play(script.str() + answer, FramesPastResults(first), "late-apply");
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_NE(second.log.find("results: audio offset set to 30"), std::string::npos) << second.log;
+    const std::string settings = ReadText(root / "late-apply-data" / "settings.txt");
+    EXPECT_NE(settings.find("int\taudioOffset\t30\n"), std::string::npos) << settings;
+}
+
 } // namespace
