@@ -4,6 +4,8 @@
 #include "engine/app/Application.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "formats/AtomicFile.h"
 #include "gameplay/ScrollSettings.h"
 #include "gameplay/TimingSettings.h"
@@ -129,6 +131,14 @@ bool ReplaySession::LoadForWatching(const std::string &path, std::string &error)
     s.watched = std::move(data);
     s.watching = true;
     s.cursor = {};
+    // However the watch ends (the song's end, the pause list, the game-over screen), the
+    // menu is normal play again.
+    static const int listener = Engine::SceneManager::AddSceneLoaded([](Engine::Scene &scene) {
+        if (scene.buildIndex == 0) {
+            StopWatching();
+        }
+    });
+    (void)listener;
     return true;
 }
 
