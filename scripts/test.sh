@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the layer rules and the formatting, builds, and runs every
-# test: the debug build, the sanitizer build and the fuzzers. Set MB_SKIP_ASAN=1 or
-# MB_SKIP_FUZZ=1 to leave one out locally.
+# test: the debug build, an install of it into a temporary prefix, the sanitizer build and
+# the fuzzers. Set MB_SKIP_ASAN=1 or MB_SKIP_FUZZ=1 to leave one out locally.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +23,8 @@ cmake --preset debug -DMB_WERROR=$werror >/dev/null
 cmake --build --preset debug -j "$jobs"
 echo "== debug tests"
 ctest --preset debug -j "$jobs"
+echo "== install"
+bash scripts/check-install.sh build/debug
 
 if [ "${MB_SKIP_ASAN:-0}" != "1" ]; then
     echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"

@@ -4,10 +4,12 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 
+#include <memory>
 #include <string>
 
 namespace Engine {
 class Animator;
+class Sprite;
 } // namespace Engine
 
 namespace Marrowbeat {
@@ -19,6 +21,12 @@ public:
 
     bool ShouldMove = true;                 // mirror of the controller's "ShouldMove"
     Engine::Animator *bfAnimator = nullptr; // the Animator on this object, taken in Awake
+
+    // The look this singer wears: its character folder and the health bar icons that go
+    // with it (set by the stage builder; empty for a singer built otherwise).
+    std::string characterFolder;
+    std::shared_ptr<Engine::Sprite> icon;
+    std::shared_ptr<Engine::Sprite> deadIcon;
 
     // name: "Sing Left" … "Sing Right", optionally followed by " Miss". Restarts "BF " + name
     // from its first frame and (re)arms the return to "Bf-Idle-static".

@@ -683,6 +683,13 @@ void LoadSong::GenerateSong() {
 
 void LoadSong::ApplyOpponent() {
     StageSettings *st = stage();
+    // The player's icon follows the look the stage dresses the singer in.
+    const BfAnimations *look = st != nullptr ? st->boyfriendAnimation.get() : nullptr;
+    if (HealthBar *hb = HealthBar::instance; hb != nullptr && look != nullptr && look->icon) {
+        hb->bf = look->icon;
+        hb->bfDed = look->deadIcon ? look->deadIcon : look->icon;
+        Engine::Log::Info("player look: " + look->characterFolder);
+    }
     const std::string name = _song->Player2();
     const bool inTable = st != nullptr && st->charactersDictionary.count(name) > 0;
     Engine::Log::Info("Checking for and applying " + name + ". Result is " +

@@ -71,6 +71,9 @@ void LaneButton::Tint(bool pressed) {
     if (auto *image = GetComponent<Engine::Image>())
         image->color =
             Engine::Color(1.0f, 1.0f, 225.0f / 255.0f, pressed ? kPressedAlpha : kReleasedAlpha);
+    // A colour change only: the button may be going with its scene.
+    if (Engine::Image *look = pressedLook.get())
+        look->color = Engine::Color(1.0f, 1.0f, 1.0f, pressed ? 1.0f : 0.0f);
 }
 
 void LaneButton::Press(int pointerId) {

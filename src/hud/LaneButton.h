@@ -2,8 +2,13 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 
 #include <vector>
+
+namespace Engine {
+class Image;
+} // namespace Engine
 
 namespace Marrowbeat {
 
@@ -18,6 +23,10 @@ public:
     static constexpr float kReleasedAlpha = 150.0f / 255.0f;
 
     virtual int lane() const = 0;
+
+    // Shown while the button is held (the lane strips' brighter picture), clear
+    // otherwise; may be unset.
+    Engine::Handle<Engine::Image> pressedLook;
 
     void Start() override;
     void Update() override;

@@ -32,29 +32,39 @@ constexpr std::array<Engine::Color, 4> kLaneColors = {
     Engine::Color{0.76f, 0.29f, 0.60f, 1.0f}, Engine::Color{0.0f, 1.0f, 1.0f, 1.0f},
     Engine::Color{0.07f, 0.98f, 0.02f, 1.0f}, Engine::Color{0.98f, 0.22f, 0.25f, 1.0f}};
 
-// A lane strip: a faint fill with a brighter rim, in the lane's colour.
-std::shared_ptr<Engine::Sprite> StripSprite(int lane) {
-    static std::array<std::shared_ptr<Engine::Sprite>, 4> cache;
-    auto &sprite = cache[static_cast<size_t>(lane)];
+// A lane strip in the lane's colour: a solid rim on both sides and a fill that is
+// strongest at the bottom, where the thumbs are, and fades out towards the top so the
+// stage stays clear. `pressed` is the brighter picture laid over it while it is held.
+std::shared_ptr<Engine::Sprite> StripSprite(int lane, bool pressed) {
+    static std::array<std::array<std::shared_ptr<Engine::Sprite>, 4>, 2> cache;
+    auto &sprite = cache[pressed ? 1 : 0][static_cast<size_t>(lane)];
     if (sprite)
         return sprite;
     // Wide enough that the stretched rim stays a thin line over the stage.
     constexpr int w = 128;
-    constexpr int h = 8;
+    constexpr int h = 64;
     std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
     const Engine::Color c = kLaneColors[static_cast<size_t>(lane)];
+    const float bottomFill = pressed ? 140.0f : 90.0f;
+    const float topFill = pressed ? 30.0f : 8.0f;
     for (int y = 0; y < h; ++y) {
+        // Rows from the top: 0 at the top, 1 at the bottom.
+        const float down = static_cast<float>(y) / static_cast<float>(h - 1);
+        const float fill = topFill + (bottomFill - topFill) * down * down;
         for (int x = 0; x < w; ++x) {
-            const bool rim = x < 2 || x >= w - 2;
+            const bool rim = x < 3 || x >= w - 3;
             const size_t i = static_cast<size_t>((y * w + x) * 4);
-            rgba[i + 0] = static_cast<uint8_t>(c.r * 255.0f);
-            rgba[i + 1] = static_cast<uint8_t>(c.g * 255.0f);
-            rgba[i + 2] = static_cast<uint8_t>(c.b * 255.0f);
-            rgba[i + 3] = rim ? 110 : 18;
+            // The pressed picture is lighter: the lane colour mixed towards white.
+            const float mix = pressed ? 0.45f : 0.0f;
+            rgba[i + 0] = static_cast<uint8_t>((c.r + (1.0f - c.r) * mix) * 255.0f);
+            rgba[i + 1] = static_cast<uint8_t>((c.g + (1.0f - c.g) * mix) * 255.0f);
+            rgba[i + 2] = static_cast<uint8_t>((c.b + (1.0f - c.b) * mix) * 255.0f);
+            rgba[i + 3] = static_cast<uint8_t>(rim ? 255.0f : fill);
         }
     }
-    sprite = Engine::Sprite::FromTexture(
-        Engine::Texture::Create(w, h, std::move(rgba), "lane-strip-" + std::to_string(lane)));
+    sprite = Engine::Sprite::FromTexture(Engine::Texture::Create(
+        w, h, std::move(rgba),
+        std::string(pressed ? "lane-strip-pressed-" : "lane-strip-") + std::to_string(lane)));
     return sprite;
 }
 
@@ -107,26 +117,22 @@ GameObject &Element(const std::string &name, Engine::Transform &parent, const Pl
 
 void AddLaneImage(GameObject &object, int layout, int lane, bool touchable) {
     auto &image = object.AddComponent<Engine::Image>();
-    image.sprite = layout == 0 ? StripSprite(lane) : ArrowSprite(lane);
+    image.sprite = layout == 0 ? StripSprite(lane, false) : ArrowSprite(lane);
     image.preserveAspect = layout != 0;
     image.color = Engine::Color(1.0f, 1.0f, 225.0f / 255.0f, LaneButton::kReleasedAlpha);
     image.raycastTarget = touchable;
 }
 
-void AddLaneScript(GameObject &object, int lane) {
+LaneButton &AddLaneScript(GameObject &object, int lane) {
     switch (lane) {
     case 0:
-        object.AddComponent<LeftBtnScripte>();
-        break;
+        return object.AddComponent<LeftBtnScripte>();
     case 1:
-        object.AddComponent<DownBtnScripte>();
-        break;
+        return object.AddComponent<DownBtnScripte>();
     case 2:
-        object.AddComponent<UpBtnScripte>();
-        break;
+        return object.AddComponent<UpBtnScripte>();
     default:
-        object.AddComponent<RightBtnScripte>();
-        break;
+        return object.AddComponent<RightBtnScripte>();
     }
 }
 
@@ -158,7 +164,17 @@ GameObject &TouchControls::BuildLayout(int index, Engine::Transform &parent) {
         GameObject &button =
             Element(names[lane], layout.transform(), places[static_cast<size_t>(lane)]);
         AddLaneImage(button, index, lane, true);
-        AddLaneScript(button, lane);
+        LaneButton &script = AddLaneScript(button, lane);
+        if (index == 0) {
+            // Strips light up while held: a brighter copy over the strip.
+            GameObject &glow = Engine::CreateObject("Pressed", &button.transform());
+            glow.AddComponent<Engine::RectTransform>().Stretch();
+            auto &image = glow.AddComponent<Engine::Image>();
+            image.sprite = StripSprite(lane, true);
+            image.raycastTarget = false;
+            image.color = Engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
+            script.pressedLook = Engine::Handle<Engine::Image>(&image);
+        }
     }
     layout.SetActive(false);
     return layout;
@@ -181,35 +197,43 @@ void TouchControls::BuildPreview(int index, Engine::Transform &parent) {
 }
 
 void TouchControls::BuildNotePreview(int index, Engine::Transform &parent) {
-    // The stage is 12.8 units wide; the receptor groups stand at x -3.2 (opponent) and
-    // 3.2 (the player) unless the layout moves them.
+    // The stage is 12.8 units wide; the receptor groups stand at x -3.2 (the opponent's, on
+    // the left) and 3.2 (the player's) unless the layout moves them. Playing as the
+    // opponent, "You" are the left group.
     constexpr float kDefaultLeft = -3.2f;
     constexpr float kDefaultRight = 3.2f;
-    const auto xs = LanePlacement::For(index, false);
-    const float groups[2] = {xs.leftNote.value_or(kDefaultLeft),
-                             xs.rightNote.value_or(kDefaultRight)};
-    for (int g = 0; g < 2; ++g) {
-        const float centre = 0.5f + groups[g] / 12.8f;
-        if (centre < 0.0f || centre > 1.0f)
-            continue;
-        for (int lane = 0; lane < 4; ++lane) {
-            const float x = centre + (static_cast<float>(lane) - 1.5f) * 0.06f;
-            GameObject &piece = Element("PreviewNote" + std::to_string(g) + std::to_string(lane),
-                                        parent, {x, 0.72f, 0.055f, 0.16f});
-            auto &image = piece.AddComponent<Engine::Image>();
-            image.sprite = ArrowSprite(lane);
-            image.preserveAspect = true;
-            image.raycastTarget = false;
-            image.color = g == 1 ? Engine::Color::white() : Engine::Color(0.7f, 0.7f, 0.7f, 0.8f);
+    for (const bool asEnemy : {false, true}) {
+        GameObject &side = Engine::CreateObject(asEnemy ? kAsOpponent : kAsPlayer, &parent);
+        side.AddComponent<Engine::RectTransform>().Stretch();
+        const auto xs = LanePlacement::For(index, asEnemy);
+        const float groups[2] = {xs.leftNote.value_or(kDefaultLeft),
+                                 xs.rightNote.value_or(kDefaultRight)};
+        const int you = asEnemy ? 0 : 1;
+        for (int g = 0; g < 2; ++g) {
+            const float centre = 0.5f + groups[g] / 12.8f;
+            if (centre < 0.0f || centre > 1.0f)
+                continue;
+            const bool mine = g == you;
+            for (int lane = 0; lane < 4; ++lane) {
+                const float x = centre + (static_cast<float>(lane) - 1.5f) * 0.06f;
+                GameObject &piece =
+                    Element("PreviewNote" + std::to_string(g) + std::to_string(lane),
+                            side.transform(), {x, 0.72f, 0.055f, 0.16f});
+                auto &image = piece.AddComponent<Engine::Image>();
+                image.sprite = ArrowSprite(lane);
+                image.preserveAspect = true;
+                image.raycastTarget = false;
+                image.color = mine ? Engine::Color::white() : Engine::Color(0.7f, 0.7f, 0.7f, 0.8f);
+            }
+            GameObject &label = Element("PreviewSide" + std::to_string(g), side.transform(),
+                                        {centre, 0.52f, 0.3f, 0.14f});
+            auto &text = label.AddComponent<Engine::Text>();
+            text.text = mine ? "You" : "Opponent";
+            text.fontSize = 24;
+            text.alignment = Engine::TextAnchor::MiddleCenter;
+            text.raycastTarget = false;
+            text.color = mine ? Engine::Color::white() : Engine::Color(0.7f, 0.7f, 0.7f, 1.0f);
         }
-        GameObject &label =
-            Element("PreviewSide" + std::to_string(g), parent, {centre, 0.52f, 0.3f, 0.14f});
-        auto &text = label.AddComponent<Engine::Text>();
-        text.text = g == 1 ? "You" : "Opponent";
-        text.fontSize = 24;
-        text.alignment = Engine::TextAnchor::MiddleCenter;
-        text.raycastTarget = false;
-        text.color = g == 1 ? Engine::Color::white() : Engine::Color(0.7f, 0.7f, 0.7f, 1.0f);
     }
 }
 

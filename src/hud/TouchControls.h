@@ -34,7 +34,11 @@ public:
     // Pictures of a control layout and of a note layout, drawn into `parent` (any size);
     // they take no pointers.
     static void BuildPreview(int index, Engine::Transform &parent);
+    // The note layout's picture comes twice, as the children "AsPlayer" and "AsOpponent"
+    // (where "You" stands with "Play as the opponent" off and on); the option shows one.
     static void BuildNotePreview(int index, Engine::Transform &parent);
+    static constexpr const char *kAsPlayer = "AsPlayer";
+    static constexpr const char *kAsOpponent = "AsOpponent";
 };
 
 } // namespace Marrowbeat

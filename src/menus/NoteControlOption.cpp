@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "hud/Player.h"
+#include "hud/TouchControls.h"
 #include "menus/MenuRules.h"
 #include "menus/OptionsMenu.h"
 
@@ -38,8 +39,15 @@ void NoteControlOption::Show() {
     if (auto *label = showText.get())
         label->text = valid ? NoteTExt[static_cast<size_t>(intControl)] : std::string();
     for (size_t i = 0; i < controlObject.size(); ++i) {
-        if (auto *preview = controlObject[i].get())
-            preview->SetActive(valid && static_cast<int>(i) == intControl);
+        auto *preview = controlObject[i].get();
+        if (preview == nullptr)
+            continue;
+        preview->SetActive(valid && static_cast<int>(i) == intControl);
+        // The picture of the side played: "You" stand where the lanes you play stand.
+        if (Engine::Transform *mine = preview->transform().Find(TouchControls::kAsPlayer))
+            mine->gameObject().SetActive(!Player::playAsEnemy);
+        if (Engine::Transform *theirs = preview->transform().Find(TouchControls::kAsOpponent))
+            theirs->gameObject().SetActive(Player::playAsEnemy);
     }
 }
 
@@ -62,6 +70,7 @@ void NoteControlOption::ToggleValueChanged(bool isOn) {
     Engine::Log::Info(isOn ? "Toggle is ON" : "Toggle is OFF");
     Player::playAsEnemy = isOn;
     Engine::Log::Info(std::string("play enemy ") + (isOn ? "True" : "False"));
+    Show();
 }
 
 void NoteControlOption::Update() {

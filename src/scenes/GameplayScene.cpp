@@ -43,6 +43,7 @@
 #include "hud/SongTimeBar.h"
 #include "hud/TouchControls.h"
 #include "menus/MenuWidgets.h"
+#include "stages/Level.h"
 
 #include <array>
 #include <string>
@@ -93,6 +94,7 @@ Engine::AudioSource &AddSource(GameObject &parent, const std::string &name,
 
 // Sorting orders above every stage piece (stages use -100 to about 30).
 constexpr int kReceptorOrder = 100;
+static_assert(kReceptorOrder > kStageFrontLayer, "the stage draws behind the note field");
 constexpr int kHoldOrder = 101;
 constexpr int kNoteOrder = 102;
 constexpr int kSplashOrder = 103;

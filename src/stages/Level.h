@@ -10,14 +10,18 @@
 
 namespace Marrowbeat {
 
+// The front-most sorting order a stage's pieces and singers get: the note field draws from
+// 100 up and the HUD over everything, so no stage effect covers either.
+constexpr int32_t kStageFrontLayer = 99;
+
 // One scenery piece: a still image, or (hasAnimation) a sprite sheet that bops on the beat.
 struct ExportableLevelObject {
     SerializableVector2 _position; // world position of the image's bottom-left corner
     SerializableVector2 _scale;    // 0, 0 when absent: such a piece is not visible
-    int32_t layer = 0;             // sorting order; higher draws in front
-    int32_t defID = 0;             // index of the run played on every beat
-    bool hasAnimation = false;     // an atlas <image name without extension>.xml lies beside it
-    std::string imageName;         // file name inside the stage folder
+    int32_t layer = 0;         // sorting order; higher draws in front (kStageFrontLayer at most)
+    int32_t defID = 0;         // index of the run played on every beat
+    bool hasAnimation = false; // an atlas <image name without extension>.xml lies beside it
+    std::string imageName;     // file name inside the stage folder
 };
 
 struct Level {

@@ -1,5 +1,7 @@
 #include "stages/StageLoader.h"
 
+#include <algorithm>
+
 #include "characters/IMG2Sprite.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
@@ -56,7 +58,7 @@ Engine::GameObject *StageLoader::BuildPiece(const ExportableLevelObject &piece,
     if (!renderer.sprite) {
         return fail("Stage piece image not found or not an image: " + *imagePath);
     }
-    renderer.sortingOrder = piece.layer;
+    renderer.sortingOrder = std::min(piece.layer, kStageFrontLayer);
     object.transform().localPosition = Engine::Vec3(piece._position.x, piece._position.y, 0.0f);
     object.transform().localScale = Engine::Vec3(piece._scale.x, piece._scale.y, 1.0f);
     if (!piece.hasAnimation) {

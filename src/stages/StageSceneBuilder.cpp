@@ -31,6 +31,7 @@
 #include "stages/Week7Bg.h"
 #include "stages/braskbackgrond.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -185,16 +186,20 @@ Engine::GameObject *BuildSinger(StageBuild &b, const std::string &name,
     Engine::GameObject &object = b.scene.CreateObject(name);
     object.transform().localPosition = Engine::Vec3(position.x, position.y, 0.0f);
     auto &renderer = object.AddComponent<Engine::SpriteRenderer>();
-    renderer.sortingOrder = sortingOrder;
+    renderer.sortingOrder = std::min(sortingOrder, static_cast<int>(kStageFrontLayer));
     renderer.flipX = loaded->character.flipX;
     // Stand on the first frame before the animator's first pass.
     renderer.sprite = FirstFrameOf(*loaded->controller);
     auto &animator = object.AddComponent<Engine::Animator>();
     animator.runtimeAnimatorController = loaded->controller;
     switch (role) {
-    case Role::Bf:
-        object.AddComponent<BfAnimations>();
+    case Role::Bf: {
+        auto &look = object.AddComponent<BfAnimations>();
+        look.characterFolder = character;
+        look.icon = loaded->character.icon;
+        look.deadIcon = loaded->character.deadIcon;
         break;
+    }
     case Role::Gf:
         object.AddComponent<GfBop>();
         break;

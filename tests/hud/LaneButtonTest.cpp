@@ -3,12 +3,15 @@
 #include "hud/Player.h"
 #include "hud/TouchControls.h"
 
+#include "common/MenuEngine.h"
+
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "common/MenuEngine.h"
+#include "engine/ui/Text.h"
+#include <string>
 
 namespace Marrowbeat {
 namespace {
@@ -105,6 +108,66 @@ TEST_P(LaneButtonLayoutTest, TwoFingersHoldLeftAndRightAndLiftingOneReleasesOnly
     Frames(1);
     EXPECT_EQ(Held(), (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(Flags(), (std::vector<bool>{false, false, false, false}));
+}
+
+// How opaque a strip is where it is drawn: its sprite's alpha at (x, y) of the texture
+// (rows from the top) times the image's colour alpha.
+float Opacity(const Engine::Image &image, int x, int y) {
+    const Engine::Texture &t = *image.sprite->texture();
+    const auto &pixels = t.pixels();
+    return pixels[static_cast<size_t>((y * t.width() + x) * 4 + 3)] / 255.0f * image.color.a;
+}
+
+TEST_F(LaneButtonTest, LaneStripsAreVisibleAndLightUpWhilePressed) {
+    Build(0);
+    const Engine::Image &strip = *buttons[1]->GetComponent<Engine::Image>();
+    ASSERT_TRUE(strip.sprite && strip.sprite->texture());
+    const int w = strip.sprite->texture()->width();
+    const int h = strip.sprite->texture()->height();
+    // Released: a clearly visible rim, a fill near the thumbs, and the stage clear above.
+    EXPECT_GT(Opacity(strip, 0, h / 2), 0.5f);
+    EXPECT_GT(Opacity(strip, w / 2, h - 1), 0.15f);
+    EXPECT_LT(Opacity(strip, w / 2, 0), 0.1f);
+    const float releasedFill = Opacity(strip, w / 2, h / 2);
+    const Engine::GameObject &button = buttons[1]->gameObject();
+    const Engine::Transform *lit = button.transform().Find("Pressed");
+    ASSERT_NE(lit, nullptr);
+    const Engine::Image &glow = *lit->gameObject().GetComponent<Engine::Image>();
+    EXPECT_FLOAT_EQ(glow.color.a, 0.0f);
+
+    Input::QueueFinger(0, TouchPhase::Began, Centre(1));
+    Frames(1);
+    // Pressed: the lit picture shows over the strip, much brighter than the strip alone.
+    EXPECT_FLOAT_EQ(glow.color.a, 1.0f);
+    EXPECT_GT(Opacity(glow, w / 2, h / 2), 2.0f * releasedFill);
+
+    Input::QueueFinger(0, TouchPhase::Ended, Centre(1));
+    Frames(1);
+    EXPECT_FLOAT_EQ(glow.color.a, 0.0f);
+}
+
+TEST_F(LaneButtonTest, TheNoteLayoutPreviewShowsYouOnTheSideYouPlay) {
+    Engine::GameObject &canvas = Engine::CreateObject("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    canvas.AddComponent<Engine::RectTransform>().Stretch();
+    auto you = [](const Engine::Transform *side, int group) {
+        const Engine::Transform *label = side->Find("PreviewSide" + std::to_string(group));
+        return label != nullptr && label->gameObject().GetComponent<Engine::Text>()->text == "You";
+    };
+    for (int layout = 0; layout < TouchControls::NoteLayoutCount(); ++layout) {
+        Engine::GameObject &preview = Engine::CreateObject("Preview", &canvas.transform());
+        preview.AddComponent<Engine::RectTransform>().Stretch();
+        TouchControls::BuildNotePreview(layout, preview.transform());
+        const Engine::Transform *asPlayer = preview.transform().Find(TouchControls::kAsPlayer);
+        const Engine::Transform *asOpponent = preview.transform().Find(TouchControls::kAsOpponent);
+        ASSERT_NE(asPlayer, nullptr);
+        ASSERT_NE(asOpponent, nullptr);
+        // You play the right-hand lanes, or the left-hand ones as the opponent.
+        EXPECT_TRUE(you(asPlayer, 1)) << layout;
+        EXPECT_FALSE(you(asPlayer, 0)) << layout;
+        EXPECT_TRUE(you(asOpponent, 0)) << layout;
+        EXPECT_FALSE(you(asOpponent, 1)) << layout;
+    }
 }
 
 TEST_P(LaneButtonLayoutTest, SlidingOntoTheNextButtonPressesItAndReleasesTheFirst) {

@@ -118,6 +118,18 @@ TEST_F(StageLoaderTest, BuildsStillAndAnimatedPieces) {
     EXPECT_TRUE(CamerasMoved());
 }
 
+TEST_F(StageLoaderTest, NoPieceDrawsInFrontOfTheNoteField) {
+    ExportableLevelObject front = Piece("sky.png", false);
+    front.layer = 500;
+    ExportableLevelObject edge = Piece("sky.png", false);
+    edge.layer = kStageFrontLayer;
+    ASSERT_TRUE(Load(StageWith({front, edge})));
+    const auto pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->GetComponent<Engine::SpriteRenderer>()->sortingOrder, kStageFrontLayer);
+    EXPECT_EQ(pieces[1]->GetComponent<Engine::SpriteRenderer>()->sortingOrder, kStageFrontLayer);
+}
+
 TEST_F(StageLoaderTest, BeatPlaysTheDefaultRunAndRestartsIt) {
     ASSERT_TRUE(Load(StageWith({Piece("crowd.png", true, 1)})));
     Engine::GameObject &piece = *Pieces().at(0);

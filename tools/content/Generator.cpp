@@ -1,5 +1,6 @@
 #include "Generator.h"
 
+#include "AppIcon.h"
 #include "CharacterArt.h"
 #include "DialogueArt.h"
 #include "JobPool.h"
@@ -90,6 +91,7 @@ void Generator::AddJobs(JobPool &pool) {
     pool.Add("music menu", [sounds] { sounds->WriteMenuMusic(); });
     pool.Add("music game over", [sounds] { sounds->WriteGameOverMusic(); });
     pool.Add("sounds", [sounds] { sounds->WriteEffects(); });
+    pool.Add("application icon", [this] { AppIcon::Write(assets_); });
 }
 
 } // namespace Marrowbeat::Content

@@ -775,7 +775,8 @@ void StageArt::Design() {
             p.SetColour({0.15, 0.05, 0.12});
             p.Ellipse(kSkyPad + 512, 330, 360, 230);
             cairo_fill(p.cr());
-            p.Text("TAVIN", kSkyPad + 512, 150, 60, {0.95, 0.8, 0.3}, 5);
+            // Low enough in the arch to stay clear of the time bar and "BOT PLAY".
+            p.Text("TAVIN", kSkyPad + 512, 212, 60, {0.95, 0.8, 0.3}, 5);
         });
         Still("Wings", 500 + kPadPx, 1100, kLeft, -5.0, 1.0, 20, [](Painter &p) {
             Curtain(p, {0.55, 0.05, 0.25}, true);

@@ -82,6 +82,17 @@ std::string Paths::AssetsPath() {
     if (s.assetsFolder.empty()) {
         std::string exe = PlatformPaths::ExecutableFolder();
         s.assetsFolder = exe.empty() ? std::string("assets") : Join(exe, "../assets");
+#ifdef MB_INSTALLED_ASSETS
+        // An installed game: bin/marrowbeat finds its content in share/marrowbeat, wherever
+        // the prefix is.
+        std::error_code found;
+        if (!exe.empty() && !std::filesystem::is_directory(s.assetsFolder, found)) {
+            const std::string installed = Join(exe, MB_INSTALLED_ASSETS);
+            if (std::filesystem::is_directory(installed, found)) {
+                s.assetsFolder = installed;
+            }
+        }
+#endif
         std::error_code ec;
         std::filesystem::path normal = std::filesystem::weakly_canonical(s.assetsFolder, ec);
         if (!ec) {

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -18,6 +19,18 @@ std::set<std::pair<int, int>> &Held() {
     return held;
 }
 
+// The key each held (pad, button) pressed, so that its release lets go of that key even
+// when the menu mode changed in between.
+std::map<std::pair<int, int>, int> &Pressed() {
+    static std::map<std::pair<int, int>, int> pressed;
+    return pressed;
+}
+
+bool &MenuMode() {
+    static bool on = false;
+    return on;
+}
+
 bool AnyOtherHolds(int pad, int key) {
     for (const auto &[p, k] : Held()) {
         if (k == key && p != pad) {
@@ -28,6 +41,24 @@ bool AnyOtherHolds(int pad, int key) {
 }
 
 } // namespace
+
+int GamepadMap::KeyFor(GamepadButton button, bool menuButtons) {
+    if (menuButtons && button == GamepadButton::South) {
+        return KeyCode::Return;
+    }
+    if (menuButtons && button == GamepadButton::East) {
+        return KeyCode::Escape;
+    }
+    return KeyFor(button);
+}
+
+void GamepadMap::SetMenuButtons(bool on) {
+    MenuMode() = on;
+}
+
+bool GamepadMap::menuButtons() {
+    return MenuMode();
+}
 
 int GamepadMap::KeyFor(GamepadButton button) {
     switch (button) {
@@ -63,14 +94,25 @@ void GamepadMap::Button(int pad, GamepadButton button, bool down) {
 
 void GamepadMap::Button(int pad, GamepadButton button, bool down, int64_t timeNs) {
     Input::QueuePadButton(pad, button, down, timeNs);
-    int key = KeyFor(button);
+    const auto which = std::make_pair(pad, static_cast<int>(button));
+    int key = KeyFor(button, MenuMode());
+    if (!down) {
+        auto it = Pressed().find(which);
+        if (it != Pressed().end()) {
+            key = it->second;
+            Pressed().erase(it);
+        }
+    }
     if (key == KeyCode::None) {
         return;
     }
     auto entry = std::make_pair(pad, key);
     if (down) {
-        if (Held().insert(entry).second && !AnyOtherHolds(pad, key)) {
-            Input::QueueKey(key, true, timeNs, pad);
+        if (Held().insert(entry).second) {
+            Pressed()[which] = key;
+            if (!AnyOtherHolds(pad, key)) {
+                Input::QueueKey(key, true, timeNs, pad);
+            }
         }
     } else if (Held().erase(entry) != 0 && !AnyOtherHolds(pad, key)) {
         Input::QueueKey(key, false, timeNs, pad);
@@ -82,6 +124,9 @@ void GamepadMap::ReleaseAll(int pad) {
 }
 
 void GamepadMap::ReleaseAll(int pad, int64_t timeNs) {
+    for (auto it = Pressed().begin(); it != Pressed().end();) {
+        it = pad < 0 || it->first.first == pad ? Pressed().erase(it) : std::next(it);
+    }
     std::set<std::pair<int, int>> copy = Held();
     for (const auto &[p, k] : copy) {
         if (pad < 0 || p == pad) {

@@ -13,12 +13,18 @@ using GamepadButton = Platform::PadButton;
 
 // The d-pad gives the arrows. The four face buttons sit like the A S W D keys of the
 // lanes: West (X on an Xbox pad) is a, South (A) is s, North (Y) is w, East (B) is d.
-// Start is Return and Back is Escape.
+// Start is Return and Back is Escape. In menus (SetMenuButtons(true)) South confirms
+// (Return) and East goes back (Escape), as on every pad-driven menu.
 class GamepadMap final {
 public:
     GamepadMap() = delete;
 
     static int KeyFor(GamepadButton button);
+    // The key a button gives in menus or in play.
+    static int KeyFor(GamepadButton button, bool menuButtons);
+    // Menus on or off; a button held across the change releases the key it pressed.
+    static void SetMenuButtons(bool on);
+    static bool menuButtons();
     // pad identifies the controller, so two pads holding one key release it in turn. timeNs
     // stamps the press on the engine clock (Input::clockNanoseconds); without it, now.
     static void Button(int pad, GamepadButton button, bool down);

@@ -35,6 +35,16 @@ TEST(GamepadMapTable, EveryMappedButtonGivesItsKey) {
     }
 }
 
+TEST(GamepadMapTable, InMenusAConfirmsAndBGoesBack) {
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::South, true), KeyCode::Return);
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::East, true), KeyCode::Escape);
+    // The other buttons, and the face buttons in play, are unchanged.
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::North, true), KeyCode::W);
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::West, true), KeyCode::A);
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::South, false), KeyCode::S);
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::East, false), KeyCode::D);
+}
+
 using GamepadMapTest = MbTest::EngineFixture;
 
 TEST_F(GamepadMapTest, KeyIsHeldUntilTheLastPadLetsGo) {
@@ -65,6 +75,30 @@ TEST_F(GamepadMapTest, UnpluggingReleasesWhatThePadHeld) {
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::LeftArrow));
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Return));
     EXPECT_FALSE(Input::anyKey());
+}
+
+TEST_F(GamepadMapTest, MenuButtonsPressReturnAndEscapeAndLetGoAcrossAModeChange) {
+    GamepadMap::SetMenuButtons(true);
+    GamepadMap::Button(1, GamepadButton::South, true);
+    Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Return));
+    EXPECT_FALSE(Input::GetKey(KeyCode::S));
+    // A song starts while A is held: letting go releases Return, not s.
+    GamepadMap::SetMenuButtons(false);
+    GamepadMap::Button(1, GamepadButton::South, false);
+    Step();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Return));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Return));
+    GamepadMap::Button(1, GamepadButton::South, true);
+    Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::S)) << "in a song A is the Down lane";
+    GamepadMap::Button(1, GamepadButton::South, false);
+    GamepadMap::SetMenuButtons(true);
+    GamepadMap::Button(1, GamepadButton::East, true);
+    Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    GamepadMap::ReleaseAll(-1);
+    GamepadMap::SetMenuButtons(false);
 }
 
 } // namespace
