@@ -271,7 +271,9 @@ void FilePicker::Draw() {
     if (request_.mode == Mode::File && request_.filters.size() > 1) {
         ImGui::SetNextItemWidth(240);
         const PickerFilter *f = filter();
-        if (ImGui::BeginCombo("Filter", f != nullptr ? f->name.c_str() : "")) {
+        const bool open = ImGui::BeginCombo("Filter", f != nullptr ? f->name.c_str() : "");
+        ToolGui::Track("Filter");
+        if (open) {
             for (int i = 0; i < static_cast<int>(request_.filters.size()); ++i) {
                 const PickerFilter &choice = request_.filters[static_cast<std::size_t>(i)];
                 std::string text = choice.name;
@@ -282,6 +284,7 @@ void FilePicker::Draw() {
                     request_.selectedFilter = i;
                     Refresh();
                 }
+                ToolGui::Track("Filter/" + choice.name);
             }
             ImGui::EndCombo();
         }

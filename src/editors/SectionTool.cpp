@@ -162,16 +162,19 @@ void SectionTool::Say(const std::string &line) {
     Engine::Log::Info("section tool: " + line);
 }
 
-template <class F> void SectionTool::Change(const std::string &what, F &&change) {
-    const std::vector<SectionId> before = book.sectionView;
+template <class F> void SectionTool::Change(const std::string &what, int page, F &&change) {
+    SectionId &target = book.sectionView[static_cast<std::size_t>(page)];
+    const SectionId before = target;
     change();
-    for (SectionLane &lane : book.Shown().lanes) {
+    for (SectionLane &lane : target.lanes) {
         lane.UpdateList();
     }
-    const std::vector<SectionId> after = book.sectionView;
+    const SectionId after = target;
+    auto restore = [this, page](const SectionId &state) {
+        book.sectionView[static_cast<std::size_t>(page)] = state;
+    };
     undo.Push(
-        what, [this, before] { book.sectionView = before; },
-        [this, after] { book.sectionView = after; });
+        what, [restore, before] { restore(before); }, [restore, after] { restore(after); });
 }
 
 StepToggle *SectionTool::Selected() {
@@ -185,22 +188,23 @@ StepToggle *SectionTool::Selected() {
 
 void SectionTool::Flip(int lane, int step) {
     lastPlacedNote = StepRef{book.sectionId, lane, step};
-    Change("step " + std::to_string(step + 1) + " of " + SectionBook::kLaneNames[lane], [&] {
-        StepToggle &t = *Selected();
-        t.isOn = !t.isOn;
-        t.Settle();
-    });
+    Change("step " + std::to_string(step + 1) + " of " + SectionBook::kLaneNames[lane],
+           book.sectionId, [&] {
+               StepToggle &t = *Selected();
+               t.isOn = !t.isOn;
+               t.Settle();
+           });
 }
 
 void SectionTool::HoldAdd() {
     if (StepToggle *t = Selected()) {
-        Change("hold length", [&] { t->AddToCounter(); });
+        Change("hold length", lastPlacedNote->page, [&] { t->AddToCounter(); });
     }
 }
 
 void SectionTool::HoldSubtract() {
     if (StepToggle *t = Selected()) {
-        Change("hold length", [&] { t->SubtractFromCounter(); });
+        Change("hold length", lastPlacedNote->page, [&] { t->SubtractFromCounter(); });
     }
 }
 
@@ -305,13 +309,14 @@ void SectionTool::DrawPages() {
     }
     ImGui::SameLine();
     if (ToolGui::Button("Clear page", 110)) {
-        Change("clear page " + std::to_string(book.sectionId), [&] { book.CallFuncion(); });
+        Change("clear page " + std::to_string(book.sectionId), book.sectionId,
+               [&] { book.CallFuncion(); });
     }
     ImGui::SameLine();
     SectionId &page = book.Shown();
     bool mustHit = page.mustHitSection;
     if (ToolGui::Check("Player's section", &mustHit)) {
-        Change("section side", [&] { page.mustHitSection = mustHit; });
+        Change("section side", book.sectionId, [&] { page.mustHitSection = mustHit; });
     }
     ImGui::SameLine(0, 40);
     StepToggle *selected = Selected();

@@ -68,7 +68,8 @@ public:
     void ExportChartNow();
 
 private:
-    template <class F> void Change(const std::string &what, F &&change);
+    // Records a change of one page for undo.
+    template <class F> void Change(const std::string &what, int page, F &&change);
     void DrawPages();
     void DrawDebugPanel();
     void Say(const std::string &line);

@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
+#include <sstream>
 
 namespace Marrowbeat {
 
@@ -34,6 +36,24 @@ bool ParseInt32(const char *text, int32_t &out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+// The integer attributes of a SubTexture, in the order they are written; the first four
+// are always written, the packer's trim data only when set.
+struct Field {
+    const char *name;
+    int32_t SubTextureXml::*member;
+};
+constexpr Field kFields[] = {
+    {"x", &SubTextureXml::x},
+    {"y", &SubTextureXml::y},
+    {"width", &SubTextureXml::width},
+    {"height", &SubTextureXml::height},
+    {"frameX", &SubTextureXml::frameX},
+    {"frameY", &SubTextureXml::frameY},
+    {"frameWidth", &SubTextureXml::frameWidth},
+    {"frameHeight", &SubTextureXml::frameHeight},
+};
+constexpr std::size_t kAlwaysWritten = 4;
+
 } // namespace
 
 TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string &sourceName) {
@@ -54,21 +74,6 @@ TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string &
 
     TextureAtlasXml atlas;
     atlas.imagePath = root.attribute("imagePath").value();
-
-    struct Field {
-        const char *name;
-        int32_t SubTextureXml::*member;
-    };
-    static constexpr Field kFields[] = {
-        {"x", &SubTextureXml::x},
-        {"y", &SubTextureXml::y},
-        {"width", &SubTextureXml::width},
-        {"height", &SubTextureXml::height},
-        {"frameX", &SubTextureXml::frameX},
-        {"frameY", &SubTextureXml::frameY},
-        {"frameWidth", &SubTextureXml::frameWidth},
-        {"frameHeight", &SubTextureXml::frameHeight},
-    };
 
     for (pugi::xml_node node : root.children("SubTexture")) {
         SubTextureXml entry;
@@ -94,6 +99,28 @@ TextureAtlasXml TextureAtlasXml::Parse(std::string_view xml, const std::string &
 TextureAtlasXml TextureAtlasXml::Load(const std::string &path) {
     std::string text = TextFile::Read(path);
     return Parse(text, path);
+}
+
+std::string TextureAtlasXml::ToXml() const {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = doc.append_child("TextureAtlas");
+    root.append_attribute("imagePath") = imagePath.c_str();
+    for (const SubTextureXml &entry : frame) {
+        pugi::xml_node node = root.append_child("SubTexture");
+        node.append_attribute("name") = entry.name.c_str();
+        for (std::size_t i = 0; i < std::size(kFields); ++i) {
+            const int32_t value = entry.*(kFields[i].member);
+            if (i < kAlwaysWritten || value != 0) {
+                node.append_attribute(kFields[i].name) = value;
+            }
+        }
+    }
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
 }
 
 } // namespace Marrowbeat

@@ -34,6 +34,10 @@ struct TextureAtlasXml {
     static TextureAtlasXml Parse(std::string_view xml, const std::string &sourceName = "<atlas>");
     // Reads the file at path; a missing or unreadable file throws FormatError too.
     static TextureAtlasXml Load(const std::string &path);
+
+    // The atlas as XML text (UTF-8, with declaration, two-space indent) that Parse reads
+    // back to the same record; trim attributes that are 0 are left out (missing reads as 0).
+    std::string ToXml() const;
 };
 
 } // namespace Marrowbeat

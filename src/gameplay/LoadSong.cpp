@@ -53,6 +53,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <random>
 
 namespace Marrowbeat {
@@ -421,34 +422,35 @@ void LoadSong::StepNotes() {
 }
 
 void LoadSong::PauseSong() {
-    paused = true;
-    stopwatch.Stop();
-    if (inst != nullptr) {
-        inst->Pause();
-    }
-    if (hasVoicesLoaded && voices != nullptr) {
-        voices->Pause();
-    }
-    if (Engine::GameObject *p = pauseScreen.get()) {
-        p->SetActive(true);
-    }
-    JudgementLog::Write("pause stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
-                        " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
+    SetPaused(true);
 }
 
 void LoadSong::ContinueSong() {
-    paused = false;
-    stopwatch.Start();
-    if (inst != nullptr) {
-        inst->UnPause();
+    SetPaused(false);
+}
+
+void LoadSong::SetPaused(bool pause) {
+    paused = pause;
+    if (pause) {
+        stopwatch.Stop();
+    } else {
+        stopwatch.Start();
     }
-    if (hasVoicesLoaded && voices != nullptr) {
-        voices->UnPause();
+    for (Engine::AudioSource *track : {inst, hasVoicesLoaded ? voices : nullptr}) {
+        if (track == nullptr) {
+            continue;
+        }
+        if (pause) {
+            track->Pause();
+        } else {
+            track->UnPause();
+        }
     }
     if (Engine::GameObject *p = pauseScreen.get()) {
-        p->SetActive(false);
+        p->SetActive(pause);
     }
-    JudgementLog::Write("resume stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
+    JudgementLog::Write(std::string(pause ? "pause" : "resume") +
+                        " stopwatch=" + std::to_string(stopwatch.ElapsedMilliseconds()) +
                         " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 

@@ -140,6 +140,8 @@ public:
     float viewHalfHeight = 5.0f;
 
 private:
+    // Pausing and continuing: the stopwatch, both tracks and the pause screen together.
+    void SetPaused(bool pause);
     Engine::Routine LoadStage();
     void PlaySong();
     Engine::Routine SetupSong();

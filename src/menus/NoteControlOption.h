@@ -1,42 +1,33 @@
 // The chooser of the note-lane arrangement ("NoteControlType") and play-as-opponent.
 #pragma once
 
-#include "engine/scene/Component.h"
-#include "engine/scene/Handle.h"
+#include "menus/OptionChooser.h"
 
 #include <string>
 #include <vector>
 
 namespace Engine {
-class GameObject;
-class Text;
 class Toggle;
 } // namespace Engine
 
 namespace Marrowbeat {
 
-class NoteControlOption final : public Engine::Component {
+class NoteControlOption final : public OptionChooser {
 public:
+    NoteControlOption() : OptionChooser("NoteControlType") {}
+
     std::vector<std::string> NoteTExt;
-    Engine::Handle<Engine::Text> showText;
-    std::vector<Engine::Handle<Engine::GameObject>> controlObject;
-    int intControl = 0;
     Engine::Handle<Engine::Toggle> myToggle;
 
     void Start() override;
-    void OnEnable() override;
-    void Update() override;
-
-    void leftBtn();
-    void rightBtn();
     void ToggleValueChanged(bool isOn);
 
-private:
-    // Shows and stores a new choice, with the scroll sound.
-    void Choose(int choice);
-    void Show();
-    // The frame the sub-panel opened in: the key that opened it is not for it.
-    int openedFrame_ = -1;
+protected:
+    const std::vector<std::string> &Labels() const override { return NoteTExt; }
+    // Space (or the pad's upper face button, W) flips play-as-opponent.
+    void UpdateExtraKeys() override;
+    // Also shows the preview's "You" on the side played.
+    void ShowPreview(Engine::GameObject &preview, bool chosen) override;
 };
 
 } // namespace Marrowbeat

@@ -71,17 +71,16 @@ public:
 } // namespace
 
 void BuildDevelopmentScene(Engine::Scene &scene) {
-    (void)scene;
     using Engine::GameObject;
-    GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.06f, 0.05f, 0.1f, 1.0f};
 
-    GameObject &canvasGo = Engine::CreateObject("Canvas");
+    GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    scene.CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
     auto &list = canvasGo.AddComponent<SceneList>();
 
     GameObject &title = MenuWidgets::Node("Title", &canvasGo.transform(), {0.5f, 1.0f},

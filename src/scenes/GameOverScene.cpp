@@ -29,22 +29,21 @@ std::string Asset(const std::string &relative) {
 } // namespace
 
 void BuildGameOverScene(Engine::Scene &scene) {
-    (void)scene;
     IronSourceDemoScript::Get();
     using Engine::GameObject;
 
-    GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.02f, 0.01f, 0.03f, 1.0f};
 
-    GameObject &back = Engine::CreateObject("Background");
+    GameObject &back = scene.CreateObject("Background");
     auto &backSr = back.AddComponent<Engine::SpriteRenderer>();
     backSr.sprite = MenuWidgets::LoadSprite("ui/gameover/background.png");
     backSr.sortingOrder = -10;
 
     // The defeated singer: its animation ends its fall by calling PlayMusic.
-    GameObject &bf = Engine::CreateObject("Bf Ded");
+    GameObject &bf = scene.CreateObject("Bf Ded");
     bf.transform().localPosition = {0.0f, -2.4f, 0.0f};
     bf.AddComponent<Engine::SpriteRenderer>();
     auto &bfAnim = bf.AddComponent<Engine::Animator>();
@@ -61,10 +60,10 @@ void BuildGameOverScene(Engine::Scene &scene) {
     ded.dedMusic = &music;
     ded.selectSound = Engine::AudioClip::Load(Asset("sounds/gameover-confirm.ogg"));
 
-    GameObject &canvasGo = Engine::CreateObject("Canvas");
+    GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    scene.CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
 
     GameObject &songGo = MenuWidgets::Node("Song", &canvasGo.transform(), {1.0f, 1.0f},
                                            {-260.0f, -40.0f}, {480.0f, 32.0f});
@@ -90,7 +89,7 @@ void BuildGameOverScene(Engine::Scene &scene) {
                                          {340.0f, 150.0f}, {420.0f, 32.0f});
     ded.deadText = &MenuWidgets::AddText(dead, "", 22, MenuWidgets::kAccent, 4);
 
-    GameObject &fadeCanvas = Engine::CreateObject("Transition Canvas");
+    GameObject &fadeCanvas = scene.CreateObject("Transition Canvas");
     fadeCanvas.AddComponent<Engine::Canvas>().sortingOrder = 100;
     fadeCanvas.AddComponent<Engine::RectTransform>().Stretch();
     GameObject &fade = MenuWidgets::Fill("Transition", &fadeCanvas.transform());

@@ -237,8 +237,8 @@ void MirrorVertically(GameObject &element) {
 }
 
 // The video before a story song: over the stage and the dialogue, under the pause screen.
-void BuildCutscenePlayer() {
-    GameObject &canvas = Engine::CreateObject("Cutscene Canvas");
+void BuildCutscenePlayer(Engine::Scene &scene) {
+    GameObject &canvas = scene.CreateObject("Cutscene Canvas");
     canvas.AddComponent<Engine::Canvas>().sortingOrder = 45;
     canvas.AddComponent<Engine::RectTransform>().Stretch();
     GameObject &image = MenuWidgets::Fill("Cutscene Image", &canvas.transform());
@@ -263,7 +263,6 @@ void BuildCutscenePlayer() {
 } // namespace
 
 void BuildGameplayScene(Engine::Scene &scene) {
-    (void)scene;
     ApplyPendingPlaySettings();
     // Scroll speed and direction apply from the song that starts now.
     ScrollSettings::LoadStored();
@@ -272,7 +271,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     IronSourceDemoScript::Get();
 
     // --- camera and receptors -------------------------------------------------------------
-    GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     auto &camera = cameraGo.AddComponent<Engine::Camera>();
@@ -303,10 +302,10 @@ void BuildGameplayScene(Engine::Scene &scene) {
     countdown.go = &AddSource(countGo, "Go", Sound("sounds/go.ogg"));
 
     // --- HUD ------------------------------------------------------------------------------
-    GameObject &canvasGo = Engine::CreateObject("HUD");
+    GameObject &canvasGo = scene.CreateObject("HUD");
     canvasGo.AddComponent<Engine::Canvas>();
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    scene.CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
 
     GameObject &touch = MenuWidgets::Fill("Touch Controls", &canvasGo.transform());
     std::vector<GameObject *> layouts = TouchControls::BuildLayouts(touch.transform());
@@ -359,14 +358,14 @@ void BuildGameplayScene(Engine::Scene &scene) {
     }
 
     // --- dialogue (story mode, before the count-in) --------------------------------------
-    GameObject &dialogueCanvas = Engine::CreateObject("Dialogue Canvas");
+    GameObject &dialogueCanvas = scene.CreateObject("Dialogue Canvas");
     dialogueCanvas.AddComponent<Engine::Canvas>().sortingOrder = 40;
     dialogueCanvas.AddComponent<Engine::RectTransform>().Stretch();
     DialogueBoxBuilder::Build(dialogueCanvas.transform(), false);
-    BuildCutscenePlayer();
+    BuildCutscenePlayer(scene);
 
     // --- pause screen ---------------------------------------------------------------------
-    GameObject &pauseCanvas = Engine::CreateObject("Pause Canvas");
+    GameObject &pauseCanvas = scene.CreateObject("Pause Canvas");
     pauseCanvas.AddComponent<Engine::Canvas>().sortingOrder = 50;
     pauseCanvas.AddComponent<Engine::RectTransform>().Stretch();
     GameObject &pauseGo = MenuWidgets::Fill("Pause Screen", &pauseCanvas.transform());
@@ -412,7 +411,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     ResultsScreen::Build();
 
     // --- the screen fade --------------------------------------------------------------------
-    GameObject &fadeCanvas = Engine::CreateObject("Fade Canvas");
+    GameObject &fadeCanvas = scene.CreateObject("Fade Canvas");
     fadeCanvas.AddComponent<Engine::Canvas>().sortingOrder = 100;
     fadeCanvas.AddComponent<Engine::RectTransform>().Stretch();
     GameObject &fade = MenuWidgets::Fill("Black Fade", &fadeCanvas.transform());
@@ -422,7 +421,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     pause.blackFade = &fadeAnim;
 
     // --- the notice of a song that cannot start (under the fade) --------------------------
-    GameObject &noticeCanvas = Engine::CreateObject("Notice Canvas");
+    GameObject &noticeCanvas = scene.CreateObject("Notice Canvas");
     noticeCanvas.AddComponent<Engine::Canvas>().sortingOrder = 90;
     noticeCanvas.AddComponent<Engine::RectTransform>().Stretch();
     auto &notice = noticeCanvas.AddComponent<SongNotice>();
@@ -438,7 +437,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     notice.blackFade = &fadeAnim;
 
     // --- the driver and the input handler -----------------------------------------------
-    GameObject &driverGo = Engine::CreateObject("Song");
+    GameObject &driverGo = scene.CreateObject("Song");
     auto &song = driverGo.AddComponent<LoadSong>();
     song.countdown = &countdown;
     song.inst = &AddSource(driverGo, "Inst", nullptr);

@@ -74,7 +74,7 @@ TEST_F(StageEditorE2ETest, TwoImagesAndASheetExportAFolderTheStageLoaderBuilds) 
     s.Key("Delete").Ctrl("z");
     s.Click("Add object").Type("Sheet name", "dancer").Click("Load sheet");
     s.Type("Path", sheets.string());
-    s.Click("Animation").Click("Animation/hey").Click("Set default");
+    s.Click("Animation").Click("Animation/hey").Click("Set default").Click("Play");
     s.Type("X", "0.5").Type("Y", "0");
     // The player's marker, at (3, -2.5) on screen (856, 540), dragged one unit right, one up.
     s.Drag(856, 540, 928, 468);
@@ -84,6 +84,7 @@ TEST_F(StageEditorE2ETest, TwoImagesAndASheetExportAFolderTheStageLoaderBuilds) 
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("undo: delete Object 2")) << run.log;
     EXPECT_TRUE(run.Has("Select Export Path: True")) << run.log;
+    EXPECT_TRUE(run.Has("[info] hey True")) << run.log; // the preview of the chosen run
 
     // The folder is a whole stage: stage.json, both images, the sheet image and its atlas
     // named after the image.
@@ -143,6 +144,24 @@ TEST_F(StageEditorE2ETest, TwoImagesAndASheetExportAFolderTheStageLoaderBuilds) 
     }
     EXPECT_EQ(still, 2);
     EXPECT_EQ(animated, 1);
+}
+
+TEST_F(StageEditorE2ETest, ABlankExportPathOpensNoPickerAndEscapeClosesOnlyThePicker) {
+    ToolScript s;
+    s.Type("Export path", " ").Click("Export").Type("Export path", "stage");
+    // Escape in the picker cancels it; the editor stays open.
+    s.Click("Add object").Click("Load image").Key("Escape");
+    // A file that is not an image changes nothing.
+    MbTest::WriteText(images / "notes.txt", "not an image");
+    s.Click("Load image").Click("Filter").Click("Filter/All files");
+    s.Type("Path", (images / "notes.txt").string());
+    const MbTest::ToolRun run = MbTest::RunTool(root, "StageEditor", s);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("the export path field is blank: nothing exported")) << run.log;
+    EXPECT_FALSE(run.Has("Select Export Path")) << run.log;
+    EXPECT_TRUE(run.Has("Select Image: False")) << run.log;
+    EXPECT_TRUE(run.Has("not an image the game can read")) << run.log;
+    EXPECT_FALSE(run.Has("Loading scene 0")) << run.log;
 }
 
 } // namespace

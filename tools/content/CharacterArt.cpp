@@ -1,7 +1,7 @@
 #include "CharacterArt.h"
 
+#include "ContentJson.h"
 #include "ControllerFile.h"
-#include "JsonText.h"
 #include "SpriteSheet.h"
 
 #include <cmath>
@@ -800,20 +800,19 @@ void CharacterArt::Write(const std::filesystem::path &assets) const {
         icon.Save(folder / (dead ? "icon-ded.png" : "icon.png"));
     }
 
-    JsonText j;
-    j.BeginObject();
+    JsonWriter j;
+    j.StartObject();
     j.Key("Name").String(info_.name);
     j.Key("flipX").Bool(false);
     j.Key("icon").String("icon.png");
     j.Key("deadIcon").String("icon-ded.png");
-    j.Key("iconSize").Vec2(150, 150);
+    Vec2(j.Key("iconSize"), 150, 150);
     j.Key("controller").String("controller.json");
     if (info_.kind == "enemy")
-        j.Key("overrideClips")
-            .StringArray({"idle-left", "idle-right", "idle-static", "sing-left", "sing-down",
-                          "sing-up", "sing-right", "accede"});
+        StringArray(j.Key("overrideClips"), {"idle-left", "idle-right", "idle-static", "sing-left",
+                                             "sing-down", "sing-up", "sing-right", "accede"});
     else
-        j.Key("overrideClips").StringArray({});
+        StringArray(j.Key("overrideClips"), {});
     j.EndObject();
     std::ofstream out(folder / "character.json", std::ios::binary);
     out << j.str();

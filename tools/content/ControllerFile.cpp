@@ -1,7 +1,8 @@
 #include "ControllerFile.h"
 
-#include "JsonText.h"
+#include "ContentJson.h"
 
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
@@ -48,55 +49,59 @@ void ControllerFile::AnyState(const std::string &to, std::vector<Condition> cond
 }
 
 std::string ControllerFile::Json() const {
-    JsonText j;
-    j.BeginObject();
-    j.Key("parameters").BeginArray();
+    JsonWriter j;
+    j.StartObject();
+    j.Key("parameters").StartArray();
     for (const auto &p : params_) {
-        j.BeginObject().Key("name").String(p.name).Key("type").String(p.type);
+        j.StartObject().Key("name").String(p.name).Key("type").String(p.type);
         if (p.type == "bool")
             j.Key("default").Bool(p.def != 0);
         else if (p.type == "int")
-            j.Key("default").Int(static_cast<long long>(p.def));
+            j.Key("default").Int64(static_cast<int64_t>(p.def));
         j.EndObject();
     }
     j.EndArray();
-    j.Key("clips").BeginArray();
+    j.Key("clips").StartArray();
     for (const auto &c : clips_) {
-        j.BeginObject().Key("name").String(c.name);
+        j.StartObject().Key("name").String(c.name);
         if (!c.atlas.empty()) {
             j.Key("atlas").String(c.atlas);
-            j.Key("frames").StringArray(c.frames);
+            StringArray(j.Key("frames"), c.frames);
         } else if (!c.image.empty()) {
             j.Key("image").String(c.image);
-            j.Key("pivot").BeginArray().Number(c.pivotX).Number(c.pivotY).EndArray();
+            j.Key("pivot")
+                .StartArray()
+                .RawNumber(NumberText(c.pivotX))
+                .RawNumber(NumberText(c.pivotY))
+                .EndArray();
         }
-        j.Key("fps").Number(c.fps);
+        j.Key("fps").RawNumber(NumberText(c.fps));
         j.Key("loop").Bool(c.loop);
         if (c.length >= 0)
-            j.Key("length").Number(c.length);
+            j.Key("length").RawNumber(NumberText(c.length));
         if (!c.events.empty()) {
-            j.Key("events").BeginArray();
+            j.Key("events").StartArray();
             for (const auto &e : c.events)
-                j.BeginObject()
+                j.StartObject()
                     .Key("time")
-                    .Number(e.time)
+                    .RawNumber(NumberText(e.time))
                     .Key("function")
                     .String(e.function)
                     .EndObject();
             j.EndArray();
         }
         if (!c.curves.empty()) {
-            j.Key("curves").BeginArray();
+            j.Key("curves").StartArray();
             for (const auto &cv : c.curves) {
-                j.BeginObject();
+                j.StartObject();
                 if (!cv.path.empty())
                     j.Key("path").String(cv.path);
                 j.Key("property").String(cv.property);
                 if (cv.step)
                     j.Key("step").Bool(true);
-                j.Key("keys").BeginArray();
+                j.Key("keys").StartArray();
                 for (const auto &[t, v] : cv.keys)
-                    j.BeginArray().Number(t).Number(v).EndArray();
+                    j.StartArray().RawNumber(NumberText(t)).RawNumber(NumberText(v)).EndArray();
                 j.EndArray().EndObject();
             }
             j.EndArray();
@@ -105,38 +110,42 @@ std::string ControllerFile::Json() const {
     }
     j.EndArray();
     auto conditions = [&](const std::vector<Condition> &conds) {
-        j.Key("conditions").BeginArray();
+        j.Key("conditions").StartArray();
         for (const auto &c : conds) {
-            j.BeginObject().Key("parameter").String(c.parameter).Key("mode").String(c.mode);
+            j.StartObject().Key("parameter").String(c.parameter).Key("mode").String(c.mode);
             if (c.mode == "greater" || c.mode == "less" || c.mode == "equals" ||
                 c.mode == "notequal")
-                j.Key("threshold").Number(c.threshold);
+                j.Key("threshold").RawNumber(NumberText(c.threshold));
             j.EndObject();
         }
         j.EndArray();
     };
-    j.Key("layers").BeginArray().BeginObject();
+    j.Key("layers").StartArray().StartObject();
     j.Key("name").String("Base");
     j.Key("defaultState")
         .String(defaultState_.empty() && !states_.empty() ? states_[0].first : defaultState_);
-    j.Key("states").BeginArray();
+    j.Key("states").StartArray();
     for (const auto &[name, clip] : states_) {
-        j.BeginObject().Key("name").String(name);
+        j.StartObject().Key("name").String(name);
         if (!clip.empty())
             j.Key("clip").String(clip);
-        j.Key("speed").Number(1.0).EndObject();
+        j.Key("speed").RawNumber(NumberText(1.0)).EndObject();
     }
     j.EndArray();
-    j.Key("transitions").BeginArray();
+    j.Key("transitions").StartArray();
     for (const auto &t : transitions_) {
-        j.BeginObject().Key("from").String(t.from).Key("to").String(t.to);
+        j.StartObject().Key("from").String(t.from).Key("to").String(t.to);
         conditions(t.conditions);
-        j.Key("hasExitTime").Bool(t.hasExitTime).Key("exitTime").Number(t.exitTime).EndObject();
+        j.Key("hasExitTime")
+            .Bool(t.hasExitTime)
+            .Key("exitTime")
+            .RawNumber(NumberText(t.exitTime))
+            .EndObject();
     }
     j.EndArray();
-    j.Key("anyStateTransitions").BeginArray();
+    j.Key("anyStateTransitions").StartArray();
     for (const auto &t : anyState_) {
-        j.BeginObject().Key("to").String(t.to);
+        j.StartObject().Key("to").String(t.to);
         conditions(t.conditions);
         j.Key("canTransitionToSelf").Bool(t.canSelf).EndObject();
     }

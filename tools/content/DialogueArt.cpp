@@ -1,8 +1,8 @@
 #include "DialogueArt.h"
 
 #include "CharacterArt.h"
+#include "ContentJson.h"
 #include "ControllerFile.h"
-#include "JsonText.h"
 #include "OggEncoder.h"
 #include "Painter.h"
 #include "Rng.h"
@@ -165,10 +165,10 @@ void DialogueArt::WriteSong(const DialogueInfo &d) const {
     const auto portraits = folder / "portraits";
     std::filesystem::create_directories(portraits);
 
-    JsonText j;
-    j.BeginObject().Key("dialogues").BeginArray();
+    JsonWriter j;
+    j.StartObject().Key("dialogues").StartArray();
     for (const auto &line : d.lines) {
-        j.BeginObject()
+        j.StartObject()
             .Key("character")
             .String(line.character)
             .Key("isRight")

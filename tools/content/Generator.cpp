@@ -2,9 +2,9 @@
 
 #include "AppIcon.h"
 #include "CharacterArt.h"
+#include "ContentJson.h"
 #include "DialogueArt.h"
 #include "JobPool.h"
-#include "JsonText.h"
 #include "SongMaker.h"
 #include "SoundMaker.h"
 #include "StageArt.h"
@@ -21,19 +21,19 @@ Generator::Generator(const ContentData &data, std::filesystem::path assets)
     : data_(data), assets_(std::move(assets)) {}
 
 void Generator::WriteWeeks() const {
-    JsonText j;
-    j.BeginArray();
+    JsonWriter j;
+    j.StartArray();
     for (const auto &w : data_.weeks) {
-        j.BeginObject();
+        j.StartObject();
         j.Key("index").Int(w.index);
         j.Key("scene").String(w.scene);
         j.Key("name").String(w.name);
         j.Key("opponent").String(w.opponent);
         j.Key("script").String(w.script);
-        j.Key("songs").StringArray(w.songs);
+        StringArray(j.Key("songs"), w.songs);
         j.Key("preview").String("ui/weeks/week" + std::to_string(w.index) + ".png");
         j.Key("songsPath").String("songs/");
-        j.Key("bpm").BeginArray();
+        j.Key("bpm").StartArray();
         for (const auto &title : w.songs)
             j.Int(data_.FindSong(title)->bpm);
         j.EndArray();

@@ -1,11 +1,12 @@
 #include "SongMaker.h"
 
-#include "JsonText.h"
+#include "ContentJson.h"
 #include "OggEncoder.h"
 #include "Rng.h"
 #include "Synth.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
@@ -138,33 +139,33 @@ void SongMaker::BuildNotes() {
 }
 
 std::string SongMaker::ChartJson(int difficulty) const {
-    JsonText j;
-    j.BeginObject().Key("song").BeginObject();
+    JsonWriter j;
+    j.StartObject().Key("song").StartObject();
     j.Key("player2").String(song_.opponent);
     j.Key("player1").String("bf");
     j.Key("speed").Int(difficulty + 1);
     j.Key("needsVoices").Bool(true);
-    j.Key("sectionLengths").BeginArray().EndArray();
+    j.Key("sectionLengths").StartArray().EndArray();
     j.Key("song").String(song_.title);
-    j.Key("notes").BeginArray();
+    j.Key("notes").StartArray();
     size_t ni = 0;
     for (size_t k = 0; k < sections_.size(); ++k) {
         const Section &sec = sections_[k];
-        j.BeginObject();
+        j.StartObject();
         j.Key("mustHitSection").Bool(sec.mustHit);
         j.Key("typeOfSection").Int(0);
         j.Key("lengthInSteps").Int(16);
-        j.Key("sectionNotes").BeginArray();
+        j.Key("sectionNotes").StartArray();
         while (ni < notes_.size() && notes_[ni].section == static_cast<int>(k)) {
             const Note &n = notes_[ni++];
             bool keep =
                 difficulty == 2 || (difficulty == 1 && n.inNormal) || (difficulty == 0 && n.inEasy);
             if (!keep)
                 continue;
-            j.BeginArray()
-                .Raw(TicksToDecimal(n.ticks))
+            j.StartArray()
+                .RawNumber(TicksToDecimal(n.ticks))
                 .Int(n.lane)
-                .Raw(TicksToDecimal(n.lengthTicks))
+                .RawNumber(TicksToDecimal(n.lengthTicks))
                 .EndArray();
         }
         j.EndArray();
@@ -176,10 +177,10 @@ std::string SongMaker::ChartJson(int difficulty) const {
     }
     j.EndArray();
     j.Key("bpm").Int(song_.bpm);
-    j.Key("sections").Int(static_cast<long long>(sections_.size()));
+    j.Key("sections").Int64(static_cast<int64_t>(sections_.size()));
     j.EndObject();
     j.Key("bpm").Int(song_.bpm);
-    j.Key("sections").Int(static_cast<long long>(sections_.size()));
+    j.Key("sections").Int64(static_cast<int64_t>(sections_.size()));
     j.Key("notes").Null();
     j.EndObject();
     return j.str();

@@ -1,5 +1,7 @@
 #include "SpriteSheet.h"
 
+#include "formats/TextureAtlasXml.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,29 +45,6 @@ std::vector<std::string> SpriteSheet::AddAnimation(const std::string &animName,
     return names;
 }
 
-static std::string XmlEscape(const std::string &s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 void SpriteSheet::Write(const std::filesystem::path &folder, const std::string &stem) const {
     const int n = static_cast<int>(frames_.size());
     if (n == 0)
@@ -80,19 +59,21 @@ void SpriteSheet::Write(const std::filesystem::path &folder, const std::string &
     const int height = rows * (frameHeight_ + pad);
     cairo_surface_t *sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t *cr = cairo_create(sheet);
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TextureAtlas imagePath=\"" +
-                      stem + ".png\">\n";
+    TextureAtlasXml atlas;
+    atlas.imagePath = stem + ".png";
     for (int i = 0; i < n; ++i) {
         const int x = (i % columns) * (frameWidth_ + pad);
         const int y = (i / columns) * (frameHeight_ + pad);
         cairo_set_source_surface(cr, frames_[static_cast<size_t>(i)], x, y);
         cairo_paint(cr);
-        xml += "  <SubTexture name=\"" + XmlEscape(names_[static_cast<size_t>(i)]) + "\" x=\"" +
-               std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-               std::to_string(frameWidth_) + "\" height=\"" + std::to_string(frameHeight_) +
-               "\"/>\n";
+        SubTextureXml entry;
+        entry.name = names_[static_cast<size_t>(i)];
+        entry.x = x;
+        entry.y = y;
+        entry.width = frameWidth_;
+        entry.height = frameHeight_;
+        atlas.frame.push_back(std::move(entry));
     }
-    xml += "</TextureAtlas>\n";
     cairo_destroy(cr);
     const auto png = folder / (stem + ".png");
     cairo_status_t st = cairo_surface_write_to_png(sheet, png.string().c_str());
@@ -100,7 +81,7 @@ void SpriteSheet::Write(const std::filesystem::path &folder, const std::string &
     if (st != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + png.string());
     std::ofstream out(folder / (stem + ".xml"), std::ios::binary);
-    out << xml;
+    out << atlas.ToXml();
     if (!out)
         throw std::runtime_error("cannot write " + (folder / (stem + ".xml")).string());
 }

@@ -2,8 +2,8 @@
 
 #include "VideoArt.h"
 
+#include "ContentJson.h"
 #include "ControllerFile.h"
-#include "JsonText.h"
 #include "Painter.h"
 #include "Rng.h"
 #include "SpriteSheet.h"
@@ -794,15 +794,15 @@ void StageArt::Design() {
 }
 
 void StageArt::WriteJson() const {
-    JsonText j;
-    j.BeginObject();
+    JsonWriter j;
+    j.StartObject();
     j.Key("levelName").String(week_.scene);
     j.Key("stagePath").String("");
-    j.Key("levelObjects").BeginArray();
+    j.Key("levelObjects").StartArray();
     for (const auto &p : pieces_) {
-        j.BeginObject();
-        j.Key("_position").Vec2(p.x, p.y);
-        j.Key("_scale").Vec2(p.scale, p.scale);
+        j.StartObject();
+        Vec2(j.Key("_position"), p.x, p.y);
+        Vec2(j.Key("_scale"), p.scale, p.scale);
         j.Key("layer").Int(p.layer);
         j.Key("defID").Int(0);
         j.Key("hasAnimation").Bool(p.animated);
@@ -813,7 +813,7 @@ void StageArt::WriteJson() const {
             j.Key("controller").String(p.controller);
         if (!p.reactState.empty())
             j.Key("reactOnBeat")
-                .BeginObject()
+                .StartObject()
                 .Key("state")
                 .String(p.reactState)
                 .Key("beatnumber")
@@ -824,19 +824,19 @@ void StageArt::WriteJson() const {
         j.EndObject();
     }
     j.EndArray();
-    j.Key("bfPos").Vec2(layout_.bfX, layout_.bfY);
-    j.Key("gfPos").Vec2(layout_.gfX, layout_.gfY);
-    j.Key("enemyPos").Vec2(layout_.enemyX, layout_.enemyY);
-    j.Key("enemyCamPos").Vec2(layout_.enemyCamX, layout_.enemyCamY);
-    j.Key("bfCamPos").Vec2(layout_.bfCamX, layout_.bfCamY);
+    Vec2(j.Key("bfPos"), layout_.bfX, layout_.bfY);
+    Vec2(j.Key("gfPos"), layout_.gfX, layout_.gfY);
+    Vec2(j.Key("enemyPos"), layout_.enemyX, layout_.enemyY);
+    Vec2(j.Key("enemyCamPos"), layout_.enemyCamX, layout_.enemyCamY);
+    Vec2(j.Key("bfCamPos"), layout_.bfCamX, layout_.bfCamY);
     j.Key("week").Int(week_.index);
     j.Key("weekName").String(week_.name);
     j.Key("bf").String("characters/bf");
     j.Key("gf").String("characters/gf");
     j.Key("enemy").String("characters/" + week_.opponent);
-    j.Key("characters").BeginArray();
+    j.Key("characters").StartArray();
     for (const auto &name : table_)
-        j.BeginObject()
+        j.StartObject()
             .Key("name")
             .String(name)
             .Key("path")
@@ -844,7 +844,7 @@ void StageArt::WriteJson() const {
             .EndObject();
     j.EndArray();
     auto list = [&](const char *key, const std::string &file) {
-        j.Key(key).BeginArray();
+        j.Key(key).StartArray();
         for (const auto &s : week_.songs)
             j.String(file.empty() ? "" : "songs/" + s + "/" + file);
         j.EndArray();
@@ -855,26 +855,26 @@ void StageArt::WriteJson() const {
     list("instsWeek", "Inst.ogg");
     list("voicesWeek", "Voices.ogg");
     // A cutscene before each song that the content gives one (VideoArt writes them).
-    j.Key("cutVideo").BeginArray();
+    j.Key("cutVideo").StartArray();
     for (const auto &s : week_.songs)
         j.String(VideoArt::HasCutscene(s) ? "songs/" + s + "/" + VideoArt::kFileName : "");
     j.EndArray();
-    j.Key("extraSingers").BeginArray();
+    j.Key("extraSingers").StartArray();
     for (const auto &e : extras_) {
-        j.BeginObject();
+        j.StartObject();
         j.Key("name").String(e.name);
         j.Key("role").String(e.role);
         j.Key("character").String(e.character);
-        j.Key("position").Vec2(e.x, e.y);
+        Vec2(j.Key("position"), e.x, e.y);
         j.Key("sortingOrder").Int(e.sortingOrder);
         j.Key("active").Bool(false);
         j.EndObject();
     }
     j.EndArray();
-    j.Key("script").Raw(scriptJson_);
+    j.Key("script").RawValue(scriptJson_);
     if (week_.index == 0)
         j.Key("gfCaracter")
-            .BeginObject()
+            .StartObject()
             .Key("NewEnemyAnimation")
             .String("enemy")
             .Key("NBfEnemyAnimation")

@@ -1,10 +1,11 @@
 #include "StagePreview.h"
 
+#include "formats/FormatError.h"
+#include "formats/TextureAtlasXml.h"
+
 #include <algorithm>
 #include <cairo.h>
-#include <fstream>
 #include <simdjson.h>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -22,22 +23,19 @@ struct Layer {
 
 // The first SubTexture of an atlas: x, y, width, height.
 bool FirstFrame(const std::filesystem::path &atlas, int &x, int &y, int &w, int &h) {
-    std::ifstream in(atlas);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    auto at = text.find("<SubTexture");
-    if (at == std::string::npos)
+    TextureAtlasXml read;
+    try {
+        read = TextureAtlasXml::Load(atlas.string());
+    } catch (const FormatError &) {
         return false;
-    auto attr = [&](const char *name) {
-        auto p = text.find(std::string(" ") + name + "=\"", at);
-        return p == std::string::npos ? 0
-                                      : std::stoi(text.substr(p + std::string(name).size() + 3));
-    };
-    x = attr("x");
-    y = attr("y");
-    w = attr("width");
-    h = attr("height");
+    }
+    if (read.frame.empty())
+        return false;
+    const SubTextureXml &first = read.frame.front();
+    x = first.x;
+    y = first.y;
+    w = first.width;
+    h = first.height;
     return w > 0 && h > 0;
 }
 
