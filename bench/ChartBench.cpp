@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <streambuf>
@@ -12,9 +13,9 @@
 
 namespace {
 
-// Deterministic chart of about 5 MB: sections of 16 notes with fractional times and holds.
-const std::string &Chart() {
-    static const std::string text = [] {
+// Deterministic chart of `notes` notes in sections of 16, with fractional times and holds.
+std::string MakeChart(std::size_t notes) {
+    {
         std::string s = R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
                         R"("sectionLengths":[],"song":"Bench","notes":[)";
         uint32_t seed = 12345;
@@ -23,14 +24,15 @@ const std::string &Chart() {
             return seed >> 8;
         };
         double time = 0;
-        for (int section = 0; s.size() < 5 * 1000 * 1000; ++section) {
+        std::size_t made = 0;
+        for (int section = 0; made < notes; ++section) {
             if (section > 0) {
                 s += ',';
             }
             s += R"({"mustHitSection":)";
             s += (section % 2 == 0) ? "true" : "false";
             s += R"(,"typeOfSection":0,"lengthInSteps":16,"sectionNotes":[)";
-            for (int n = 0; n < 16; ++n) {
+            for (int n = 0; n < 16; ++n, ++made) {
                 if (n > 0) {
                     s += ',';
                 }
@@ -48,7 +50,12 @@ const std::string &Chart() {
         }
         s += R"(],"bpm":150,"sections":0},"bpm":0,"sections":0,"notes":null})";
         return s;
-    }();
+    }
+}
+
+// About 5 MB: the size the single-size benchmarks use.
+const std::string &Chart() {
+    static const std::string text = MakeChart(202768);
     return text;
 }
 
@@ -106,6 +113,44 @@ void BM_ReadZibSong(benchmark::State &state) {
     state.counters["notes"] = static_cast<double>(notes);
 }
 BENCHMARK(BM_ReadZibSong)->Unit(benchmark::kMillisecond);
+
+// Both reads of the same text in one process, alternating, with their ratio: the chart reader
+// against the least any reader must do. Run at 1k to 1M notes to show the cost per note.
+void BM_ChartReadOverWalk(benchmark::State &state) {
+    const std::string text = MakeChart(static_cast<std::size_t>(state.range(0)));
+    simdjson::ondemand::parser parser;
+    double walkSeconds = 0;
+    double readSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            simdjson::padded_string padded(text);
+            simdjson::ondemand::document doc = parser.iterate(padded);
+            simdjson::ondemand::value root = doc.get_value();
+            benchmark::DoNotOptimize(Walk(root));
+        }
+        auto t1 = Clock::now();
+        {
+            Marrowbeat::ZibSong song(text, Marrowbeat::ZibSong::DataReadType::AsRawJson);
+            benchmark::DoNotOptimize(song.Sections.size());
+        }
+        auto t2 = Clock::now();
+        walkSeconds += std::chrono::duration<double>(t1 - t0).count();
+        readSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["walk_ms"] = walkSeconds / n * 1e3;
+    state.counters["read_ms"] = readSeconds / n * 1e3;
+    state.counters["read/walk"] = readSeconds / walkSeconds;
+    state.counters["ns_per_note"] = readSeconds / n * 1e9 / static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ChartReadOverWalk)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 class NullBuffer final : public std::streambuf {
 protected:

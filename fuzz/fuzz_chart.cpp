@@ -1,6 +1,8 @@
-// Fuzz target: chart JSON text into the chart model, and the model back to text.
+// Fuzz target: chart JSON text into the chart model, and the model back to text; the
+// tempo check and the locator that places its errors in the text.
 #include "chart/ChartError.h"
 #include "chart/ChartJson.h"
+#include "chart/ChartTempo.h"
 #include "chart/ZibSong.h"
 
 #include <cstddef>
@@ -9,8 +11,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view text(reinterpret_cast<const char *>(data), size);
+    // Any text: the offset found stays inside it.
+    if (Marrowbeat::ChartJson::Offset(text, {"song", "notes", std::size_t{1}, "bpm"}) > size) {
+        __builtin_trap();
+    }
     try {
         Marrowbeat::ZibSong song(text, Marrowbeat::ZibSong::DataReadType::AsRawJson);
+        try {
+            Marrowbeat::ChartTempo::Check(song, text, "<fuzz>");
+        } catch (const Marrowbeat::ChartError &) {
+        }
         std::string saved = song.CompileJson();
         // What the writer produces must read again.
         Marrowbeat::ZibSong again(saved, Marrowbeat::ZibSong::DataReadType::AsRawJson);

@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${MB_FUZZ_SECONDS:-30}
 jobs=${MB_FUZZ_JOBS:-$(nproc)}
 out=build/fuzz
-targets=(chart nrbf atlas dialogue stage character controller script cmdline settings image vorbis modmeta replay
-    adconfig)
+targets=(chart chart_strict nrbf atlas dialogue stage character controller script cmdline settings image vorbis modmeta
+    replay adconfig)
 
 cmake -S fuzz -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

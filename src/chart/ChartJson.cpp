@@ -75,8 +75,8 @@ std::string operator+(const Path &path, const char *tail) {
 
 class Reader final {
 public:
-    Reader(const simdjson::padded_string &text, const std::string &source)
-        : base_(text.data()), size_(text.size()), source_(source) {}
+    Reader(const simdjson::padded_string &text, const std::string &source, bool shortcuts)
+        : base_(text.data()), size_(text.size()), source_(source), shortcuts_(shortcuts) {}
 
     [[noreturn]] void Fail(ChartError::Kind kind, const char *at, const std::string &what) const {
         std::size_t offset = 0;
@@ -118,6 +118,7 @@ public:
         if (TypeOf(value) != json_type::number) {
             Fail(ChartError::Kind::Conversion, token.data(), what + ": expected a number");
         }
+        CheckNumber(value); // text that is no JSON number at all is a JSON error
         Fail(ChartError::Kind::Conversion, token.data(),
              what + ": " + std::string(token) + " does not fit a decimal");
     }
@@ -158,22 +159,106 @@ public:
         return b;
     }
 
-    bool IsNull(od::value &value) const { return TypeOf(value) == json_type::null; }
+    // True for null, checked to be exactly that word ("nul" or "nullx" are not JSON).
+    bool IsNull(od::value &value) const {
+        if (TypeOf(value) != json_type::null) {
+            return false;
+        }
+        const char *at = Where(value);
+        bool isNull = false;
+        Check(value.is_null().get(isNull), at);
+        if (!isNull) {
+            Fail(ChartError::Kind::Json, at, "invalid JSON: expected null");
+        }
+        return true;
+    }
+
+    // A value the chart does not use, checked all the way down: a chart with invalid JSON
+    // anywhere is refused, whichever key it sits under.
+    void Skip(od::value &value) const {
+        const char *at = Where(value);
+        switch (TypeOf(value)) {
+        case json_type::array: {
+            od::array array;
+            Check(value.get_array().get(array), at);
+            for (auto element : array) {
+                od::value item;
+                Check(element.get(item), at);
+                Skip(item);
+            }
+            break;
+        }
+        case json_type::object: {
+            od::object object;
+            Check(value.get_object().get(object), at);
+            for (auto fieldResult : object) {
+                od::field field;
+                Check(std::move(fieldResult).get(field), at);
+                std::string_view key;
+                Check(field.unescaped_key().get(key), at);
+                od::value v = field.value();
+                Skip(v);
+            }
+            break;
+        }
+        case json_type::number:
+            CheckNumber(value);
+            break;
+        case json_type::string: {
+            std::string_view text;
+            Check(value.get_string().get(text), at);
+            break;
+        }
+        case json_type::boolean: {
+            bool b = false;
+            Check(value.get_bool().get(b), at);
+            break;
+        }
+        case json_type::null:
+            IsNull(value);
+            break;
+        default:
+            Fail(ChartError::Kind::Json, at, "invalid JSON: expected a value");
+        }
+    }
+
+    // A piece of text taken whole (a value carried through as it is), parsed in full.
+    void CheckWhole(std::string_view raw, const char *at) const {
+        thread_local simdjson::dom::parser whole;
+        simdjson::padded_string copy(raw);
+        simdjson::dom::element element;
+        Check(whole.parse(copy).get(element), at);
+    }
+
+    // A number token, checked as JSON number text the way a full parser reads it.
+    void CheckNumber(od::value &value) const {
+        const char *at = Where(value);
+        simdjson::ondemand::number number;
+        Check(value.get_number().get(number), at);
+    }
 
     std::optional<std::string> ReadNullableString(od::value &value, const Path &what) const {
         const char *at = Where(value);
-        switch (TypeOf(value)) {
-        case json_type::null:
+        if (IsNull(value)) {
             return std::nullopt;
+        }
+        switch (TypeOf(value)) {
         case json_type::string: {
             std::string_view s;
             Check(value.get_string().get(s), at);
             return std::string(s);
         }
-        case json_type::number:
+        case json_type::number: {
+            // A bare number or boolean stands for its own text, once it is checked to be one.
+            std::string text(Trim(value.raw_json_token()));
+            CheckNumber(value);
+            return text;
+        }
         case json_type::boolean: {
-            // A bare number or boolean stands for its own text.
-            return std::string(Trim(value.raw_json_token()));
+            std::string text(Trim(value.raw_json_token()));
+            bool b = false;
+            Check(value.get_bool().get(b), at);
+            return text;
         }
         default:
             Fail(ChartError::Kind::Conversion, at, what + ": expected a string");
@@ -200,12 +285,151 @@ public:
         }
     }
 
+    // Notes are the bulk of a chart, so a section's notes in their usual shape (arrays of
+    // three or more plain numbers) are read straight from the text, checked as strictly as
+    // the general reading. False, with nothing promised about triples, for anything else.
+    static bool ReadPlainTriples(std::string_view raw, std::vector<DecimalList> &triples) {
+        const char *p = raw.data();
+        const char *const end = p + raw.size();
+        if (!SkipSpace(p, end) || *p != '[') {
+            return false;
+        }
+        ++p;
+        if (!SkipSpace(p, end)) {
+            return false;
+        }
+        if (*p == ']') {
+            ++p;
+            return !SkipSpace(p, end);
+        }
+        for (;;) {
+            if (!SkipSpace(p, end) || *p != '[') {
+                return false;
+            }
+            ++p;
+            // Each number is written where it stays: no copy of a just-written number.
+            DecimalList &numbers = triples.emplace_back();
+            for (;;) {
+                if (!SkipSpace(p, end) ||
+                    (p = ParseNumber(p, end, numbers.emplace_back())) == nullptr) {
+                    return false;
+                }
+                if (!SkipSpace(p, end)) {
+                    return false;
+                }
+                if (*p == ',') {
+                    ++p;
+                    continue;
+                }
+                if (*p != ']') {
+                    return false;
+                }
+                ++p;
+                break;
+            }
+            if (numbers.size() < 3) {
+                return false; // said by the general reading, with the note's place
+            }
+            if (!SkipSpace(p, end)) {
+                return false;
+            }
+            if (*p == ',') {
+                ++p;
+                continue;
+            }
+            if (*p != ']') {
+                return false;
+            }
+            ++p;
+            return !SkipSpace(p, end);
+        }
+    }
+
+    // Moves past JSON white space; false at the end of the text.
+    static inline bool SkipSpace(const char *&p, const char *end) {
+        while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+            ++p;
+        }
+        return p != end;
+    }
+
+    // A JSON number at p into d, digits read as they are scanned; the end of the number, or
+    // null when the text there is not one. Exponents and long numbers take the full parse.
+    static inline const char *ParseNumber(const char *p, const char *end, Decimal &d) {
+        const char *const start = p;
+        const bool negative = *p == '-';
+        p += negative ? 1 : 0;
+        const char *const intStart = p;
+        uint64_t m = 0;
+        int digits = 0;
+        while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
+            ++digits;
+        }
+        if (p == intStart || (*intStart == '0' && p - intStart > 1)) {
+            return nullptr; // no digits, or a leading zero
+        }
+        int scale = 0;
+        if (p != end && *p == '.') {
+            const char *fracStart = ++p;
+            while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
+                m = m * 10 + static_cast<unsigned>(*p - '0');
+                ++p;
+                ++digits;
+            }
+            scale = static_cast<int>(p - fracStart);
+            if (scale == 0) {
+                return nullptr;
+            }
+        }
+        if (digits > 19 || (p != end && (*p == 'e' || *p == 'E'))) {
+            const char *q = p;
+            while (q != end && ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '+' ||
+                                *q == '-' || *q == '.')) {
+                ++q;
+            }
+            return Decimal::TryParse(std::string_view(start, static_cast<std::size_t>(q - start)),
+                                     d)
+                       ? q
+                       : nullptr;
+        }
+        d = Decimal::FromDigits(m, scale, negative);
+        return p;
+    }
+
+    // The general reading of a section's notes, for any shape: read in place, from the
+    // chart's own text, so every message gives the position in the chart.
+    void ReadTriples(std::string_view raw, const Path &notesPath,
+                     std::vector<DecimalList> &triples) const {
+        thread_local od::parser inner;
+        const std::size_t capacity =
+            static_cast<std::size_t>(base_ + size_ + simdjson::SIMDJSON_PADDING - raw.data());
+        od::document doc;
+        Check(inner.iterate(raw.data(), raw.size(), capacity).get(doc), raw.data());
+        od::array notes;
+        Check(doc.get_array().get(notes), raw.data());
+        std::size_t i = 0;
+        for (auto element : notes) {
+            od::value item;
+            Check(element.get(item), raw.data());
+            if (IsNull(item)) {
+                Fail(ChartError::Kind::MissingReference, Where(item),
+                     Path{&notesPath, nullptr, static_cast<long>(i)} +
+                         ": a note is null, expected [time, type, length]");
+            }
+            triples.emplace_back();
+            ReadTriple(item, Path{&notesPath, nullptr, static_cast<long>(i)}, triples.back());
+            ++i;
+        }
+    }
+
     std::shared_ptr<Json::Note> ReadNote(od::value &value, const Path &what) const {
         const char *at = Where(value);
-        json_type type = TypeOf(value);
-        if (type == json_type::null) {
+        if (IsNull(value)) {
             return nullptr;
         }
+        json_type type = TypeOf(value);
         if (type != json_type::object) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected a section object");
         }
@@ -231,21 +455,13 @@ public:
                 }
                 od::array notes;
                 Check(v.get_array().get(notes), arrAt);
+                std::string_view raw;
+                Check(notes.raw_json().get(raw), arrAt);
                 std::vector<DecimalList> triples;
                 triples.reserve(16); // a section is usually sixteen steps of notes
-                std::size_t i = 0;
-                for (auto element : notes) {
-                    od::value item;
-                    Check(element.get(item), arrAt);
-                    if (IsNull(item)) {
-                        Fail(ChartError::Kind::MissingReference, Where(item),
-                             Path{&notesPath, nullptr, static_cast<long>(i)} +
-                                 ": a note is null, expected [time, type, length]");
-                    }
-                    triples.emplace_back();
-                    ReadTriple(item, Path{&notesPath, nullptr, static_cast<long>(i)},
-                               triples.back());
-                    ++i;
+                if (!shortcuts_ || !ReadPlainTriples(raw, triples)) {
+                    triples.clear();
+                    ReadTriples(raw, notesPath, triples);
                 }
                 note->sectionNotes = std::move(triples);
             } else if (KeyIs(key, "mustHitSection")) {
@@ -266,6 +482,8 @@ public:
                 } else {
                     note->ChangeBpm = ReadBool(v, Path{&what, "changeBPM"});
                 }
+            } else {
+                Skip(v);
             }
         }
         return note;
@@ -274,10 +492,10 @@ public:
     std::optional<std::vector<std::shared_ptr<Json::Note>>> ReadNotes(od::value &value,
                                                                       const Path &what) const {
         const char *at = Where(value);
-        json_type type = TypeOf(value);
-        if (type == json_type::null) {
+        if (IsNull(value)) {
             return std::nullopt;
         }
+        json_type type = TypeOf(value);
         if (type != json_type::array) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected an array of sections");
         }
@@ -296,10 +514,10 @@ public:
 
     std::optional<std::vector<std::string>> ReadRawArray(od::value &value, const Path &what) const {
         const char *at = Where(value);
-        json_type type = TypeOf(value);
-        if (type == json_type::null) {
+        if (IsNull(value)) {
             return std::nullopt;
         }
+        json_type type = TypeOf(value);
         if (type != json_type::array) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected an array");
         }
@@ -322,8 +540,10 @@ public:
                 Check(inner.raw_json().get(raw), itemAt);
             } else {
                 raw = Trim(item.raw_json_token());
+                Skip(item); // read to its end, so what follows it is checked as well
             }
             // Carried through as compact text, checked to be well formed.
+            CheckWhole(raw, itemAt);
             std::string compact(raw.size(), '\0');
             std::size_t length = 0;
             Check(simdjson::minify(raw.data(), raw.size(), compact.data(), length), itemAt);
@@ -335,10 +555,10 @@ public:
 
     std::shared_ptr<Json::Song> ReadSong(od::value &value) const {
         const char *at = Where(value);
-        json_type type = TypeOf(value);
-        if (type == json_type::null) {
+        if (IsNull(value)) {
             return nullptr;
         }
+        json_type type = TypeOf(value);
         if (type != json_type::object) {
             Fail(ChartError::Kind::Conversion, at, "song: expected an object");
         }
@@ -369,6 +589,8 @@ public:
                 song->Bpm = ReadInt64(v, Path{nullptr, "song.bpm"});
             } else if (KeyIs(key, "sections")) {
                 song->Sections = ReadInt64(v, Path{nullptr, "song.sections"});
+            } else {
+                Skip(v);
             }
         }
         return song;
@@ -398,6 +620,8 @@ public:
                 root.sections = ReadInt32(v, Path{nullptr, "sections"});
             } else if (KeyIs(key, "notes")) {
                 root.notes = ReadNotes(v, Path{nullptr, "notes"});
+            } else {
+                Skip(v);
             }
         }
         const char *where = nullptr;
@@ -411,6 +635,7 @@ private:
     const char *base_;
     std::size_t size_;
     const std::string &source_;
+    bool shortcuts_;
 };
 
 void WriteNotes(JsonWriter &w,
@@ -464,17 +689,49 @@ void WriteNullableString(JsonWriter &w, const std::optional<std::string> &s) {
 
 } // namespace
 
-Json::Root ChartJson::Read(std::string_view text, const std::string &sourceName) {
+namespace {
+
+Json::Root ReadChart(std::string_view text, const std::string &sourceName, bool shortcuts) {
     simdjson::padded_string padded(text);
-    Reader reader(padded, sourceName);
-    od::parser parser;
+    Reader reader(padded, sourceName, shortcuts);
+    // One parser a thread, kept between charts so its buffers are not made anew each time;
+    // after a very large chart it is let go, so it does not hold that memory for ever.
+    thread_local std::unique_ptr<od::parser> parser;
+    if (!parser) {
+        parser = std::make_unique<od::parser>();
+    }
+    struct Release {
+        std::unique_ptr<od::parser> &parser;
+        std::size_t size;
+        ~Release() {
+            if (size > (std::size_t{16} << 20)) {
+                parser.reset();
+            }
+        }
+    } release{parser, padded.size()};
     od::document doc;
-    reader.Check(parser.iterate(padded).get(doc), padded.data());
+    reader.Check(parser->iterate(padded).get(doc), padded.data());
     return reader.ReadRoot(doc);
+}
+
+} // namespace
+
+Json::Root ChartJson::Read(std::string_view text, const std::string &sourceName) {
+    return ReadChart(text, sourceName, true);
+}
+
+Json::Root ChartJson::ReadWithoutShortcuts(std::string_view text, const std::string &sourceName) {
+    return ReadChart(text, sourceName, false);
 }
 
 std::size_t ChartJson::Offset(std::string_view text, std::initializer_list<Step> path) {
     simdjson::padded_string padded(text);
+    // The walk below goes forward through the text on demand, which is only safe on a
+    // whole, valid document: anything else has no place to point at.
+    simdjson::dom::parser validator;
+    if (validator.parse(padded).error()) {
+        return 0;
+    }
     od::parser parser;
     od::document doc;
     if (parser.iterate(padded).get(doc)) {

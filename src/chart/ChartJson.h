@@ -17,6 +17,10 @@ public:
     // first and then regardless of case; unknown keys are skipped; a later duplicate key
     // wins. Throws ChartError (Json or Conversion) with the line and column.
     static Json::Root Read(std::string_view text, const std::string &sourceName = "<chart>");
+    // The same reading with every note read the general way, never straight from its text:
+    // for tests that show both ways give the same model.
+    static Json::Root ReadWithoutShortcuts(std::string_view text,
+                                           const std::string &sourceName = "<chart>");
     // Compact text, keys in declaration order, decimals as their exact text, nulls written
     // as null except a section's "bpm" and "changeBPM", which are left out.
     static std::string Write(const Json::Root &root);

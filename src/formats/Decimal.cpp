@@ -67,41 +67,7 @@ std::optional<Decimal> Decimal::TryParse(std::string_view text) {
     return std::nullopt;
 }
 
-bool Decimal::TryParse(std::string_view text, Decimal &out) {
-    // Fast path for what charts hold: no exponent and at most 19 digits in all, which
-    // fit one 64-bit accumulator (and always 96 bits and scale 28).
-    {
-        const char *p = text.data();
-        const char *end = p + text.size();
-        bool negative = p != end && *p == '-';
-        p += negative ? 1 : 0;
-        uint64_t m = 0;
-        int digits = 0;
-        const char *intStart = p;
-        while (p != end && IsDigit(*p) && digits < 19) {
-            m = m * 10 + static_cast<unsigned>(*p - '0');
-            ++digits;
-            ++p;
-        }
-        int fraction = 0;
-        bool ok = p != intStart;
-        if (ok && p != end && *p == '.') {
-            ++p;
-            const char *fracStart = p;
-            while (p != end && IsDigit(*p) && digits < 19) {
-                m = m * 10 + static_cast<unsigned>(*p - '0');
-                ++digits;
-                ++p;
-            }
-            fraction = static_cast<int>(p - fracStart);
-            ok = fraction > 0;
-        }
-        if (ok && p == end) {
-            out.lo_ = m;
-            out.meta_ = Meta(0, fraction, negative && m != 0);
-            return true;
-        }
-    }
+bool Decimal::TryParseSlow(std::string_view text, Decimal &out) {
     std::optional<Decimal> slow = ParseSlow(text);
     if (slow) {
         out = *slow;
@@ -120,6 +86,9 @@ std::optional<Decimal> Decimal::ParseSlow(std::string_view text) {
     std::string digits;
     long long exponent = 0;
     std::size_t intStart = i;
+    if (i + 1 < text.size() && text[i] == '0' && IsDigit(text[i + 1])) {
+        return std::nullopt; // a leading zero: not JSON number text
+    }
     while (i < text.size() && IsDigit(text[i])) {
         if (!(digits.empty() && text[i] == '0')) {
             digits.push_back(text[i]);
@@ -333,7 +302,7 @@ int64_t Decimal::ToInt64() const {
     return static_cast<int64_t>(whole);
 }
 
-int32_t Decimal::ToInt32() const {
+int32_t Decimal::ToInt32Slow() const {
     U128 whole = WholePart();
     U128 limit = IsNegative() ? U128(2147483648u) : U128(2147483647u);
     if (whole > limit) {

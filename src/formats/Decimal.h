@@ -22,8 +22,54 @@ public:
     // 96 bits and scale 28 hold are rounded half to even. nullopt on malformed text or on
     // a magnitude above 79228162514264337593543950335.
     static std::optional<Decimal> TryParse(std::string_view text);
-    // The same, writing into out; false (out unchanged) when the text is refused.
-    static bool TryParse(std::string_view text, Decimal &out);
+    // The same, writing into out; false (out unchanged) when the text is refused. Inline,
+    // so the short numbers charts are made of parse where they are read.
+    static bool TryParse(std::string_view text, Decimal &out) {
+        // No exponent and at most 19 digits in all: they fit one 64-bit accumulator.
+        const char *p = text.data();
+        const char *const end = p + text.size();
+        const bool negative = p != end && *p == '-';
+        p += negative ? 1 : 0;
+        // JSON numbers have no leading zeros ("01", "-007"): not numbers at all.
+        if (p != end && *p == '0' && p + 1 != end && IsDigitChar(p[1])) {
+            return false;
+        }
+        uint64_t m = 0;
+        int digits = 0;
+        const char *intStart = p;
+        while (p != end && IsDigitChar(*p) && digits < 19) {
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
+            ++p;
+        }
+        int fraction = 0;
+        bool ok = p != intStart;
+        if (ok && p != end && *p == '.') {
+            ++p;
+            const char *fracStart = p;
+            while (p != end && IsDigitChar(*p) && digits < 19) {
+                m = m * 10 + static_cast<unsigned>(*p - '0');
+                ++digits;
+                ++p;
+            }
+            fraction = static_cast<int>(p - fracStart);
+            ok = fraction > 0;
+        }
+        if (ok && p == end) {
+            out.lo_ = m;
+            out.meta_ = Meta(0, fraction, negative && m != 0);
+            return true;
+        }
+        return TryParseSlow(text, out);
+    }
+    // A number of up to 19 digits as it is written: mantissa digits, digits after the point
+    // (scale 0..19) and the sign. For readers that scan the digits themselves.
+    static Decimal FromDigits(uint64_t mantissa, int scale, bool negative) {
+        Decimal d;
+        d.lo_ = mantissa;
+        d.meta_ = Meta(0, scale, negative && mantissa != 0);
+        return d;
+    }
     // As TryParse, throwing std::invalid_argument or std::overflow_error.
     static Decimal Parse(std::string_view text);
 
@@ -31,7 +77,13 @@ public:
     std::string ToString() const;
     // Cut toward zero; std::overflow_error when the whole part does not fit.
     int64_t ToInt64() const;
-    int32_t ToInt32() const;
+    int32_t ToInt32() const {
+        // A small whole number (a note's lane) needs no division.
+        if ((meta_ & 0x1FF'FFFF'FFFFull) == 0 && lo_ <= 2147483647u) { // whole, positive, small
+            return static_cast<int32_t>(lo_);
+        }
+        return ToInt32Slow();
+    }
     // The float nearest to the exact value (ties to even).
     float ToFloat() const;
     double ToDouble() const;
@@ -64,6 +116,9 @@ private:
     }
     U128 WholePart() const;
     static std::optional<Decimal> ParseSlow(std::string_view text);
+    static bool TryParseSlow(std::string_view text, Decimal &out);
+    int32_t ToInt32Slow() const;
+    static bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
     // 96-bit mantissa (always below 2^96) kept in two words with the scale and the sign, so
     // a chart's hundreds of thousands of numbers stay compact and move as two stores.

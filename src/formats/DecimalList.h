@@ -30,6 +30,9 @@ public:
         }
         return *this;
     }
+    // A note's usual three numbers, stored in place at once.
+    DecimalList(const Decimal &a, const Decimal &b, const Decimal &c)
+        : inline_{a, b, c}, size_(3) {}
     DecimalList(std::initializer_list<Decimal> values) {
         for (const Decimal &d : values) {
             push_back(d);
@@ -50,6 +53,19 @@ public:
         }
         heap_->push_back(d);
         ++size_;
+    }
+    // A new zero at the end, to be written in place (readers fill notes this way).
+    Decimal &emplace_back() {
+        if (size_ < kInline && !heap_) {
+            inline_[size_] = Decimal();
+            return inline_[size_++];
+        }
+        if (!heap_) {
+            heap_ =
+                std::make_unique<std::vector<Decimal>>(inline_.begin(), inline_.begin() + size_);
+        }
+        ++size_;
+        return heap_->emplace_back();
     }
     void clear() {
         size_ = 0;

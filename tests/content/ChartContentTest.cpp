@@ -2,7 +2,9 @@
 // and grows denser with the difficulty.
 #include "content/ContentAssets.h"
 
+#include "chart/ChartJson.h"
 #include "chart/ZibSong.h"
+#include "formats/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,17 @@ TEST_P(ChartContent, EasierChartsAreSubsetsWithRisingDensityAndSpeed) {
         for (const auto &t : sets[static_cast<size_t>(d)])
             EXPECT_TRUE(sets[static_cast<size_t>(d) + 1].count(t))
                 << "note " << std::get<0>(t) << " missing a level up";
+    }
+}
+
+TEST_P(ChartContent, ReadingStraightFromTheTextGivesTheGeneralReadingsModel) {
+    for (const char *difficulty : {"easy.json", "normal.json", "hard.json"}) {
+        const std::string path = ChartPath(GetParam().title, difficulty);
+        const std::string text = Marrowbeat::TextFile::Read(path);
+        EXPECT_EQ(
+            Marrowbeat::ChartJson::Write(Marrowbeat::ChartJson::Read(text, path)),
+            Marrowbeat::ChartJson::Write(Marrowbeat::ChartJson::ReadWithoutShortcuts(text, path)))
+            << path;
     }
 }
 

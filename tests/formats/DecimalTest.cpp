@@ -88,6 +88,11 @@ TEST(DecimalTest, IntegersAreCutTowardZero) {
     EXPECT_EQ(Decimal::Parse("-2147483648.7").ToInt32(), std::numeric_limits<int32_t>::min());
     EXPECT_THROW(Decimal::Parse("2147483648").ToInt32(), std::overflow_error);
     EXPECT_EQ(Decimal::Parse("2147483647.99").ToInt32(), 2147483647);
+    // Small whole numbers take a shortcut: its sign and scale must still count.
+    for (auto [text, expected] :
+         {std::pair{"-3", -3}, {"-2.9", -2}, {"7", 7}, {"7.50", 7}, {"-0", 0}, {"0.000", 0}}) {
+        EXPECT_EQ(Decimal::Parse(text).ToInt32(), expected) << text;
+    }
 }
 
 TEST(DecimalTest, FloatIsNearestToTheExactValue) {

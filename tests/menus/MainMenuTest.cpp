@@ -1,10 +1,10 @@
 // Checks the main-menu list and the first start's statistics file.
 #include "menus/MainMenu.h"
+#include "common/MenuEngine.h"
 #include "engine/core/Files.h"
 #include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
 #include "formats/PlayerStat.h"
-#include "common/MenuEngine.h"
 
 #include <filesystem>
 #include <fstream>

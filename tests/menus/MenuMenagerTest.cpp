@@ -1,11 +1,11 @@
 // Checks the menu shell's start-up work: stored settings and the mods folder scan.
 #include "menus/MenuMenager.h"
+#include "common/MenuEngine.h"
 #include "core/GlobalDataRudiv.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/log/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "hud/Player.h"
-#include "common/MenuEngine.h"
 
 #include <filesystem>
 

@@ -1,4 +1,5 @@
 // Checks the menu panels' behaviour on live objects: options, choosers, story mode, freeplay.
+#include "common/MenuEngine.h"
 #include "core/GlobalDataRudiv.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -13,7 +14,6 @@
 #include "formats/PlayerStat.h"
 #include "menus/ControlOption.h"
 #include "menus/FreeplayMenu.h"
-#include "common/MenuEngine.h"
 #include "menus/OptionsMenu.h"
 #include "menus/StoryMode.h"
 #include "menus/WeekData.h"

@@ -222,7 +222,7 @@ bool Application::Init(const AppConfig &config) {
     Platform::WindowSize(windowWidth, windowHeight);
     Screen::SetWindowSize(windowWidth, windowHeight);
     // After the display is up, so that these handlers replace the ones SDL installs.
-    Platform::WatchTerminationSignals(1.0);
+    Platform::WatchTerminationSignals(1.5);
     // Drawing, animation and audio plug their frame phases in here.
     RenderSystem::Install();
     s.initialised = true;

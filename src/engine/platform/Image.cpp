@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -26,6 +27,10 @@ bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::strin
     // Test hook: stands for a decoder that never finishes, so that the tests can show that
     // SIGTERM still ends the game.
     static const bool stall = std::getenv("MB_TEST_STALL_IMAGE_DECODE") != nullptr;
+    if (stall) {
+        std::fputs("image decoding stalls here (test hook)\n", stderr);
+        std::fflush(stderr);
+    }
     while (stall) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

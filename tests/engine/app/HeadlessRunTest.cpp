@@ -99,9 +99,10 @@ TEST_F(HeadlessRunTest, AnInputScriptOverTheLimitIsRefusedClearly) {
     EXPECT_NE(Output().find("64 MiB"), std::string::npos) << Output();
 }
 
-// Starts the game with extra environment, sends it SIGTERM after a second and returns its
-// wait status and how long it took to end after the signal.
-std::pair<int, double> TerminateAfterASecond(const std::string &dir, const char *extraEnv) {
+// Starts the game with extra environment, sends it SIGTERM once its log shows `ready` and
+// returns its wait status and how long it took to end after the signal.
+std::pair<int, double> TerminateWhenLogged(const std::string &dir, const char *extraEnv,
+                                           const std::string &ready) {
     std::vector<std::string> args = {kExe, "--headless", "--data-dir",
                                      dir,  "--frames",   "100000000"};
     std::vector<char *> argv;
@@ -131,8 +132,15 @@ std::pair<int, double> TerminateAfterASecond(const std::string &dir, const char 
     if (spawned != 0) {
         return {-1, 0.0};
     }
-    // Long enough to be past start-up and inside the stuck decode.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Waits for the game to reach the moment under test, however loaded the machine is.
+    for (int i = 0; i < 3000; ++i) {
+        std::ifstream in(dir + "/out.txt");
+        std::string log(std::istreambuf_iterator<char>(in), {});
+        if (log.find(ready) != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ::kill(pid, SIGTERM);
     auto sent = std::chrono::steady_clock::now();
     int status = -1;
@@ -151,7 +159,8 @@ std::pair<int, double> TerminateAfterASecond(const std::string &dir, const char 
 }
 
 TEST_F(HeadlessRunTest, SigtermEndsAGameStuckInADecode) {
-    auto [status, seconds] = TerminateAfterASecond(dir, "MB_TEST_STALL_IMAGE_DECODE=1");
+    auto [status, seconds] =
+        TerminateWhenLogged(dir, "MB_TEST_STALL_IMAGE_DECODE=1", "image decoding stalls here");
     // The watchdog, not the default action, ended it: an exit status of 128 + SIGTERM.
     ASSERT_TRUE(WIFEXITED(status)) << Output();
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
@@ -159,7 +168,7 @@ TEST_F(HeadlessRunTest, SigtermEndsAGameStuckInADecode) {
 }
 
 TEST_F(HeadlessRunTest, SigtermEndsARunningGameCleanly) {
-    auto [status, seconds] = TerminateAfterASecond(dir, nullptr);
+    auto [status, seconds] = TerminateWhenLogged(dir, nullptr, "menu opened on the title");
     ASSERT_TRUE(WIFEXITED(status)) << Output();
     EXPECT_EQ(WEXITSTATUS(status), 0) << Output();
     EXPECT_LT(seconds, 2.0);

@@ -1,0 +1,117 @@
+// Charts, stage files and character descriptions refuse text that is not JSON wherever it
+// stands, even under keys the game does not read, and say where.
+#include "chart/ChartError.h"
+#include "chart/ChartJson.h"
+#include "formats/FormatError.h"
+#include "formats/JsonDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Marrowbeat {
+namespace {
+
+// Each is invalid JSON as a value; most were once accepted under an unknown chart key.
+const char *const kInvalid[] = {
+    "{\"a\":1,}", "[1 true]", "[1,]",      "[1 2]",     "NaN",          "Infinity", "-01",
+    "01.5",       "tru",      "nul",       "nullx",     "falsey",       "1.",       ".5",
+    "+1",         "1e",       "1e+",       "--1",       "0x10",         "\"\\x\"",  "\"a\tb\"",
+    "[",          "{\"a\":1", "\"open",    "{\"a\" 1}", "{1:2}",        "[,1]",     "{,}",
+    "[1,,2]",     "1true",    "\"\\u12\"", "{\"a\":}",  "[\"\\uZZZZ\"]"};
+
+// Where a bad value can sit in a chart: beside the chart, in it, and in one of its sections.
+const char *const kPlaces[] = {
+    R"({"song":{"notes":[],"bpm":100},"extra":@})",
+    R"({"song":{"notes":[],"bpm":100,"editorState":@}})",
+    R"({"song":{"notes":[{"sectionNotes":[[0,1,0]],"colour":@}],"bpm":100}})",
+    R"({"song":{"notes":[],"bpm":100,"sectionLengths":[@]}})",
+};
+
+std::string Place(const char *place, const char *value) {
+    std::string text = place;
+    text.replace(text.find('@'), 1, value);
+    return text;
+}
+
+TEST(StrictJsonTest, AChartRefusesInvalidJsonUnderAnyKeyWithItsPosition) {
+    for (const char *place : kPlaces) {
+        // The same places hold valid values without complaint.
+        EXPECT_NO_THROW(ChartJson::Read(Place(place, R"({"a":[1,-0.5e3,true,null,"\u00e9"]})")))
+            << place;
+        for (const char *bad : kInvalid) {
+            const std::string text = Place(place, bad);
+            try {
+                ChartJson::Read(text, "songs/x/hard.json");
+                ADD_FAILURE() << "accepted: " << text;
+            } catch (const ChartError &e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find("songs/x/hard.json"), std::string::npos) << what;
+                EXPECT_NE(what.find("songs/x/hard.json:1:"), std::string::npos)
+                    << text << " -> " << what;
+            }
+        }
+    }
+}
+
+TEST(StrictJsonTest, StageAndCharacterFilesRefuseTheSameTexts) {
+    for (const char *bad : kInvalid) {
+        const std::string text = std::string(R"({"levelName":"x","unused":)") + bad + "}";
+        EXPECT_THROW(JsonDocument::Parse(text, "stage.json"), FormatError) << text;
+    }
+}
+
+TEST(StrictJsonTest, NumbersTheChartReadsAreJsonNumbers) {
+    for (const char *bad : {"-01", "007", "1.", "+5", "1e5x"}) {
+        const std::string text =
+            std::string(R"({"song":{"notes":[{"sectionNotes":[[)") + bad + R"(,1,0]]}],"bpm":1}})";
+        EXPECT_THROW(ChartJson::Read(text), ChartError) << text;
+    }
+}
+
+} // namespace
+} // namespace Marrowbeat
+
+namespace Marrowbeat {
+namespace {
+
+// Notes in their usual shape are read straight from the text; every other shape the general
+// way. Both must give the same model, and the same message for a bad note.
+TEST(ChartShortcutTest, NotesReadStraightFromTheTextMatchTheGeneralReading) {
+    const char *const kNotes[] = {
+        "[[0,1,0]]",
+        "[ [ 1200.125 , 5 , 0 ] ,\n\t[1500,2.9,300,7,8] ]",
+        "[[-0,0,0],[0.0,-0.5,1e3],[1E-2,3,2.5e+1]]",
+        "[[123456789012345678901234,1,0],[1.0000000000000000001,2,0]]",
+        "[[00,1,0]]",
+        "[[1,2]]",
+        "[null]",
+        "[[1,2,\"3\"]]",
+        "[[1,2,3,]]",
+        "[[1 2 3]]",
+        "[[1,2,3]x]",
+        "[]",
+        "[ ]",
+    };
+    for (const char *notes : kNotes) {
+        const std::string text =
+            std::string(R"({"song":{"bpm":100,"notes":[{"mustHitSection":true,"sectionNotes":)") +
+            notes + "}]}}";
+        std::string fast;
+        std::string general;
+        try {
+            fast = ChartJson::Write(ChartJson::Read(text, "c.json"));
+        } catch (const ChartError &e) {
+            fast = std::string("error: ") + e.what();
+        }
+        try {
+            general = ChartJson::Write(ChartJson::ReadWithoutShortcuts(text, "c.json"));
+        } catch (const ChartError &e) {
+            general = std::string("error: ") + e.what();
+        }
+        EXPECT_EQ(fast, general) << notes;
+    }
+}
+
+} // namespace
+} // namespace Marrowbeat
