@@ -1,5 +1,6 @@
-// Frames per second drawing 2,000 sprites on the 1280x720 screen with this machine's
-// renderer (the software renderer when headless): one sheet or eight, upright or turned.
+// Frames per second drawing 2,000 sprites on the 1280x720 screen with the renderer a headless
+// game draws with (its own software renderer): one sheet or eight, upright or turned, and the
+// turned/upright ratio measured in one run.
 #include "engine/app/Application.h"
 #include "engine/app/RenderSystem.h"
 #include "engine/render/Camera.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -25,16 +27,13 @@ std::shared_ptr<Engine::Texture> Sheet(int seed) {
     return Engine::Texture::Create(256, 256, std::move(px), "sheet");
 }
 
-void BM_Draw2000Sprites(benchmark::State &state) {
-    const int sheets = static_cast<int>(state.range(0));
-    const bool rotated = state.range(1) != 0;
+// 2,000 sprites of `sheets` sheets on the engine brought up headless; false when it did not.
+bool BuildSprites(int sheets, bool rotated, bool scaled) {
     Engine::AppConfig config;
     config.headless = true;
     config.loadStartScene = false;
-    if (!Engine::Application::Init(config)) {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
+    if (!Engine::Application::Init(config))
+        return false;
     auto &cam = Engine::CreateObject("camera");
     cam.AddComponent<Engine::Camera>();
     std::vector<std::shared_ptr<Engine::Sprite>> sprites;
@@ -52,11 +51,23 @@ void BM_Draw2000Sprites(benchmark::State &state) {
                                         0.0f};
         if (rotated)
             go.transform().localEulerZ = static_cast<float>(i % 30);
+        if (scaled)
+            go.transform().localScale = {1.3f, 1.3f, 1.0f};
         auto &r = go.AddComponent<Engine::SpriteRenderer>();
         // Sheets interleave by sorting order, so batching has real runs to find.
         r.sprite = sprites[static_cast<size_t>(i) % sprites.size()];
         r.sortingOrder = (i % sheets);
         r.flipX = i % 2 == 0;
+    }
+    return true;
+}
+
+void BM_Draw2000Sprites(benchmark::State &state) {
+    const int sheets = static_cast<int>(state.range(0));
+    const bool rotated = state.range(1) != 0;
+    if (!BuildSprites(sheets, rotated, false)) {
+        state.SkipWithError("the engine did not start");
+        return;
     }
     for (auto _ : state) {
         Engine::RenderSystem::RenderFrame();
@@ -67,6 +78,43 @@ void BM_Draw2000Sprites(benchmark::State &state) {
     state.counters["sprites"] = Engine::RenderSystem::lastFrameStats().sprites;
     Engine::Application::Shutdown();
 }
+
+// Milliseconds a frame of the 2,000 sprites takes, over `frames` frames.
+double FrameMs(int sheets, bool rotated, bool scaled, int frames) {
+    if (!BuildSprites(sheets, rotated, scaled))
+        return -1.0;
+    Engine::RenderSystem::RenderFrame(); // textures uploaded
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        Engine::RenderSystem::RenderFrame();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
+        frames;
+    Engine::Application::Shutdown();
+    return ms;
+}
+
+// Turned (and turned and scaled) sprites against upright ones, in one process, one after
+// the other, with the ratio (goal at most 2; 183 ms against 9 ms before).
+void BM_TurnedOverUpright(benchmark::State &state) {
+    double upright = 0, turned = 0, turnedScaled = 0;
+    for (auto _ : state) {
+        upright = FrameMs(1, false, false, 20);
+        turned = FrameMs(1, true, false, 20);
+        turnedScaled = FrameMs(1, true, true, 20);
+    }
+    if (upright <= 0 || turned <= 0 || turnedScaled <= 0) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    state.counters["upright_ms"] = upright;
+    state.counters["turned_ms"] = turned;
+    state.counters["turned_scaled_ms"] = turnedScaled;
+    state.counters["turned_ratio"] = turned / upright;
+    state.counters["turned_scaled_ratio"] = turnedScaled / upright;
+}
+BENCHMARK(BM_TurnedOverUpright)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arguments: sheets, rotated (0 upright as most of the game's sprites, 1 every one turned).
 BENCHMARK(BM_Draw2000Sprites)

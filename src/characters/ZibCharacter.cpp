@@ -25,7 +25,7 @@ std::optional<ZibCharacter> ZibCharacter::LoadAnimations(const ExportableZibChar
                                                          const std::string &filePath,
                                                          const TextureSource &textures) {
     auto texture = [&textures](const std::string &path) {
-        return textures ? textures(path) : IMG2Sprite::LoadTexture(path);
+        return textures ? textures(path) : Engine::Texture::LoadShared(path);
     };
     ZibCharacter c;
     c.characterName = loadedThing.characterName;

@@ -22,6 +22,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -236,6 +237,9 @@ Engine::Routine LoadSong::SetupSong() {
                     "Its music could not be loaded.");
         co_return;
     }
+    // Everything this song needs is loaded: what only the last song used can go.
+    Engine::Texture::ReleasePreviouslyKept();
+    Engine::AudioClip::ReleasePreviouslyKept();
     if (vocalClip && vocalClip->loadState() == Engine::AudioDataLoadState::Failed) {
         Engine::Log::Warning("The voices " + vocalClip->name() +
                              " could not be loaded; the song plays without them.");

@@ -81,7 +81,7 @@ std::shared_ptr<Engine::AnimatorController> Controller(const std::string &relati
 }
 
 std::shared_ptr<Engine::AudioClip> Sound(const std::string &relative) {
-    return Engine::AudioClip::Load(Asset(relative));
+    return Engine::AudioClip::LoadShared(Asset(relative));
 }
 
 Engine::AudioSource &AddSource(GameObject &parent, const std::string &name,
@@ -264,6 +264,10 @@ void BuildCutscenePlayer(Engine::Scene &scene) {
 
 void BuildGameplayScene(Engine::Scene &scene) {
     ApplyPendingPlaySettings();
+    // What the last song loaded stays until this one has loaded: a retry or the next song on
+    // the same stage decodes none of it again.
+    Engine::Texture::BeginKeepingShared();
+    Engine::AudioClip::BeginKeepingShared();
     // Scroll speed and direction apply from the song that starts now.
     ScrollSettings::LoadStored();
     // A replay being watched plays with the settings it was recorded with.

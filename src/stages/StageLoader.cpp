@@ -85,7 +85,7 @@ Engine::GameObject *StageLoader::BuildPiece(const ExportableLevelObject &piece,
         return fail("Atlas " + atlasPath + " names the sheet \"" + atlas->imagePath +
                     "\", which is not a file name inside the stage folder; refused");
     }
-    std::shared_ptr<Engine::Texture> sheet = IMG2Sprite::LoadTexture(*sheetPath);
+    std::shared_ptr<Engine::Texture> sheet = Engine::Texture::LoadShared(*sheetPath);
     if (!sheet) {
         return fail("Stage piece sheet not found or not an image: " + *sheetPath);
     }

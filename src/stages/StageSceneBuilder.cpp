@@ -159,7 +159,7 @@ void BuildPiece(StageBuild &b, const ExportableLevelObject &level, const StagePi
     if (!extras.sound.empty()) {
         if (auto soundPath = b.Asset(extras.sound, "sound")) {
             auto &source = object->AddComponent<Engine::AudioSource>();
-            source.clip = Engine::AudioClip::Load(*soundPath);
+            source.clip = Engine::AudioClip::LoadShared(*soundPath);
         }
     }
     if (!extras.active) {

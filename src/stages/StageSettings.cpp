@@ -22,7 +22,7 @@ std::shared_ptr<Engine::AudioClip> ClipAt(std::vector<std::shared_ptr<Engine::Au
     }
     auto &clip = clips[static_cast<std::size_t>(index)];
     if (!clip && !paths[static_cast<std::size_t>(index)].empty()) {
-        clip = Engine::AudioClip::Load(paths[static_cast<std::size_t>(index)]);
+        clip = Engine::AudioClip::LoadShared(paths[static_cast<std::size_t>(index)]);
     }
     return clip;
 }

@@ -55,7 +55,7 @@ TEST_P(SoundFiles, DecodesWithAudibleSoundOfTheRightLength) {
     EXPECT_LE(clip->length(), GetParam().maxSeconds);
     float peak = 0;
     for (int64_t i = 0; i < clip->frameCount() * 2; ++i)
-        peak = std::max(peak, std::abs(clip->data()[i]));
+        peak = std::max(peak, std::abs(clip->sample(static_cast<size_t>(i))));
     EXPECT_GT(peak, 0.05f) << "silent";
     EXPECT_LE(peak, 1.01f) << "clipped";
 }

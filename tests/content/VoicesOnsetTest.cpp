@@ -22,12 +22,11 @@ public:
         const int perMs = Engine::AudioClip::frequency() / 1000;
         const int64_t frames = clip.frameCount();
         energy_.resize(static_cast<size_t>(frames / perMs), 0.0);
-        const float *data = clip.data();
         for (size_t ms = 0; ms < energy_.size(); ++ms) {
             double sum = 0;
             for (int i = 0; i < perMs; ++i) {
                 const size_t f = ms * static_cast<size_t>(perMs) + static_cast<size_t>(i);
-                const double s = 0.5 * (data[2 * f] + data[2 * f + 1]);
+                const double s = 0.5 * (clip.sample(2 * f) + clip.sample(2 * f + 1));
                 sum += s * s;
             }
             energy_[ms] = sum / perMs;
@@ -130,13 +129,15 @@ TEST_P(VoicesOnsets, InstrumentalRunsAsLongAsTheVoicesWithoutClipping) {
     EXPECT_GE(inst->length(), 60.0f);
     EXPECT_LE(inst->length(), 100.0f);
     EXPECT_NEAR(inst->length(), voices->length(), 0.05f);
-    float peak = 0;
+    // Decoded clips are 16-bit, so music louder than full scale shows as samples held at it.
+    int64_t atFullScale = 0;
     double sum = 0;
     for (int64_t i = 0; i < inst->frameCount() * 2; ++i) {
-        peak = std::max(peak, std::abs(inst->data()[i]));
-        sum += double(inst->data()[i]) * inst->data()[i];
+        const float v = inst->sample(static_cast<size_t>(i));
+        atFullScale += std::abs(v) >= 1.0f ? 1 : 0;
+        sum += double(v) * v;
     }
-    EXPECT_LE(peak, 1.01f);
+    EXPECT_LE(atFullScale, inst->frameCount() * 2 / 10000) << "the instrumental clips";
     EXPECT_GT(std::sqrt(sum / double(inst->frameCount() * 2)), 0.05)
         << "the instrumental is too quiet";
 }

@@ -7,10 +7,10 @@
 
 namespace Marrowbeat::Content {
 
-// A mono or stereo float buffer at 44100 Hz that instruments add themselves into.
+// A mono or stereo float buffer at the mixer's 48 kHz that instruments add themselves into.
 class Synth final {
 public:
-    static constexpr int kRate = 44100;
+    static constexpr int kRate = 48000;
 
     Synth(double seconds, int channels);
 

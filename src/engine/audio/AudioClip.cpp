@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/core/Files.h"
+#include "engine/core/SharedCache.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AudioDecoder.h"
 
@@ -10,8 +11,9 @@
 
 namespace Engine {
 
-// One worker thread decodes every clip in the order asked, so that loading a song's two
-// tracks never stalls a frame. It lives as long as the process and is joined on exit.
+// Two worker threads decode the clips in the order asked, so that loading a song's two
+// tracks never stalls a frame and both decode at once. They live as long as the process and
+// are joined on exit.
 class AudioClipLoader final {
 public:
     static AudioClipLoader &Get() {
@@ -23,8 +25,10 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock);
             jobs.push_back(std::move(job));
-            if (!worker.joinable())
-                worker = std::thread([this] { Run(); });
+            for (std::thread &worker : workers) {
+                if (!worker.joinable())
+                    worker = std::thread([this] { Run(); });
+            }
         }
         wake.notify_one();
     }
@@ -32,7 +36,7 @@ public:
     static void Decode(AudioClip &clip, const std::vector<uint8_t> &bytes) {
         Platform::DecodedAudio decoded = Platform::DecodeAudio(bytes, clip.name());
         if (decoded.ok) {
-            clip.Finish(std::move(decoded.stereo48k));
+            clip.Finish16(std::move(decoded.stereo48k));
         } else {
             clip.Fail(decoded.error);
         }
@@ -53,9 +57,11 @@ public:
             std::lock_guard<std::mutex> guard(lock);
             quitting = true;
         }
-        wake.notify_one();
-        if (worker.joinable())
-            worker.join();
+        wake.notify_all();
+        for (std::thread &worker : workers) {
+            if (worker.joinable())
+                worker.join();
+        }
     }
 
 private:
@@ -77,7 +83,7 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
-    std::thread worker;
+    std::thread workers[2];
     bool quitting = false;
 };
 
@@ -88,6 +94,27 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string &path) {
     clip->state.store(AudioDataLoadState::Loading, std::memory_order_release);
     AudioClipLoader::Get().Enqueue([clip, path] { AudioClipLoader::DecodeFile(*clip, path); });
     return clip;
+}
+
+namespace {
+SharedCache<AudioClip> &SharedClips() {
+    static SharedCache<AudioClip> cache;
+    return cache;
+}
+} // namespace
+
+std::shared_ptr<AudioClip> AudioClip::LoadShared(const std::string &path) {
+    return SharedClips().Get(
+        path, [&path] { return Load(path); },
+        [](const AudioClip &clip) { return clip.loadState() != AudioDataLoadState::Failed; });
+}
+
+void AudioClip::BeginKeepingShared() {
+    SharedClips().BeginKeeping();
+}
+
+void AudioClip::ReleasePreviouslyKept() {
+    SharedClips().ReleasePrevious();
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::vector<uint8_t> bytes, std::string name) {
@@ -129,6 +156,16 @@ void AudioClip::Finish(std::vector<float> stereo48k) {
     done.notify_all();
 }
 
+void AudioClip::Finish16(std::vector<int16_t> stereo48k) {
+    stereo48k.resize(stereo48k.size() & ~size_t{1});
+    {
+        std::lock_guard<std::mutex> guard(waitLock);
+        samples16 = std::move(stereo48k);
+        state.store(AudioDataLoadState::Loaded, std::memory_order_release);
+    }
+    done.notify_all();
+}
+
 void AudioClip::Fail(std::string message) {
     Log::Error("Audio clip failed to load: " + message);
     {
@@ -154,7 +191,7 @@ std::string AudioClip::error() const {
 }
 
 int64_t AudioClip::frameCount() const {
-    return isLoaded() ? static_cast<int64_t>(samples.size() / 2) : 0;
+    return isLoaded() ? static_cast<int64_t>((samples.size() + samples16.size()) / 2) : 0;
 }
 
 float AudioClip::length() const {

@@ -133,7 +133,8 @@ void AudioMixer::Mix(float *out, int frames) {
                 continue;
             const AudioClip &clip = *v->clip;
             const int64_t length = clip.frameCount();
-            const float *src = clip.data();
+            const float *src = clip.floatData();
+            const int16_t *src16 = clip.data16();
             const float gain =
                 v->mute ? 0.0f : v->volume * gainGroup[static_cast<int>(v->group)] * gainMaster;
             int64_t pos = v->position.load(std::memory_order_relaxed);
@@ -158,9 +159,14 @@ void AudioMixer::Mix(float *out, int frames) {
                     }
                 }
                 const int run = static_cast<int>(std::min<int64_t>(frames - done, length - pos));
-                const float *s = src + pos * 2;
                 float *d = out + static_cast<size_t>(done) * 2;
-                if (gain != 0.0f) {
+                if (gain != 0.0f && src16 != nullptr) {
+                    const int16_t *s = src16 + pos * 2;
+                    const float scaled = gain * AudioClip::kFrom16Bit;
+                    for (int i = 0; i < run * 2; ++i)
+                        d[i] += static_cast<float>(s[i]) * scaled;
+                } else if (gain != 0.0f && src != nullptr) {
+                    const float *s = src + pos * 2;
                     for (int i = 0; i < run * 2; ++i)
                         d[i] += s[i] * gain;
                 }

@@ -4,7 +4,9 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Engine::Platform {
 namespace {
@@ -50,6 +52,86 @@ DecodedAudio Fail(const std::string &name, const std::string &why) {
     d.error = name + ": " + why;
     return d;
 }
+
+// Converts interleaved float stereo at one rate to the mixer's 48 kHz through SDL's audio
+// stream (a band-limited resampler), a piece at a time so that a long song never has to be
+// held at both rates at once.
+class StereoTo48k final {
+public:
+    explicit StereoTo48k(int fromRate)
+        : rate(fromRate),
+          stream(SDL_NewAudioStream(AUDIO_F32SYS, 2, fromRate, AUDIO_F32SYS, 2, 48000)) {}
+    ~StereoTo48k() {
+        if (stream != nullptr)
+            SDL_FreeAudioStream(stream);
+    }
+    StereoTo48k(const StereoTo48k &) = delete;
+    StereoTo48k &operator=(const StereoTo48k &) = delete;
+
+    bool ok() const { return stream != nullptr; }
+    // Feeds frames in and appends what the resampler has ready to out.
+    bool Put(const float *stereo, size_t frames, std::vector<float> &out) {
+        framesIn += frames;
+        while (frames > 0) {
+            const size_t piece = std::min<size_t>(frames, 1 << 16);
+            if (SDL_AudioStreamPut(stream, stereo, static_cast<int>(piece * 2 * sizeof(float))) !=
+                0)
+                return false;
+            stereo += piece * 2;
+            frames -= piece;
+            Drain(out);
+        }
+        return true;
+    }
+    // Ends the input and appends the rest: exactly as many frames in all as the input lasts
+    // at 48 kHz. SDL keeps the filter's last stretch back even when flushed, so silence is
+    // fed after the sound to push it out, and what it makes beyond the length is dropped.
+    bool Finish(std::vector<float> &out) {
+        const size_t before = out.size();
+        const size_t wanted = static_cast<size_t>(
+            std::llround(static_cast<double>(framesIn) * 48000.0 / static_cast<double>(rate)));
+        const std::vector<float> silence(size_t{4096} * 2, 0.0f);
+        for (int i = 0; i < 4 && framesOut < wanted; ++i) {
+            if (SDL_AudioStreamPut(stream, silence.data(),
+                                   static_cast<int>(silence.size() * sizeof(float))) != 0)
+                return false;
+            Drain(out);
+        }
+        if (SDL_AudioStreamFlush(stream) != 0)
+            return false;
+        Drain(out);
+        if (framesOut > wanted)
+            out.resize(out.size() - std::min(framesOut - wanted, (out.size() - before) / 2) * 2);
+        out.resize(out.size() & ~size_t{1});
+        return true;
+    }
+
+private:
+    // SDL hands the stream out in pieces: take them until it has none.
+    void Drain(std::vector<float> &out) {
+        const size_t start = out.size();
+        DrainInto(out);
+        framesOut += (out.size() - start) / 2;
+    }
+    void DrainInto(std::vector<float> &out) {
+        for (;;) {
+            const int available = SDL_AudioStreamAvailable(stream);
+            if (available <= 0)
+                return;
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(available) / sizeof(float));
+            const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
+            out.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+            if (got <= 0)
+                return;
+        }
+    }
+
+    int rate;
+    SDL_AudioStream *stream;
+    size_t framesIn = 0;
+    size_t framesOut = 0;
+};
 
 // No clip the game plays is longer than this; a file that claims or decodes to more is
 // refused rather than allowed to take all memory (a few bytes of Vorbis can expand a lot).
@@ -131,11 +213,22 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
     }
     const int channels = info->channels;
     const int rate = static_cast<int>(info->rate);
-    std::vector<float> stereo;
+    std::vector<int16_t> stereo;
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     // The length the stream claims is only a hint: reserve for it when it is plausible.
     if (total > 0 && static_cast<uint64_t>(total) <= kMaxFrames)
-        stereo.reserve(static_cast<size_t>(total) * 2);
+        stereo.reserve((static_cast<size_t>(total) * 48000 / static_cast<size_t>(rate) + 64) * 2);
+    // Other rates go through the resampler piece by piece as they decode.
+    std::unique_ptr<StereoTo48k> resampler;
+    if (rate != 48000) {
+        resampler = std::make_unique<StereoTo48k>(rate);
+        if (!resampler->ok()) {
+            ov_clear(&file);
+            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+        }
+    }
+    std::vector<float> piece, resampled;
+    size_t decodedFrames = 0;
     int section = 0;
     for (;;) {
         float **pcm = nullptr;
@@ -148,22 +241,44 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
             ov_clear(&file);
             return Fail(name, "corrupt Ogg Vorbis data");
         }
-        if (stereo.size() / 2 + static_cast<size_t>(got) > kMaxFrames) {
+        decodedFrames += static_cast<size_t>(got);
+        if (decodedFrames > kMaxFrames) {
             ov_clear(&file);
             return Fail(name,
                         "the Ogg Vorbis stream is longer than the 20 minutes a clip may last");
         }
+        piece.clear();
         for (long i = 0; i < got; ++i) {
             const float l = pcm[0][i];
             const float r = channels > 1 ? pcm[1][i] : l;
-            stereo.push_back(l);
-            stereo.push_back(r);
+            piece.push_back(l);
+            piece.push_back(r);
+        }
+        if (resampler) {
+            resampled.clear();
+            if (!resampler->Put(piece.data(), piece.size() / 2, resampled)) {
+                ov_clear(&file);
+                return Fail(name,
+                            std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+            }
+            AppendAs16Bit(resampled.data(), resampled.size(), stereo);
+        } else {
+            AppendAs16Bit(piece.data(), piece.size(), stereo);
         }
     }
     ov_clear(&file);
+    if (resampler) {
+        resampled.clear();
+        if (!resampler->Finish(resampled))
+            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
+        AppendAs16Bit(resampled.data(), resampled.size(), stereo);
+    }
+    // No shrink_to_fit: the reserve was the stream's own length, and a copy of a whole song
+    // to trim a few frames would double what decoding needs at its peak.
+    stereo.resize(stereo.size() & ~size_t{1});
     DecodedAudio d;
     d.ok = true;
-    d.stereo48k = rate == 48000 ? std::move(stereo) : ResampleStereoTo48k(stereo, rate);
+    d.stereo48k = std::move(stereo);
     return d;
 }
 
@@ -195,39 +310,50 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
                      SDL_AudioStreamFlush(stream) == 0;
     SDL_FreeWAV(buffer);
     std::vector<float> stereo;
-    if (put) {
+    while (put) {
         const int available = SDL_AudioStreamAvailable(stream);
-        stereo.resize(static_cast<size_t>(available) / sizeof(float));
-        const int got = SDL_AudioStreamGet(stream, stereo.data(), available);
-        stereo.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
+        if (available <= 0)
+            break;
+        const size_t at = stereo.size();
+        stereo.resize(at + static_cast<size_t>(available) / sizeof(float));
+        const int got = SDL_AudioStreamGet(stream, stereo.data() + at, available);
+        stereo.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+        if (got <= 0)
+            break;
     }
     SDL_FreeAudioStream(stream);
     if (!put)
         return Fail(name, "WAV conversion failed");
     stereo.resize(stereo.size() & ~size_t{1});
+    if (spec.freq != 48000)
+        stereo = ResampleStereoTo48k(stereo, spec.freq);
     DecodedAudio d;
     d.ok = true;
-    d.stereo48k = spec.freq == 48000 ? std::move(stereo) : ResampleStereoTo48k(stereo, spec.freq);
+    AppendAs16Bit(stereo.data(), stereo.size(), d.stereo48k);
     return d;
 }
 
 } // namespace
 
+void AppendAs16Bit(const float *samples, size_t count, std::vector<int16_t> &out) {
+    const size_t at = out.size();
+    out.resize(at + count);
+    int16_t *to = out.data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        const float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
+        to[i] = static_cast<int16_t>(std::lrint(v));
+    }
+}
+
 std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate) {
     const size_t inFrames = stereo.size() / 2;
     if (fromRate == 48000 || inFrames == 0)
         return stereo;
-    const double step = static_cast<double>(fromRate) / 48000.0;
-    const size_t outFrames = static_cast<size_t>(static_cast<double>(inFrames) / step);
-    std::vector<float> out(outFrames * 2);
-    for (size_t i = 0; i < outFrames; ++i) {
-        const double src = static_cast<double>(i) * step;
-        const size_t a = static_cast<size_t>(src);
-        const size_t b = std::min(a + 1, inFrames - 1);
-        const float t = static_cast<float>(src - static_cast<double>(a));
-        out[i * 2] = stereo[a * 2] + (stereo[b * 2] - stereo[a * 2]) * t;
-        out[i * 2 + 1] = stereo[a * 2 + 1] + (stereo[b * 2 + 1] - stereo[a * 2 + 1]) * t;
-    }
+    StereoTo48k resampler(fromRate);
+    std::vector<float> out;
+    out.reserve((inFrames * 48000 / static_cast<size_t>(std::max(fromRate, 1)) + 64) * 2);
+    if (!resampler.ok() || !resampler.Put(stereo.data(), inFrames, out) || !resampler.Finish(out))
+        return {};
     return out;
 }
 

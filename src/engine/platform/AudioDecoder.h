@@ -1,4 +1,5 @@
-// Decodes OGG Vorbis and WAV bytes into 48 kHz interleaved float stereo.
+// Decodes OGG Vorbis and WAV bytes into 48 kHz interleaved 16-bit stereo (half the memory of
+// floats; a song's two tracks are the largest things the game holds).
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,17 @@ namespace Engine::Platform {
 struct DecodedAudio {
     bool ok = false;
     std::string error;
-    std::vector<float> stereo48k;
+    std::vector<int16_t> stereo48k;
 };
+
+// Appends float samples (-1..1, clipped outside) as 16-bit ones.
+void AppendAs16Bit(const float *samples, size_t count, std::vector<int16_t> &out);
 
 // Tells the two formats apart by their first bytes ("OggS", "RIFF....WAVE").
 DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name);
 
-// Resamples interleaved stereo from one rate to 48 kHz (linear interpolation).
+// Resamples interleaved stereo from one rate to 48 kHz with SDL's band-limited resampler;
+// empty when the rate cannot be converted.
 std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate);
 
 } // namespace Engine::Platform

@@ -2,10 +2,21 @@
 
 #include "engine/core/Files.h"
 
+#include <atomic>
+
 namespace Engine {
+
+namespace {
+std::atomic<uint64_t> decodes{0};
+} // namespace
+
+uint64_t ImageDecodeCount() {
+    return decodes.load(std::memory_order_relaxed);
+}
 
 std::optional<ImagePixels> DecodeImageBytes(const uint8_t *bytes, size_t size,
                                             const std::string &name, std::string *error) {
+    decodes.fetch_add(1, std::memory_order_relaxed);
     ImagePixels pixels;
     std::string why;
     if (!Platform::DecodeImage(bytes, size, pixels, why)) {

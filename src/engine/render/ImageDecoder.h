@@ -20,6 +20,8 @@ std::optional<ImagePixels> DecodeImageBytes(const uint8_t *bytes, size_t size,
                                             const std::string &name, std::string *error);
 std::optional<ImagePixels> DecodeImageBytes(const std::vector<uint8_t> &bytes,
                                             const std::string &name, std::string *error);
+// How many images have been decoded since the program started (caches are checked by it).
+uint64_t ImageDecodeCount();
 // Reads and decodes the file; the error names the path.
 std::optional<ImagePixels> DecodeImageFile(const std::string &path, std::string *error);
 

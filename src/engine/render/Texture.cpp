@@ -1,9 +1,9 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/SharedCache.h"
 #include "engine/log/Log.h"
+
 #include <cstring>
-#include <map>
-#include <mutex>
 
 namespace Engine {
 
@@ -101,18 +101,23 @@ std::shared_ptr<Texture> Texture::Load(const std::string &path) {
     return FromPixels(std::move(*pixels), path);
 }
 
+namespace {
+SharedCache<Texture> &SharedTextures() {
+    static SharedCache<Texture> cache;
+    return cache;
+}
+} // namespace
+
 std::shared_ptr<Texture> Texture::LoadShared(const std::string &path) {
-    static std::mutex lock;
-    static std::map<std::string, std::weak_ptr<Texture>> cache;
-    std::lock_guard<std::mutex> guard(lock);
-    if (auto it = cache.find(path); it != cache.end()) {
-        if (auto alive = it->second.lock())
-            return alive;
-    }
-    auto loaded = Load(path);
-    if (loaded)
-        cache[path] = loaded;
-    return loaded;
+    return SharedTextures().Get(path, [&path] { return Load(path); });
+}
+
+void Texture::BeginKeepingShared() {
+    SharedTextures().BeginKeeping();
+}
+
+void Texture::ReleasePreviouslyKept() {
+    SharedTextures().ReleasePrevious();
 }
 
 Color Texture::GetPixel(int x, int y) const {

@@ -22,6 +22,12 @@ public:
     // The same, shared: every caller asking for the same path gets the same texture while
     // anyone still holds it (sheets used by several controllers are decoded once).
     static std::shared_ptr<Texture> LoadShared(const std::string &path);
+    // A scene whose textures should outlive it (gameplay: a retry, the next song on the same
+    // stage) calls this before it loads: from then on LoadShared keeps what it hands out, and
+    // what the previous window kept stays until ReleasePreviouslyKept (once the new scene
+    // has loaded), so nothing both scenes use is decoded twice.
+    static void BeginKeepingShared();
+    static void ReleasePreviouslyKept();
     // Decodes PNG or JPEG bytes (a downloaded image, a file read by the caller).
     static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t> &bytes,
                                                    std::string name = "<memory>");

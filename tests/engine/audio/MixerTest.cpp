@@ -295,7 +295,7 @@ TEST(AudioClipDecode, OggVorbisIsResampledTo48k) {
     EXPECT_NEAR(clip->length(), 0.25f, 1e-4);
     float peak = 0.0f;
     for (int64_t i = 0; i < clip->frameCount() * 2; ++i)
-        peak = std::max(peak, std::fabs(clip->data()[i]));
+        peak = std::max(peak, std::fabs(clip->sample(static_cast<size_t>(i))));
     EXPECT_GT(peak, 0.3f);
     EXPECT_LT(peak, 0.8f);
 }
@@ -318,9 +318,9 @@ TEST(AudioClipDecode, MonoWavBecomesStereoAt48k) {
     auto clip = AudioClip::LoadFromMemoryNow(Wav16(24000, 1, mono), "mono.wav");
     ASSERT_TRUE(clip->isLoaded()) << clip->error();
     EXPECT_EQ(clip->frameCount(), 4800);
-    EXPECT_NEAR(clip->data()[200], 0.5f, 1e-3);
-    EXPECT_NEAR(clip->data()[201], 0.5f, 1e-3);
-    EXPECT_NEAR(clip->data()[2 * 4000], -0.5f, 1e-3);
+    EXPECT_NEAR(clip->sample(200), 0.5f, 1e-3);
+    EXPECT_NEAR(clip->sample(201), 0.5f, 1e-3);
+    EXPECT_NEAR(clip->sample(2 * 4000), -0.5f, 1e-3);
 }
 
 TEST(AudioClipDecode, BrokenFilesFailWithAnErrorLine) {
@@ -349,11 +349,52 @@ TEST(AudioClipDecode, BrokenFilesFailWithAnErrorLine) {
     EXPECT_TRUE(capture.Contains("/nonexistent/Inst.ogg"));
 }
 
-TEST(AudioResample, LinearResamplingKeepsLengthAndLevel) {
-    std::vector<float> in(44100 * 2, 0.5f);
-    auto out = Engine::Platform::ResampleStereoTo48k(in, 44100);
-    EXPECT_EQ(out.size(), 48000u * 2);
-    EXPECT_FLOAT_EQ(out[1000], 0.5f);
+// A known sine resampled from the rates sound files come in keeps its pitch, its level
+// (within 0.1 dB) and its length at the mixer's 48 kHz.
+TEST(AudioResample, SineKeepsFrequencyAndLevel) {
+    struct Case {
+        int rate;
+        double hz;
+    };
+    const Case cases[] = {
+        {44100, 1000.0}, {22050, 440.0}, {32000, 3000.0}, {96000, 5000.0}, {44100, 12000.0}};
+    constexpr double kPi = 3.14159265358979323846;
+    for (const Case &c : cases) {
+        const size_t inFrames = static_cast<size_t>(c.rate); // one second
+        std::vector<float> in(inFrames * 2);
+        for (size_t i = 0; i < inFrames; ++i) {
+            const double t = static_cast<double>(i) / c.rate;
+            in[i * 2] = static_cast<float>(0.5 * std::sin(2 * kPi * c.hz * t));
+            in[i * 2 + 1] = static_cast<float>(0.25 * std::sin(2 * kPi * c.hz * t));
+        }
+        const auto out = Engine::Platform::ResampleStereoTo48k(in, c.rate);
+        ASSERT_NEAR(static_cast<double>(out.size()) / 2, 48000.0, 48.0) << c.rate;
+        // Away from the two ends, where the filter starts and stops.
+        const size_t from = 4800, to = 43200;
+        for (int ch = 0; ch < 2; ++ch) {
+            const double amplitude = ch == 0 ? 0.5 : 0.25;
+            double sumSquares = 0;
+            double firstCross = -1, lastCross = -1;
+            int crossings = 0;
+            for (size_t i = from; i < to; ++i) {
+                const double a = out[i * 2 + ch], b = out[(i + 1) * 2 + ch];
+                sumSquares += a * a;
+                if (a < 0 && b >= 0) {
+                    const double at = static_cast<double>(i) + (-a) / (b - a);
+                    if (firstCross < 0)
+                        firstCross = at;
+                    lastCross = at;
+                    ++crossings;
+                }
+            }
+            ASSERT_GT(crossings, 10) << c.rate;
+            const double hz = (crossings - 1) / ((lastCross - firstCross) / 48000.0);
+            EXPECT_NEAR(hz, c.hz, c.hz * 1e-4) << c.rate << " Hz in, channel " << ch;
+            const double rms = std::sqrt(sumSquares / static_cast<double>(to - from));
+            const double db = 20 * std::log10(rms / (amplitude / std::sqrt(2.0)));
+            EXPECT_NEAR(db, 0.0, 0.1) << c.rate << " Hz in, " << c.hz << " Hz, channel " << ch;
+        }
+    }
 }
 
 } // namespace

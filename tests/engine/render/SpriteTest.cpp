@@ -1,7 +1,9 @@
 // Sprite rectangles in bottom-up texture coordinates, pivots, and the atlas-entry rule.
 #include "engine/render/Sprite.h"
 #include "engine/render/AtlasSprite.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/MediaTestFiles.h"
+#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,44 @@ TEST(TextureLoad, SharedLoadsDecodeOnceWhileHeld) {
     EXPECT_EQ(Engine::Texture::LoadShared(dir.File("a.png")), a);
     EXPECT_NE(Engine::Texture::Load(dir.File("a.png")), a) << "a plain load is a new texture";
     EXPECT_NEAR(a->GetPixel(2, 0).r, 200.0f / 255.0f, 1e-6);
+}
+
+// A retry: the song's scene lets go of its textures before the new one asks for them again.
+// What both use is not decoded a second time; what only the first used goes once the second
+// has loaded.
+TEST(TextureLoad, KeptTexturesAreNotDecodedAgainOnARetry) {
+    MbTest::MediaTempDir dir;
+    for (const char *name : {"stage.png", "only-first.png"}) {
+        MbTest::WritePng(dir.File(name), 4, 4, [](int, int) {
+            return MbTest::Rgba{10, 20, 30, 255};
+        });
+    }
+    Engine::Texture::BeginKeepingShared();
+    const uint64_t before = Engine::ImageDecodeCount();
+    std::weak_ptr<Engine::Texture> firstStage, firstOnly;
+    {
+        auto stage = Engine::Texture::LoadShared(dir.File("stage.png"));
+        auto only = Engine::Texture::LoadShared(dir.File("only-first.png"));
+        ASSERT_TRUE(stage && only);
+        firstStage = stage;
+        firstOnly = only;
+    } // the first play's scene is gone
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 2);
+
+    Engine::Texture::BeginKeepingShared(); // the retry loads
+    auto stage = Engine::Texture::LoadShared(dir.File("stage.png"));
+    EXPECT_EQ(stage, firstStage.lock());
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 2) << "the kept texture was decoded again";
+    Engine::Texture::ReleasePreviouslyKept();
+    EXPECT_TRUE(firstOnly.expired()) << "a texture only the first play used is still held";
+    EXPECT_FALSE(firstStage.expired());
+
+    // A third play of the same song still finds it.
+    stage.reset();
+    Engine::Texture::BeginKeepingShared();
+    EXPECT_NE(Engine::Texture::LoadShared(dir.File("stage.png")), nullptr);
+    Engine::Texture::ReleasePreviouslyKept();
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 2);
 }
 
 TEST(TextureLoad, JpegDecodes) {
