@@ -201,8 +201,10 @@ TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
+        // CI=true would make the game run headless: this run is about a real window.
         if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-            entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) {
+            entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("CI=", 0) != 0) {
             env.push_back(entry);
         }
     }
