@@ -9,7 +9,7 @@ seconds=${MB_FUZZ_SECONDS:-30}
 jobs=${MB_FUZZ_JOBS:-$(nproc)}
 out=build/fuzz
 targets=(chart chart_strict nrbf atlas dialogue stage character controller script cmdline settings image vorbis modmeta
-    adconfig weeks)
+    replay adconfig weeks)
 
 cmake -S fuzz -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

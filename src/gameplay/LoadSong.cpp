@@ -38,6 +38,7 @@
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/ScoreRules.h"
 #include "gameplay/ScrollSettings.h"
 #include "gameplay/SongNotice.h"
 #include "hud/CameraController.h"
@@ -47,6 +48,7 @@
 #include "hud/RateObject.h"
 #include "hud/ResultsScreen.h"
 #include "mods/ModSong.h"
+#include "replay/ReplaySession.h"
 #include "stages/StageSettings.h"
 
 #include <cmath>
@@ -180,6 +182,10 @@ void LoadSong::PlaySong() {
     if (chartFile.empty()) {
         chartFile = "<chart>";
     }
+    if (std::string refused; !ReplaySession::OnChart(jsonDir, refused)) {
+        RefuseReplay(refused);
+        return;
+    }
     StartRoutine(SetupSong());
 }
 
@@ -247,6 +253,18 @@ Engine::Routine LoadSong::SetupSong() {
     }
 }
 
+void LoadSong::RefuseReplay(const std::string &reason) {
+    ReplaySession::StopWatching();
+    if (ReplaySession::fromCommandLine()) {
+        // marrowbeat --replay FILE: the refusal is the program's answer.
+        std::fprintf(stderr, "marrowbeat: --replay: %s\n", reason.c_str());
+        Engine::Log::Error("Replay refused: " + reason);
+        Engine::Application::Quit(2);
+        return;
+    }
+    CannotStart("replay refused: " + reason, "This replay cannot be watched:\n" + reason);
+}
+
 void LoadSong::CannotStart(const std::string &reason, const std::string &shown) {
     exiting = true;
     const std::string song = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
@@ -288,6 +306,8 @@ Engine::Routine LoadSong::StartSong() {
         zero ? Engine::Clock::NanosecondsFromTicks(*zero) / 1'000'000
              : Engine::Clock::Milliseconds() - stopwatch.ElapsedMilliseconds();
     JudgementLog::Write("zero clock=" + std::to_string(zeroMs));
+    ReplaySession::SetZeroNs(zero ? Engine::Clock::NanosecondsFromTicks(*zero)
+                                  : zeroMs * 1'000'000);
 }
 
 void LoadSong::DialogueStuff() {
@@ -343,7 +363,11 @@ void LoadSong::SongEnded() {
     exiting = true;
     const std::string songName = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
                                                               : GlobalDataRudiv::songNameToLoad;
-    SaveStats(songName);
+    ReplaySession::OnSongEnd("finished");
+    // Watching a replay changes nothing of what is stored.
+    if (!ReplaySession::watching()) {
+        SaveStats(songName);
+    }
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::weekScore =
             HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
@@ -435,10 +459,13 @@ void LoadSong::SetPaused(bool pause) {
 }
 
 void LoadSong::RestartSong() {
+    ReplaySession::Abandon();
     Engine::SceneManager::LoadScene(Engine::SceneManager::GetActiveScene().buildIndex);
 }
 
 void LoadSong::QuitSong() {
+    ReplaySession::Abandon();
+    ReplaySession::StopWatching();
     StartRoutine(ReturnToMenu());
 }
 
@@ -448,6 +475,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
         blackFade->SetTrigger("Change");
     }
     co_await Engine::WaitForSeconds{1.2};
+    ReplaySession::StopWatching();
     Engine::SceneManager::LoadScene(0);
 }
 
@@ -787,38 +815,13 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
         }
         HealthBar *hb = HealthBar::instance;
         if (note->mustHit && hb != nullptr) {
-            PlayerStat &stats = hb->playerOneStats;
-            stats.totalNoteHits += 1;
             ShowRating(rating);
-            switch (rating) {
-            case Rating::Sick:
-                hb->hp += 5;
-                stats.currentSickCombo += 1;
-                stats.currentScore += 10;
-                stats.totalSickHits += 1;
+            ScoreRules::Hit(hb->playerOneStats, hb->hp, rating);
+            if (rating == Rating::Sick) {
                 if (Engine::Animator *splash = player1NotesSplashAnimators[lane]) {
                     splash->SetBool("Hit", !splash->GetBool("Hit"));
                 }
-                break;
-            case Rating::Good:
-                hb->hp += 2;
-                stats.currentSickCombo += 1;
-                stats.currentScore += 5;
-                break;
-            case Rating::Bad:
-                hb->hp += 1;
-                stats.currentSickCombo += 1;
-                stats.currentScore += 1;
-                break;
-            case Rating::Shit:
-                hb->hp -= 2;
-                stats.currentSickCombo = 0;
-                break;
             }
-            if (stats.currentSickCombo > stats.highestSickCombo) {
-                stats.highestSickCombo = stats.currentSickCombo;
-            }
-            stats.hitNotes += 1;
         }
         if (hb != nullptr) {
             hb->UpdateScoringInfo();
@@ -858,9 +861,6 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
     }
     HealthBar *hb = HealthBar::instance;
     if (note->mustHit) {
-        if (hb != nullptr) {
-            hb->hp -= 5;
-        }
         StageSettings *st = stage();
         if (st != nullptr) {
             if (BfAnimations *bf = st->boyfriendAnimation.get()) {
@@ -870,11 +870,7 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
         ShowRating(Rating::Shit);
     }
     if (hb != nullptr) {
-        PlayerStat &stats = hb->playerOneStats;
-        stats.currentScore -= 5;
-        stats.currentSickCombo = 0;
-        stats.missedHits += 1;
-        stats.totalNoteHits += 1;
+        ScoreRules::Miss(hb->playerOneStats, hb->hp, note->mustHit);
         hb->UpdateScoringInfo();
     }
     {

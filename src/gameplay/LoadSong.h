@@ -149,6 +149,8 @@ private:
     Engine::Routine DumbThing(int type);
     Engine::Routine DumbThingSinger(int type);
     void SongEnded();
+    // A replay that cannot be watched with this chart.
+    void RefuseReplay(const std::string &reason);
     // The song cannot start (music or chart unusable): say so and go back to the menu.
     void CannotStart(const std::string &reason, const std::string &shown);
     void ShowRating(Rating rating);

@@ -1,5 +1,7 @@
 #include "hud/HealthBar.h"
 
+#include "replay/ReplaySession.h"
+
 #include "core/GlobalDataRudiv.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
@@ -77,6 +79,7 @@ void HealthBar::Update() {
     if (HealthRules::Defeated(hp) && !defeated_) {
         // One request is enough: the load happens at the end of this frame.
         defeated_ = true;
+        ReplaySession::OnSongEnd("failed");
         Engine::SceneManager::LoadScene(2);
     }
 }

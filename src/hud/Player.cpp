@@ -9,6 +9,7 @@
 #include "gameplay/NoteObject.h"
 #include "gameplay/TimingSettings.h"
 #include "hud/CameraController.h"
+#include "replay/ReplaySession.h"
 
 namespace Marrowbeat {
 
@@ -57,6 +58,11 @@ void Player::SetUp() {
     // The player's own offsets (options, calibration); 0 until set.
     inputOffset = static_cast<float>(TimingSettings::AudioOffsetMs());
     visualOffset = static_cast<float>(TimingSettings::VisualOffsetMs());
+    if (ReplaySession::watching()) {
+        // A replay is judged with the offsets it was played with.
+        inputOffset = static_cast<float>(ReplaySession::watched().audioOffset);
+        visualOffset = static_cast<float>(ReplaySession::watched().visualOffset);
+    }
 }
 
 void Player::OnDestroy() {
@@ -216,39 +222,93 @@ Player::KeyMoments Player::MomentsOf(int key) {
     return m;
 }
 
+Player::LaneFrame Player::LiveFrame(int bank, int lane, bool withClicks) const {
+    using Engine::Input;
+    const int key = KeyOf(bank, lane);
+    const KeyMoments m = MomentsOf(key);
+    LaneFrame f;
+    f.heldAtEnd = Input::GetKey(key) || (withClicks && LaneClicked(lane));
+    f.down = Input::GetKeyDown(key);
+    f.up = Input::GetKeyUp(key);
+    if (f.down) {
+        // Judged at the moment the key went down, however late in the frame it is read.
+        f.press = PressAt(m.firstDown ? *m.firstDown : Input::clockNanoseconds());
+    }
+    if (f.up) {
+        f.release = PressAt(m.lastUp ? *m.lastUp : Input::clockNanoseconds());
+        f.releaseStamped = m.lastUp.has_value();
+    }
+    return f;
+}
+
+void Player::ReplayFrames(int bank, std::array<LaneFrame, 4> &frames) {
+    LoadSong *song = LoadSong::instance;
+    std::vector<ReplayEvent> events;
+    ReplaySession::TakeUntil(bank - 1, song->stopwatch.ElapsedMilliseconds(), events);
+    for (int lane = 0; lane < 4; ++lane) {
+        LaneFrame &f = frames[static_cast<std::size_t>(lane)];
+        f = LaneFrame{};
+        f.heldAtEnd = replayHeld_[static_cast<std::size_t>((bank - 1) * 4 + lane)];
+    }
+    for (const ReplayEvent &e : events) {
+        const int lane = e.lane & 3;
+        LaneFrame &f = frames[static_cast<std::size_t>(lane)];
+        const PressTime at{e.noteMs, ReplaySession::EngineNs(e)};
+        if (e.down) {
+            if (!f.down) {
+                f.press = at;
+            }
+            f.down = true;
+        } else {
+            f.up = true;
+            f.release = at;
+            f.releaseStamped = true;
+        }
+        f.heldAtEnd = e.down;
+        replayHeld_[static_cast<std::size_t>((bank - 1) * 4 + lane)] = e.down;
+    }
+}
+
 void Player::LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, bool ghostApplies,
                         bool moveCamera) {
-    using Engine::Input;
     LoadSong *song = LoadSong::instance;
-    std::array<KeyMoments, 4> moments{};
-    for (int lane = 0; lane < 4; ++lane) {
-        moments[static_cast<std::size_t>(lane)] = MomentsOf(KeyOf(bank, lane));
+    std::array<LaneFrame, 4> frames{};
+    if (ReplaySession::watching()) {
+        // The recorded presses play instead of the keys.
+        ReplayFrames(bank, frames);
+    } else {
+        for (int lane = 0; lane < 4; ++lane) {
+            frames[static_cast<std::size_t>(lane)] = LiveFrame(bank, lane, withClicks);
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            const LaneFrame &f = frames[static_cast<std::size_t>(lane)];
+            if (f.down) {
+                ReplaySession::Record(bank - 1, lane, true, *f.press);
+            }
+            if (f.up) {
+                ReplaySession::Record(bank - 1, lane, false, *f.release);
+            }
+        }
     }
     // Held: every lane first, then the presses, then the releases, in lane order.
     for (int lane = 0; lane < 4; ++lane) {
-        const int key = KeyOf(bank, lane);
-        const KeyMoments &m = moments[static_cast<std::size_t>(lane)];
-        const bool heldAtEnd = Input::GetKey(key) || (withClicks && LaneClicked(lane));
+        const LaneFrame &f = frames[static_cast<std::size_t>(lane)];
         // Down at some moment of this frame: still down, pressed, or let go during it.
-        const bool held = heldAtEnd || Input::GetKeyDown(key) || Input::GetKeyUp(key);
+        const bool held = f.heldAtEnd || f.down || f.up;
         std::optional<PressTime> until;
-        if (!heldAtEnd && m.lastUp) {
-            until = PressAt(*m.lastUp);
+        if (!f.heldAtEnd && f.up && f.releaseStamped) {
+            until = f.release;
         }
         HeldPass(side, lane, held, cameraOnLeft, until ? &*until : nullptr);
     }
     for (int lane = 0; lane < 4; ++lane) {
-        const int key = KeyOf(bank, lane);
-        if (!Input::GetKeyDown(key)) {
-            continue;
+        const LaneFrame &f = frames[static_cast<std::size_t>(lane)];
+        if (f.down) {
+            PressedPass(side, lane, ghostApplies, moveCamera, *f.press);
         }
-        const KeyMoments &m = moments[static_cast<std::size_t>(lane)];
-        // Judged at the moment the key went down, however late in the frame it is read.
-        const PressTime press = PressAt(m.firstDown ? *m.firstDown : Input::clockNanoseconds());
-        PressedPass(side, lane, ghostApplies, moveCamera, press);
     }
     for (int lane = 0; lane < 4; ++lane) {
-        if (Input::GetKeyUp(KeyOf(bank, lane))) {
+        if (frames[static_cast<std::size_t>(lane)].up) {
             song->AnimateNote(side, lane, "Normal");
         }
     }
@@ -272,6 +332,7 @@ void Player::HandleInput() {
         ReleasePasses();
         return;
     }
+    ReplaySession::BeginFrame(song->stopwatch.ElapsedMilliseconds());
     if (!playAsEnemy) {
         Refresh(1);
     }

@@ -76,6 +76,18 @@ private:
         std::optional<std::int64_t> lastUp;
     };
     static KeyMoments MomentsOf(int key);
+    // One lane of one bank in this frame: from the keys, or from the replay being watched.
+    struct LaneFrame {
+        bool heldAtEnd = false;
+        bool down = false;
+        bool up = false;
+        std::optional<PressTime> press;
+        std::optional<PressTime> release;
+        // The release has its own moment (a key event); otherwise holds run to the frame's.
+        bool releaseStamped = false;
+    };
+    LaneFrame LiveFrame(int bank, int lane, bool withClicks) const;
+    void ReplayFrames(int bank, std::array<LaneFrame, 4> &frames);
     PressTime PressAt(std::int64_t engineNs) const;
     bool CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const;
     void LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, bool ghostApplies,
@@ -91,6 +103,8 @@ private:
 
     std::array<Engine::Handle<NoteObject>, 8> placeholders_{};
     bool setUp_ = false;
+    // Watching: which recorded lanes (bank 1 then 2) are down.
+    std::array<bool, 8> replayHeld_{};
     int handledFrame_ = -1;
 };
 

@@ -14,6 +14,8 @@
 #include "formats/NrbfReader.h"
 #include "formats/PlayerStat.h"
 #include "formats/TextFile.h"
+#include "replay/ReplayFile.h"
+#include "replay/ReplayJudge.h"
 
 #include <cerrno>
 #include <charconv>
@@ -174,6 +176,9 @@ void MbTool::Usage(std::ostream &out) {
            "                              (highestSickCombo currentSickCombo hitNotes\n"
            "                              totalNoteHits totalSickHits currentScore missedHits)\n"
            "  character-read FILE         print a character.dat as JSON\n"
+           "  replay-check FILE CHART     re-judge the replay FILE against the chart file\n"
+           "                              CHART as the game would; print its counters as\n"
+           "                              JSON; exit 1 when the chart is not the replay's\n"
            "  mod-check DIR               what the game would load from the mod folder DIR\n"
            "                              (characters, weeks, songs with their charts,\n"
            "                              stages) and every problem, as JSON; exit 1 when\n"
@@ -197,7 +202,7 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::o
                 std::ostream &err) {
     static const char *const kCommands[] = {"chart-check", "chart-roundtrip", "nrbf-dump",
                                             "stats-read",  "stats-write",     "character-read",
-                                            "mod-check"};
+                                            "mod-check",   "replay-check"};
     auto isCommand = [](const std::string &word) {
         for (const char *c : kCommands) {
             if (word == c) {
@@ -254,6 +259,9 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::o
         if (command == "character-read") {
             return wants(1) ? CharacterRead(args[1], in, out) : kUsage;
         }
+        if (command == "replay-check") {
+            return wants(2) ? ReplayCheck(args[1], args[2], in, out, err) : kUsage;
+        }
         if (command == "mod-check") {
             if (!wants(1)) {
                 return kUsage;
@@ -273,6 +281,36 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::o
     err << "mbtool: unknown command \"" << command << "\"\n\n";
     Usage(err);
     return kUsage;
+}
+
+int MbTool::ReplayCheck(const std::string &file, const std::string &chartFile, std::istream &in,
+                        std::ostream &out, std::ostream &err) {
+    if (file == "-" && chartFile == "-") {
+        err << "mbtool replay-check: only one of FILE and CHART can be standard input\n";
+        return kUsage;
+    }
+    const std::string text = ReadInput(file, in);
+    ReplayData replay;
+    std::string why;
+    if (!ReplayFile::Parse(text, replay, why)) {
+        err << "error: " << SourceName(file) << ": " << why << "\n";
+        return kBadInput;
+    }
+    const std::string chartText = ReadInput(chartFile, in);
+    const std::string hash = ReplayFile::ChartHash(chartText);
+    if (hash != replay.chartHash) {
+        err << "error: " << SourceName(file) << " was recorded on another chart ("
+            << replay.chartHash << "; " << SourceName(chartFile) << " is " << hash << ")\n";
+        return kBadInput;
+    }
+    const ZibSong chart(chartText, ZibSong::DataReadType::AsRawJson, SourceName(chartFile));
+    ReplayCounters counters;
+    if (!ReplayJudge::Judge(chart, replay, counters, why)) {
+        err << "error: " << SourceName(file) << ": " << why << "\n";
+        return kBadInput;
+    }
+    out << ReplayJudge::Json(counters) << "\n";
+    return kOk;
 }
 
 int MbTool::ChartCheck(const std::string &file, std::istream &in, std::ostream &out) {

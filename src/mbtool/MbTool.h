@@ -21,6 +21,8 @@ public:
     static void Usage(std::ostream &out);
 
 private:
+    static int ReplayCheck(const std::string &file, const std::string &chartFile, std::istream &in,
+                           std::ostream &out, std::ostream &err);
     static int ChartCheck(const std::string &file, std::istream &in, std::ostream &out);
     static int ChartRoundtrip(const std::string &inFile, std::istream &in,
                               const std::string &outFile);

@@ -11,6 +11,7 @@
 #include "menus/MenuMenager.h"
 #include "mods/Mod.h"
 #include "mods/ModOptions.h"
+#include "replay/ReplaySession.h"
 
 #include <cstdlib>
 
@@ -26,6 +27,8 @@ void RegisterGameplayScenes() {
     CommandLine::AddOption("--bot", false, "with --play: the bot plays the song");
     CommandLine::AddOption("--story", true,
                            "WEEK: start the week (0-10) in story mode, as the story menu would");
+    CommandLine::AddOption("--replay", true,
+                           "FILE: watch this replay (its song, difficulty and presses)");
     CommandLine::AddOption("--judgement-log", true,
                            "FILE: write every hit, miss, pause and song end to FILE");
     ModOptions::Register();
@@ -92,8 +95,24 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         error = "--play and --story cannot be used together";
         return false;
     }
-    if (CommandLine::Has("--play")) {
-        const std::string title = CommandLine::Value("--play");
+    const bool replay = CommandLine::Has("--replay");
+    if (replay && (CommandLine::Has("--play") || CommandLine::Has("--story") ||
+                   CommandLine::Has("--bot") || CommandLine::Has("--difficulty"))) {
+        error = "--replay names its own song and difficulty: it cannot be used with --play, "
+                "--story, --difficulty or --bot";
+        return false;
+    }
+    if (replay) {
+        if (!ReplaySession::LoadForWatching(CommandLine::Value("--replay"), error)) {
+            error = "--replay: " + error;
+            return false;
+        }
+        ReplaySession::SetFromCommandLine(true);
+        ParseDifficulty(ReplaySession::watched().difficulty, difficulty);
+    }
+    if (CommandLine::Has("--play") || replay) {
+        const std::string title =
+            replay ? ReplaySession::watched().song : CommandLine::Value("--play");
         if (title.empty()) {
             error = "--play needs a song title";
             return false;
@@ -106,7 +125,7 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         GlobalDataRudiv::isStoryMode = false;
         GlobalDataRudiv::songNameToLoad = title;
         GlobalDataRudiv::selectedDifficulty = difficulty;
-        Player::demoMode = CommandLine::Has("--bot");
+        Player::demoMode = !replay && CommandLine::Has("--bot");
         pendingPlaySettings = true;
         startScene = "1";
         return true;

@@ -1,6 +1,8 @@
 // The gameplay scene (build index 1): camera, receptors, note templates, HUD, count-in, pause.
 #include "scenes/GameplayScene.h"
 
+#include "replay/ReplaySession.h"
+
 #include "ads/IronSourceDemoScript.h"
 #include "dialogue/CutscenePlayer.h"
 #include "dialogue/DialogueBoxBuilder.h"
@@ -268,6 +270,8 @@ void BuildGameplayScene(Engine::Scene &scene) {
     Engine::AudioClip::BeginKeepingShared();
     // Scroll speed and direction apply from the song that starts now.
     ScrollSettings::LoadStored();
+    // A replay being watched plays with the settings it was recorded with.
+    ReplaySession::ApplySettings();
     IronSourceDemoScript::Get();
 
     // --- camera and receptors -------------------------------------------------------------
@@ -350,6 +354,12 @@ void BuildGameplayScene(Engine::Scene &scene) {
                                         {0.0f, -70.0f}, {300.0f, 40.0f});
     MenuWidgets::AddText(bot, "BOT PLAY", 28, MenuWidgets::kAccent, 4);
     bot.SetActive(false);
+
+    if (ReplaySession::watching()) {
+        GameObject &mark = MenuWidgets::Node("Replay Mark", &canvasGo.transform(), {0.0f, 1.0f},
+                                             {110.0f, -40.0f}, {200.0f, 40.0f});
+        MenuWidgets::AddText(mark, "REPLAY", 30, MenuWidgets::kAccent, 4);
+    }
 
     // --- dialogue (story mode, before the count-in) --------------------------------------
     GameObject &dialogueCanvas = scene.CreateObject("Dialogue Canvas");

@@ -1,0 +1,335 @@
+#include "replay/ReplaySession.h"
+
+#include "core/GlobalDataRudiv.h"
+#include "engine/app/Application.h"
+#include "engine/core/Paths.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "formats/AtomicFile.h"
+#include "gameplay/ScrollSettings.h"
+#include "gameplay/TimingSettings.h"
+#include "hud/HealthBar.h"
+#include "hud/Player.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Marrowbeat {
+
+namespace {
+
+struct State {
+    // Recording.
+    bool recording = false;
+    ReplayData record;
+    // Watching.
+    bool watching = false;
+    bool fromCommandLine = false;
+    ReplayData watched;
+    std::array<std::size_t, 2> cursor{};
+    std::int64_t zeroNs = 0;
+    std::optional<std::int64_t> frameMs;
+    std::int64_t prevFrameMs = 0;
+    std::string lastWritten;
+};
+
+State &S() {
+    static State state;
+    return state;
+}
+
+std::string DifficultyWord() {
+    switch (GlobalDataRudiv::selectedDifficulty) {
+    case Diffuculty::Easy:
+        return "easy";
+    case Diffuculty::Hard:
+        return "hard";
+    default:
+        return "normal";
+    }
+}
+
+std::string CurrentSong() {
+    return GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
+                                        : GlobalDataRudiv::songNameToLoad;
+}
+
+// "20261225-203012-123" (UTC, to the millisecond), so names sort by time.
+std::string StampName() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(ms));
+    return buf;
+}
+
+constexpr const char *kExtension = ".mbreplay";
+
+bool IsReplayName(const std::string &name) {
+    return name.size() > std::string(kExtension).size() &&
+           name.compare(name.size() - std::string(kExtension).size(), std::string::npos,
+                        kExtension) == 0;
+}
+
+void Prune(const std::string &folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && IsReplayName(name)) {
+            names.push_back(name);
+        }
+    }
+    if (names.size() <= ReplaySession::kKeptPerSong) {
+        return;
+    }
+    std::sort(names.begin(), names.end());
+    const std::size_t drop = names.size() - ReplaySession::kKeptPerSong;
+    for (std::size_t i = 0; i < drop; ++i) {
+        std::filesystem::remove(std::filesystem::path(folder) / names[i], ec);
+        if (ec) {
+            Engine::Log::Warning("Old replay " + names[i] + " not removed: " + ec.message());
+        }
+    }
+}
+
+} // namespace
+
+bool ReplaySession::LoadForWatching(const std::string &path, std::string &error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the replay";
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": read error";
+        return false;
+    }
+    ReplayData data;
+    std::string why;
+    if (!ReplayFile::Parse(buffer.str(), data, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    State &s = S();
+    s.watched = std::move(data);
+    s.watching = true;
+    s.cursor = {};
+    // However the watch ends (the song's end, the pause list, the game-over screen), the
+    // menu is normal play again.
+    static const int listener = Engine::SceneManager::AddSceneLoaded([](Engine::Scene &scene) {
+        if (scene.buildIndex == 0) {
+            StopWatching();
+        }
+    });
+    (void)listener;
+    return true;
+}
+
+void ReplaySession::SetFromCommandLine(bool on) {
+    S().fromCommandLine = on;
+}
+
+bool ReplaySession::fromCommandLine() {
+    return S().fromCommandLine;
+}
+
+bool ReplaySession::watching() {
+    return S().watching;
+}
+
+const ReplayData &ReplaySession::watched() {
+    return S().watched;
+}
+
+void ReplaySession::StopWatching() {
+    State &s = S();
+    if (!s.watching) {
+        return;
+    }
+    s.watching = false;
+    // The player's own settings come back for the next song.
+    GlobalDataRudiv::ghostTapping = S().record.ghostTapping;
+    Player::playAsEnemy = S().record.playAsEnemy;
+}
+
+void ReplaySession::ApplySettings() {
+    State &s = S();
+    if (!s.watching) {
+        return;
+    }
+    // What the player had, put back once the watch is over.
+    s.record.ghostTapping = GlobalDataRudiv::ghostTapping;
+    s.record.playAsEnemy = Player::playAsEnemy;
+    const ReplayData &r = s.watched;
+    GlobalDataRudiv::ghostTapping = r.ghostTapping;
+    Player::playAsEnemy = r.playAsEnemy;
+    ScrollSettings::current().speedTenths = r.scrollSpeedTenths;
+    ScrollSettings::current().downscroll = r.downscroll;
+    s.cursor = {};
+}
+
+bool ReplaySession::OnChart(const std::string &chartBytes, std::string &error) {
+    State &s = S();
+    const std::string hash = ReplayFile::ChartHash(chartBytes);
+    if (s.watching) {
+        s.recording = false;
+        if (s.watched.chartHash != hash) {
+            error = "the replay was recorded on another chart of \"" + s.watched.song + "\" (" +
+                    s.watched.chartHash + ", the chart found is " + hash +
+                    "): it cannot be watched";
+            return false;
+        }
+        return true;
+    }
+    s.recording = !Player::demoMode;
+    s.record = ReplayData{};
+    s.frameMs.reset();
+    s.record.song = CurrentSong();
+    s.record.difficulty = DifficultyWord();
+    s.record.chartHash = hash;
+    s.record.audioOffset = TimingSettings::AudioOffsetMs();
+    s.record.visualOffset = TimingSettings::VisualOffsetMs();
+    s.record.ghostTapping = GlobalDataRudiv::ghostTapping;
+    s.record.scrollSpeedTenths = ScrollSettings::current().speedTenths;
+    s.record.downscroll = ScrollSettings::current().downscroll;
+    s.record.playAsEnemy = Player::playAsEnemy;
+    return true;
+}
+
+bool ReplaySession::recording() {
+    return S().recording;
+}
+
+void ReplaySession::BeginFrame(std::int64_t noteMs) {
+    State &s = S();
+    s.prevFrameMs = s.frameMs.value_or(noteMs);
+    s.frameMs = noteMs;
+    s.record.lastFrameMs = noteMs;
+}
+
+void ReplaySession::Record(int bank, int lane, bool down, const PressTime &at) {
+    State &s = S();
+    if (!s.recording) {
+        return;
+    }
+    ReplayEvent e;
+    e.lane = bank * 4 + (lane & 3);
+    e.down = down;
+    e.noteMs = at.noteMs;
+    e.sinceZeroNs = at.engineNs - s.zeroNs;
+    e.frameMs = s.frameMs.value_or(at.noteMs);
+    e.prevFrameMs = s.prevFrameMs;
+    // Presses of one frame are taken in lane order; the file keeps time order.
+    auto &events = s.record.events;
+    auto where = events.end();
+    while (where != events.begin() && std::prev(where)->noteMs > e.noteMs) {
+        --where;
+    }
+    events.insert(where, e);
+}
+
+void ReplaySession::SetZeroNs(std::int64_t ns) {
+    S().zeroNs = ns;
+}
+
+std::int64_t ReplaySession::EngineNs(const ReplayEvent &event) {
+    return S().zeroNs + event.sinceZeroNs;
+}
+
+void ReplaySession::TakeUntil(int bank, std::int64_t noteMs, std::vector<ReplayEvent> &out) {
+    out.clear();
+    State &s = S();
+    if (!s.watching) {
+        return;
+    }
+    std::size_t &i = s.cursor[static_cast<std::size_t>(bank)];
+    const auto &events = s.watched.events;
+    // Each bank walks the whole list on its own cursor.
+    while (i < events.size() && events[i].noteMs <= noteMs) {
+        if (events[i].lane / 4 == bank) {
+            out.push_back(events[i]);
+        }
+        ++i;
+    }
+}
+
+std::optional<std::string> ReplaySession::SongFolder(const std::string &song) {
+    if (!ReplayFile::IsPlainName(song)) {
+        return std::nullopt;
+    }
+    const std::string root = Engine::Paths::Join(Engine::Paths::PersistentDataPath(), "replays");
+    return Engine::Paths::ResolveInside(root, song);
+}
+
+std::vector<std::string> ReplaySession::ListFor(const std::string &song) {
+    std::vector<std::string> out;
+    const auto folder = SongFolder(song);
+    if (!folder) {
+        return out;
+    }
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(*folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && IsReplayName(name)) {
+            out.push_back(entry.path().string());
+        }
+    }
+    std::sort(out.rbegin(), out.rend());
+    return out;
+}
+
+const std::string &ReplaySession::lastWritten() {
+    return S().lastWritten;
+}
+
+void ReplaySession::Abandon() {
+    S().recording = false;
+}
+
+void ReplaySession::OnSongEnd(const char *result) {
+    State &s = S();
+    if (!s.recording) {
+        return;
+    }
+    s.recording = false;
+    s.record.result = result;
+    const auto folder = SongFolder(s.record.song);
+    if (!folder) {
+        Engine::Log::Error("Replay not saved: the song name \"" + s.record.song +
+                           "\" is not a valid folder name.");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    std::string path = Engine::Paths::Join(*folder, StampName() + kExtension);
+    for (int n = 2; std::filesystem::exists(path, ec); ++n) {
+        path = Engine::Paths::Join(*folder, StampName() + "-" + std::to_string(n) + kExtension);
+    }
+    const std::string failed = AtomicFile::Write(path, ReplayFile::Write(s.record));
+    if (!failed.empty()) {
+        Engine::Log::Error("Replay not saved: " + failed);
+        return;
+    }
+    s.lastWritten = path;
+    Engine::Log::Info("Replay saved: " + path);
+    Prune(*folder);
+}
+
+} // namespace Marrowbeat

@@ -1,0 +1,129 @@
+// The replay text: written and read back alike, and every broken file refused at its line.
+#include "replay/ReplayFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Marrowbeat::ReplayData;
+using Marrowbeat::ReplayEvent;
+using Marrowbeat::ReplayFile;
+
+ReplayData Sample() {
+    ReplayData r;
+    r.song = "Song With Spaces";
+    r.difficulty = "hard";
+    r.chartHash = ReplayFile::ChartHash("{\"song\":1}");
+    r.audioOffset = -12;
+    r.visualOffset = 7;
+    r.ghostTapping = true;
+    r.scrollSpeedTenths = 25;
+    r.downscroll = true;
+    r.playAsEnemy = false;
+    r.result = "failed";
+    r.lastFrameMs = 1316;
+    r.events = {{0, true, -5, -5'000'000, 0, 0},
+                {5, true, 1200, 1'200'250'000, 1200, 1183},
+                {0, false, 1300, 1, 1300, 1283}};
+    return r;
+}
+
+TEST(ReplayFileTest, WhatIsWrittenReadsBackTheSame) {
+    const ReplayData r = Sample();
+    ReplayData back;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(ReplayFile::Write(r), back, error)) << error;
+    EXPECT_EQ(back.song, r.song);
+    EXPECT_EQ(back.difficulty, r.difficulty);
+    EXPECT_EQ(back.chartHash, r.chartHash);
+    EXPECT_EQ(back.audioOffset, -12);
+    EXPECT_EQ(back.visualOffset, 7);
+    EXPECT_TRUE(back.ghostTapping);
+    EXPECT_EQ(back.scrollSpeedTenths, 25);
+    EXPECT_TRUE(back.downscroll);
+    EXPECT_EQ(back.result, "failed");
+    ASSERT_EQ(back.events.size(), 3u);
+    EXPECT_EQ(back.events[1].lane, 5);
+    EXPECT_EQ(back.events[1].noteMs, 1200);
+    EXPECT_EQ(back.events[1].sinceZeroNs, 1'200'250'000);
+    EXPECT_FALSE(back.events[2].down);
+    EXPECT_EQ(back.events[1].frameMs, 1200);
+    EXPECT_EQ(back.events[1].prevFrameMs, 1183);
+    EXPECT_EQ(back.lastFrameMs, 1316);
+}
+
+TEST(ReplayFileTest, TheChartHashIsFnv1aOfTheBytes) {
+    // FNV-1a 64 of "a" is af63dc4c8601ec8c.
+    EXPECT_EQ(ReplayFile::ChartHash("a"), "fnv1a64:af63dc4c8601ec8c");
+    EXPECT_NE(ReplayFile::ChartHash("{}"), ReplayFile::ChartHash("{} "));
+}
+
+TEST(ReplayFileTest, BrokenFilesAreRefusedAtTheirLine) {
+    const std::string good = ReplayFile::Write(Sample());
+    const auto replaceLine = [&](int number, const std::string &with) {
+        std::string out;
+        std::size_t pos = 0;
+        for (int n = 1; pos < good.size(); ++n) {
+            const std::size_t nl = good.find('\n', pos);
+            const std::string line = good.substr(pos, nl - pos);
+            out += (n == number ? with : line) + "\n";
+            pos = nl + 1;
+        }
+        return out;
+    };
+    const auto firstLines = [&](int count) {
+        std::size_t pos = 0;
+        for (int n = 0; n < count; ++n) {
+            pos = good.find('\n', pos) + 1;
+        }
+        return good.substr(0, pos);
+    };
+    struct Case {
+        std::string text;
+        std::string start; // the error begins so
+    };
+    const Case cases[] = {
+        {"", "line 1: the replay is cut short"},
+        {"hello\n", "line 1: not a replay"},
+        {replaceLine(1, "marrowbeat-replay 2"), "line 1: replay version \"2\""},
+        {replaceLine(2, "song ../../etc"), "line 2: song must be a plain song name"},
+        {replaceLine(2, "song a/b"), "line 2: song must be a plain song name"},
+        {replaceLine(3, "difficulty insane"), "line 3: difficulty must be"},
+        {replaceLine(4, "chart abc"), "line 4: chart must be"},
+        {replaceLine(5, "audioOffset 301"), "line 5: audioOffset must be a whole number"},
+        {replaceLine(7, "ghostTapping yes"), "line 7: ghostTapping must be 0 or 1"},
+        {replaceLine(8, "speed 1"), "line 8: expected \"scrollSpeed ...\""},
+        {replaceLine(11, "result won"), "line 11: result must be"},
+        {replaceLine(12, "lastFrame soon"), "line 12: lastFrame must be"},
+        {replaceLine(13, "events -1"), "line 13: events must be a count"},
+        {replaceLine(15, "x 5 1200 0 1200 1183"), "line 15: expected an event"},
+        {replaceLine(15, "d 8 1200 0 1200 1183"), "line 15: expected an event"},
+        {replaceLine(15, "d 5 1200 0"), "line 15: expected an event"},
+        {replaceLine(15, "d 5 1200 0 1183 1200"), "line 15: expected an event"},
+        {replaceLine(15, "d 5 -10 0 0 0"), "line 15: events must come in time order"},
+        {replaceLine(15, "end"), "line 15: the replay ends after 1 of its 3 events"},
+        {firstLines(15), "line 16: the replay is cut short"},
+        {firstLines(16), "line 17: the replay is cut short"},
+        {replaceLine(17, "fin"), "line 17: expected \"end\""},
+        {good + "more\n", "line 18: text after \"end\""},
+    };
+    for (const Case &c : cases) {
+        ReplayData r;
+        std::string error;
+        EXPECT_FALSE(ReplayFile::Parse(c.text, r, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.start, 0), 0u) << "got: " << error << "\nwanted: " << c.start;
+    }
+}
+
+TEST(ReplayFileTest, OnlyPlainSongNamesAreFolderNames) {
+    for (const char *bad : {"", ".", "..", "a/b", "a\\b", "x\ny"}) {
+        EXPECT_FALSE(ReplayFile::IsPlainName(bad)) << bad;
+    }
+    for (const char *good : {"Tutorame", "My Song (mix)", "..a", "ünï"}) {
+        EXPECT_TRUE(ReplayFile::IsPlainName(good)) << good;
+    }
+}
+
+} // namespace
