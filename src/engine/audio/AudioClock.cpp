@@ -47,7 +47,10 @@ void AudioClock::OnBlockMixed(int64_t stampTicks, int64_t framesMixed) {
 
 double AudioClock::Evaluate(const Segment &s, int64_t t) const {
     const double line = s.offset + rate_ * static_cast<double>(t);
-    const double worn = s.slew * rate_ * static_cast<double>(std::max<int64_t>(0, t - s.start));
+    // In doubles: the first segment starts at the earliest time there is, and t - start
+    // would overflow a 64-bit integer.
+    const double since = t > s.start ? static_cast<double>(t) - static_cast<double>(s.start) : 0.0;
+    const double worn = s.slew * rate_ * since;
     double rest = 0.0;
     if (s.rest > 0.0) {
         rest = std::max(0.0, s.rest - worn);
