@@ -53,12 +53,19 @@ bool ChartReaderAccepts(const std::string &text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string input(reinterpret_cast<const char *>(data), size);
     const std::string placed = R"({"song":{"notes":[],"bpm":100},"zz":)" + input + "}";
-    std::optional<bool> full = FullParserAccepts(placed);
-    if (full && *full != ChartReaderAccepts(placed)) {
+    const std::optional<bool> alone = FullParserAccepts(input);
+    const std::optional<bool> whole = FullParserAccepts(placed);
+    // A valid value under a key the chart does not use is always taken.
+    if (alone && *alone && !ChartReaderAccepts(placed)) {
         __builtin_trap();
     }
-    full = FullParserAccepts(input);
-    if (full && !*full && ChartReaderAccepts(input)) {
+    // Text that is not JSON is never taken, placed or alone. (Input that is not one value
+    // by itself can still make the placed text valid, by closing the key early and adding
+    // chart keys of its own: then the chart's own rules decide, and nothing is compared.)
+    if (whole && !*whole && ChartReaderAccepts(placed)) {
+        __builtin_trap();
+    }
+    if (alone && !*alone && ChartReaderAccepts(input)) {
         __builtin_trap();
     }
     return 0;
