@@ -314,35 +314,42 @@ public:
                     (p = ParseNumber(p, end, numbers.emplace_back())) == nullptr) {
                     return false;
                 }
-                if (!SkipSpace(p, end)) {
+                const Next next = AfterElement(p, end);
+                if (next == Next::Bad) {
                     return false;
                 }
-                if (*p == ',') {
-                    ++p;
-                    continue;
+                if (next == Next::End) {
+                    break;
                 }
-                if (*p != ']') {
-                    return false;
-                }
-                ++p;
-                break;
             }
             if (numbers.size() < 3) {
                 return false; // said by the general reading, with the note's place
             }
-            if (!SkipSpace(p, end)) {
+            const Next next = AfterElement(p, end);
+            if (next == Next::Bad) {
                 return false;
             }
-            if (*p == ',') {
-                ++p;
-                continue;
+            if (next == Next::End) {
+                return !SkipSpace(p, end);
             }
-            if (*p != ']') {
-                return false;
-            }
-            ++p;
-            return !SkipSpace(p, end);
         }
+    }
+
+    // What follows an element of a list: another element, the list's end, or anything else.
+    enum class Next { More, End, Bad };
+    static inline Next AfterElement(const char *&p, const char *end) {
+        if (!SkipSpace(p, end)) {
+            return Next::Bad;
+        }
+        if (*p == ',') {
+            ++p;
+            return Next::More;
+        }
+        if (*p == ']') {
+            ++p;
+            return Next::End;
+        }
+        return Next::Bad;
     }
 
     // Moves past JSON white space; false at the end of the text.

@@ -134,8 +134,10 @@ private:
         return true;
     }
 
-    bool Characters() {
-        const std::string base = Engine::Paths::Join(out_.path, "Characters");
+    // Visits every subfolder of the mod's `section` folder (a missing section is fine), each
+    // resolved inside the mod first: visit(name, folder, problem) says whether to go on.
+    template <class Visit> bool EachFolder(const char *section, Visit visit) {
+        const std::string base = Engine::Paths::Join(out_.path, section);
         bool present = false;
         if (!OptionalFolder(base, present) || !present) {
             return present ? false : true;
@@ -146,6 +148,16 @@ private:
             if (!folder) {
                 return Fail(std::move(problem));
             }
+            if (!visit(name, &*folder, problem)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Characters() {
+        return EachFolder("Characters", [&](const std::string &, const std::string *folder,
+                                            ModProblem &problem) {
             const std::string recordPath = Engine::Paths::Join(*folder, "character.dat");
             std::optional<std::string> bytes = folder_.ReadText(recordPath, &problem);
             if (!bytes) {
@@ -190,39 +202,30 @@ private:
                 }
             }
             out_.characters.push_back(std::move(character));
-        }
-        return true;
+            return true;
+        });
     }
 
     bool Weeks() {
-        const std::string base = Engine::Paths::Join(out_.path, "Weeks");
-        bool present = false;
-        if (!OptionalFolder(base, present) || !present) {
-            return present ? false : true;
-        }
-        for (const std::string &name : ModFolder::SubFolders(base)) {
-            ModProblem problem;
-            const std::optional<std::string> folder = folder_.Resolve(base, name, &problem);
-            if (!folder) {
-                return Fail(std::move(problem));
-            }
-            const std::string listPath = Engine::Paths::Join(*folder, "weekData.txt");
-            std::optional<std::string> text = folder_.ReadText(listPath, &problem);
-            if (!text) {
-                return Fail(std::move(problem));
-            }
-            PreparedMod::Week week;
-            week.lines = SplitWeekLines(*text);
-            if (week.lines.empty()) {
-                return Fail(listPath, "is empty (line 1 must be the week's name)");
-            }
-            week.imagePath = Engine::Paths::Join(*folder, "img.png");
-            if (!Image(week.imagePath, problem)) {
-                return Fail(std::move(problem));
-            }
-            out_.weeks.push_back(std::move(week));
-        }
-        return true;
+        return EachFolder(
+            "Weeks", [&](const std::string &, const std::string *folder, ModProblem &problem) {
+                const std::string listPath = Engine::Paths::Join(*folder, "weekData.txt");
+                std::optional<std::string> text = folder_.ReadText(listPath, &problem);
+                if (!text) {
+                    return Fail(std::move(problem));
+                }
+                PreparedMod::Week week;
+                week.lines = SplitWeekLines(*text);
+                if (week.lines.empty()) {
+                    return Fail(listPath, "is empty (line 1 must be the week's name)");
+                }
+                week.imagePath = Engine::Paths::Join(*folder, "img.png");
+                if (!Image(week.imagePath, problem)) {
+                    return Fail(std::move(problem));
+                }
+                out_.weeks.push_back(std::move(week));
+                return true;
+            });
     }
 
     // One piece's files: the image, and for an animated piece its atlas and sheet.
@@ -264,73 +267,55 @@ private:
 
     // Stage images are decoded when a song builds the stage, not at start-up.
     bool Stages() {
-        const std::string base = Engine::Paths::Join(out_.path, "Stages");
-        bool present = false;
-        if (!OptionalFolder(base, present) || !present) {
-            return present ? false : true;
-        }
-        for (const std::string &name : ModFolder::SubFolders(base)) {
-            ModProblem problem;
-            const std::optional<std::string> folder = folder_.Resolve(base, name, &problem);
-            if (!folder) {
-                return Fail(std::move(problem));
-            }
-            const std::string path = Engine::Paths::Join(*folder, "stage.json");
-            std::optional<std::string> text = folder_.ReadText(path, &problem);
-            if (!text) {
-                return Fail(std::move(problem));
-            }
-            Level level;
-            try {
-                level = Level::FromJson(*text, path);
-            } catch (const FormatError &e) {
-                return Fail(path, Reason(e, path));
-            }
-            for (const ExportableLevelObject &piece : level.levelObjects) {
-                if (!StagePiece(*folder, piece, path)) {
-                    return false;
+        return EachFolder(
+            "Stages", [&](const std::string &name, const std::string *folder, ModProblem &problem) {
+                const std::string path = Engine::Paths::Join(*folder, "stage.json");
+                std::optional<std::string> text = folder_.ReadText(path, &problem);
+                if (!text) {
+                    return Fail(std::move(problem));
                 }
-            }
-            level.levelName = name;
-            level.stagePath = *folder;
-            out_.stages.push_back(std::move(level));
-        }
-        return true;
+                Level level;
+                try {
+                    level = Level::FromJson(*text, path);
+                } catch (const FormatError &e) {
+                    return Fail(path, Reason(e, path));
+                }
+                for (const ExportableLevelObject &piece : level.levelObjects) {
+                    if (!StagePiece(*folder, piece, path)) {
+                        return false;
+                    }
+                }
+                level.levelName = name;
+                level.stagePath = *folder;
+                out_.stages.push_back(std::move(level));
+                return true;
+            });
     }
 
     // Songs are listed by name; what a song lacks is found when it is picked (or by
     // mbtool mod-check). A stage.txt that leads outside the mod, or names no stage of it,
     // skips the mod: the song could not be played as its maker meant.
     bool Songs() {
-        const std::string base = Engine::Paths::Join(out_.path, "Songs");
-        bool present = false;
-        if (!OptionalFolder(base, present) || !present) {
-            return present ? false : true;
-        }
-        for (const std::string &name : ModFolder::SubFolders(base)) {
-            ModProblem problem;
-            const std::optional<std::string> folder = folder_.Resolve(base, name, &problem);
-            if (!folder) {
-                return Fail(std::move(problem));
-            }
-            const ModSongStage stage = ModSong::ReadStageName(folder_, *folder);
-            if (stage.problem) {
-                return Fail(*stage.problem);
-            }
-            if (!stage.name.empty()) {
-                bool found = false;
-                for (const Level &level : out_.stages) {
-                    found = found || level.levelName == stage.name;
+        return EachFolder(
+            "Songs", [&](const std::string &name, const std::string *folder, ModProblem &) {
+                const ModSongStage stage = ModSong::ReadStageName(folder_, *folder);
+                if (stage.problem) {
+                    return Fail(*stage.problem);
                 }
-                if (!found) {
-                    return Fail(Engine::Paths::Join(*folder, "stage.txt"),
-                                "names the stage \"" + stage.name +
-                                    "\", which is not a folder of this mod's Stages");
+                if (!stage.name.empty()) {
+                    bool found = false;
+                    for (const Level &level : out_.stages) {
+                        found = found || level.levelName == stage.name;
+                    }
+                    if (!found) {
+                        return Fail(Engine::Paths::Join(*folder, "stage.txt"),
+                                    "names the stage \"" + stage.name +
+                                        "\", which is not a folder of this mod's Stages");
+                    }
                 }
-            }
-            out_.songNames.push_back(name);
-        }
-        return true;
+                out_.songNames.push_back(name);
+                return true;
+            });
     }
 
     PreparedMod &out_;
