@@ -1,4 +1,8 @@
 // The gameplay scene's driver: from the chosen song to its end, with pause, restart and quit.
+// Its methods are kept by concern: LoadSong.cpp (the song's lifecycle: setup, start, the frame,
+// pause, restart, quit, the end), LoadSongNotes.cpp (notes read from the chart, made and moved),
+// LoadSongHits.cpp (hits and misses), LoadSongStats.cpp (statistics stored, the tally),
+// LoadSongOpponent.cpp (the opponent singer) and LoadSongReceptors.cpp (receptor animations).
 #pragma once
 
 #include "chart/ZibSong.h"
