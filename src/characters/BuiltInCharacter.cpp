@@ -26,6 +26,27 @@ std::optional<std::string> Inside(const std::string &folder, const std::string &
 } // namespace
 
 std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder) {
+    std::optional<BuiltInCharacter> out = LoadRecord(folder);
+    if (out && !out->LoadController()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool BuiltInCharacter::LoadController() {
+    if (controller) {
+        return true;
+    }
+    controller = Engine::AnimatorController::Load(controllerPath);
+    if (!controller) {
+        Engine::Log::Error("Character skipped: its controller could not be read: " +
+                           controllerPath);
+        return false;
+    }
+    return true;
+}
+
+std::optional<BuiltInCharacter> BuiltInCharacter::LoadRecord(const std::string &folder) {
     const std::string recordPath = Engine::Paths::Join(folder, "character.json");
     BuiltInCharacter out;
     out.folder = folder;
@@ -57,12 +78,7 @@ std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder
     if (!controllerPath || !iconPath || !deadIconPath) {
         return std::nullopt;
     }
-    out.controller = Engine::AnimatorController::Load(*controllerPath);
-    if (!out.controller) {
-        Engine::Log::Error("Character skipped: its controller could not be read: " +
-                           *controllerPath);
-        return std::nullopt;
-    }
+    out.controllerPath = *controllerPath;
     out.character.icon = IMG2Sprite::LoadNewSprite(*iconPath);
     out.character.deadIcon = IMG2Sprite::LoadNewSprite(*deadIconPath);
     if (!out.character.icon || !out.character.deadIcon) {
