@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
+#include "hud/HealthRules.h"
 #include "menus/MenuWidgets.h"
 #include "practice/PracticeSession.h"
 
@@ -142,12 +143,18 @@ void PracticePlay::Step(LoadSong &song) {
                         " at=" + std::to_string(static_cast<long long>(now)));
 }
 
+void PracticePlay::KeepHealth(int &hp) {
+    if (PracticeSession::active()) {
+        hp = std::max(hp, HealthRules::kMin);
+    }
+}
+
 void PracticePlay::BuildMark(Engine::Transform &canvas) {
     if (!PracticeSession::active()) {
         return;
     }
-    Engine::GameObject &mark = MenuWidgets::Node("Practice Mark", &canvas, {0.5f, 1.0f},
-                                                 {0.0f, -160.0f}, {360.0f, 70.0f});
+    Engine::GameObject &mark =
+        MenuWidgets::Node("Practice Mark", &canvas, {0.5f, 1.0f}, {0.0f, -160.0f}, {360.0f, 70.0f});
     MenuWidgets::AddText(mark, PracticeSession::MarkText(), 26, MenuWidgets::kAccent, 4);
 }
 

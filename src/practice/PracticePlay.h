@@ -34,6 +34,8 @@ public:
     static void BeforeMusicStarts(LoadSong &song);
     // Each frame: at the end of the loop, back to its start with its notes.
     static void Step(LoadSong &song);
+    // Health after a hit or a miss: in practice it stops at its minimum (no game over).
+    static void KeepHealth(int &hp);
     // The "PRACTICE" mark with the rate, on the gameplay canvas (practice only).
     static void BuildMark(Engine::Transform &canvas);
 
