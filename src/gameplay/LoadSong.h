@@ -63,14 +63,9 @@ public:
     float notesOffset = 50.0f;
     float noteDelay = 1.0f;
 
-    Engine::Transform *player1Left = nullptr;
-    Engine::Transform *player1Down = nullptr;
-    Engine::Transform *player1Up = nullptr;
-    Engine::Transform *player1Right = nullptr;
-    Engine::Transform *player2Left = nullptr;
-    Engine::Transform *player2Down = nullptr;
-    Engine::Transform *player2Up = nullptr;
-    Engine::Transform *player2Right = nullptr;
+    // The receptors the notes travel to, by side and lane: [0] the player's, [1] the
+    // opponent's; lanes 0 Left, 1 Down, 2 Up, 3 Right.
+    std::array<std::array<Engine::Transform *, 4>, 2> laneReceptors{};
 
     Engine::Template leftArrow;
     Engine::Template downArrow;

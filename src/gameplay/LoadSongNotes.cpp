@@ -174,10 +174,6 @@ bool LoadSong::FillNotes(bool withTempoChanges) {
     ResetLanes();
     lastNote = nullptr;
 
-    const std::array<Engine::Transform *, 4> p1 = {player1Left, player1Down, player1Up,
-                                                   player1Right};
-    const std::array<Engine::Transform *, 4> p2 = {player2Left, player2Down, player2Up,
-                                                   player2Right};
     const float startLength = startSound ? startSound->length() : 0.0f;
     const float stepMs = Songdata::susStepCrotchet;
     Engine::Camera *cam = Engine::Camera::main();
@@ -222,7 +218,7 @@ bool LoadSong::FillNotes(bool withTempoChanges) {
                 return false;
             }
             const auto lane = static_cast<std::size_t>(where.lane);
-            Engine::Transform *receptor = where.side == 1 ? p1[lane] : p2[lane];
+            Engine::Transform *receptor = laneReceptors[where.side == 1 ? 0 : 1][lane];
             LaneList &list = (where.side == 1 ? player1NotesObjects : player2NotesObjects)[lane];
 
             PendingNote head;
