@@ -32,6 +32,5 @@ struct WebKitModuleApi {
 // The module's one exported symbol.
 inline constexpr const char *kWebKitModuleFile = "marrowbeat-webkit.so";
 inline constexpr const char *kWebKitModuleSymbol = "MarrowbeatWebKitModule";
-using WebKitModuleEntry = const WebKitModuleApi *(*)();
 
 } // namespace Engine::Platform

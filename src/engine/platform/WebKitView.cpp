@@ -2,10 +2,9 @@
 // page is to be shown (never without a display), and calls it through its table.
 #include "engine/platform/WebKitView.h"
 
+#include "engine/platform/PlatformModule.h"
 #include "engine/platform/SdlContext.h"
 #include "engine/platform/WebKitModule.h"
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -24,43 +23,14 @@ bool HasDisplay() {
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
-// Beside the game, else where an installed game keeps it (MB_INSTALLED_MODULES is that folder
-// seen from the game's own).
-std::vector<std::string> ModuleCandidates() {
-    std::vector<std::string> out;
-    if (char *base = SDL_GetBasePath()) {
-        const std::string dir = base;
-        SDL_free(base);
-        out.push_back(dir + kWebKitModuleFile);
-#ifdef MB_INSTALLED_MODULES
-        out.push_back(dir + MB_INSTALLED_MODULES + "/" + kWebKitModuleFile);
-#endif
-    }
-    return out;
-}
-
 const WebKitModuleApi *LoadModule(std::string &error) {
-    std::string tried;
-    for (const std::string &path : ModuleCandidates()) {
-        void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char *why = dlerror();
-            tried += (tried.empty() ? "" : "; ") + std::string(why != nullptr ? why : path);
-            continue;
-        }
-        auto entry = reinterpret_cast<WebKitModuleEntry>(dlsym(library, kWebKitModuleSymbol));
-        const WebKitModuleApi *api = entry != nullptr ? entry() : nullptr;
-        if (api == nullptr || api->version != WebKitModuleApi::kVersion) {
-            tried += (tried.empty() ? "" : "; ") + path + " is not this game's web view module";
-            dlclose(library);
-            continue;
-        }
-        // Kept loaded for the rest of the run: GTK cannot be started twice.
-        return api;
+    const auto *api = static_cast<const WebKitModuleApi *>(
+        LoadModuleTable(kWebKitModuleFile, kWebKitModuleSymbol, error));
+    if (api != nullptr && api->version != WebKitModuleApi::kVersion) {
+        error = std::string(kWebKitModuleFile) + " is of another version of the game";
+        return nullptr;
     }
-    error = "the web view module could not be loaded (" +
-            (tried.empty() ? std::string("no place to look for it") : tried) + ")";
-    return nullptr;
+    return api;
 }
 
 } // namespace
