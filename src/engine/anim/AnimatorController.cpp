@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -70,12 +71,18 @@ std::optional<AtlasSheet> ReadAtlasSheet(const std::string &folder, const std::s
     }
 }
 
-const LoadedAtlas &ReadAtlas(std::map<std::string, LoadedAtlas> &cache, const std::string &folder,
-                             const std::string &relative, const std::string &sourceName) {
-    auto found = cache.find(relative);
+// Sheets are told apart by path and density: the same sheet at two densities makes two sets
+// of sprites over one texture.
+using AtlasKey = std::pair<std::string, float>;
+
+const LoadedAtlas &ReadAtlas(std::map<AtlasKey, LoadedAtlas> &cache, const std::string &folder,
+                             const std::string &relative, float pixelsPerUnit,
+                             const std::string &sourceName) {
+    const AtlasKey key{relative, pixelsPerUnit};
+    auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
-    LoadedAtlas &atlas = cache[relative];
+    LoadedAtlas &atlas = cache[key];
     std::string error;
     const std::optional<AtlasSheet> sheet = ReadAtlasSheet(folder, relative, sourceName, error);
     if (!sheet) {
@@ -85,7 +92,7 @@ const LoadedAtlas &ReadAtlas(std::map<std::string, LoadedAtlas> &cache, const st
     auto texture = Texture::LoadShared(sheet->image);
     if (!texture)
         return atlas; // the loader logged why
-    atlas.ordered = SpritesFromAtlas(texture, sheet->xml);
+    atlas.ordered = SpritesFromAtlas(texture, sheet->xml, pixelsPerUnit);
     for (const auto &s : atlas.ordered)
         atlas.byName.emplace(s->name, s);
     atlas.ok = true;
@@ -146,7 +153,7 @@ AnimatorTransition ParseTransition(const JsonValue &v, bool anyState) {
 
 std::shared_ptr<AnimationClip> ParseClip(const JsonValue &v, const std::string &folder,
                                          const std::string &sourceName,
-                                         std::map<std::string, LoadedAtlas> &atlases) {
+                                         std::map<AtlasKey, LoadedAtlas> &atlases) {
     v.RequireObject();
     auto clip = std::make_shared<AnimationClip>();
     clip->name = v["name"].RequireString();
@@ -156,8 +163,16 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue &v, const std::string &
     clip->loop = v["loop"].AsBool(false);
     clip->explicitLength = v["length"].AsFloat(0.0f);
     const std::string where = sourceName + " clip \"" + clip->name + "\"";
+    // Texels per world unit of the clip's frames: a sheet painted at the size it is shown
+    // says so here and is drawn as large as a 100-pixels-per-unit one.
+    float pixelsPerUnit = v["pixelsPerUnit"].AsFloat(100.0f);
+    if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit)) {
+        Log::Warning(where + ": pixelsPerUnit must be a positive number; 100 is used");
+        pixelsPerUnit = 100.0f;
+    }
     if (v.Has("atlas")) {
-        const LoadedAtlas &atlas = ReadAtlas(atlases, folder, v["atlas"].RequireString(), where);
+        const LoadedAtlas &atlas =
+            ReadAtlas(atlases, folder, v["atlas"].RequireString(), pixelsPerUnit, where);
         if (atlas.ok) {
             if (v.Has("prefix")) {
                 const std::string prefix = v["prefix"].RequireString();
@@ -189,7 +204,7 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue &v, const std::string &
         if (!path) {
             Log::Error(where + ": image path \"" + relative + "\" leaves the controller's folder");
         } else if (auto texture = Texture::LoadShared(*path)) {
-            auto sprite = Sprite::FromTexture(texture, pivot);
+            auto sprite = Sprite::FromTexture(texture, pivot, pixelsPerUnit);
             sprite->name = clip->name;
             clip->frames.push_back(sprite);
         }
@@ -334,7 +349,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
         }
         controller->parameters.push_back(std::move(param));
     }
-    std::map<std::string, LoadedAtlas> atlases;
+    std::map<AtlasKey, LoadedAtlas> atlases;
     for (const JsonValue &c : root["clips"].Items()) {
         controller->clips.push_back(ParseClip(c, folder, sourceName, atlases));
     }
