@@ -75,7 +75,7 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
             ShowRating(rating);
             ScoreRules::Hit(hb->playerOneStats, hb->hp, rating);
             if (rating == Rating::Sick) {
-                if (Engine::Animator *splash = player1NotesSplashAnimators[lane]) {
+                if (Engine::Animator *splash = player1NotesSplashAnimators[lane].get()) {
                     splash->SetBool("Hit", !splash->GetBool("Hit"));
                 }
             }
