@@ -25,30 +25,19 @@ std::optional<std::string> Inside(const std::string &folder, const std::string &
 
 } // namespace
 
-std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder) {
-    std::optional<BuiltInCharacter> out = LoadRecord(folder);
-    if (out && !out->LoadController()) {
-        return std::nullopt;
-    }
-    return out;
-}
+namespace {
 
-bool BuiltInCharacter::LoadController() {
-    if (controller) {
-        return true;
-    }
-    controller = Engine::AnimatorController::Load(controllerPath);
-    if (!controller) {
-        Engine::Log::Error("Character skipped: its controller could not be read: " +
-                           controllerPath);
-        return false;
-    }
-    return true;
-}
-
-std::optional<BuiltInCharacter> BuiltInCharacter::LoadRecord(const std::string &folder) {
-    const std::string recordPath = Engine::Paths::Join(folder, "character.json");
+// What character.json says, and the three files it names resolved inside the folder.
+struct CharacterRecord {
     BuiltInCharacter out;
+    std::string controllerPath, iconPath, deadIconPath;
+};
+
+// Nothing (logged when `report`) for a broken record or a name reaching outside the folder.
+std::optional<CharacterRecord> ReadRecord(const std::string &folder, bool report) {
+    const std::string recordPath = Engine::Paths::Join(folder, "character.json");
+    CharacterRecord r;
+    BuiltInCharacter &out = r.out;
     out.folder = folder;
     std::string controllerName = "controller.json";
     std::string iconName = "icon.png";
@@ -68,25 +57,78 @@ std::optional<BuiltInCharacter> BuiltInCharacter::LoadRecord(const std::string &
             out.overrideClips.push_back(clip.RequireString());
         }
     } catch (const FormatError &e) {
-        Engine::Log::Error(std::string("Character skipped: ") + e.what());
+        if (report) {
+            Engine::Log::Error(std::string("Character skipped: ") + e.what());
+        }
         return std::nullopt;
     }
-
-    const auto controllerPath = Inside(folder, controllerName, "controller");
-    const auto iconPath = Inside(folder, iconName, "icon");
-    const auto deadIconPath = Inside(folder, deadIconName, "losing icon");
+    auto inside = [&](const std::string &name, const char *what) {
+        return report ? Inside(folder, name, what) : Engine::Paths::ResolveInside(folder, name);
+    };
+    const auto controllerPath = inside(controllerName, "controller");
+    const auto iconPath = inside(iconName, "icon");
+    const auto deadIconPath = inside(deadIconName, "losing icon");
     if (!controllerPath || !iconPath || !deadIconPath) {
         return std::nullopt;
     }
-    out.controllerPath = *controllerPath;
-    out.character.icon = IMG2Sprite::LoadNewSprite(*iconPath);
-    out.character.deadIcon = IMG2Sprite::LoadNewSprite(*deadIconPath);
-    if (!out.character.icon || !out.character.deadIcon) {
-        Engine::Log::Error("Character skipped: missing icon " +
-                           (out.character.icon ? *deadIconPath : *iconPath));
+    r.controllerPath = *controllerPath;
+    r.iconPath = *iconPath;
+    r.deadIconPath = *deadIconPath;
+    return r;
+}
+
+} // namespace
+
+std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder) {
+    std::optional<BuiltInCharacter> out = LoadRecord(folder);
+    if (out && !out->LoadController()) {
         return std::nullopt;
     }
     return out;
+}
+
+std::optional<BuiltInCharacter> BuiltInCharacter::LoadRecord(const std::string &folder) {
+    std::optional<CharacterRecord> record = ReadRecord(folder, true);
+    if (!record) {
+        return std::nullopt;
+    }
+    BuiltInCharacter &out = record->out;
+    out.controllerPath = record->controllerPath;
+    out.character.icon = IMG2Sprite::LoadSharedSprite(record->iconPath);
+    out.character.deadIcon = IMG2Sprite::LoadSharedSprite(record->deadIconPath);
+    if (!out.character.icon || !out.character.deadIcon) {
+        Engine::Log::Error("Character skipped: missing icon " +
+                           (out.character.icon ? record->deadIconPath : record->iconPath));
+        return std::nullopt;
+    }
+    return std::move(out);
+}
+
+bool BuiltInCharacter::LoadController() {
+    if (controller) {
+        return true;
+    }
+    controller = Engine::AnimatorController::Load(controllerPath);
+    if (!controller) {
+        Engine::Log::Error("Character skipped: its controller could not be read: " +
+                           controllerPath);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> BuiltInCharacter::ImageFiles(const std::string &folder, bool sheets) {
+    std::optional<CharacterRecord> record = ReadRecord(folder, false);
+    if (!record) {
+        return {};
+    }
+    std::vector<std::string> images;
+    if (sheets) {
+        images = Engine::AnimatorController::ImageFiles(record->controllerPath);
+    }
+    images.push_back(record->iconPath);
+    images.push_back(record->deadIconPath);
+    return images;
 }
 
 std::shared_ptr<Engine::AnimatorController>

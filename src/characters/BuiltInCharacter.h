@@ -35,6 +35,11 @@ struct BuiltInCharacter {
     // cannot be read.
     bool LoadController();
 
+    // Every image Load of the same folder decodes (sheets and icons), for decoding ahead;
+    // without `sheets`, only what LoadRecord decodes (the icons). Nothing is logged (Load
+    // reports what is wrong).
+    static std::vector<std::string> ImageFiles(const std::string &folder, bool sheets = true);
+
     // An override set on `base` (the opponent object's controller) that shows this
     // character's clip for each of its overrideClips. Clips this controller lacks are logged
     // and left as the base has them.
