@@ -106,6 +106,14 @@ protected:
 };
 
 TEST_F(StageSceneBuilderTest, BuildsSingersCamerasAndSongLists) {
+    // ghost's clips show a sheet of its own, which only the table offers.
+    MbTest::WriteBytes(assets / "characters/ghost/sheet.png",
+                       MbTest::SolidPng(20, 20, {0, 255, 0, 255}));
+    MbTest::WriteText(assets / "characters/ghost/controller.json",
+                      R"({"clips": [{"name": "still", "image": "sheet.png"},
+                                    {"name": "sing-left", "image": "sheet.png"}],
+                          "layers": [{"states": [{"name": "Idle-Static", "clip": "still"},
+                                     {"name": "Enemy Sing Left", "clip": "sing-left"}]}]})");
     Engine::Log::Capture capture;
     Build();
     StageSettings *settings = StageSettings::instance;
@@ -140,7 +148,7 @@ TEST_F(StageSceneBuilderTest, BuildsSingersCamerasAndSongLists) {
     ASSERT_NE(ghost, nullptr);
     ASSERT_TRUE(ghost->overrideAnimator);
     EXPECT_TRUE(ghost->overrideAnimator->FindClip("sing-left"));
-    EXPECT_GT(Engine::ImageDecodeCount(), decodes);
+    EXPECT_EQ(Engine::ImageDecodeCount(), decodes + 1) << "ghost's sheet, read when picked";
     const uint64_t afterPick = Engine::ImageDecodeCount();
     EXPECT_EQ(settings->Look("ghost"), ghost);
     EXPECT_EQ(Engine::ImageDecodeCount(), afterPick);
