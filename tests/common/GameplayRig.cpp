@@ -78,23 +78,20 @@ void GameplayRig::SetUp() {
             anim.runtimeAnimatorController = controller;
             (side == 1 ? p1Receptors : p2Receptors)[static_cast<std::size_t>(lane)] = &anim;
             Engine::Transform *t = &rec.transform();
+            song->laneReceptors[static_cast<std::size_t>(side - 1)]
+                               [static_cast<std::size_t>(lane)] = t;
             if (side == 1) {
-                Engine::Transform **slots[4] = {&song->player1Left, &song->player1Down,
-                                                &song->player1Up, &song->player1Right};
-                *slots[lane] = t;
                 auto &splash = Engine::CreateObject("Splash", t).AddComponent<Engine::Animator>();
                 splash.runtimeAnimatorController = controller;
                 splashes[static_cast<std::size_t>(lane)] = &splash;
-            } else {
-                Engine::Transform **slots[4] = {&song->player2Left, &song->player2Down,
-                                                &song->player2Up, &song->player2Right};
-                *slots[lane] = t;
             }
         }
     }
-    song->player1NotesAnimators = p1Receptors;
-    song->player2NotesAnimators = p2Receptors;
-    song->player1NotesSplashAnimators = splashes;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+        song->player1NotesAnimators[lane] = p1Receptors[lane];
+        song->player2NotesAnimators[lane] = p2Receptors[lane];
+        song->player1NotesSplashAnimators[lane] = splashes[lane];
+    }
     Engine::Template note("Note", [](Engine::GameObject &go) { go.AddComponent<NoteObject>(); });
     song->leftArrow = note;
     song->downArrow = note;
