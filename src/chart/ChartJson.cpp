@@ -4,6 +4,8 @@
 #include "formats/FormatError.h"
 #include "formats/JsonWriter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <simdjson.h>
 #include <stdexcept>
 #include <type_traits>
@@ -76,7 +78,9 @@ std::string operator+(const Path &path, const char *tail) {
 class Reader final {
 public:
     Reader(const simdjson::padded_string &text, const std::string &source, bool shortcuts)
-        : base_(text.data()), size_(text.size()), source_(source), shortcuts_(shortcuts) {}
+        : base_(text.data()), size_(text.size()), source_(source), shortcuts_(shortcuts),
+          // Notes are most of a chart's text, at about twenty characters each.
+          arena_(std::make_shared<ChartArena>(text.size() / 20 * sizeof(DecimalList))) {}
 
     [[noreturn]] void Fail(ChartError::Kind kind, const char *at, const std::string &what) const {
         std::size_t offset = 0;
@@ -288,10 +292,12 @@ public:
     // Notes are the bulk of a chart, so a section's notes in their usual shape (arrays of
     // three or more plain numbers) are read straight from the text, checked as strictly as
     // the general reading. False, with nothing promised about triples, for anything else.
-    static bool ReadPlainTriples(std::string_view raw, std::vector<DecimalList> &triples) {
+    static bool ReadPlainTriples(std::string_view raw, Json::NoteTriples &triples) {
         const char *p = raw.data();
         const char *const end = p + raw.size();
-        if (!SkipSpace(p, end) || *p != '[') {
+        // The list closes at its last character, so no number runs to the end of the text:
+        // the number scan below needs no end check of its own.
+        if (raw.empty() || raw.back() != ']' || !SkipSpace(p, end) || *p != '[') {
             return false;
         }
         ++p;
@@ -307,14 +313,16 @@ public:
                 return false;
             }
             ++p;
-            // Each number is written where it stays: no copy of a just-written number.
-            DecimalList &numbers = triples.emplace_back();
-            for (;;) {
-                if (!SkipSpace(p, end) ||
-                    (p = ParseNumber(p, end, numbers.emplace_back())) == nullptr) {
+            // The usual three numbers are read first and the note made from them at once.
+            Decimal first[3];
+            int count = 0;
+            Next next = Next::More;
+            while (count < 3) {
+                if (!SkipSpace(p, end) || (p = ParseNumber(p, first[count])) == nullptr) {
                     return false;
                 }
-                const Next next = AfterElement(p, end);
+                ++count;
+                next = AfterElement(p, end);
                 if (next == Next::Bad) {
                     return false;
                 }
@@ -322,10 +330,20 @@ public:
                     break;
                 }
             }
-            if (numbers.size() < 3) {
+            if (count < 3) {
                 return false; // said by the general reading, with the note's place
             }
-            const Next next = AfterElement(p, end);
+            DecimalList &numbers = triples.emplace_back(first[0], first[1], first[2]);
+            while (next == Next::More) { // numbers after the third are kept as well
+                if (!SkipSpace(p, end) || (p = ParseNumber(p, numbers.emplace_back())) == nullptr) {
+                    return false;
+                }
+                next = AfterElement(p, end);
+                if (next == Next::Bad) {
+                    return false;
+                }
+            }
+            next = AfterElement(p, end);
             if (next == Next::Bad) {
                 return false;
             }
@@ -333,6 +351,27 @@ public:
                 return !SkipSpace(p, end);
             }
         }
+    }
+
+    // The '[' in a section's notes less the list's own: its note count when plain.
+    static std::size_t CountOpenings(std::string_view raw) {
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        constexpr uint64_t kOpen = 0x5B5B5B5B5B5B5B5Bull; // '[' in every byte
+        std::size_t count = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= raw.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, raw.data() + i, 8);
+            const uint64_t x = word ^ kOpen; // a zero byte where there was a '['
+            const uint64_t zeroes = ~(((x & kLow7) + kLow7) | x | kLow7);
+            // 0x80 in each such byte: their sum, gathered in the top byte.
+            count += static_cast<std::size_t>(((zeroes >> 7) * 0x0101010101010101ull) >> 56);
+        }
+        for (; i < raw.size(); ++i) {
+            count += raw[i] == '[' ? 1 : 0;
+        }
+        // A plain note takes seven characters at least: more is some other shape.
+        return std::min(count > 0 ? count - 1 : 0, raw.size() / 7);
     }
 
     // What follows an element of a list: another element, the list's end, or anything else.
@@ -362,38 +401,38 @@ public:
 
     // A JSON number at p into d, digits read as they are scanned; the end of the number, or
     // null when the text there is not one. Exponents and long numbers take the full parse.
-    static inline const char *ParseNumber(const char *p, const char *end, Decimal &d) {
+    // The text after p holds a character that ends any number (the list's closing ']').
+    static inline const char *ParseNumber(const char *p, Decimal &d) {
         const char *const start = p;
         const bool negative = *p == '-';
         p += negative ? 1 : 0;
         const char *const intStart = p;
         uint64_t m = 0;
-        int digits = 0;
-        while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
+        while (static_cast<unsigned>(*p - '0') < 10u) {
             m = m * 10 + static_cast<unsigned>(*p - '0');
             ++p;
-            ++digits;
         }
         if (p == intStart || (*intStart == '0' && p - intStart > 1)) {
             return nullptr; // no digits, or a leading zero
         }
+        int digits = static_cast<int>(p - intStart);
         int scale = 0;
-        if (p != end && *p == '.') {
+        if (*p == '.') {
             const char *fracStart = ++p;
-            while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
+            while (static_cast<unsigned>(*p - '0') < 10u) {
                 m = m * 10 + static_cast<unsigned>(*p - '0');
                 ++p;
-                ++digits;
             }
             scale = static_cast<int>(p - fracStart);
             if (scale == 0) {
                 return nullptr;
             }
+            digits += scale;
         }
-        if (digits > 19 || (p != end && (*p == 'e' || *p == 'E'))) {
+        if (digits > 19 || *p == 'e' || *p == 'E') {
             const char *q = p;
-            while (q != end && ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '+' ||
-                                *q == '-' || *q == '.')) {
+            while ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '+' || *q == '-' ||
+                   *q == '.') {
                 ++q;
             }
             return Decimal::TryParse(std::string_view(start, static_cast<std::size_t>(q - start)),
@@ -408,7 +447,7 @@ public:
     // The general reading of a section's notes, for any shape: read in place, from the
     // chart's own text, so every message gives the position in the chart.
     void ReadTriples(std::string_view raw, const Path &notesPath,
-                     std::vector<DecimalList> &triples) const {
+                     Json::NoteTriples &triples) const {
         thread_local od::parser inner;
         const std::size_t capacity =
             static_cast<std::size_t>(base_ + size_ + simdjson::SIMDJSON_PADDING - raw.data());
@@ -464,8 +503,8 @@ public:
                 Check(v.get_array().get(notes), arrAt);
                 std::string_view raw;
                 Check(notes.raw_json().get(raw), arrAt);
-                std::vector<DecimalList> triples;
-                triples.reserve(16); // a section is usually sixteen steps of notes
+                Json::NoteTriples triples{ChartAllocator<DecimalList>(arena_)};
+                triples.reserve(CountOpenings(raw)); // as many notes, in the usual shape
                 if (!shortcuts_ || !ReadPlainTriples(raw, triples)) {
                     triples.clear();
                     ReadTriples(raw, notesPath, triples);
@@ -643,6 +682,7 @@ private:
     std::size_t size_;
     const std::string &source_;
     bool shortcuts_;
+    std::shared_ptr<ChartArena> arena_;
 };
 
 void WriteNotes(JsonWriter &w,
