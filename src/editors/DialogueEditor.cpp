@@ -268,17 +268,16 @@ void DialogueEditor::DrawPanel() {
 }
 
 void ToolScenes::BuildDialogueEditor(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    Engine::GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.2f, 0.16f, 0.24f, 1.0f};
-    Engine::GameObject &canvasGo = Engine::CreateObject("Canvas");
+    Engine::GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    scene.CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
     DialogueBoxBuilder::Build(canvasGo.transform(), true);
-    Engine::GameObject &editor = Engine::CreateObject("Dialogue Editor");
+    Engine::GameObject &editor = scene.CreateObject("Dialogue Editor");
     editor.AddComponent<Engine::ImGuiLayer>();
     editor.AddComponent<DialogueEditor>();
 }

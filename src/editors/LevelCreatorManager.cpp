@@ -105,7 +105,7 @@ void LevelCreatorManager::OnDestroy() {
 }
 
 LevelObject &LevelCreatorManager::MakeObject(const std::string &name, bool isStatic) {
-    Engine::GameObject &go = Engine::CreateObject(name);
+    Engine::GameObject &go = gameObject().scene().CreateObject(name);
     go.tag = isStatic ? "Marker" : "LevelObject";
     go.AddComponent<Engine::SpriteRenderer>();
     auto &object = go.AddComponent<LevelObject>();
@@ -756,15 +756,14 @@ void LevelCreatorManager::DrawPanel() {
 }
 
 void ToolScenes::BuildStageEditor(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    Engine::GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     auto &camera = cameraGo.AddComponent<Engine::Camera>();
     camera.backgroundColor = {0.16f, 0.17f, 0.2f, 1.0f};
     camera.orthographicSize = 5.0f;
     cameraGo.AddComponent<DebugCameraController>();
-    Engine::GameObject &editor = Engine::CreateObject("Level Creator");
+    Engine::GameObject &editor = scene.CreateObject("Level Creator");
     editor.AddComponent<Engine::ImGuiLayer>();
     editor.AddComponent<LevelCreatorManager>();
 }

@@ -138,7 +138,7 @@ void LevelEditorManager::Say(const std::string &line) {
 }
 
 SelectableObject &LevelEditorManager::MakeObject(const std::string &name) {
-    Engine::GameObject &go = Engine::CreateObject(name);
+    Engine::GameObject &go = gameObject().scene().CreateObject(name);
     go.tag = kTag;
     go.AddComponent<Engine::SpriteRenderer>();
     auto &o = go.AddComponent<SelectableObject>();
@@ -844,19 +844,18 @@ void LevelEditorManager::DrawPanel() {
 }
 
 void ToolScenes::BuildCharacterEditor(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    Engine::GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     auto &camera = cameraGo.AddComponent<Engine::Camera>();
     camera.backgroundColor = {0.16f, 0.17f, 0.2f, 1.0f};
     camera.orthographicSize = 5.0f;
-    Engine::CreateObject("Animation System").AddComponent<AnimationSystem>();
-    Engine::GameObject &marker = Engine::CreateObject("Offset marker");
+    scene.CreateObject("Animation System").AddComponent<AnimationSystem>();
+    Engine::GameObject &marker = scene.CreateObject("Offset marker");
     marker.transform().localPosition = {2.0f, -2.0f, 0.0f};
     marker.AddComponent<Engine::SpriteRenderer>().sortingOrder = 100000;
     marker.AddComponent<PiviotEditor>();
-    Engine::GameObject &editor = Engine::CreateObject("Level Editor");
+    Engine::GameObject &editor = scene.CreateObject("Level Editor");
     editor.AddComponent<Engine::ImGuiLayer>();
     editor.AddComponent<LevelEditorManager>();
 }

@@ -434,17 +434,16 @@ void SectionTool::DrawDebugPanel() {
 }
 
 void ToolScenes::BuildSectionTool(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    Engine::GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.1f, 0.1f, 0.13f, 1.0f};
-    Engine::GameObject &debug = Engine::CreateObject("Debug menu");
+    Engine::GameObject &debug = scene.CreateObject("Debug menu");
     auto &panel = debug.AddComponent<ExportSong>();
     panel.inst = Engine::Handle<Engine::AudioSource>(&debug.AddComponent<Engine::AudioSource>());
-    Engine::GameObject &voices = Engine::CreateObject("Voices", &debug.transform());
+    Engine::GameObject &voices = scene.CreateObject("Voices", &debug.transform());
     panel.voices = Engine::Handle<Engine::AudioSource>(&voices.AddComponent<Engine::AudioSource>());
-    Engine::GameObject &tool = Engine::CreateObject("Section Menager");
+    Engine::GameObject &tool = scene.CreateObject("Section Menager");
     tool.AddComponent<Engine::ImGuiLayer>();
     tool.AddComponent<SectionTool>();
 }

@@ -123,17 +123,16 @@ void ToolScenes::AddMainMenuEntry(Engine::Transform *mainMenuPanel) {
 }
 
 void ToolScenes::BuildToolList(Engine::Scene &scene) {
-    (void)scene;
     using Engine::GameObject;
     using W = MenuWidgets;
-    GameObject &cameraGo = Engine::CreateObject("Main Camera");
+    GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
     cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.08f, 0.06f, 0.12f, 1.0f};
-    GameObject &canvasGo = Engine::CreateObject("Canvas");
+    GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    scene.CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
     auto &list = canvasGo.AddComponent<ToolList>();
     Engine::Transform *root = &canvasGo.transform();
 

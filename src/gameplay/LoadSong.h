@@ -1,4 +1,8 @@
 // The gameplay scene's driver: from the chosen song to its end, with pause, restart and quit.
+// Its methods are kept by concern: LoadSong.cpp (the song's lifecycle: setup, start, the frame,
+// pause, restart, quit, the end), LoadSongNotes.cpp (notes read from the chart, made and moved),
+// LoadSongHits.cpp (hits and misses), LoadSongStats.cpp (statistics stored, the tally),
+// LoadSongOpponent.cpp (the opponent singer) and LoadSongReceptors.cpp (receptor animations).
 #pragma once
 
 #include "chart/ZibSong.h"
@@ -59,14 +63,9 @@ public:
     float notesOffset = 50.0f;
     float noteDelay = 1.0f;
 
-    Engine::Transform *player1Left = nullptr;
-    Engine::Transform *player1Down = nullptr;
-    Engine::Transform *player1Up = nullptr;
-    Engine::Transform *player1Right = nullptr;
-    Engine::Transform *player2Left = nullptr;
-    Engine::Transform *player2Down = nullptr;
-    Engine::Transform *player2Up = nullptr;
-    Engine::Transform *player2Right = nullptr;
+    // The receptors the notes travel to, by side and lane: [0] the player's, [1] the
+    // opponent's; lanes 0 Left, 1 Down, 2 Up, 3 Right.
+    std::array<std::array<Engine::Transform *, 4>, 2> laneReceptors{};
 
     Engine::Template leftArrow;
     Engine::Template downArrow;

@@ -452,14 +452,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     song.noteMissClip = {Sound("sounds/miss1.ogg"), Sound("sounds/miss2.ogg"),
                          Sound("sounds/miss3.ogg")};
     song.startSound = Sound("sounds/start.ogg");
-    song.player1Left = p1.lanes[0];
-    song.player1Down = p1.lanes[1];
-    song.player1Up = p1.lanes[2];
-    song.player1Right = p1.lanes[3];
-    song.player2Left = p2.lanes[0];
-    song.player2Down = p2.lanes[1];
-    song.player2Up = p2.lanes[2];
-    song.player2Right = p2.lanes[3];
+    song.laneReceptors = {p1.lanes, p2.lanes};
     song.player1NotesAnimators = p1.animators;
     song.player2NotesAnimators = p2.animators;
     song.player1NotesSplashAnimators = p1.splashes;

@@ -58,6 +58,12 @@ case_ src/engine/platform/Events.cpp '#include "engine/input/Input.h"' fail "pla
 case_ src/engine/platform/Events.cpp '#include "engine/platform/Platform.h"' pass
 case_ src/engine/render/Stage.cpp '#include "gameplay/LoadSong.h"' fail "never includes game code"
 case_ src/engine/render/Atlas.cpp '#include "formats/Atlas.h"' pass
+case_ src/engine/video/Player.cpp '#include "engine/app/Application.h"' fail "above it"
+case_ src/engine/app/Loop.cpp '#include "engine/video/VideoPlayer.h"' pass
+case_ src/engine/scene/Object.cpp '#include "engine/routine/Routine.h"' pass
+case_ src/engine/render/Sprite.cpp '#include "engine/render/Texture.h"' pass
+case_ src/engine/render/Sprite.cpp '#include "engine/stuff/Thing.h"' fail "no floor"
+case_ src/engine/stuff/Thing.cpp '#include "engine/core/Math.h"' fail "no floor"
 case_ src/formats/Json.cpp '#include "engine/core/Files.h"' fail
 case_ src/formats/Json.cpp '#include "chart/Chart.h"' fail
 case_ src/chart/Chart.cpp '#include "engine/log/Log.h"' fail

@@ -1,0 +1,48 @@
+// The gameplay driver's statistics: stored after a song, and the tally the logs show.
+#include "gameplay/LoadSong.h"
+
+#include "engine/core/Files.h"
+#include "engine/core/Paths.h"
+#include "engine/log/Log.h"
+#include "formats/PlayerStat.h"
+#include "gameplay/JudgementLog.h"
+#include "hud/HealthBar.h"
+
+namespace Marrowbeat {
+
+bool LoadSong::SaveStats(const std::string &songname) {
+    // The song name becomes a folder name: it must stay inside the statistics folder.
+    const std::string folder = Engine::Paths::Join(Engine::Paths::PersistentDataPath(), "songdata");
+    const auto songFolder = Engine::Paths::ResolveInside(folder, songname);
+    if (!songFolder) {
+        Engine::Log::Error("Statistics not saved: the song name \"" + songname +
+                           "\" is not a valid folder name.");
+        return false;
+    }
+    const std::string path = Engine::Paths::Join(*songFolder, "stats.dat");
+    PlayerStat stats;
+    if (HealthBar::instance != nullptr) {
+        stats = HealthBar::instance->playerOneStats;
+    }
+    const std::vector<std::uint8_t> bytes = stats.ToNrbf();
+    const Engine::FileStatus status = Engine::WriteFileAtomic(
+        path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    if (!status) {
+        Engine::Log::Error("Statistics not saved: " + status.error);
+        return false;
+    }
+    JudgementLog::Write("stats " + path);
+    return true;
+}
+
+std::string LoadSong::Tally() const {
+    const HealthBar *hb = HealthBar::instance;
+    if (hb == nullptr) {
+        return "";
+    }
+    return " score=" + std::to_string(hb->playerOneStats.currentScore) +
+           " combo=" + std::to_string(hb->playerOneStats.currentSickCombo) +
+           " hp=" + std::to_string(hb->hp);
+}
+
+} // namespace Marrowbeat
