@@ -688,8 +688,8 @@ private:
 };
 
 // The usual chart read in one pass over its text, without a JSON parser's index: keys and
-// strings without escapes, numbers, true/false/null where the records take them, and notes
-// in their usual shape. It takes only text the general reading takes, and makes the same
+// strings, numbers, true/false/null where the records take them, and notes in their usual
+// shape. It takes only text the general reading takes, and makes the same
 // records; anything else (every error among it) it leaves to the general reading, which says
 // what and where.
 class PlainChartReader final {
@@ -738,9 +738,11 @@ private:
             ++p_;
             return true;
         }
+        std::string keyStorage;
         for (;;) {
             std::string_view key;
-            if (!SkipSpace(p_, end_) || !String(key) || !SkipSpace(p_, end_) || *p_ != ':') {
+            if (!SkipSpace(p_, end_) || !String(key, keyStorage) || !SkipSpace(p_, end_) ||
+                *p_ != ':') {
                 return false;
             }
             ++p_;
@@ -782,13 +784,16 @@ private:
         }
     }
 
-    // A string without escapes or control characters, in valid UTF-8.
-    bool String(std::string_view &out) {
+    // A string in valid UTF-8 without control characters. One with escapes is read by the
+    // JSON parser the general reading uses (so it takes and refuses the same escapes), into
+    // `storage`.
+    bool String(std::string_view &out, std::string &storage) {
         if (*p_ != '"') {
             return false;
         }
         const char *start = ++p_;
         bool ascii = true;
+        bool escaped = false;
         for (;;) {
             if (p_ == end_) {
                 return false;
@@ -797,15 +802,43 @@ private:
             if (c == '"') {
                 break;
             }
-            if (c == '\\' || c < 0x20) {
+            if (c < 0x20) {
                 return false;
+            }
+            if (c == '\\') {
+                escaped = true;
+                if (++p_ == end_) {
+                    return false; // what follows is for the parser to judge
+                }
             }
             ascii = ascii && c < 0x80;
             ++p_;
         }
         out = std::string_view(start, static_cast<std::size_t>(p_ - start));
         ++p_;
+        if (escaped) {
+            if (!Unescape(out, storage)) {
+                return false;
+            }
+            out = storage;
+            return true;
+        }
         return ascii || simdjson::validate_utf8(out.data(), out.size());
+    }
+
+    static bool Unescape(std::string_view inside, std::string &storage) {
+        thread_local od::parser parser;
+        simdjson::padded_string quoted(inside.size() + 2);
+        quoted.data()[0] = '"';
+        std::memcpy(quoted.data() + 1, inside.data(), inside.size());
+        quoted.data()[inside.size() + 1] = '"';
+        od::document doc;
+        std::string_view text;
+        if (parser.iterate(quoted).get(doc) || doc.get_string().get(text)) {
+            return false;
+        }
+        storage.assign(text);
+        return true;
     }
 
     bool Word(std::string_view word) {
@@ -883,7 +916,8 @@ private:
             return true;
         }
         std::string_view s;
-        if (!String(s)) {
+        std::string storage;
+        if (!String(s, storage)) {
             return false; // numbers and booleans as text: the general reading
         }
         out = std::string(s);
@@ -903,7 +937,8 @@ private:
             return Array([&] { return SkipValue(depth + 1); });
         case '"': {
             std::string_view s;
-            return String(s);
+            std::string storage;
+            return String(s, storage);
         }
         case 't':
         case 'f': {
@@ -988,8 +1023,7 @@ private:
         return read;
     }
 
-    // Only the empty list: its items are carried through as their compact text, which the
-    // general reading makes.
+    // Each item carried through as its compact text, as the general reading gives it.
     bool SectionLengths(std::optional<std::vector<std::string>> &out) {
         if (Null()) {
             out.reset();
@@ -998,13 +1032,24 @@ private:
         if (*p_ != '[') {
             return false;
         }
-        ++p_;
-        if (!SkipSpace(p_, end_) || *p_ != ']') {
-            return false;
-        }
-        ++p_;
-        out.emplace();
-        return true;
+        std::vector<std::string> items;
+        const bool read = Array([&] {
+            const char *start = p_;
+            if (!SkipValue(0)) {
+                return false;
+            }
+            const auto size = static_cast<std::size_t>(p_ - start);
+            std::string compact(size, '\0');
+            std::size_t length = 0;
+            if (simdjson::minify(start, size, compact.data(), length)) {
+                return false;
+            }
+            compact.resize(length);
+            items.push_back(std::move(compact));
+            return true;
+        });
+        out = std::move(items);
+        return read;
     }
 
     bool Sections(std::optional<std::vector<std::shared_ptr<Json::Note>>> &out) {
