@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the layer rules of docs/architecture.md over the source tree:
 #  - only src/engine/platform/ (and the platform layer's own tests in tests/platform/)
-#    include SDL, SDL_image, SDL_ttf, libcurl, libvorbis/libogg, FFmpeg, WebKit or GTK headers;
+#    include SDL, SDL_image, SDL_ttf, libcurl, libvorbis/libogg, FFmpeg, Rubber Band, WebKit or GTK headers;
 #  - Dear ImGui is included only there and in src/engine/ui/Gui.h;
 #  - src/engine/platform/ includes nothing of ours outside src/engine/platform/;
 #  - src/engine/ includes only the engine and src/formats/, never game code;
@@ -33,7 +33,7 @@ includes() {
         sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1:\2/' || true
 }
 
-system_header='^(SDL[^/]*\.h|SDL2/|curl/|vorbis/|ogg/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|libavdevice/|libavfilter/|webkit2?/|WebKit/|JavaScriptCore/|gtk/|gdk/|gtk-[0-9]|glib\.h|glib/|gio/)'
+system_header='^(SDL[^/]*\.h|SDL2/|curl/|vorbis/|ogg/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|libavdevice/|rubberband/|libavfilter/|webkit2?/|WebKit/|JavaScriptCore/|gtk/|gdk/|gtk-[0-9]|glib\.h|glib/|gio/)'
 imgui_header='^(imgui[^/]*\.h|imgui/|imstb_)'
 
 # The engine's floors, bottom to top, as docs/architecture.md lists them.

@@ -117,6 +117,9 @@ public:
     bool SaveStats(const std::string &songname);
 
     void GenerateSong();
+    // The notes made again from the chart (a practice loop going round): every note object
+    // goes and the lanes are filled anew; the tempo changes stay as they are.
+    void RefillNotes();
     void CheckSectionEvent();
 
     // With a press, the note is judged at the press's own moment; without one (a note that
@@ -150,6 +153,11 @@ private:
     void SongEnded();
     // A replay that cannot be watched with this chart.
     void RefuseReplay(const std::string &reason);
+    // A practice choice that does not fit this chart.
+    void RefusePractice(const std::string &reason);
+    // Fills the lanes from the chart (and the tempo changes when asked); false when a note
+    // is broken (the song cannot start, already said).
+    bool FillNotes(bool withTempoChanges = true);
     // The song cannot start (music or chart unusable): say so and go back to the menu.
     void CannotStart(const std::string &reason, const std::string &shown);
     void ShowRating(Rating rating);

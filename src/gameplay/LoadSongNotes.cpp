@@ -20,6 +20,7 @@
 #include "gameplay/NoteObject.h"
 #include "gameplay/ScrollSettings.h"
 #include "hud/Player.h"
+#include "practice/PracticePlay.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -149,9 +150,28 @@ void LoadSong::GenerateSong() {
     ChartTempo::Check(*_song, jsonDir, chartFile);
     Songdata::Initialize(static_cast<float>(_song->Bpm()));
 
+    if (std::string refused; !PracticePlay::OnChart(*_song, refused)) {
+        RefusePractice(refused);
+        return;
+    }
+    bpmChangeEvents.clear();
+    if (!FillNotes()) {
+        return;
+    }
+
+    ApplyOpponent();
+
+    // The song's cutscene and dialogue in story mode, then the count-in.
+    SongIntro::Begin(*this);
+}
+
+void LoadSong::RefillNotes() {
+    FillNotes(false);
+}
+
+bool LoadSong::FillNotes(bool withTempoChanges) {
     DestroyAllNotes();
     ResetLanes();
-    bpmChangeEvents.clear();
     lastNote = nullptr;
 
     const float startLength = startSound ? startSound->length() : 0.0f;
@@ -172,7 +192,8 @@ void LoadSong::GenerateSong() {
     for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
         const ZibSong::ZibSection &section = _song->Sections[s];
         // ChartTempo::Check made sure that every tempo change has a tempo.
-        if (section.ChangeBpm().value_or(false) && section.NewBpm().has_value()) {
+        if (withTempoChanges && section.ChangeBpm().value_or(false) &&
+            section.NewBpm().has_value()) {
             bpmChangeEvents.emplace_back(*section.NewBpm(), static_cast<int>(s));
             Engine::Log::Info("Bpm Change Found at section " + std::to_string(s) +
                               ", adding event...");
@@ -180,6 +201,10 @@ void LoadSong::GenerateSong() {
         for (std::size_t n = 0; n < section.Notes.size(); ++n) {
             const auto &zn = section.Notes[n];
             const double t = zn->Time.ToDouble();
+            // A practice run plays only the notes of its sections.
+            if (!PracticePlay::KeepsNote(t)) {
+                continue;
+            }
             const auto y = static_cast<std::int64_t>(zn->Type);
             const float h = zn->Length.ToFloat();
             const LaneMapping::Placement where = LaneMapping::Map(y, section.MustHitSection());
@@ -190,7 +215,7 @@ void LoadSong::GenerateSong() {
                                        "Invalid note data. (note type " + std::to_string(y) + ")");
                 CannotStart(std::string("bad chart: ") + bad.what(),
                             "Its chart is broken:\n" + std::string(bad.what()));
-                return;
+                return false;
             }
             const auto lane = static_cast<std::size_t>(where.lane);
             Engine::Transform *receptor = laneReceptors[where.side == 1 ? 0 : 1][lane];
@@ -231,11 +256,7 @@ void LoadSong::GenerateSong() {
             }
         }
     }
-
-    ApplyOpponent();
-
-    // The song's cutscene and dialogue in story mode, then the count-in.
-    SongIntro::Begin(*this);
+    return true;
 }
 
 void LoadSong::CheckSectionEvent() {

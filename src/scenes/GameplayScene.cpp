@@ -1,6 +1,7 @@
 // The gameplay scene (build index 1): camera, receptors, note templates, HUD, count-in, pause.
 #include "scenes/GameplayScene.h"
 
+#include "practice/PracticePlay.h"
 #include "replay/ReplaySession.h"
 
 #include "ads/IronSourceDemoScript.h"
@@ -360,6 +361,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
                                              {110.0f, -40.0f}, {200.0f, 40.0f});
         MenuWidgets::AddText(mark, "REPLAY", 30, MenuWidgets::kAccent, 4);
     }
+    PracticePlay::BuildMark(canvasGo.transform());
 
     // --- dialogue (story mode, before the count-in) --------------------------------------
     GameObject &dialogueCanvas = scene.CreateObject("Dialogue Canvas");

@@ -44,6 +44,8 @@ case_ src/gameplay/Net.cpp '#include <curl/curl.h>' fail
 case_ src/engine/audio/Ogg.cpp '#include <vorbis/vorbisfile.h>' fail
 case_ src/engine/render/Video.cpp '#  include <libavcodec/avcodec.h>' fail
 case_ src/menus/Banner.cpp '#include <webkit2/webkit2.h>' fail
+case_ src/engine/audio/Stretch.cpp '#include <rubberband/RubberBandStretcher.h>' fail "system library header"
+case_ src/engine/platform/Stretch.cpp '#include <rubberband/RubberBandStretcher.h>' pass
 case_ src/menus/Banner.cpp '#include <gtk/gtk.h>' fail
 case_ tests/menus/TitleTest.cpp '#include <SDL_image.h>' fail
 case_ src/menus/Editor.cpp '#include <imgui.h>' fail "engine/ui/Gui.h"
