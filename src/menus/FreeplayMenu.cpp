@@ -1,6 +1,8 @@
 // The freeplay panel: every song met so far, its last statistics, difficulty and bot play.
 #include "menus/FreeplayMenu.h"
 
+#include "practice/PracticeSetup.h"
+
 #include "core/GlobalDataRudiv.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -157,7 +159,8 @@ void FreeplayMenu::MoveSelection(int delta) {
 
 void FreeplayMenu::Update() {
     // Once a song is loading, presses change nothing and start no second load.
-    if (loading)
+    // The practice setup takes the keys while it is open.
+    if (loading || PracticeSetup::IsOpen())
         return;
     if (Input::GetKeyDown(Key::UpArrow))
         MoveSelection(-1);

@@ -1,6 +1,8 @@
 // One entry of the freeplay list: a song, where it lives and its last statistics.
 #include "menus/freeplayItem.h"
 
+#include "practice/PracticeSetup.h"
+
 #include "core/GlobalDataRudiv.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
@@ -31,6 +33,8 @@ void freeplayItem::Update() {
     const bool selected = panel->selectedItem == itemId;
     if (auto *label = text.get())
         label->fontSize = selected ? fontSize * 1.5f : fontSize;
+    if (PracticeSetup::IsOpen())
+        return;
     if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
         isOkSlicked = false;
         // A mod song plays its own chart of the chosen difficulty, or nothing.
