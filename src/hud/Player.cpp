@@ -339,7 +339,9 @@ void Player::HandleInput() {
     }
     handledFrame_ = Engine::Time::frameCount;
     LoadSong *song = LoadSong::instance;
-    if (song == nullptr || !song->songStarted || demoMode) {
+    // Once the song has ended (or is being left) nothing more is judged: a key pressed on
+    // the results screen is no miss of the song.
+    if (song == nullptr || !song->songStarted || song->exiting || demoMode) {
         return;
     }
     SetUp();
@@ -410,8 +412,9 @@ void Player::LaneButton(int lane) {
 
 bool Player::TouchPress(int lane, const PressTime &at) {
     LoadSong *song = LoadSong::instance;
-    // Before the song's first frame a lane has no note: the press is ignored.
-    if (song == nullptr || !song->songStarted) {
+    // Before the song's first frame a lane has no note, and after its end nothing is
+    // judged: the press is ignored.
+    if (song == nullptr || !song->songStarted || song->exiting) {
         return false;
     }
     const int side = playAsEnemy ? 2 : 1;
