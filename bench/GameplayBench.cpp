@@ -84,13 +84,11 @@ LoadSong &BuildRig() {
     cam.AddComponent<Engine::Camera>().orthographicSize = 5.0f;
     Engine::GameObject &driver = Engine::CreateObject("Song");
     LoadSong &song = driver.AddComponent<LoadSong>();
-    Engine::Transform **lanes[8] = {&song.player1Left,  &song.player1Down, &song.player1Up,
-                                    &song.player1Right, &song.player2Left, &song.player2Down,
-                                    &song.player2Up,    &song.player2Right};
     for (int i = 0; i < 8; ++i) {
         Engine::GameObject &rec = Engine::CreateObject("Receptor", &cam.transform());
         rec.transform().localPosition = {(i < 4 ? 2.2f : -5.8f) + 1.2f * (i % 4), 4.45f, 10.0f};
-        *lanes[i] = &rec.transform();
+        song.laneReceptors[static_cast<std::size_t>(i / 4)][static_cast<std::size_t>(i % 4)] =
+            &rec.transform();
     }
     Engine::Template note("Note", [](Engine::GameObject &go) {
         go.AddComponent<Engine::SpriteRenderer>();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the layer rules of docs/architecture.md over the source tree:
 #  - only src/engine/platform/ (and the platform layer's own tests in tests/platform/)
-#    include SDL, SDL_image, SDL_ttf, libcurl, libvorbis/libogg, FFmpeg, WebKit or GTK headers;
+#    include SDL, SDL_image, SDL_ttf, libcurl, libvorbis/libogg, FFmpeg, Rubber Band, WebKit or GTK headers;
 #  - Dear ImGui is included only there and in src/engine/ui/Gui.h;
 #  - src/engine/platform/ includes nothing of ours outside src/engine/platform/;
 #  - src/engine/ includes only the engine and src/formats/, never game code;
+#  - inside the engine an include goes to the same folder or one on a lower floor (the
+#    floors table of docs/architecture.md, kept in engine_floor below);
 #  - src/formats/ includes only itself, src/chart/ only itself and src/formats/.
 # tools/content/ is the build-time content generator, a program of its own beside the game:
 # it encodes the built-in music with libvorbis directly and is left out of the first rule.
@@ -31,8 +33,14 @@ includes() {
         sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1:\2/' || true
 }
 
-system_header='^(SDL[^/]*\.h|SDL2/|curl/|vorbis/|ogg/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|libavdevice/|libavfilter/|webkit2?/|WebKit/|JavaScriptCore/|gtk/|gdk/|gtk-[0-9]|glib\.h|glib/|gio/)'
+system_header='^(SDL[^/]*\.h|SDL2/|curl/|vorbis/|ogg/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|libavdevice/|rubberband/|libavfilter/|webkit2?/|WebKit/|JavaScriptCore/|gtk/|gdk/|gtk-[0-9]|glib\.h|glib/|gio/)'
 imgui_header='^(imgui[^/]*\.h|imgui/|imstb_)'
+
+# The engine's floors, bottom to top, as docs/architecture.md lists them.
+declare -A engine_floor=(
+    [platform]=1 [core]=2 [log]=3 [time]=4 [store]=5 [scene]=6 [routine]=6 [frame]=7
+    [input]=8 [audio]=9 [net]=10 [render]=11 [ui]=12 [anim]=13 [video]=14 [web]=14 [app]=15
+)
 
 sources=()
 for dir in src tests bench fuzz tools; do
@@ -67,6 +75,19 @@ for f in "${sources[@]}"; do
         src/engine/*)
             if [ -n "$top" ] && [ -d "src/$top" ] && [ "$top" != engine ] && [ "$top" != formats ]; then
                 fail "$f:$line" "\"$target\": the engine never includes game code (only engine/ and formats/)"
+            fi
+            if [ "$top" = engine ]; then
+                from="${f#src/engine/}"
+                from="${from%%/*}"
+                to="${target#engine/}"
+                to="${to%%/*}"
+                if [ -z "${engine_floor[$from]:-}" ]; then
+                    fail "$f:$line" "src/engine/$from/ stands on no floor: add it to the floors of docs/architecture.md and this check"
+                elif [ "$to" != "$from" ] && [ -z "${engine_floor[$to]:-}" ]; then
+                    fail "$f:$line" "\"$target\": engine/$to/ stands on no floor (docs/architecture.md)"
+                elif [ "$to" != "$from" ] && [ "${engine_floor[$to]}" -gt "${engine_floor[$from]}" ]; then
+                    fail "$f:$line" "\"$target\": engine/$from/ (floor ${engine_floor[$from]}) includes engine/$to/ (floor ${engine_floor[$to]}) above it"
+                fi
             fi
             ;;
         src/formats/*)

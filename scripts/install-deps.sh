@@ -11,6 +11,7 @@ packages=(
     libcurl4-openssl-dev
     libimgui-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+    librubberband-dev
     libcairo2-dev
     libwebkit2gtk-4.1-dev xvfb x11-apps
     zlib1g-dev

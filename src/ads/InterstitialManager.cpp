@@ -1,7 +1,7 @@
 #include "ads/InterstitialManager.h"
 
 #include "ads/AdSettings.h"
-#include "engine/app/Screen.h"
+#include "engine/frame/Screen.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/net/WebRequest.h"

@@ -133,17 +133,9 @@ void DialogueEditor::LoadDialogue() {
 }
 
 Engine::Routine DialogueEditor::LoadRoutine() {
-    FilePicker::Request request;
-    request.mode = FilePicker::Mode::File;
-    request.title = "Select Dialogue File";
-    request.confirmText = "Select";
-    request.filters = {FilePicker::AllFiles(), PickerFilter{"DialogueFile", {".json"}}};
-    request.selectedFilter = 1;
-    request.tool = kTool;
-    picker.Open(request);
-    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
-    Engine::Log::Info(std::string("Select Dialogue File: ") +
-                      (picker.confirmed() ? "True" : "False"));
+    FilePicker::Request request =
+        FilePicker::ForFile("Select Dialogue File", kTool, PickerFilter{"DialogueFile", {".json"}});
+    co_await picker.Ask(std::move(request));
     if (!picker.confirmed()) {
         co_return;
     }
@@ -169,15 +161,8 @@ void DialogueEditor::ExportDialogue() {
 }
 
 Engine::Routine DialogueEditor::ExportRoutine() {
-    FilePicker::Request request;
-    request.mode = FilePicker::Mode::Folder;
-    request.title = "Select Dialogue File";
-    request.confirmText = "Select";
-    request.tool = kTool;
-    picker.Open(request);
-    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
-    Engine::Log::Info(std::string("Select Dialogue File: ") +
-                      (picker.confirmed() ? "True" : "False"));
+    FilePicker::Request request = FilePicker::ForFolder("Select Dialogue File", kTool);
+    co_await picker.Ask(std::move(request));
     if (!picker.confirmed()) {
         co_return;
     }
@@ -191,15 +176,9 @@ Engine::Routine DialogueEditor::ExportRoutine() {
 }
 
 void DialogueEditor::Update() {
-    if (!picker.isOpen() && !ToolGui::WantsText()) {
-        if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) {
-            ToolScenes::BackToMenu();
-            return;
-        }
-        const std::string step = undo.HandleKeys();
-        if (!step.empty()) {
-            Say("undid or redid: " + step);
-        }
+    if (!picker.isOpen() && !ToolGui::WantsText() &&
+        ToolGui::HandleToolKeys(undo, [this](const std::string &line) { Say(line); })) {
+        return;
     }
     if (!Engine::ImGuiLayer::inFrame()) {
         return;
@@ -210,10 +189,7 @@ void DialogueEditor::Update() {
 }
 
 void DialogueEditor::DrawPanel() {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(560, 300));
-    ImGui::Begin("Dialogue editor", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
+    ToolGui::BeginPanel("Dialogue editor", 0, 0, 560, 300);
     if (ToolGui::Button("New dialogue", 130)) {
         CreateNewDialogue();
     }
@@ -255,30 +231,17 @@ void DialogueEditor::DrawPanel() {
         ExportDialogue();
     }
     ImGui::SameLine(0, 30);
-    if (ToolGui::Button("Undo", 70)) {
-        undo.Undo();
-    }
-    ImGui::SameLine();
-    if (ToolGui::Button("Redo", 70)) {
-        undo.Redo();
-    }
+    ToolGui::UndoButtons(undo, 70);
     ImGui::TextWrapped("%s", status.c_str());
     ImGui::TextDisabled("Test plays the saved lines; Return or Z advances. Escape leaves.");
     ImGui::End();
 }
 
 void ToolScenes::BuildDialogueEditor(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.2f, 0.16f, 0.24f, 1.0f};
-    Engine::GameObject &canvasGo = Engine::CreateObject("Canvas");
-    canvasGo.AddComponent<Engine::Canvas>();
-    canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    AddCamera(scene, {0.2f, 0.16f, 0.24f, 1.0f});
+    Engine::GameObject &canvasGo = AddCanvas(scene);
     DialogueBoxBuilder::Build(canvasGo.transform(), true);
-    Engine::GameObject &editor = Engine::CreateObject("Dialogue Editor");
+    Engine::GameObject &editor = scene.CreateObject("Dialogue Editor");
     editor.AddComponent<Engine::ImGuiLayer>();
     editor.AddComponent<DialogueEditor>();
 }

@@ -66,6 +66,31 @@ void FilePicker::RememberFolder(const std::string &tool, const std::string &fold
     }
 }
 
+FilePicker::Request FilePicker::ForFolder(std::string title, std::string tool) {
+    Request request;
+    request.mode = Mode::Folder;
+    request.title = std::move(title);
+    request.tool = std::move(tool);
+    return request;
+}
+
+FilePicker::Request FilePicker::ForFile(std::string title, std::string tool, PickerFilter filter,
+                                        std::string confirmText) {
+    Request request;
+    request.mode = Mode::File;
+    request.title = std::move(title);
+    request.confirmText = std::move(confirmText);
+    request.filters = {AllFiles(), std::move(filter)};
+    request.selectedFilter = 1;
+    request.tool = std::move(tool);
+    return request;
+}
+
+Engine::WaitWhile FilePicker::Ask(Request request) {
+    Open(std::move(request));
+    return Engine::WaitWhile{[this] { return open_; }};
+}
+
 void FilePicker::Open(Request request) {
     request_ = std::move(request);
     if (request_.mode == Mode::File && request_.filters.empty()) {
@@ -181,6 +206,7 @@ void FilePicker::Cancel() {
 void FilePicker::Close(bool confirmed) {
     confirmed_ = confirmed;
     open_ = false;
+    Engine::Log::Info(request_.title + (confirmed ? ": True" : ": False"));
 }
 
 void FilePicker::Draw() {

@@ -2,6 +2,8 @@
 // and in scripted runs.
 #pragma once
 
+#include "engine/routine/Routine.h"
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ struct PickerFilter {
 };
 
 // One dialog at a time: Open it, draw it every frame (inside the ImGui frame) until it
-// closes, then read confirmed() and paths(). Single choice: paths() holds one full path
+// closes, then read confirmed() and paths(). Closing logs "TITLE: True" when confirmed,
+// "TITLE: False" when not. Single choice: paths() holds one full path
 // when confirmed. The folder it opens in is the one last confirmed for the same tool
 // (kept in the settings store), else the working folder.
 class FilePicker final {
@@ -36,8 +39,18 @@ public:
     };
 
     static PickerFilter AllFiles() { return {"All files", {}}; }
+    // A folder to choose, for the tool.
+    static Request ForFolder(std::string title, std::string tool);
+    // A file to choose, for the tool: the files passing filter at first, all files the other
+    // choice.
+    static Request ForFile(std::string title, std::string tool, PickerFilter filter,
+                           std::string confirmText = "Select");
 
     void Open(Request request);
+    // Opens the dialog; a routine co_awaits what this gives to wait until the dialog closes.
+    // Make the request a local first: GCC cannot carry the temporaries of a call with string
+    // literals across the co_await ("array used as initializer").
+    Engine::WaitWhile Ask(Request request);
     bool isOpen() const { return open_; }
     bool confirmed() const { return confirmed_; }
     const std::vector<std::string> &paths() const { return paths_; }

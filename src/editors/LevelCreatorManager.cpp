@@ -105,7 +105,7 @@ void LevelCreatorManager::OnDestroy() {
 }
 
 LevelObject &LevelCreatorManager::MakeObject(const std::string &name, bool isStatic) {
-    Engine::GameObject &go = Engine::CreateObject(name);
+    Engine::GameObject &go = gameObject().scene().CreateObject(name);
     go.tag = isStatic ? "Marker" : "LevelObject";
     go.AddComponent<Engine::SpriteRenderer>();
     auto &object = go.AddComponent<LevelObject>();
@@ -341,16 +341,9 @@ void LevelCreatorManager::LoadCustomSprite() {
 
 Engine::Routine LevelCreatorManager::LoadCustomSpriteRoutine(Engine::Handle<LevelObject> target) {
     selectingSprite = true;
-    FilePicker::Request request;
-    request.mode = FilePicker::Mode::File;
-    request.title = "Select Image";
-    request.confirmText = "Load";
-    request.filters = {FilePicker::AllFiles(), PickerFilter{"Images", {".jpg", ".png"}}};
-    request.selectedFilter = 1;
-    request.tool = kTool;
-    picker.Open(request);
-    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
-    Engine::Log::Info(std::string("Select Image: ") + (picker.confirmed() ? "True" : "False"));
+    FilePicker::Request request = FilePicker::ForFile(
+        "Select Image", kTool, PickerFilter{"Images", {".jpg", ".png"}}, "Load");
+    co_await picker.Ask(std::move(request));
     if (picker.confirmed()) {
         for (const std::string &path : picker.paths()) {
             Engine::Log::Info(path);
@@ -387,16 +380,9 @@ void LevelCreatorManager::LoadXmlFile() {
 
 Engine::Routine LevelCreatorManager::LoadXmlFileRoutine(Engine::Handle<LevelObject> target,
                                                         std::string sheet) {
-    FilePicker::Request request;
-    request.mode = FilePicker::Mode::Folder;
-    request.title = "Select Sprites Folder";
-    request.confirmText = "Select";
-    request.tool = kTool;
-    picker.Open(request);
-    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
+    FilePicker::Request request = FilePicker::ForFolder("Select Sprites Folder", kTool);
+    co_await picker.Ask(std::move(request));
     selectingSprite = false;
-    Engine::Log::Info(std::string("Select Sprites Folder: ") +
-                      (picker.confirmed() ? "True" : "False"));
     if (!picker.confirmed()) {
         co_return;
     }
@@ -491,16 +477,9 @@ Level LevelCreatorManager::BuildLevel(std::vector<StagePieceFiles> *files) const
 
 Engine::Routine LevelCreatorManager::ExportRoutine() {
     selectingSprite = true;
-    FilePicker::Request request;
-    request.mode = FilePicker::Mode::Folder;
-    request.title = "Select Export Path";
-    request.confirmText = "Select";
-    request.tool = kTool;
-    picker.Open(request);
-    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
+    FilePicker::Request request = FilePicker::ForFolder("Select Export Path", kTool);
+    co_await picker.Ask(std::move(request));
     selectingSprite = false;
-    Engine::Log::Info(std::string("Select Export Path: ") +
-                      (picker.confirmed() ? "True" : "False"));
     if (!picker.confirmed()) {
         co_return;
     }
@@ -581,13 +560,8 @@ void LevelCreatorManager::Update() {
     namespace K = Engine::KeyCode;
     const bool typing = ToolGui::WantsText();
     if (!picker.isOpen() && !typing) {
-        if (Input::GetKeyDown(K::Escape)) {
-            ToolScenes::BackToMenu();
+        if (ToolGui::HandleToolKeys(undo, [this](const std::string &line) { Say(line); })) {
             return;
-        }
-        const std::string step = undo.HandleKeys();
-        if (!step.empty()) {
-            Say("undid or redid: " + step);
         }
         if (Input::GetKeyDown(K::Delete)) {
             DeleteObject();
@@ -637,10 +611,7 @@ void LevelCreatorManager::DrawMarkerLabels() {
 }
 
 void LevelCreatorManager::DrawPanel() {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(400, ImGui::GetIO().DisplaySize.y));
-    ImGui::Begin("Stage editor", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
+    ToolGui::BeginPanel("Stage editor", 0, 0, 400, 0);
     if (ToolGui::Button("Add object", 160)) {
         AddNewObject();
     }
@@ -652,22 +623,7 @@ void LevelCreatorManager::DrawPanel() {
     ImGui::Separator();
     ImGui::Text("Selected: %s%s", o != nullptr ? o->objName.c_str() : "(nothing)",
                 o != nullptr && o->isStaticObject ? " (marker)" : "");
-    switch (fields.Draw()) {
-    case ObjectFields::Applied::Name:
-        SetName(fields.name);
-        break;
-    case ObjectFields::Applied::Position:
-        SetPosition();
-        break;
-    case ObjectFields::Applied::Scale:
-        SetScale();
-        break;
-    case ObjectFields::Applied::Layer:
-        SetLayer();
-        break;
-    case ObjectFields::Applied::None:
-        break;
-    }
+    fields.Draw(*this);
     ImGui::Separator();
     if (ToolGui::Button("Load image", 160)) {
         LoadCustomSprite();
@@ -725,13 +681,7 @@ void LevelCreatorManager::DrawPanel() {
         ButtonExport();
     }
     ImGui::Separator();
-    if (ToolGui::Button("Undo", 100)) {
-        undo.Undo();
-    }
-    ImGui::SameLine();
-    if (ToolGui::Button("Redo", 100)) {
-        undo.Redo();
-    }
+    ToolGui::UndoButtons(undo, 100);
     ImGui::TextWrapped("Undo: %s", undo.canUndo() ? undo.undoName().c_str() : "-");
     ImGui::Separator();
     ImGui::TextUnformatted("Objects");
@@ -756,15 +706,10 @@ void LevelCreatorManager::DrawPanel() {
 }
 
 void ToolScenes::BuildStageEditor(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    auto &camera = cameraGo.AddComponent<Engine::Camera>();
-    camera.backgroundColor = {0.16f, 0.17f, 0.2f, 1.0f};
+    Engine::Camera &camera = AddCamera(scene, {0.16f, 0.17f, 0.2f, 1.0f});
     camera.orthographicSize = 5.0f;
-    cameraGo.AddComponent<DebugCameraController>();
-    Engine::GameObject &editor = Engine::CreateObject("Level Creator");
+    camera.gameObject().AddComponent<DebugCameraController>();
+    Engine::GameObject &editor = scene.CreateObject("Level Creator");
     editor.AddComponent<Engine::ImGuiLayer>();
     editor.AddComponent<LevelCreatorManager>();
 }

@@ -27,7 +27,7 @@ class LevelObject;
 struct Level;
 struct StagePieceFiles;
 
-class LevelCreatorManager final : public Engine::Component {
+class LevelCreatorManager final : public Engine::Component, public ObjectFieldsTarget {
 public:
     static LevelCreatorManager *Instance;
 
@@ -63,12 +63,12 @@ public:
 
     void SelectObject(Engine::GameObject *_gameObject, LevelObject *objData);
     void TestCameraThing();
-    void SetName(const std::string &_name);
+    void SetName(const std::string &_name) override;
     void SetCanSelectThing(bool value);
     void SetMoveObject(bool _value);
-    void SetPosition();
-    void SetScale();
-    void SetLayer();
+    void SetPosition() override;
+    void SetScale() override;
+    void SetLayer() override;
     void AddNewObject();
     void DeleteObject();
     void LoadCustomSprite();

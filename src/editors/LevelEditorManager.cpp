@@ -138,7 +138,7 @@ void LevelEditorManager::Say(const std::string &line) {
 }
 
 SelectableObject &LevelEditorManager::MakeObject(const std::string &name) {
-    Engine::GameObject &go = Engine::CreateObject(name);
+    Engine::GameObject &go = gameObject().scene().CreateObject(name);
     go.tag = kTag;
     go.AddComponent<Engine::SpriteRenderer>();
     auto &o = go.AddComponent<SelectableObject>();
@@ -603,13 +603,8 @@ void LevelEditorManager::SavePiviot() {
 void LevelEditorManager::HandleKeys() {
     using Engine::Input;
     namespace K = Engine::KeyCode;
-    if (Input::GetKeyDown(K::Escape)) {
-        ToolScenes::BackToMenu();
+    if (ToolGui::HandleToolKeys(undo, [this](const std::string &line) { Say(line); })) {
         return;
-    }
-    const std::string step = undo.HandleKeys();
-    if (!step.empty()) {
-        Say("undid or redid: " + step);
     }
     if (Input::GetKeyDown(K::P)) {
         TogglePiviotMode();
@@ -684,13 +679,8 @@ void LevelEditorManager::HandleMouse() {
 }
 
 Engine::Routine LevelEditorManager::BrowseRoutine() {
-    FilePicker::Request request;
-    request.mode = FilePicker::Mode::Folder;
-    request.title = "Select Sheet Folder";
-    request.confirmText = "Select";
-    request.tool = kTool;
-    picker.Open(request);
-    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
+    FilePicker::Request request = FilePicker::ForFolder("Select Sheet Folder", kTool);
+    co_await picker.Ask(std::move(request));
     if (picker.confirmed()) {
         folderField = picker.paths().front();
         LoadCustomSprite(folderField);
@@ -711,10 +701,7 @@ void LevelEditorManager::Update() {
 }
 
 void LevelEditorManager::DrawPanel() {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(420, ImGui::GetIO().DisplaySize.y));
-    ImGui::Begin("Character editor", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
+    ToolGui::BeginPanel("Character editor", 0, 0, 420, 0);
     if (!hasSetAnimations) {
         ImGui::TextColored(
             ImVec4(1.0f, 0.75f, 0.3f, 1.0f),
@@ -729,22 +716,7 @@ void LevelEditorManager::DrawPanel() {
     }
     const SelectableObject *o = selectedSelectableObject.get();
     ImGui::Text("Selected: %s", o != nullptr ? o->objName.c_str() : "(nothing)");
-    switch (fields.Draw()) {
-    case ObjectFields::Applied::Name:
-        SetName(fields.name);
-        break;
-    case ObjectFields::Applied::Position:
-        SetPosition();
-        break;
-    case ObjectFields::Applied::Scale:
-        SetScale();
-        break;
-    case ObjectFields::Applied::Layer:
-        SetLayer();
-        break;
-    case ObjectFields::Applied::None:
-        break;
-    }
+    fields.Draw(*this);
     ImGui::Separator();
     if (ToolGui::Field("Sheet folder", &folderField, 210)) {
         LoadCustomSprite(folderField);
@@ -832,31 +804,19 @@ void LevelEditorManager::DrawPanel() {
         }
     }
     ImGui::Separator();
-    if (ToolGui::Button("Undo", 100)) {
-        undo.Undo();
-    }
-    ImGui::SameLine();
-    if (ToolGui::Button("Redo", 100)) {
-        undo.Redo();
-    }
+    ToolGui::UndoButtons(undo, 100);
     ImGui::TextWrapped("%s", status.c_str());
     ImGui::End();
 }
 
 void ToolScenes::BuildCharacterEditor(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    auto &camera = cameraGo.AddComponent<Engine::Camera>();
-    camera.backgroundColor = {0.16f, 0.17f, 0.2f, 1.0f};
-    camera.orthographicSize = 5.0f;
-    Engine::CreateObject("Animation System").AddComponent<AnimationSystem>();
-    Engine::GameObject &marker = Engine::CreateObject("Offset marker");
+    AddCamera(scene, {0.16f, 0.17f, 0.2f, 1.0f}).orthographicSize = 5.0f;
+    scene.CreateObject("Animation System").AddComponent<AnimationSystem>();
+    Engine::GameObject &marker = scene.CreateObject("Offset marker");
     marker.transform().localPosition = {2.0f, -2.0f, 0.0f};
     marker.AddComponent<Engine::SpriteRenderer>().sortingOrder = 100000;
     marker.AddComponent<PiviotEditor>();
-    Engine::GameObject &editor = Engine::CreateObject("Level Editor");
+    Engine::GameObject &editor = scene.CreateObject("Level Editor");
     editor.AddComponent<Engine::ImGuiLayer>();
     editor.AddComponent<LevelEditorManager>();
 }

@@ -72,7 +72,7 @@ public:
     void OnDestroy() override;
 };
 
-class LevelEditorManager final : public Engine::Component {
+class LevelEditorManager final : public Engine::Component, public ObjectFieldsTarget {
 public:
     static LevelEditorManager *Instance;
     static constexpr std::array<const char *, 5> kRoles = {"idle", "Sing Left", "Sing Down",
@@ -111,10 +111,10 @@ public:
     void LoadCustomSprite(const std::string &_path);
     void LoadXmlFile(const std::string &name);
     void SelectObject(Engine::GameObject *_gameObject, SelectableObject *objData);
-    void SetName(const std::string &_name);
-    void SetPosition();
-    void SetScale();
-    void SetLayer();
+    void SetName(const std::string &_name) override;
+    void SetPosition() override;
+    void SetScale() override;
+    void SetLayer() override;
     void AddNewObject();
     void DeleteObject();
     void SetThingName(const std::string &_name);

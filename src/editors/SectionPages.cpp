@@ -3,9 +3,8 @@
 #include "chart/ChartError.h"
 #include "chart/ZibSong.h"
 #include "engine/core/Files.h"
+#include "engine/core/NumberText.h"
 #include "formats/JsonWriter.h"
-
-#include <cstdio>
 
 namespace Marrowbeat {
 
@@ -119,23 +118,6 @@ SongJson SectionBook::Gather(const std::string &songName, int32_t bpm, float scr
     return record;
 }
 
-namespace {
-
-std::string Milliseconds(double ms) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", ms);
-    std::string s = buffer;
-    while (s.back() == '0') {
-        s.pop_back();
-    }
-    if (s.back() == '.') {
-        s.pop_back();
-    }
-    return s;
-}
-
-} // namespace
-
 std::string ChartFromPages(const SectionBook &book, const ChartSettings &settings) {
     const SongJson flat = book.Gather(settings.song, static_cast<int32_t>(settings.bpm),
                                       static_cast<float>(settings.speed));
@@ -161,9 +143,10 @@ std::string ChartFromPages(const SectionBook &book, const ChartSettings &setting
                     continue;
                 }
                 w.StartArray();
-                w.RawNumber(Milliseconds(static_cast<double>(k) * stepMs));
+                w.RawNumber(Engine::ShortDecimal(static_cast<double>(k) * stepMs, 3));
                 w.Int64(static_cast<int64_t>(lane));
-                w.RawNumber(Milliseconds(static_cast<double>(flat.holdNotes[lane][k]) * stepMs));
+                w.RawNumber(
+                    Engine::ShortDecimal(static_cast<double>(flat.holdNotes[lane][k]) * stepMs, 3));
                 w.EndArray();
             }
         }

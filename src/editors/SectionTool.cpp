@@ -241,13 +241,8 @@ void SectionTool::ExportChartNow() {
 }
 
 Engine::Routine SectionTool::BrowseRoutine() {
-    FilePicker::Request request;
-    request.mode = FilePicker::Mode::Folder;
-    request.title = "Select Song Folder";
-    request.confirmText = "Select";
-    request.tool = kTool;
-    picker.Open(request);
-    co_await Engine::WaitWhile{[this] { return picker.isOpen(); }};
+    FilePicker::Request request = FilePicker::ForFolder("Select Song Folder", kTool);
+    co_await picker.Ask(std::move(request));
     if (picker.confirmed()) {
         folderField_ = picker.paths().front();
         if (ExportSong *song = exportSong.get()) {
@@ -265,13 +260,8 @@ void SectionTool::Update() {
             Engine::SceneManager::LoadScene(1);
             return;
         }
-        if (Input::GetKeyDown(K::Escape)) {
-            ToolScenes::BackToMenu();
+        if (ToolGui::HandleToolKeys(undo, [this](const std::string &line) { Say(line); })) {
             return;
-        }
-        const std::string step = undo.HandleKeys();
-        if (!step.empty()) {
-            Say("undid or redid: " + step);
         }
     }
     // Each frame an off toggle loses its hold length (its markers stay until redrawn).
@@ -293,11 +283,7 @@ void SectionTool::Update() {
 }
 
 void SectionTool::DrawPages() {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(ImGui::GetIO().DisplaySize.x, 400));
-    ImGui::Begin("Section tool", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoScrollWithMouse);
+    ToolGui::BeginPanel("Section tool", 0, 0, 0, 400, false);
     if (ToolGui::Button("<", 40)) {
         book.SubtractSectionId();
     }
@@ -330,13 +316,7 @@ void SectionTool::DrawPages() {
         HoldAdd();
     }
     ImGui::SameLine(0, 40);
-    if (ToolGui::Button("Undo", 70)) {
-        undo.Undo();
-    }
-    ImGui::SameLine();
-    if (ToolGui::Button("Redo", 70)) {
-        undo.Redo();
-    }
+    ToolGui::UndoButtons(undo, 70);
     ImGui::Separator();
     for (int lane = 0; lane < 4; ++lane) {
         ImGui::Text("%-6s", SectionBook::kLaneNames[lane]);
@@ -383,12 +363,7 @@ void SectionTool::DrawDebugPanel() {
     if (song == nullptr) {
         return;
     }
-    ImGui::SetNextWindowPos(ImVec2(0, 400));
-    ImGui::SetNextWindowSize(
-        ImVec2(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y - 400));
-    ImGui::Begin("Debug menu", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoScrollWithMouse);
+    ToolGui::BeginPanel("Debug menu", 0, 400, 0, 0, false);
     ImGui::Columns(2, nullptr, false);
     if (ToolGui::Field("Song folder", &folderField_, 420)) {
         song->LoadFolder(folderField_);
@@ -434,17 +409,13 @@ void SectionTool::DrawDebugPanel() {
 }
 
 void ToolScenes::BuildSectionTool(Engine::Scene &scene) {
-    (void)scene;
-    Engine::GameObject &cameraGo = Engine::CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.1f, 0.1f, 0.13f, 1.0f};
-    Engine::GameObject &debug = Engine::CreateObject("Debug menu");
+    AddCamera(scene, {0.1f, 0.1f, 0.13f, 1.0f});
+    Engine::GameObject &debug = scene.CreateObject("Debug menu");
     auto &panel = debug.AddComponent<ExportSong>();
     panel.inst = Engine::Handle<Engine::AudioSource>(&debug.AddComponent<Engine::AudioSource>());
-    Engine::GameObject &voices = Engine::CreateObject("Voices", &debug.transform());
+    Engine::GameObject &voices = scene.CreateObject("Voices", &debug.transform());
     panel.voices = Engine::Handle<Engine::AudioSource>(&voices.AddComponent<Engine::AudioSource>());
-    Engine::GameObject &tool = Engine::CreateObject("Section Menager");
+    Engine::GameObject &tool = scene.CreateObject("Section Menager");
     tool.AddComponent<Engine::ImGuiLayer>();
     tool.AddComponent<SectionTool>();
 }

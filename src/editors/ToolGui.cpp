@@ -1,5 +1,9 @@
 #include "editors/ToolGui.h"
 
+#include "editors/ToolScenes.h"
+#include "editors/UndoStack.h"
+
+#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
@@ -11,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -31,6 +34,27 @@ std::string JoinWords(const std::vector<std::string> &words) {
         out += (out.empty() ? "" : " ") + w;
     }
     return out;
+}
+
+// The number parse reads from the whole text, spaces around it allowed; nothing when the
+// text is blank or anything else is left over.
+template <class T, class Parse> std::optional<T> ParseWhole(const std::string &text, Parse parse) {
+    const char *begin = text.c_str();
+    while (*begin == ' ') {
+        ++begin;
+    }
+    if (*begin == '\0') {
+        return std::nullopt;
+    }
+    char *end = nullptr;
+    const T v = parse(begin, &end);
+    while (end != nullptr && *end == ' ') {
+        ++end;
+    }
+    if (end == begin || end == nullptr || *end != '\0') {
+        return std::nullopt;
+    }
+    return v;
 }
 
 } // namespace
@@ -130,57 +154,59 @@ bool ToolGui::Combo(const char *label, int *index, const std::vector<std::string
 }
 
 std::optional<float> ToolGui::ParseFloat(const std::string &text) {
-    const char *begin = text.c_str();
-    while (*begin == ' ') {
-        ++begin;
-    }
-    if (*begin == '\0') {
-        return std::nullopt;
-    }
-    char *end = nullptr;
-    const float v = std::strtof(begin, &end);
-    while (end != nullptr && *end == ' ') {
-        ++end;
-    }
-    if (end == begin || end == nullptr || *end != '\0' || !std::isfinite(v)) {
+    const std::optional<float> v = ParseWhole<float>(text, std::strtof);
+    if (!v || !std::isfinite(*v)) {
         return std::nullopt;
     }
     return v;
 }
 
 std::optional<int> ToolGui::ParseInt(const std::string &text) {
-    const char *begin = text.c_str();
-    while (*begin == ' ') {
-        ++begin;
-    }
-    if (*begin == '\0') {
+    const std::optional<long> v = ParseWhole<long>(
+        text, [](const char *begin, char **end) { return std::strtol(begin, end, 10); });
+    if (!v || *v < -2147483647L - 1 || *v > 2147483647L) {
         return std::nullopt;
     }
-    char *end = nullptr;
-    const long v = std::strtol(begin, &end, 10);
-    while (end != nullptr && *end == ' ') {
-        ++end;
-    }
-    if (end == begin || end == nullptr || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) {
-        return std::nullopt;
-    }
-    return static_cast<int>(v);
+    return static_cast<int>(*v);
 }
 
 std::string ToolGui::Format3(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(value));
-    std::string s = buffer;
-    while (!s.empty() && s.back() == '0') {
-        s.pop_back();
+    return Engine::ShortDecimal(value, 3);
+}
+
+void ToolGui::BeginPanel(const char *title, float x, float y, float width, float height,
+                         bool wheelScrolls) {
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(x, y));
+    ImGui::SetNextWindowSize(
+        ImVec2(width > 0 ? width : screen.x - x, height > 0 ? height : screen.y - y));
+    ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse;
+    if (!wheelScrolls) {
+        flags |= ImGuiWindowFlags_NoScrollWithMouse;
     }
-    if (!s.empty() && s.back() == '.') {
-        s.pop_back();
+    ImGui::Begin(title, nullptr, flags);
+}
+
+void ToolGui::UndoButtons(UndoStack &undo, float width) {
+    if (Button("Undo", width)) {
+        undo.Undo();
     }
-    if (s == "-0") {
-        s = "0";
+    ImGui::SameLine();
+    if (Button("Redo", width)) {
+        undo.Redo();
     }
-    return s;
+}
+
+bool ToolGui::HandleToolKeys(UndoStack &undo, const std::function<void(const std::string &)> &say) {
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) {
+        ToolScenes::BackToMenu();
+        return true;
+    }
+    if (const std::string step = undo.HandleKeys(); !step.empty()) {
+        say("undid or redid: " + step);
+    }
+    return false;
 }
 
 void ToolGui::ApplyStyle() {
@@ -275,6 +301,25 @@ ObjectFields::Applied ObjectFields::Draw() {
         applied = Applied::Layer;
     }
     return applied;
+}
+
+void ObjectFields::Draw(ObjectFieldsTarget &target) {
+    switch (Draw()) {
+    case Applied::Name:
+        target.SetName(name);
+        break;
+    case Applied::Position:
+        target.SetPosition();
+        break;
+    case Applied::Scale:
+        target.SetScale();
+        break;
+    case Applied::Layer:
+        target.SetLayer();
+        break;
+    case Applied::None:
+        break;
+    }
 }
 
 bool ToolGui::WantsMouse() {

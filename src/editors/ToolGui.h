@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,20 @@ class SpriteRenderer;
 } // namespace Engine
 
 namespace Marrowbeat {
+
+class UndoStack;
+
+// What the property fields apply to: the editor's selected object.
+class ObjectFieldsTarget {
+public:
+    virtual void SetName(const std::string &name) = 0;
+    virtual void SetPosition() = 0;
+    virtual void SetScale() = 0;
+    virtual void SetLayer() = 0;
+
+protected:
+    ~ObjectFieldsTarget() = default;
+};
 
 // The property fields both editors show for the selected object: name, position, scale and
 // drawing order, as texts the user edits; Draw says which one was applied.
@@ -32,6 +47,8 @@ struct ObjectFields {
     void Fill(const std::string &objName, Engine::Vec3 position, Engine::Vec3 scale, int order);
     void Clear();
     Applied Draw();
+    // Draws the fields and applies the one applied to the target.
+    void Draw(ObjectFieldsTarget &target);
 };
 
 // The editors' camera handling: the middle button drags the view (the grabbed world point
@@ -81,6 +98,19 @@ public:
     static std::optional<int> ParseInt(const std::string &text);
     // The value with at most three decimals, without trailing zeros ("1.5", "-2", "0.333").
     static std::string Format3(float value);
+
+    // Begins a window at (x, y) that cannot be moved, resized or folded; a width or height of
+    // 0 reaches the right or bottom edge of the screen. With wheelScrolls false the mouse
+    // wheel is left to the tool. ImGui::End closes it.
+    static void BeginPanel(const char *title, float x, float y, float width, float height,
+                           bool wheelScrolls = true);
+    // "Undo" and "Redo" side by side.
+    static void UndoButtons(UndoStack &undo, float width);
+    // The keys every tool takes while no dialog or text field has them. Escape goes back to
+    // the menu: true, and the tool does nothing more this frame. Ctrl+Z / Ctrl+Y undo and
+    // redo, and say is told "undid or redid: STEP".
+    static bool HandleToolKeys(UndoStack &undo,
+                               const std::function<void(const std::string &)> &say);
 
     // The shared look of the tools (called before drawing each frame; cheap).
     static void ApplyStyle();

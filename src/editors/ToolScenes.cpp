@@ -122,18 +122,28 @@ void ToolScenes::AddMainMenuEntry(Engine::Transform *mainMenuPanel) {
     button.gameObject().AddComponent<ToolsEntry>();
 }
 
-void ToolScenes::BuildToolList(Engine::Scene &scene) {
-    (void)scene;
-    using Engine::GameObject;
-    using W = MenuWidgets;
-    GameObject &cameraGo = Engine::CreateObject("Main Camera");
+Engine::Camera &ToolScenes::AddCamera(Engine::Scene &scene, Engine::Color background) {
+    Engine::GameObject &cameraGo = scene.CreateObject("Main Camera");
     cameraGo.tag = "MainCamera";
     cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.08f, 0.06f, 0.12f, 1.0f};
-    GameObject &canvasGo = Engine::CreateObject("Canvas");
+    auto &camera = cameraGo.AddComponent<Engine::Camera>();
+    camera.backgroundColor = background;
+    return camera;
+}
+
+Engine::GameObject &ToolScenes::AddCanvas(Engine::Scene &scene) {
+    Engine::GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    scene.CreateObject("EventSystem").AddComponent<Engine::EventSystem>();
+    return canvasGo;
+}
+
+void ToolScenes::BuildToolList(Engine::Scene &scene) {
+    using Engine::GameObject;
+    using W = MenuWidgets;
+    AddCamera(scene, {0.08f, 0.06f, 0.12f, 1.0f});
+    GameObject &canvasGo = AddCanvas(scene);
     auto &list = canvasGo.AddComponent<ToolList>();
     Engine::Transform *root = &canvasGo.transform();
 

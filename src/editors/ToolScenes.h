@@ -1,7 +1,11 @@
 // The four tools and their list: build indices, scene builders, the way in and the way out.
 #pragma once
 
+#include "engine/core/Math.h"
+
 namespace Engine {
+class Camera;
+class GameObject;
 class Scene;
 class Transform;
 } // namespace Engine
@@ -24,6 +28,11 @@ public:
     static void AddMainMenuEntry(Engine::Transform *mainMenuPanel);
     // Back to the menu scene, which then opens on the main menu.
     static void BackToMenu();
+
+    // The tool scenes' "Main Camera" (tagged so), ten units in front of the picture.
+    static Engine::Camera &AddCamera(Engine::Scene &scene, Engine::Color background);
+    // A canvas over the whole screen, with the event system its widgets need.
+    static Engine::GameObject &AddCanvas(Engine::Scene &scene);
 
     static void BuildToolList(Engine::Scene &scene);
     static void BuildStageEditor(Engine::Scene &scene);

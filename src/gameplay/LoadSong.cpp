@@ -26,6 +26,8 @@
 #include "hud/Player.h"
 #include "hud/ResultsScreen.h"
 #include "mods/ModSong.h"
+#include "practice/PracticePlay.h"
+#include "practice/PracticeSession.h"
 #include "replay/ReplaySession.h"
 #include "stages/StageSettings.h"
 
@@ -140,7 +142,9 @@ void LoadSong::PlaySong() {
     if (chartFile.empty()) {
         chartFile = "<chart>";
     }
-    if (std::string refused; !ReplaySession::OnChart(jsonDir, refused)) {
+    // A practice run is neither recorded nor a replay watched.
+    if (std::string refused;
+        !PracticeSession::active() && !ReplaySession::OnChart(jsonDir, refused)) {
         RefuseReplay(refused);
         return;
     }
@@ -211,6 +215,16 @@ Engine::Routine LoadSong::SetupSong() {
     }
 }
 
+void LoadSong::RefusePractice(const std::string &reason) {
+    if (PracticeSession::fromCommandLine()) {
+        std::fprintf(stderr, "marrowbeat: --practice: %s\n", reason.c_str());
+        Engine::Log::Error("Practice refused: " + reason);
+        Engine::Application::Quit(2);
+        return;
+    }
+    CannotStart("practice refused: " + reason, "This practice cannot start:\n" + reason);
+}
+
 void LoadSong::RefuseReplay(const std::string &reason) {
     ReplaySession::StopWatching();
     if (ReplaySession::fromCommandLine()) {
@@ -243,6 +257,7 @@ Engine::Routine LoadSong::StartSong() {
     if (hasVoicesLoaded && voices != nullptr) {
         voices->clip = vocalClip;
     }
+    PracticePlay::BeforeMusicStarts(*this);
     if (inst != nullptr) {
         inst->Play();
     }
@@ -286,6 +301,7 @@ void LoadSong::Update() {
         p->HandleInput();
     }
     StepNotes();
+    PracticePlay::Step(*this);
 
     if (songStarted && !exiting && !paused && inst != nullptr) {
         const float length = inst->clip ? inst->clip->length() : 0.0f;
@@ -330,8 +346,9 @@ void LoadSong::SongEnded() {
         GlobalDataRudiv::weekScore =
             HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
     }
-    // The results screen goes on once the player has seen it.
-    if (!ResultsScreen::ShowAfterSong(songName, botPlayed)) {
+    // The results screen goes on once the player has seen it. A practice run has no results
+    // (nothing of it is kept): it goes back to the menu at once.
+    if (PracticeSession::active() || !ResultsScreen::ShowAfterSong(songName, botPlayed)) {
         MoveOnAfterSong();
     }
 }

@@ -63,14 +63,9 @@ public:
     float notesOffset = 50.0f;
     float noteDelay = 1.0f;
 
-    Engine::Transform *player1Left = nullptr;
-    Engine::Transform *player1Down = nullptr;
-    Engine::Transform *player1Up = nullptr;
-    Engine::Transform *player1Right = nullptr;
-    Engine::Transform *player2Left = nullptr;
-    Engine::Transform *player2Down = nullptr;
-    Engine::Transform *player2Up = nullptr;
-    Engine::Transform *player2Right = nullptr;
+    // The receptors the notes travel to, by side and lane: [0] the player's, [1] the
+    // opponent's; lanes 0 Left, 1 Down, 2 Up, 3 Right.
+    std::array<std::array<Engine::Transform *, 4>, 2> laneReceptors{};
 
     Engine::Template leftArrow;
     Engine::Template downArrow;
@@ -122,6 +117,9 @@ public:
     bool SaveStats(const std::string &songname);
 
     void GenerateSong();
+    // The notes made again from the chart (a practice loop going round): every note object
+    // goes and the lanes are filled anew; the tempo changes stay as they are.
+    void RefillNotes();
     void CheckSectionEvent();
 
     // With a press, the note is judged at the press's own moment; without one (a note that
@@ -155,6 +153,11 @@ private:
     void SongEnded();
     // A replay that cannot be watched with this chart.
     void RefuseReplay(const std::string &reason);
+    // A practice choice that does not fit this chart.
+    void RefusePractice(const std::string &reason);
+    // Fills the lanes from the chart (and the tempo changes when asked); false when a note
+    // is broken (the song cannot start, already said).
+    bool FillNotes(bool withTempoChanges = true);
     // The song cannot start (music or chart unusable): say so and go back to the menu.
     void CannotStart(const std::string &reason, const std::string &shown);
     void ShowRating(Rating rating);

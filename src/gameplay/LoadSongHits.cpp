@@ -15,6 +15,7 @@
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
+#include "practice/PracticePlay.h"
 #include "stages/StageSettings.h"
 
 #include <random>
@@ -74,6 +75,7 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
         if (note->mustHit && hb != nullptr) {
             ShowRating(rating);
             ScoreRules::Hit(hb->playerOneStats, hb->hp, rating);
+            PracticePlay::KeepHealth(hb->hp);
             if (rating == Rating::Sick) {
                 if (Engine::Animator *splash = player1NotesSplashAnimators[lane]) {
                     splash->SetBool("Hit", !splash->GetBool("Hit"));
@@ -128,6 +130,7 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
     }
     if (hb != nullptr) {
         ScoreRules::Miss(hb->playerOneStats, hb->hp, note->mustHit);
+        PracticePlay::KeepHealth(hb->hp);
         hb->UpdateScoringInfo();
     }
     {

@@ -20,6 +20,7 @@
 #include "gameplay/NoteObject.h"
 #include "gameplay/ScrollSettings.h"
 #include "hud/Player.h"
+#include "practice/PracticePlay.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -149,15 +150,30 @@ void LoadSong::GenerateSong() {
     ChartTempo::Check(*_song, jsonDir, chartFile);
     Songdata::Initialize(static_cast<float>(_song->Bpm()));
 
+    if (std::string refused; !PracticePlay::OnChart(*_song, refused)) {
+        RefusePractice(refused);
+        return;
+    }
+    bpmChangeEvents.clear();
+    if (!FillNotes()) {
+        return;
+    }
+
+    ApplyOpponent();
+
+    // The song's cutscene and dialogue in story mode, then the count-in.
+    SongIntro::Begin(*this);
+}
+
+void LoadSong::RefillNotes() {
+    FillNotes(false);
+}
+
+bool LoadSong::FillNotes(bool withTempoChanges) {
     DestroyAllNotes();
     ResetLanes();
-    bpmChangeEvents.clear();
     lastNote = nullptr;
 
-    const std::array<Engine::Transform *, 4> p1 = {player1Left, player1Down, player1Up,
-                                                   player1Right};
-    const std::array<Engine::Transform *, 4> p2 = {player2Left, player2Down, player2Up,
-                                                   player2Right};
     const float startLength = startSound ? startSound->length() : 0.0f;
     const float stepMs = Songdata::susStepCrotchet;
     Engine::Camera *cam = Engine::Camera::main();
@@ -176,7 +192,8 @@ void LoadSong::GenerateSong() {
     for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
         const ZibSong::ZibSection &section = _song->Sections[s];
         // ChartTempo::Check made sure that every tempo change has a tempo.
-        if (section.ChangeBpm().value_or(false) && section.NewBpm().has_value()) {
+        if (withTempoChanges && section.ChangeBpm().value_or(false) &&
+            section.NewBpm().has_value()) {
             bpmChangeEvents.emplace_back(*section.NewBpm(), static_cast<int>(s));
             Engine::Log::Info("Bpm Change Found at section " + std::to_string(s) +
                               ", adding event...");
@@ -184,6 +201,10 @@ void LoadSong::GenerateSong() {
         for (std::size_t n = 0; n < section.Notes.size(); ++n) {
             const auto &zn = section.Notes[n];
             const double t = zn->Time.ToDouble();
+            // A practice run plays only the notes of its sections.
+            if (!PracticePlay::KeepsNote(t)) {
+                continue;
+            }
             const auto y = static_cast<std::int64_t>(zn->Type);
             const float h = zn->Length.ToFloat();
             const LaneMapping::Placement where = LaneMapping::Map(y, section.MustHitSection());
@@ -194,10 +215,10 @@ void LoadSong::GenerateSong() {
                                        "Invalid note data. (note type " + std::to_string(y) + ")");
                 CannotStart(std::string("bad chart: ") + bad.what(),
                             "Its chart is broken:\n" + std::string(bad.what()));
-                return;
+                return false;
             }
             const auto lane = static_cast<std::size_t>(where.lane);
-            Engine::Transform *receptor = where.side == 1 ? p1[lane] : p2[lane];
+            Engine::Transform *receptor = laneReceptors[where.side == 1 ? 0 : 1][lane];
             LaneList &list = (where.side == 1 ? player1NotesObjects : player2NotesObjects)[lane];
 
             PendingNote head;
@@ -235,11 +256,7 @@ void LoadSong::GenerateSong() {
             }
         }
     }
-
-    ApplyOpponent();
-
-    // The song's cutscene and dialogue in story mode, then the count-in.
-    SongIntro::Begin(*this);
+    return true;
 }
 
 void LoadSong::CheckSectionEvent() {

@@ -7,10 +7,16 @@
 #include "formats/PlayerStat.h"
 #include "gameplay/JudgementLog.h"
 #include "hud/HealthBar.h"
+#include "practice/PracticeSession.h"
 
 namespace Marrowbeat {
 
 bool LoadSong::SaveStats(const std::string &songname) {
+    if (PracticeSession::active()) {
+        // Practice keeps nothing: the statistics stay those of the last real play.
+        Engine::Log::Info("Practice: the statistics of \"" + songname + "\" are not saved.");
+        return true;
+    }
     // The song name becomes a folder name: it must stay inside the statistics folder.
     const std::string folder = Engine::Paths::Join(Engine::Paths::PersistentDataPath(), "songdata");
     const auto songFolder = Engine::Paths::ResolveInside(folder, songname);

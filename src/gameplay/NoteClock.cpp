@@ -50,9 +50,11 @@ void NoteClock::FixZero() const {
         ticks = Engine::Clock::TicksFromMilliseconds(++ms);
     }
     zeroTicks_ = ticks;
-    zeroSamples_ = static_cast<double>(lead) + static_cast<double>(ticks - *heardAt) *
-                                                   Engine::AudioMixer::kSampleRate /
-                                                   static_cast<double>(perMsNum);
+    // The music may play slower or faster than real time (practice): the engine clock's
+    // step from heardAt to the whole millisecond is that many samples of the clip fewer or more.
+    zeroSamples_ = static_cast<double>(lead) +
+                   static_cast<double>(ticks - *heardAt) * Engine::AudioMixer::kSampleRate /
+                       static_cast<double>(perMsNum) * music->playbackRate();
 }
 
 double NoteClock::ExactMillisecondsAt(int64_t ticks) const {

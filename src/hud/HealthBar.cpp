@@ -13,6 +13,7 @@
 #include "hud/HealthRules.h"
 #include "hud/Player.h"
 #include "hud/ScoreLine.h"
+#include "practice/PracticeSession.h"
 
 namespace Marrowbeat {
 
@@ -76,7 +77,8 @@ void HealthBar::Update() {
     ShowIcon(playerIcon, playerRec, HealthRules::PlayerLosing(hp, bf != nullptr) ? bfDed : bf);
     ShowIcon(opponentIcon, opponentRec,
              HealthRules::OpponentLosing(hp, opponent != nullptr) ? opponentDed : opponent);
-    if (HealthRules::Defeated(hp) && !defeated_) {
+    // Practice has no game over: health stops at its minimum and the song goes on.
+    if (HealthRules::Defeated(hp) && !defeated_ && !PracticeSession::active()) {
         // One request is enough: the load happens at the end of this frame.
         defeated_ = true;
         ReplaySession::OnSongEnd("failed");

@@ -5,6 +5,7 @@
 #include "core/GlobalDataRudiv.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
@@ -88,22 +89,7 @@ Color Faint(Color c, float alpha) {
 }
 
 std::string Fixed(float v, int decimals) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
-    std::string s = buf;
-    // Trailing zeros and a bare point go: 3.50 shows as 3.5, 2.00 as 2.
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') {
-            s.pop_back();
-        }
-        if (!s.empty() && s.back() == '.') {
-            s.pop_back();
-        }
-    }
-    if (s == "-0") {
-        s = "0";
-    }
-    return s;
+    return Engine::ShortDecimal(v, decimals);
 }
 
 std::string Clock(float ms) {

@@ -11,6 +11,7 @@
 #include "menus/MenuMenager.h"
 #include "mods/Mod.h"
 #include "mods/ModOptions.h"
+#include "practice/PracticeOptions.h"
 #include "replay/ReplaySession.h"
 
 #include <cstdlib>
@@ -32,6 +33,7 @@ void RegisterGameplayScenes() {
     CommandLine::AddOption("--judgement-log", true,
                            "FILE: write every hit, miss, pause and song end to FILE");
     ModOptions::Register();
+    PracticeOptions::Register();
 }
 
 namespace {
@@ -74,7 +76,7 @@ std::string SongTitles() {
 
 bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
     using Engine::CommandLine;
-    if (!ModOptions::Apply(error)) {
+    if (!ModOptions::Apply(error) || !PracticeOptions::Apply(error)) {
         return false;
     }
     if (CommandLine::Has("--judgement-log")) {

@@ -1,6 +1,7 @@
 // The gameplay scene (build index 1): camera, receptors, note templates, HUD, count-in, pause.
 #include "scenes/GameplayScene.h"
 
+#include "practice/PracticePlay.h"
 #include "replay/ReplaySession.h"
 
 #include "ads/IronSourceDemoScript.h"
@@ -360,6 +361,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
                                              {110.0f, -40.0f}, {200.0f, 40.0f});
         MenuWidgets::AddText(mark, "REPLAY", 30, MenuWidgets::kAccent, 4);
     }
+    PracticePlay::BuildMark(canvasGo.transform());
 
     // --- dialogue (story mode, before the count-in) --------------------------------------
     GameObject &dialogueCanvas = scene.CreateObject("Dialogue Canvas");
@@ -452,14 +454,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     song.noteMissClip = {Sound("sounds/miss1.ogg"), Sound("sounds/miss2.ogg"),
                          Sound("sounds/miss3.ogg")};
     song.startSound = Sound("sounds/start.ogg");
-    song.player1Left = p1.lanes[0];
-    song.player1Down = p1.lanes[1];
-    song.player1Up = p1.lanes[2];
-    song.player1Right = p1.lanes[3];
-    song.player2Left = p2.lanes[0];
-    song.player2Down = p2.lanes[1];
-    song.player2Up = p2.lanes[2];
-    song.player2Right = p2.lanes[3];
+    song.laneReceptors = {p1.lanes, p2.lanes};
     song.player1NotesAnimators = p1.animators;
     song.player2NotesAnimators = p2.animators;
     song.player1NotesSplashAnimators = p1.splashes;

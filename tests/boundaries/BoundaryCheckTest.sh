@@ -44,6 +44,8 @@ case_ src/gameplay/Net.cpp '#include <curl/curl.h>' fail
 case_ src/engine/audio/Ogg.cpp '#include <vorbis/vorbisfile.h>' fail
 case_ src/engine/render/Video.cpp '#  include <libavcodec/avcodec.h>' fail
 case_ src/menus/Banner.cpp '#include <webkit2/webkit2.h>' fail
+case_ src/engine/audio/Stretch.cpp '#include <rubberband/RubberBandStretcher.h>' fail "system library header"
+case_ src/engine/platform/Stretch.cpp '#include <rubberband/RubberBandStretcher.h>' pass
 case_ src/menus/Banner.cpp '#include <gtk/gtk.h>' fail
 case_ tests/menus/TitleTest.cpp '#include <SDL_image.h>' fail
 case_ src/menus/Editor.cpp '#include <imgui.h>' fail "engine/ui/Gui.h"
@@ -58,6 +60,12 @@ case_ src/engine/platform/Events.cpp '#include "engine/input/Input.h"' fail "pla
 case_ src/engine/platform/Events.cpp '#include "engine/platform/Platform.h"' pass
 case_ src/engine/render/Stage.cpp '#include "gameplay/LoadSong.h"' fail "never includes game code"
 case_ src/engine/render/Atlas.cpp '#include "formats/Atlas.h"' pass
+case_ src/engine/video/Player.cpp '#include "engine/app/Application.h"' fail "above it"
+case_ src/engine/app/Loop.cpp '#include "engine/video/VideoPlayer.h"' pass
+case_ src/engine/scene/Object.cpp '#include "engine/routine/Routine.h"' pass
+case_ src/engine/render/Sprite.cpp '#include "engine/render/Texture.h"' pass
+case_ src/engine/render/Sprite.cpp '#include "engine/stuff/Thing.h"' fail "no floor"
+case_ src/engine/stuff/Thing.cpp '#include "engine/core/Math.h"' fail "no floor"
 case_ src/formats/Json.cpp '#include "engine/core/Files.h"' fail
 case_ src/formats/Json.cpp '#include "chart/Chart.h"' fail
 case_ src/chart/Chart.cpp '#include "engine/log/Log.h"' fail

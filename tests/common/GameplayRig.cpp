@@ -78,17 +78,12 @@ void GameplayRig::SetUp() {
             anim.runtimeAnimatorController = controller;
             (side == 1 ? p1Receptors : p2Receptors)[static_cast<std::size_t>(lane)] = &anim;
             Engine::Transform *t = &rec.transform();
+            song->laneReceptors[static_cast<std::size_t>(side - 1)]
+                               [static_cast<std::size_t>(lane)] = t;
             if (side == 1) {
-                Engine::Transform **slots[4] = {&song->player1Left, &song->player1Down,
-                                                &song->player1Up, &song->player1Right};
-                *slots[lane] = t;
                 auto &splash = Engine::CreateObject("Splash", t).AddComponent<Engine::Animator>();
                 splash.runtimeAnimatorController = controller;
                 splashes[static_cast<std::size_t>(lane)] = &splash;
-            } else {
-                Engine::Transform **slots[4] = {&song->player2Left, &song->player2Down,
-                                                &song->player2Up, &song->player2Right};
-                *slots[lane] = t;
             }
         }
     }

@@ -23,6 +23,10 @@ struct Week {
     std::vector<std::string> songs;
 };
 
+inline void PrintTo(const Week &week, std::ostream *os) {
+    *os << week.scene;
+}
+
 inline std::vector<Week> LoadWeeks() {
     std::vector<Week> weeks;
     auto doc = Marrowbeat::JsonDocument::Load((AssetsDir() / "weeks.json").string());

@@ -1,5 +1,5 @@
 // The note clock following the instrumental on the manual backend (headless runs).
-#include "gameplay/GameplayRig.h"
+#include "common/GameplayRig.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/time/Clock.h"

@@ -2,6 +2,7 @@
 
 #include "ContentJson.h"
 #include "ControllerFile.h"
+#include "ShownSize.h"
 #include "SpriteSheet.h"
 
 #include <cmath>
@@ -547,14 +548,18 @@ void CharacterArt::Write(const std::filesystem::path &assets) const {
     const double fig = info_.kind == "gf"   ? fh * 0.86
                        : info_.kind == "bf" ? fh * 0.84
                                             : fh * 0.8 * std::min(1.0, info_.height / 1.25);
-    SpriteSheet sheet(fw, fh);
+    // Singers stand unscaled on the stage: the sheet is painted at the size they are shown,
+    // and its clips say how many of its pixels make a world unit.
+    const double density = ShownDensity(1.0);
+    const double pixelsPerUnit = kDesignPixelsPerUnit * density;
+    SpriteSheet sheet(Painter::PixelSize(fw, density), Painter::PixelSize(fh, density));
     ControllerFile ctl;
 
     auto render = [&](const std::vector<Pose> &poses) {
         std::vector<cairo_surface_t *> frames;
         std::vector<std::unique_ptr<Painter>> painters;
         for (const auto &pose : poses) {
-            painters.push_back(std::make_unique<Painter>(fw, fh));
+            painters.push_back(std::make_unique<Painter>(fw, fh, density));
             Draw(*painters.back(), pose, fw / 2.0, fh - 6.0, fig);
             frames.push_back(painters.back()->surface());
         }
@@ -564,7 +569,7 @@ void CharacterArt::Write(const std::filesystem::path &assets) const {
                     const std::vector<Pose> &poses, double fps, bool loop) {
         auto [painters, frames] = render(poses);
         auto names = sheet.AddAnimation(frameName, frames);
-        ctl.FrameClip(clip, "sheet.xml", names, fps, loop);
+        ctl.FrameClip(clip, "sheet.xml", names, fps, loop, pixelsPerUnit);
     };
 
     const double f = facing();

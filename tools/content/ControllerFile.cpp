@@ -22,11 +22,13 @@ void ControllerFile::AddClip(Clip clip) {
 }
 
 void ControllerFile::FrameClip(const std::string &name, const std::string &atlas,
-                               std::vector<std::string> frames, double fps, bool loop) {
+                               std::vector<std::string> frames, double fps, bool loop,
+                               double pixelsPerUnit) {
     Clip c;
     c.name = name;
     c.atlas = atlas;
     c.frames = std::move(frames);
+    c.pixelsPerUnit = pixelsPerUnit;
     c.fps = fps;
     c.loop = loop;
     clips_.push_back(std::move(c));
@@ -75,6 +77,8 @@ std::string ControllerFile::Json() const {
                 .RawNumber(NumberText(c.pivotY))
                 .EndArray();
         }
+        if (c.pixelsPerUnit != 100)
+            j.Key("pixelsPerUnit").RawNumber(NumberText(c.pixelsPerUnit));
         j.Key("fps").RawNumber(NumberText(c.fps));
         j.Key("loop").Bool(c.loop);
         if (c.length >= 0)

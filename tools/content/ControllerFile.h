@@ -31,6 +31,7 @@ public:
         std::vector<std::string> frames; // in play order
         std::string image;               // instead of an atlas
         double pivotX = 0.5, pivotY = 0.5;
+        double pixelsPerUnit = 100; // of the sheet or image; 100 is left out of the file
         double fps = 24;
         bool loop = false;
         double length = -1; // < 0: frames / fps
@@ -42,9 +43,10 @@ public:
     void Int(const std::string &name, int def);
     void Trigger(const std::string &name);
     void AddClip(Clip clip);
-    // A clip from sheet frames.
+    // A clip from sheet frames (a sheet painted at `pixelsPerUnit` texels a world unit).
     void FrameClip(const std::string &name, const std::string &atlas,
-                   std::vector<std::string> frames, double fps, bool loop);
+                   std::vector<std::string> frames, double fps, bool loop,
+                   double pixelsPerUnit = 100);
     void State(const std::string &name, const std::string &clip);
     void Transition(const std::string &from, const std::string &to,
                     std::vector<Condition> conditions, bool hasExitTime = false,

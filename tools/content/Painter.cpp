@@ -6,12 +6,22 @@
 
 namespace Marrowbeat::Content {
 
-Painter::Painter(int width, int height)
-    : width_(width), height_(height),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+Painter::Painter(int width, int height) : Painter(width, height, 1.0) {}
+
+Painter::Painter(int width, int height, double density)
+    : width_(width), height_(height), pixelWidth_(PixelSize(width, density)),
+      pixelHeight_(PixelSize(height, density)),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_)),
       cr_(cairo_create(surface_)) {
+    if (pixelWidth_ != width_ || pixelHeight_ != height_)
+        cairo_scale(cr_, static_cast<double>(pixelWidth_) / width_,
+                    static_cast<double>(pixelHeight_) / height_);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+}
+
+int Painter::PixelSize(int units, double density) {
+    return std::max(1, static_cast<int>(std::lround(units * density)));
 }
 
 Painter::~Painter() {

@@ -12,6 +12,12 @@ namespace Marrowbeat::Content {
 class Painter final {
 public:
     Painter(int width, int height);
+    // Drawn in `width` × `height` units onto a surface `density` times as many pixels
+    // across (rounded; at least one): a picture painted at the size it is shown. width()
+    // and height() stay the drawing's units; pixelWidth() and pixelHeight() are the surface's.
+    Painter(int width, int height, double density);
+    // The pixels of `units` drawing units at that density.
+    static int PixelSize(int units, double density);
     ~Painter();
     Painter(const Painter &) = delete;
     Painter &operator=(const Painter &) = delete;
@@ -20,6 +26,8 @@ public:
     cairo_surface_t *surface() const { return surface_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
 
     void Clear();
     void Save(const std::filesystem::path &path);
@@ -51,6 +59,7 @@ public:
 
 private:
     int width_, height_;
+    int pixelWidth_, pixelHeight_;
     cairo_surface_t *surface_;
     cairo_t *cr_;
 };

@@ -6,6 +6,7 @@
 #include "ControllerFile.h"
 #include "Painter.h"
 #include "Rng.h"
+#include "ShownSize.h"
 #include "SpriteSheet.h"
 
 #include <cmath>
@@ -148,7 +149,7 @@ StageArt::StageArt(const ContentData &data, const WeekInfo &week, std::filesyste
 
 StageArt::Piece &StageArt::Still(const std::string &name, int w, int h, double x, double y,
                                  double scale, int layer, const Draw &draw) {
-    Painter p(w, h);
+    Painter p(w, h, ShownDensity(scale));
     draw(p);
     Piece piece;
     piece.name = name;
@@ -159,7 +160,9 @@ StageArt::Piece &StageArt::Still(const std::string &name, int w, int h, double x
     p.Save(folder_ / piece.image);
     piece.x = x;
     piece.y = y;
-    piece.scale = scale;
+    // Painted at the size it is shown: the fewer pixels are drawn as large as before.
+    piece.scaleX = scale * w / p.pixelWidth();
+    piece.scaleY = scale * h / p.pixelHeight();
     piece.layer = layer;
     pieces_.push_back(piece);
     return pieces_.back();
@@ -167,18 +170,20 @@ StageArt::Piece &StageArt::Still(const std::string &name, int w, int h, double x
 
 StageArt::Piece &StageArt::Animated(const std::string &name, int w, int h, double x, double y,
                                     int layer, const std::vector<Anim> &anims,
-                                    const std::string &defaultState) {
+                                    const std::string &defaultState, double scale) {
     std::string stem = name;
     for (auto &ch : stem)
         if (ch == ' ')
             ch = '-';
-    SpriteSheet sheet(w, h);
+    const double density = ShownDensity(scale);
+    const int pixelW = Painter::PixelSize(w, density), pixelH = Painter::PixelSize(h, density);
+    SpriteSheet sheet(pixelW, pixelH);
     ControllerFile ctl;
     std::vector<std::unique_ptr<Painter>> keep;
     for (size_t a = 0; a < anims.size(); ++a) {
         std::vector<cairo_surface_t *> frames;
         for (const auto &draw : anims[a].frames) {
-            keep.push_back(std::make_unique<Painter>(w, h));
+            keep.push_back(std::make_unique<Painter>(w, h, density));
             draw(*keep.back());
             frames.push_back(keep.back()->surface());
         }
@@ -195,6 +200,8 @@ StageArt::Piece &StageArt::Animated(const std::string &name, int w, int h, doubl
     piece.image = stem + ".png";
     piece.x = x;
     piece.y = y;
+    piece.scaleX = scale * w / pixelW;
+    piece.scaleY = scale * h / pixelH;
     piece.layer = layer;
     piece.animated = true;
     piece.controller = stem + ".json";
@@ -326,8 +333,7 @@ void StageArt::Design() {
                         flash(0.1, false), [](Painter &) {}},
                        12,
                        false}},
-                     "Idle");
-            pieces_.back().scale = 2.0;
+                     "Idle", 2.0);
             pieces_.back().sound = "sounds/thunder.ogg";
         }
         scriptJson_ = "{\"name\":\"SpookyBack\",\"object\":\"Lightning\"}";
@@ -428,8 +434,7 @@ void StageArt::Design() {
                     aurora(2.4, 0.2), aurora(3.0, 0.12)},
                    8,
                    false}},
-                 "Idle");
-        pieces_.back().scale = 2.0;
+                 "Idle", 2.0);
         pieces_.back().sound = "sounds/chimes.ogg";
         auto stalls = [](Rgb window) {
             return [=](Painter &p) {
@@ -467,8 +472,7 @@ void StageArt::Design() {
             };
         };
         Animated("Snowfall", kSkyPx, 576, kLeft, -5.0, 25,
-                 {{"Bop", {flakes(0), flakes(10), flakes(20), flakes(30)}, 8, false}}, "Bop");
-        pieces_.back().scale = 2.0;
+                 {{"Bop", {flakes(0), flakes(10), flakes(20), flakes(30)}, 8, false}}, "Bop", 2.0);
         pieces_.back().reactState = "Bop";
         pieces_.back().beatnumber = 1;
         scriptJson_ =
@@ -723,8 +727,8 @@ void StageArt::Design() {
             };
         };
         Animated("crazyTings", kSkyPx, 420, kLeft, -0.5, -90,
-                 {{"Swirl", {crows(0), crows(0.5), crows(1.0), crows(1.5)}, 8, true}}, "Swirl");
-        pieces_.back().scale = 2.0;
+                 {{"Swirl", {crows(0), crows(0.5), crows(1.0), crows(1.5)}, 8, true}}, "Swirl",
+                 2.0);
         pieces_.back().active = false;
         extras_.push_back({"bfCrezy", "bf", "characters/bf-crezy", layout_.bfX, layout_.bfY, 10});
         scriptJson_ = "{\"name\":\"SorrelBacground\",\"Gf\":\"gf\",\"crazyTings\":\"crazyTings\","
@@ -760,8 +764,7 @@ void StageArt::Design() {
         Animated(
             "CrazyThing", kSkyPx, 576, kLeft, -5.0, -95,
             {{"Swirl", {voidFrame(0), voidFrame(0.5), voidFrame(1.0), voidFrame(1.5)}, 10, true}},
-            "Swirl");
-        pieces_.back().scale = 2.0;
+            "Swirl", 2.0);
         pieces_.back().active = false;
         Still("Boards", kWidePx, 300, kLeft, kBottom, 1.0, -50, [](Painter &p) {
             Floor(p, {0.45, 0.28, 0.2}, {0.25, 0.14, 0.1}, {0.15, 0.08, 0.05}, 8);
@@ -802,7 +805,7 @@ void StageArt::WriteJson() const {
     for (const auto &p : pieces_) {
         j.StartObject();
         Vec2(j.Key("_position"), p.x, p.y);
-        Vec2(j.Key("_scale"), p.scale, p.scale);
+        Vec2(j.Key("_scale"), p.scaleX, p.scaleY);
         j.Key("layer").Int(p.layer);
         j.Key("defID").Int(0);
         j.Key("hasAnimation").Bool(p.animated);

@@ -28,7 +28,8 @@ private:
     using Draw = std::function<void(Painter &)>;
     struct Piece {
         std::string name, image;
-        double x = 0, y = 0, scale = 1;
+        double x = 0, y = 0;
+        double scaleX = 1, scaleY = 1; // world size over design size (100 pixels a unit)
         int layer = 0;
         bool animated = false;
         bool active = true;
@@ -49,12 +50,15 @@ private:
         int sortingOrder = 0;
     };
 
-    // A still piece `w` × `h` pixels, its bottom-left corner at (x, y), drawn `scale` times larger.
+    // A still piece designed `w` × `h` pixels, its bottom-left corner at (x, y), drawn `scale`
+    // times larger; the image is painted no larger than it is shown.
     Piece &Still(const std::string &name, int w, int h, double x, double y, double scale, int layer,
                  const Draw &draw);
     // An animated piece: sheet + atlas + controller; the first animation is its beat animation.
+    // Frames are designed `w` × `h` pixels and drawn `scale` times larger, like a still's.
     Piece &Animated(const std::string &name, int w, int h, double x, double y, int layer,
-                    const std::vector<Anim> &anims, const std::string &defaultState);
+                    const std::vector<Anim> &anims, const std::string &defaultState,
+                    double scale = 1.0);
 
     void Design();
     void WriteJson() const;

@@ -16,7 +16,8 @@ namespace {
 struct Layer {
     int order = 0;
     std::filesystem::path image;
-    double x = 0, y = 0, scale = 1; // bottom-left in world units, or feet when `feet`
+    double x = 0, y = 0;           // bottom-left in world units, or feet when `feet`
+    double scaleX = 1, scaleY = 1; // drawn size over the image's pixels at 100 a unit
     bool feet = false;
     std::filesystem::path atlas; // first frame of this atlas instead of the whole image
 };
@@ -60,7 +61,8 @@ void StagePreview::Write(const std::filesystem::path &assets, const std::string 
         l.image = folder / std::string(std::string_view(piece["imageName"]));
         l.x = double(piece["_position"]["x"]);
         l.y = double(piece["_position"]["y"]);
-        l.scale = double(piece["_scale"]["x"]);
+        l.scaleX = double(piece["_scale"]["x"]);
+        l.scaleY = double(piece["_scale"]["y"]);
         if (bool(piece["hasAnimation"]))
             l.atlas = l.image.parent_path() / (l.image.stem().string() + ".xml");
         layers.push_back(l);
@@ -72,6 +74,20 @@ void StagePreview::Write(const std::filesystem::path &assets, const std::string 
         const std::string folderName(std::string_view(root[key]));
         l.image = assets / folderName / "sheet.png";
         l.atlas = assets / folderName / "sheet.xml";
+        // The sheet's density is in its controller's clips (a parser of its own: the stage's
+        // document stays in use).
+        simdjson::dom::parser controllerParser;
+        simdjson::dom::element controller;
+        double pixelsPerUnit = 100;
+        if (controllerParser.load((assets / folderName / "controller.json").string())
+                .get(controller) == simdjson::SUCCESS) {
+            for (simdjson::dom::element clip : controller["clips"].get_array()) {
+                if (clip["pixelsPerUnit"].get(pixelsPerUnit) != simdjson::SUCCESS)
+                    pixelsPerUnit = 100;
+                break;
+            }
+        }
+        l.scaleX = l.scaleY = 100 / pixelsPerUnit;
         l.x = double(root[pos]["x"]);
         l.y = double(root[pos]["y"]);
         layers.push_back(l);
@@ -99,14 +115,14 @@ void StagePreview::Write(const std::filesystem::path &assets, const std::string 
         cairo_save(cr);
         double left, top;
         if (l.feet) {
-            left = toScreenX(l.x) - fw / 2.0;
-            top = toScreenY(l.y) - fh;
+            left = toScreenX(l.x) - fw * l.scaleX / 2.0;
+            top = toScreenY(l.y) - fh * l.scaleY;
         } else {
             left = toScreenX(l.x);
-            top = toScreenY(l.y) - fh * l.scale;
+            top = toScreenY(l.y) - fh * l.scaleY;
         }
         cairo_translate(cr, left, top);
-        cairo_scale(cr, l.scale, l.scale);
+        cairo_scale(cr, l.scaleX, l.scaleY);
         cairo_rectangle(cr, 0, 0, fw, fh);
         cairo_clip(cr);
         cairo_set_source_surface(cr, img, -fx, -fy);

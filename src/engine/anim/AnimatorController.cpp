@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -39,12 +40,18 @@ std::string WithoutTrailingDigits(const std::string &name) {
     return name.substr(0, end);
 }
 
-const LoadedAtlas &ReadAtlas(std::map<std::string, LoadedAtlas> &cache, const std::string &folder,
-                             const std::string &relative, const std::string &sourceName) {
-    auto found = cache.find(relative);
+// Sheets are told apart by path and density: the same sheet at two densities makes two sets
+// of sprites over one texture.
+using AtlasKey = std::pair<std::string, float>;
+
+const LoadedAtlas &ReadAtlas(std::map<AtlasKey, LoadedAtlas> &cache, const std::string &folder,
+                             const std::string &relative, float pixelsPerUnit,
+                             const std::string &sourceName) {
+    const AtlasKey key{relative, pixelsPerUnit};
+    auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
-    LoadedAtlas &atlas = cache[relative];
+    LoadedAtlas &atlas = cache[key];
     auto path = Paths::ResolveInside(folder, relative);
     if (!path) {
         Log::Error(sourceName + ": atlas path \"" + relative +
@@ -62,7 +69,7 @@ const LoadedAtlas &ReadAtlas(std::map<std::string, LoadedAtlas> &cache, const st
         auto texture = Texture::LoadShared(*image);
         if (!texture)
             return atlas; // the loader logged why
-        atlas.ordered = SpritesFromAtlas(texture, xml);
+        atlas.ordered = SpritesFromAtlas(texture, xml, pixelsPerUnit);
         for (const auto &s : atlas.ordered)
             atlas.byName.emplace(s->name, s);
         atlas.ok = true;
@@ -126,7 +133,7 @@ AnimatorTransition ParseTransition(const JsonValue &v, bool anyState) {
 
 std::shared_ptr<AnimationClip> ParseClip(const JsonValue &v, const std::string &folder,
                                          const std::string &sourceName,
-                                         std::map<std::string, LoadedAtlas> &atlases) {
+                                         std::map<AtlasKey, LoadedAtlas> &atlases) {
     v.RequireObject();
     auto clip = std::make_shared<AnimationClip>();
     clip->name = v["name"].RequireString();
@@ -136,8 +143,16 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue &v, const std::string &
     clip->loop = v["loop"].AsBool(false);
     clip->explicitLength = v["length"].AsFloat(0.0f);
     const std::string where = sourceName + " clip \"" + clip->name + "\"";
+    // Texels per world unit of the clip's frames: a sheet painted at the size it is shown
+    // says so here and is drawn as large as a 100-pixels-per-unit one.
+    float pixelsPerUnit = v["pixelsPerUnit"].AsFloat(100.0f);
+    if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit)) {
+        Log::Warning(where + ": pixelsPerUnit must be a positive number; 100 is used");
+        pixelsPerUnit = 100.0f;
+    }
     if (v.Has("atlas")) {
-        const LoadedAtlas &atlas = ReadAtlas(atlases, folder, v["atlas"].RequireString(), where);
+        const LoadedAtlas &atlas =
+            ReadAtlas(atlases, folder, v["atlas"].RequireString(), pixelsPerUnit, where);
         if (atlas.ok) {
             if (v.Has("prefix")) {
                 const std::string prefix = v["prefix"].RequireString();
@@ -169,7 +184,7 @@ std::shared_ptr<AnimationClip> ParseClip(const JsonValue &v, const std::string &
         if (!path) {
             Log::Error(where + ": image path \"" + relative + "\" leaves the controller's folder");
         } else if (auto texture = Texture::LoadShared(*path)) {
-            auto sprite = Sprite::FromTexture(texture, pivot);
+            auto sprite = Sprite::FromTexture(texture, pivot, pixelsPerUnit);
             sprite->name = clip->name;
             clip->frames.push_back(sprite);
         }
@@ -314,7 +329,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
         }
         controller->parameters.push_back(std::move(param));
     }
-    std::map<std::string, LoadedAtlas> atlases;
+    std::map<AtlasKey, LoadedAtlas> atlases;
     for (const JsonValue &c : root["clips"].Items()) {
         controller->clips.push_back(ParseClip(c, folder, sourceName, atlases));
     }

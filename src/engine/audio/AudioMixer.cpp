@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -13,6 +14,36 @@ void NewRun(AudioVoice &voice, int64_t from) {
     voice.runEnd = from;
     voice.streamStart = 0;
     voice.runMixed = false;
+    voice.runOut = 0;
+}
+
+// A stretched voice's block: the stretcher renders it, and the clip position follows the
+// frames mixed at the voice's rate. Returns the position after the block.
+int64_t MixStretched(AudioVoice &v, float *out, int frames, float gain, int64_t blockStart) {
+    const AudioClip &clip = *v.clip;
+    const int64_t length = clip.frameCount();
+    if (!v.runMixed) {
+        v.runMixed = true;
+        v.streamStart = blockStart;
+        v.runOut = 0;
+        v.stretch->Seek(v.runStart);
+    }
+    v.stretch->Render(clip, out, frames, gain);
+    v.runOut += frames;
+    const auto pos =
+        v.runStart + static_cast<int64_t>(static_cast<double>(v.runOut) * v.stretch->rate());
+    if (pos < length) {
+        v.runEnd = pos;
+        return pos;
+    }
+    v.runEnd = length;
+    if (v.loop) {
+        NewRun(v, 0);
+    } else {
+        v.mixing = false;
+        v.finished = true;
+    }
+    return 0;
 }
 } // namespace
 
@@ -61,6 +92,29 @@ void AudioMixer::SetPosition(AudioVoice &voice, int64_t frame) {
         frame = std::min(frame, frames - 1);
     voice.position.store(frame);
     NewRun(voice, frame);
+}
+
+void AudioMixer::SetRate(AudioVoice &voice, double rate) {
+    rate = std::clamp(rate, StretchedPlayback::kMinRate, StretchedPlayback::kMaxRate);
+    const bool plain = std::fabs(rate - 1.0) < 1e-9;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const double current = voice.stretch ? voice.stretch->rate() : 1.0;
+        if (std::fabs(current - rate) < 1e-9) {
+            return;
+        }
+    }
+    // Made here, not on the mixing thread (it allocates); the old one goes after the lock.
+    std::unique_ptr<StretchedPlayback> made =
+        plain ? nullptr : std::make_unique<StretchedPlayback>(rate);
+    std::lock_guard<std::mutex> guard(lock);
+    std::swap(voice.stretch, made);
+    NewRun(voice, voice.position.load());
+}
+
+double AudioMixer::Rate(const AudioVoice &voice) const {
+    std::lock_guard<std::mutex> guard(lock);
+    return voice.stretch ? voice.stretch->rate() : 1.0;
 }
 
 void AudioMixer::QueueStart(AudioVoice &voice, int64_t fromFrame) {
@@ -137,6 +191,11 @@ void AudioMixer::Mix(float *out, int frames) {
             const int16_t *src16 = clip.data16();
             const float gain =
                 v->mute ? 0.0f : v->volume * gainGroup[static_cast<int>(v->group)] * gainMaster;
+            if (v->stretch) {
+                v->position.store(MixStretched(*v, out, frames, gain, blockStart),
+                                  std::memory_order_relaxed);
+                continue;
+            }
             int64_t pos = v->position.load(std::memory_order_relaxed);
             if (!v->runMixed) {
                 v->runMixed = true;
@@ -214,16 +273,27 @@ double AudioMixer::HeardPosition(const AudioVoice &voice, double streamFrame) co
     if (!voice.runMixed) {
         return static_cast<double>(voice.runStart);
     }
+    if (voice.stretch) {
+        const double at =
+            static_cast<double>(voice.runStart) +
+            (streamFrame - static_cast<double>(voice.streamStart)) * voice.stretch->rate();
+        return std::clamp(at, static_cast<double>(voice.runStart),
+                          static_cast<double>(voice.runEnd));
+    }
     return std::clamp(streamFrame - static_cast<double>(voice.streamStart),
                       static_cast<double>(voice.runStart), static_cast<double>(voice.runEnd));
 }
 
-std::optional<int64_t> AudioMixer::RunStreamStart(const AudioVoice &voice) const {
+std::optional<double> AudioMixer::StreamFrameOf(const AudioVoice &voice, int64_t clipFrame) const {
     std::lock_guard<std::mutex> guard(lock);
     if (!voice.runMixed) {
         return std::nullopt;
     }
-    return voice.streamStart;
+    if (voice.stretch) {
+        return static_cast<double>(voice.streamStart) +
+               static_cast<double>(clipFrame - voice.runStart) / voice.stretch->rate();
+    }
+    return static_cast<double>(voice.streamStart + clipFrame);
 }
 
 std::size_t AudioMixer::voiceCount() const {

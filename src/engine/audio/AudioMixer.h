@@ -1,6 +1,8 @@
 // The game's software mixer: voices of decoded clips summed into 48 kHz float stereo.
 #pragma once
 
+#include "engine/audio/StretchedPlayback.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -38,8 +40,12 @@ struct AudioVoice final {
     // the voice's frame 0 would have been mixed; set once the run's first block is mixed.
     int64_t runStart = 0;
     int64_t runEnd = 0;
+    // A stretched voice (rate not 1) counts its run in stretched frames: streamStart is the
+    // stream frame its runStart is heard at, and runOut the frames mixed since.
     int64_t streamStart = 0;
     bool runMixed = false;
+    std::unique_ptr<StretchedPlayback> stretch;
+    int64_t runOut = 0;
 };
 
 class AudioMixer final {
@@ -61,6 +67,11 @@ public:
     void SetLoop(AudioVoice &voice, bool loop);
     void SetGroup(AudioVoice &voice, AudioGroup group);
     void SetPosition(AudioVoice &voice, int64_t frame);
+    // Plays the voice at rate times its speed with the pitch kept (StretchedPlayback's
+    // range; 1 plays the clip's own samples). Its position stays in frames of the clip.
+    // Makes the stretcher on the calling thread; a playing voice goes on from where it is.
+    void SetRate(AudioVoice &voice, double rate);
+    double Rate(const AudioVoice &voice) const;
     // Queues a start at the given frame; QueueStart'ed voices begin together in
     // CommitStarts, so sounds started in one game frame start on the same sample.
     void QueueStart(AudioVoice &voice, int64_t fromFrame);
@@ -87,9 +98,10 @@ public:
     // streamFrame (see AudioClock): inside the current run, never before its start nor
     // past what was mixed of it, so a paused voice reads the position it stopped at.
     double HeardPosition(const AudioVoice &voice, double streamFrame) const;
-    // The stream frame at which the voice's frame 0 is heard in its current run, once the
-    // run's first block has been mixed.
-    std::optional<int64_t> RunStreamStart(const AudioVoice &voice) const;
+    // The stream frame at which the voice's clip frame `clipFrame` is heard in its current
+    // run (before the run for frames before its start), once the run's first block has been
+    // mixed.
+    std::optional<double> StreamFrameOf(const AudioVoice &voice, int64_t clipFrame) const;
     std::size_t voiceCount() const;
 
 private:

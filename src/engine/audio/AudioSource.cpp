@@ -53,6 +53,7 @@ void AudioSource::Sync() {
     mixer.SetMute(v, mute);
     mixer.SetLoop(v, loop);
     mixer.SetGroup(v, group);
+    mixer.SetRate(v, rate);
 }
 
 void AudioSource::Play() {
@@ -132,10 +133,16 @@ double AudioSource::HeardSamplesAt(int64_t ticks) const {
 std::optional<int64_t> AudioSource::TicksWhenHeard(int64_t sample) const {
     if (!voice_ || generation_ != AudioSystem::generation())
         return std::nullopt;
-    const std::optional<int64_t> start = AudioSystem::mixer().RunStreamStart(*voice_);
-    if (!start)
+    const std::optional<double> at = AudioSystem::mixer().StreamFrameOf(*voice_, sample);
+    if (!at)
         return std::nullopt;
-    return AudioSystem::TicksWhenStreamHeard(static_cast<double>(*start + sample));
+    return AudioSystem::TicksWhenStreamHeard(*at);
+}
+
+double AudioSource::playbackRate() const {
+    if (!voice_ || generation_ != AudioSystem::generation())
+        return 1.0;
+    return AudioSystem::mixer().Rate(*voice_);
 }
 
 float AudioSource::time() const {

@@ -31,6 +31,10 @@ public:
     bool loop = false;
     // The volume slider it follows (effects unless it is music).
     AudioGroup group = AudioGroup::Effects;
+    // Playback speed with the pitch kept, 0.5 to 1.5 (a time-stretcher plays the clip when
+    // it is not 1). time() and every position stay in seconds and samples of the clip, so a
+    // clock read from them runs at this rate.
+    double rate = 1.0;
     // Starts playing each time the component is enabled (scene start, object shown).
     bool playOnAwake = false;
 
@@ -59,6 +63,8 @@ public:
     // `sample`; nothing until the run's first block has been mixed.
     std::optional<int64_t> TicksWhenHeard(int64_t sample) const;
     void SetTimeSamples(int64_t frames);
+    // The rate the mixer plays it at now (1 until it has been handed a rate).
+    double playbackRate() const;
 
     void OnEnable() override;
     void OnDisable() override;

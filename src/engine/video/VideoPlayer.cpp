@@ -1,9 +1,9 @@
 #include "engine/video/VideoPlayer.h"
 
-#include "engine/app/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/VideoDecoder.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -170,7 +170,8 @@ void VideoPlayer::Update() {
     if (!playing_ || !worker_) {
         return;
     }
-    const bool headless = Application::isHeadless();
+    // A run without a window (headless, on the manual clock) waits for the decoder.
+    const bool headless = !Platform::hasWindow();
     Worker &w = *worker_;
     if (!started_) {
         std::unique_lock guard(w.lock);

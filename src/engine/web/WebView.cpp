@@ -1,9 +1,9 @@
 #include "engine/web/WebView.h"
 
-#include "engine/app/Application.h"
 #include "engine/frame/FrameHooks.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/WebKitView.h"
 
 #include <algorithm>
@@ -164,7 +164,8 @@ std::unique_ptr<WebView> WebView::Create() {
     if (const Factory &factory = TheFactory()) {
         return factory();
     }
-    if (Application::isHeadless()) {
+    // The native view is kept over the game window: a headless run has none.
+    if (!Platform::hasWindow()) {
         return nullptr;
     }
     std::string why;

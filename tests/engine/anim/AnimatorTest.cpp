@@ -354,6 +354,40 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+TEST(AnimatorControllerFiles, AClipsPixelsPerUnitSetsItsFramesDensity) {
+    MbTest::MediaTempDir dir;
+    MbTest::WritePng(dir.File("sheet.png"), 40, 10, [](int, int) {
+        return MbTest::Rgba{200, 0, 0, 255};
+    });
+    dir.WriteText("sheet.xml", kAtlas);
+    // One sheet at two densities, and densities that make no sense.
+    dir.WriteText("c.json", R"({"clips":[
+        {"name":"design","atlas":"sheet.xml","frames":["Idle0000"]},
+        {"name":"shown","atlas":"sheet.xml","frames":["Idle0000"],"pixelsPerUnit":72},
+        {"name":"still","image":"sheet.png","pixelsPerUnit":50},
+        {"name":"zero","atlas":"sheet.xml","frames":["Idle0000"],"pixelsPerUnit":0},
+        {"name":"negative","atlas":"sheet.xml","frames":["Idle0000"],"pixelsPerUnit":-5}],
+        "layers":[{"states":[{"name":"A","clip":"design"}]}]})");
+    Engine::Log::Capture capture;
+    auto c = AnimatorController::Load(dir.File("c.json"));
+    ASSERT_NE(c, nullptr);
+    struct Case {
+        const char *clip;
+        float pixelsPerUnit;
+    };
+    for (const Case &k : {Case{"design", 100.0f}, Case{"shown", 72.0f}, Case{"still", 50.0f},
+                          Case{"zero", 100.0f}, Case{"negative", 100.0f}}) {
+        const auto clip = c->FindClip(k.clip);
+        ASSERT_TRUE(clip && clip->frames.size() == 1) << k.clip;
+        EXPECT_EQ(clip->frames[0]->pixelsPerUnit(), k.pixelsPerUnit) << k.clip;
+    }
+    // The two densities of the sheet share its one texture.
+    EXPECT_EQ(c->FindClip("design")->frames[0]->texture(),
+              c->FindClip("shown")->frames[0]->texture());
+    EXPECT_TRUE(capture.Contains("clip \"zero\": pixelsPerUnit must be a positive number"));
+    EXPECT_TRUE(capture.Contains("clip \"negative\": pixelsPerUnit must be a positive number"));
+}
+
 TEST(AnimatorControllerFiles, PathsLeavingTheFolderAreRefused) {
     MbTest::MediaTempDir dir;
     dir.WriteText("c.json", R"({"clips":[{"name":"x","image":"../secret.png"}],

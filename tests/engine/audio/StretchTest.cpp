@@ -1,0 +1,208 @@
+// Playing at another speed with the pitch kept: the pitch, the time line, seeks, two tracks
+// side by side, and a voice's clip position on the manual backend.
+#include "common/EngineFixture.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/StretchedPlayback.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using Engine::AudioClip;
+using Engine::StretchedPlayback;
+
+constexpr int kRate = 48000;
+
+std::shared_ptr<AudioClip> Sine(double hz, double seconds) {
+    const auto frames = static_cast<size_t>(seconds * kRate);
+    std::vector<float> s(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<float>(
+            0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate));
+        s[i * 2] = v;
+        s[i * 2 + 1] = v;
+    }
+    return AudioClip::Create("sine", std::move(s));
+}
+
+// Silence (or a quiet hum when `hum` is set) with a 20 ms burst of 2 kHz at every second.
+std::shared_ptr<AudioClip> Bursts(double seconds, bool hum) {
+    const auto frames = static_cast<size_t>(seconds * kRate);
+    std::vector<float> s(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double v = hum ? 0.02 * std::sin(2.0 * std::numbers::pi * 110.0 * t) : 0.0;
+        const double inSecond = t - std::floor(t);
+        if (t >= 1.0 && inSecond < 0.020) {
+            v += 0.6 * std::sin(2.0 * std::numbers::pi * 2000.0 * t);
+        }
+        s[i * 2] = static_cast<float>(v);
+        s[i * 2 + 1] = static_cast<float>(v);
+    }
+    return AudioClip::Create("bursts", std::move(s));
+}
+
+// Renders `frames` output frames in blocks of `block`, as the mixer would; left channel.
+std::vector<float> Render(StretchedPlayback &p, const AudioClip &clip, size_t frames, int block) {
+    std::vector<float> out(frames * 2, 0.0f);
+    size_t done = 0;
+    while (done < frames) {
+        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(block), frames - done));
+        p.Render(clip, out.data() + done * 2, n, 1.0f);
+        done += static_cast<size_t>(n);
+    }
+    std::vector<float> left(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        left[i] = out[i * 2];
+    }
+    return left;
+}
+
+// Frequency from the upward zero crossings of the middle half.
+double Frequency(const std::vector<float> &x) {
+    const size_t from = x.size() / 4;
+    const size_t to = x.size() * 3 / 4;
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            const double at = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (first < 0.0) {
+                first = at;
+            } else {
+                ++crossings;
+            }
+            last = at;
+        }
+    }
+    return crossings > 0 ? crossings * kRate / (last - first) : 0.0;
+}
+
+// The output frames at which the bursts begin: where a 2 ms window's energy first passes
+// half of the burst's, after a quiet stretch.
+std::vector<double> Onsets(const std::vector<float> &x) {
+    std::vector<double> onsets;
+    constexpr size_t kWin = 96;
+    size_t quietUntil = 0;
+    for (size_t i = kWin; i < x.size(); ++i) {
+        if (i < quietUntil) {
+            continue;
+        }
+        double e = 0.0;
+        for (size_t k = i - kWin; k < i; ++k) {
+            e += static_cast<double>(x[k]) * x[k];
+        }
+        if (e / kWin > 0.5 * 0.18 * 0.5) {
+            onsets.push_back(static_cast<double>(i - kWin / 2));
+            quietUntil = i + static_cast<size_t>(0.3 * kRate);
+        }
+    }
+    return onsets;
+}
+
+class StretchTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(StretchTest, KeepsThePitch) {
+    const double rate = GetParam();
+    auto clip = Sine(440.0, 3.0);
+    StretchedPlayback p(rate);
+    const auto out = Render(p, *clip, static_cast<size_t>(2.0 * kRate / rate), 512);
+    EXPECT_NEAR(Frequency(out), 440.0, 440.0 * 0.005) << "rate " << rate;
+}
+
+TEST_P(StretchTest, OutputFrameKSoundsLikeClipFrameKTimesRate) {
+    const double rate = GetParam();
+    auto clip = Bursts(9.0, false);
+    StretchedPlayback p(rate);
+    const auto out = Render(p, *clip, static_cast<size_t>(8.5 * kRate / rate), 800);
+    const auto onsets = Onsets(out);
+    ASSERT_EQ(onsets.size(), 8U) << "rate " << rate;
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        const double expected = static_cast<double>(i + 1) * kRate / rate;
+        // Within 4 ms of song time (a stretched onset is smeared over the stretcher's
+        // window), at the first burst and at the last alike.
+        EXPECT_NEAR(onsets[i] * rate, expected * rate, 0.004 * kRate)
+            << "burst " << i + 1 << " at rate " << rate;
+    }
+    // No drift: the last burst is as far off the line as the first, within a millisecond.
+    const double firstOff = onsets.front() * rate - 1.0 * kRate;
+    const double lastOff = onsets.back() * rate - 8.0 * kRate;
+    EXPECT_NEAR(lastOff, firstOff, 0.001 * kRate) << "rate " << rate;
+}
+
+TEST_P(StretchTest, ASeekStartsOnTheSameLine) {
+    const double rate = GetParam();
+    auto clip = Bursts(9.0, false);
+    StretchedPlayback p(rate);
+    Render(p, *clip, 20000, 512);
+    p.Seek(static_cast<int64_t>(4.5 * kRate));
+    const auto out = Render(p, *clip, static_cast<size_t>(2.0 * kRate / rate), 512);
+    const auto onsets = Onsets(out);
+    ASSERT_GE(onsets.size(), 1U);
+    EXPECT_NEAR(onsets[0] * rate, 0.5 * kRate, 0.004 * kRate) << "rate " << rate;
+}
+
+TEST_P(StretchTest, TwoTracksStayTogether) {
+    // The instrumental and the voices of a song: different sound, the same beats.
+    const double rate = GetParam();
+    auto a = Bursts(7.0, false);
+    auto b = Bursts(7.0, true);
+    StretchedPlayback pa(rate);
+    StretchedPlayback pb(rate);
+    const size_t frames = static_cast<size_t>(6.5 * kRate / rate);
+    const auto oa = Onsets(Render(pa, *a, frames, 512));
+    const auto ob = Onsets(Render(pb, *b, frames, 512));
+    ASSERT_EQ(oa.size(), ob.size());
+    ASSERT_EQ(oa.size(), 6U);
+    for (size_t i = 0; i < oa.size(); ++i) {
+        EXPECT_NEAR(oa[i], ob[i], 0.001 * kRate) << "burst " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, StretchTest, ::testing::Values(0.5, 0.75, 1.25, 1.5));
+
+class StretchedSourceTest : public MbTest::EngineFixture {};
+
+TEST_F(StretchedSourceTest, TheClipPositionRunsAtTheRate) {
+    Engine::GameObject &go = Engine::CreateObject("music");
+    auto &src = go.AddComponent<Engine::AudioSource>();
+    src.clip = Sine(440.0, 10.0);
+    src.rate = 0.75;
+    src.Play();
+    Step(1); // starts at the end of the frame
+    EXPECT_DOUBLE_EQ(src.playbackRate(), 0.75);
+    const int64_t startTicks = Engine::Clock::Ticks();
+    Step(60);
+    // One second of real time is 0.75 s of the clip.
+    EXPECT_NEAR(src.time(), 0.75, 1.0 / kRate * 2);
+    const int64_t now = Engine::Clock::Ticks();
+    const double heard = src.HeardSamplesAt(now);
+    EXPECT_NEAR(heard, 0.75 * kRate, 2.0);
+    // The other way round: when a clip sample is heard.
+    const auto when = src.TicksWhenHeard(static_cast<int64_t>(0.375 * kRate));
+    ASSERT_TRUE(when.has_value());
+    EXPECT_NEAR(static_cast<double>(*when - startTicks) /
+                    static_cast<double>(Engine::Clock::Frequency()),
+                0.5, 0.001);
+    // A seek goes on at the rate from the new place.
+    src.SetTime(5.0f);
+    Step(60);
+    EXPECT_NEAR(src.time(), 5.75, 0.001);
+    // Back to 1: the clip's own samples again, at real time.
+    src.rate = 1.0;
+    Step(1);
+    const float before = src.time();
+    Step(60);
+    EXPECT_NEAR(src.time() - before, 1.0, 0.001);
+}
+
+} // namespace
