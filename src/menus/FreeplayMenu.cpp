@@ -14,6 +14,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "hud/Player.h"
+#include "menus/FreeplayReplays.h"
 #include "menus/MenuRules.h"
 #include "menus/SongFolders.h"
 #include "menus/freeplayItem.h"
@@ -156,8 +157,9 @@ void FreeplayMenu::MoveSelection(int delta) {
 }
 
 void FreeplayMenu::Update() {
-    // Once a song is loading, presses change nothing and start no second load.
-    if (loading)
+    // Once a song is loading, presses change nothing and start no second load; the
+    // Replays list over the panel takes the keys while it is open.
+    if (loading || FreeplayReplays::TakesKeys())
         return;
     if (Input::GetKeyDown(Key::UpArrow))
         MoveSelection(-1);

@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "menus/FreeplayMenu.h"
+#include "menus/FreeplayReplays.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
 #include "mods/ModSong.h"
@@ -31,6 +32,9 @@ void freeplayItem::Update() {
     const bool selected = panel->selectedItem == itemId;
     if (auto *label = text.get())
         label->fontSize = selected ? fontSize * 1.5f : fontSize;
+    // Return on the open Replays list watches a replay, not the song.
+    if (FreeplayReplays::TakesKeys())
+        return;
     if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
         isOkSlicked = false;
         // A mod song plays its own chart of the chosen difficulty, or nothing.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace Marrowbeat {
@@ -158,6 +159,9 @@ std::string ReplayFile::Write(const ReplayData &r) {
     out += "downscroll " + std::string(r.downscroll ? "1" : "0") + "\n";
     out += "playAsEnemy " + std::string(r.playAsEnemy ? "1" : "0") + "\n";
     out += "result " + r.result + "\n";
+    out += "score " + std::to_string(r.score) + "\n";
+    out += "sickHits " + std::to_string(r.sickHits) + "\n";
+    out += "judged " + std::to_string(r.judged) + "\n";
     out += "lastFrame " + std::to_string(r.lastFrameMs) + "\n";
     out += "events " + std::to_string(r.events.size()) + "\n";
     for (const ReplayEvent &e : r.events) {
@@ -201,16 +205,20 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
     }
     // Version 1 knew only the keys' lanes.
     const int maxLane = version == 1 ? ReplayEvent::kTouchLane - 1 : ReplayEvent::kTouchLane + 3;
-    // The header keys, in their order.
+    // The header keys, in their order (version 1 has no counters).
     const char *const keys[] = {"song",         "difficulty",   "chart",       "audioOffset",
                                 "visualOffset", "ghostTapping", "scrollSpeed", "downscroll",
-                                "playAsEnemy",  "result",       "lastFrame",   "events"};
+                                "playAsEnemy",  "result",       "score",       "sickHits",
+                                "judged",       "lastFrame",    "events"};
     std::int64_t count = 0;
     for (const char *key : keys) {
+        const std::string_view k(key);
+        if (version == 1 && (k == "score" || k == "sickHits" || k == "judged")) {
+            continue;
+        }
         if (!lines.Next(line)) {
             return cut();
         }
-        const std::string_view k(key);
         if (line.size() < k.size() + 1 || line.substr(0, k.size()) != k || line[k.size()] != ' ') {
             error = At(lines.number(), "expected \"" + std::string(k) + " ...\", got \"" +
                                            std::string(line.substr(0, 60)) + "\"");
@@ -269,6 +277,12 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
                 return bad("must be finished or failed");
             }
             out.result = std::string(value);
+        } else if (k == "score") {
+            ok = number(out.score, INT32_MIN, INT32_MAX);
+        } else if (k == "sickHits") {
+            ok = number(out.sickHits, 0, INT32_MAX);
+        } else if (k == "judged") {
+            ok = number(out.judged, 0, INT32_MAX);
         } else if (k == "lastFrame") {
             if (!ParseNumber(value, out.lastFrameMs)) {
                 return bad("must be a whole number of ms");

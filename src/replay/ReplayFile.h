@@ -46,6 +46,11 @@ struct ReplayData {
     bool playAsEnemy = false;
     // "finished" or "failed".
     std::string result = "finished";
+    // The play's own counters at its end, for lists of replays (version 2; re-judging does
+    // not read them): score, Sick hits and judged notes (the accuracy's two counts).
+    int score = 0;
+    int sickHits = 0;
+    int judged = 0;
     // The note clock of the last frame of the play.
     std::int64_t lastFrameMs = 0;
     std::vector<ReplayEvent> events;

@@ -397,6 +397,11 @@ void ReplaySession::OnSongEnd(const char *result) {
     FlushTouches(s, std::nullopt, s.frameMs.value_or(0));
     s.recording = false;
     s.record.result = result;
+    if (const HealthBar *bar = HealthBar::instance) {
+        s.record.score = bar->playerOneStats.currentScore;
+        s.record.sickHits = bar->playerOneStats.totalSickHits;
+        s.record.judged = bar->playerOneStats.totalNoteHits;
+    }
     const auto folder = SongFolder(s.record.song);
     if (!folder) {
         Engine::Log::Error("Replay not saved: the song name \"" + s.record.song +

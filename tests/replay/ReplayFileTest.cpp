@@ -24,10 +24,30 @@ ReplayData Sample() {
     r.playAsEnemy = false;
     r.result = "failed";
     r.lastFrameMs = 1316;
+    r.score = -35;
+    r.sickHits = 4;
+    r.judged = 11;
     r.events = {{0, true, -5, -5'000'000, 0, 0},
                 {5, true, 1200, 1'200'250'000, 1200, 1183},
                 {0, false, 1300, 1, 1300, 1283}};
     return r;
+}
+
+// The same replay as this game's first version wrote it: no counters, no lane buttons.
+std::string VersionOne(const std::string &text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t nl = text.find('\n', pos);
+        const std::string line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (line.rfind("score ", 0) == 0 || line.rfind("sickHits ", 0) == 0 ||
+            line.rfind("judged ", 0) == 0) {
+            continue;
+        }
+        out += (line == "marrowbeat-replay 2" ? std::string("marrowbeat-replay 1") : line) + "\n";
+    }
+    return out;
 }
 
 TEST(ReplayFileTest, WhatIsWrittenReadsBackTheSame) {
@@ -52,6 +72,9 @@ TEST(ReplayFileTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back.events[1].frameMs, 1200);
     EXPECT_EQ(back.events[1].prevFrameMs, 1183);
     EXPECT_EQ(back.lastFrameMs, 1316);
+    EXPECT_EQ(back.score, -35);
+    EXPECT_EQ(back.sickHits, 4);
+    EXPECT_EQ(back.judged, 11);
 }
 
 TEST(ReplayFileTest, TheChartHashIsFnv1aOfTheBytes) {
@@ -100,23 +123,26 @@ TEST(ReplayFileTest, BrokenFilesAreRefusedAtTheirLine) {
         {replaceLine(7, "ghostTapping yes"), "line 7: ghostTapping must be 0 or 1"},
         {replaceLine(8, "speed 1"), "line 8: expected \"scrollSpeed ...\""},
         {replaceLine(11, "result won"), "line 11: result must be"},
-        {replaceLine(12, "lastFrame soon"), "line 12: lastFrame must be"},
-        {replaceLine(13, "events -1"), "line 13: events must be a count"},
-        {replaceLine(15, "x 5 1200 0 1200 1183"), "line 15: expected an event"},
-        {replaceLine(15, "d 12 1200 0 1200 1183"), "line 15: expected an event"},
+        {replaceLine(15, "lastFrame soon"), "line 15: lastFrame must be"},
+        {replaceLine(16, "events -1"), "line 16: events must be a count"},
+        {replaceLine(18, "x 5 1200 0 1200 1183"), "line 18: expected an event"},
+        {replaceLine(18, "d 12 1200 0 1200 1183"), "line 18: expected an event"},
         // Version 1 had no lane button lanes.
-        {replaceIn(replaceLine(1, "marrowbeat-replay 1"), 15, "d 8 1200 0 1200 1183"),
+        {replaceIn(VersionOne(good), 15, "d 8 1200 0 1200 1183"),
          "line 15: expected an event \"d|u LANE(0-7)"},
-        {replaceLine(15, "d 5 1200 0 1200 1183 7"), "line 15: expected an event"},
-        {replaceLine(15, "d 5 1200  0 1200 1183"), "line 15: expected an event"},
-        {replaceLine(15, "d 5 1200 0"), "line 15: expected an event"},
-        {replaceLine(15, "d 5 1200 0 1183 1200"), "line 15: expected an event"},
-        {replaceLine(15, "d 5 -10 0 0 0"), "line 15: events must come in time order"},
-        {replaceLine(15, "end"), "line 15: the replay ends after 1 of its 3 events"},
-        {firstLines(15), "line 16: the replay is cut short"},
-        {firstLines(16), "line 17: the replay is cut short"},
-        {replaceLine(17, "fin"), "line 17: expected \"end\""},
-        {good + "more\n", "line 18: text after \"end\""},
+        {replaceLine(12, "score lots"), "line 12: score must be a whole number"},
+        {replaceLine(13, "sickHits -1"), "line 13: sickHits must be a whole number"},
+        {replaceLine(14, "events 3"), "line 14: expected \"judged ...\""},
+        {replaceLine(18, "d 5 1200 0 1200 1183 7"), "line 18: expected an event"},
+        {replaceLine(18, "d 5 1200  0 1200 1183"), "line 18: expected an event"},
+        {replaceLine(18, "d 5 1200 0"), "line 18: expected an event"},
+        {replaceLine(18, "d 5 1200 0 1183 1200"), "line 18: expected an event"},
+        {replaceLine(18, "d 5 -10 0 0 0"), "line 18: events must come in time order"},
+        {replaceLine(18, "end"), "line 18: the replay ends after 1 of its 3 events"},
+        {firstLines(18), "line 19: the replay is cut short"},
+        {firstLines(19), "line 20: the replay is cut short"},
+        {replaceLine(20, "fin"), "line 20: expected \"end\""},
+        {good + "more\n", "line 21: text after \"end\""},
     };
     for (const Case &c : cases) {
         ReplayData r;
@@ -137,9 +163,7 @@ TEST(ReplayFileTest, LaneButtonEventsAndOlderFilesAndOtherLineEndsRead) {
     for (const char c : text) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
-    ReplayData older = Sample();
-    std::string v1 = ReplayFile::Write(older);
-    v1.replace(0, std::string("marrowbeat-replay 2").size(), "marrowbeat-replay 1");
+    const std::string v1 = VersionOne(ReplayFile::Write(Sample()));
     for (const std::string &t : {text, crlf}) {
         ReplayData back;
         std::string error;
@@ -156,6 +180,7 @@ TEST(ReplayFileTest, LaneButtonEventsAndOlderFilesAndOtherLineEndsRead) {
     std::string error;
     ASSERT_TRUE(ReplayFile::Parse(v1, back, error)) << error;
     EXPECT_EQ(back.events.size(), 3u);
+    EXPECT_EQ(back.score, 0);
     // Numbers the quick reading leaves to the careful one still read alike.
     std::string zeros = text;
     const std::string plain = "\nd 5 1200 ";
