@@ -30,36 +30,28 @@ void DesktopAdSdk::Init() {
     });
 }
 
-void DesktopAdSdk::LoadInterstitial(const std::string &) {
-    due_.push_back([this] {
-        if (events.interstitialLoadFailed) {
-            events.interstitialLoadFailed("no fill");
+void DesktopAdSdk::FailNext(Failure failure, const char *why) {
+    due_.push_back([this, failure, why] {
+        if (events.*failure) {
+            (events.*failure)(why);
         }
     });
+}
+
+void DesktopAdSdk::LoadInterstitial(const std::string &) {
+    FailNext(&AdSdkEvents::interstitialLoadFailed, "no fill");
 }
 
 void DesktopAdSdk::ShowInterstitial(const std::string &) {
-    due_.push_back([this] {
-        if (events.interstitialDisplayFailed) {
-            events.interstitialDisplayFailed("no ad loaded");
-        }
-    });
+    FailNext(&AdSdkEvents::interstitialDisplayFailed, "no ad loaded");
 }
 
 void DesktopAdSdk::LoadRewarded(const std::string &) {
-    due_.push_back([this] {
-        if (events.rewardedLoadFailed) {
-            events.rewardedLoadFailed("no fill");
-        }
-    });
+    FailNext(&AdSdkEvents::rewardedLoadFailed, "no fill");
 }
 
 void DesktopAdSdk::ShowRewarded(const std::string &) {
-    due_.push_back([this] {
-        if (events.rewardedDisplayFailed) {
-            events.rewardedDisplayFailed("no ad loaded");
-        }
-    });
+    FailNext(&AdSdkEvents::rewardedDisplayFailed, "no ad loaded");
 }
 
 void DesktopAdSdk::Poll() {

@@ -68,6 +68,10 @@ public:
     void Poll() override;
 
 private:
+    using Failure = std::function<void(const std::string &error)> AdSdkEvents::*;
+    // The next Poll tells the failure's handler (when one is set) why.
+    void FailNext(Failure failure, const char *why);
+
     std::string appKey_;
     std::vector<std::function<void()>> due_;
 };

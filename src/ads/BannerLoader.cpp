@@ -31,16 +31,6 @@ std::string Replace(std::string text, const std::string &slot, const std::string
     return text;
 }
 
-// The picture's address as the log may show it.
-std::string Shown(const std::string &url) {
-    std::string shown = url.substr(0, std::min<std::size_t>(url.find_first_of("?#"), 200));
-    for (char &c : shown) {
-        auto u = static_cast<unsigned char>(c);
-        c = (u < 0x20 || u == 0x7f) ? '?' : c;
-    }
-    return shown;
-}
-
 // Why a downloaded picture cannot be shown; empty when it can.
 std::string ImageRefusal(const std::vector<std::uint8_t> &bytes) {
     if (bytes.size() > BannerLoader::kMaxImageBytes) {
@@ -175,7 +165,7 @@ void BannerLoader::Bind(const std::string &link) {
 
 Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
     if (!Engine::Network::IsOpenableURL(url)) {
-        Engine::Log::Warning("Banner image refused \"" + Shown(url) +
+        Engine::Log::Warning("Banner image refused \"" + Engine::Network::ShownURL(url) +
                              "\": only http and https addresses are fetched");
         co_return;
     }
@@ -183,7 +173,7 @@ Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
         if (i >= retries) {
             Engine::Log::Error(Replace(
                 Replace("فشل تحميل الصورة بعد {0} محاولات: {1}", "{0}", std::to_string(retries)),
-                "{1}", Shown(url)));
+                "{1}", Engine::Network::ShownURL(url)));
             co_return;
         }
         request_ = Engine::WebRequest::GetTexture(url);
@@ -193,9 +183,11 @@ Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
         if (request.result() == Engine::WebRequestResult::Success) {
             std::string refusal = ImageRefusal(request.bytes());
             if (refusal.empty()) {
-                texture = Engine::Texture::LoadFromMemory(request.bytes(), Shown(url));
+                texture = Engine::Texture::LoadFromMemory(request.bytes(),
+                                                          Engine::Network::ShownURL(url));
             } else {
-                Engine::Log::Warning("Banner image " + Shown(url) + " refused: " + refusal);
+                Engine::Log::Warning("Banner image " + Engine::Network::ShownURL(url) +
+                                     " refused: " + refusal);
             }
         }
         if (!texture) {

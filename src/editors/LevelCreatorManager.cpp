@@ -517,8 +517,7 @@ void LevelCreatorManager::HandleMouse() {
     if (cam == nullptr) {
         return;
     }
-    const bool overGui = ToolGui::WantsMouse() || picker.isOpen();
-    const Engine::Vec3 world = cam->ScreenToWorldPoint(Input::mousePosition());
+    const auto [world, overGui] = ViewControl::PointerThrough(*cam, picker.isOpen());
     if (Input::GetMouseButtonDown(0) && !overGui && !selectingSprite) {
         if (LevelObject *o = ObjectUnderMouse(world)) {
             SelectObject(&o->gameObject(), o);

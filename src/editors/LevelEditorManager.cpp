@@ -636,8 +636,7 @@ void LevelEditorManager::HandleMouse() {
     if (cam == nullptr) {
         return;
     }
-    const bool overGui = ToolGui::WantsMouse() || picker.isOpen();
-    const Engine::Vec3 world = cam->ScreenToWorldPoint(Input::mousePosition());
+    const auto [world, overGui] = ViewControl::PointerThrough(*cam, picker.isOpen());
     if (Input::GetMouseButtonDown(0) && !overGui) {
         std::vector<Engine::SpriteRenderer *> renderers;
         for (SelectableObject *o : Objects()) {

@@ -7,19 +7,6 @@
 
 namespace Marrowbeat {
 
-void LevelObject::Awake() {
-    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
-}
-
-void LevelObject::Play(int anim) {
-    StopRoutine(lastRoutine);
-    lastRoutine = {};
-    if (anim < 0 || anim >= static_cast<int>(anims.size())) {
-        return;
-    }
-    lastRoutine = StartRoutine(PlayAnimation(anims[static_cast<std::size_t>(anim)], false));
-}
-
 void LevelObject::OrderAnimations() {
     hasAnimation = true;
     SheetAnimations grouped = SheetAnimations::Group(frames);
@@ -33,20 +20,9 @@ void LevelObject::OrderAnimations() {
 }
 
 Engine::Routine LevelObject::PlayAnimation(std::string animName, bool _shouldLoop) {
-    auto it = sprites.find(animName);
-    Engine::Log::Info(animName + " " + (it != sprites.end() ? "True" : "False"));
-    if (it == sprites.end() || it->second.empty()) {
-        co_return;
-    }
-    const std::vector<std::shared_ptr<Engine::Sprite>> run = it->second;
-    do {
-        for (const auto &frame : run) {
-            if (spriteRenderer != nullptr) {
-                spriteRenderer->sprite = frame;
-            }
-            co_await Engine::WaitForSeconds{kFrameSeconds};
-        }
-    } while (_shouldLoop);
+    const bool known = sprites.count(animName) != 0;
+    Engine::Log::Info(animName + (known ? " True" : " False"));
+    return SheetAnimation::PlayAnimation(std::move(animName), _shouldLoop);
 }
 
 void LevelObject::ShowImage(std::shared_ptr<Engine::Sprite> sprite, std::string path) {

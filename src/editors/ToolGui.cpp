@@ -243,6 +243,11 @@ void ViewControl::Update(Engine::Camera *camera, bool pointerOverGui) {
     }
 }
 
+ViewControl::Pointer ViewControl::PointerThrough(const Engine::Camera &camera, bool dialogOpen) {
+    return {camera.ScreenToWorldPoint(Engine::Input::mousePosition()),
+            ToolGui::WantsMouse() || dialogOpen};
+}
+
 Engine::SpriteRenderer *
 ViewControl::TopmostAt(Engine::Vec3 world, const std::vector<Engine::SpriteRenderer *> &renderers) {
     Engine::SpriteRenderer *best = nullptr;

@@ -62,6 +62,14 @@ struct ViewControl {
 
     void Update(Engine::Camera *camera, bool pointerOverGui);
 
+    // The world point under the mouse through the camera, and whether Dear ImGui or an open
+    // dialog has the pointer (the scene's own mouse handling then stays out).
+    struct Pointer {
+        Engine::Vec3 world;
+        bool overGui = false;
+    };
+    static Pointer PointerThrough(const Engine::Camera &camera, bool dialogOpen);
+
     // The renderer drawn in front (highest sorting order, then the latest made) whose sprite
     // covers the world point; null when none does.
     static Engine::SpriteRenderer *

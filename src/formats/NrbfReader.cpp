@@ -187,6 +187,12 @@ bool ValidPrimitive(uint8_t p) {
     return p >= 1 && p <= 16 && p != 4;
 }
 
+// The records that make an object (classes, strings, arrays): they stand at the top level of
+// the stream and for a value.
+bool IsObjectRecord(uint8_t type) {
+    return (type >= 1 && type <= 7) || (type >= 15 && type <= 17);
+}
+
 class Parser final {
 public:
     Parser(std::span<const uint8_t> bytes, const std::string &source,
@@ -202,6 +208,10 @@ public:
             }
             std::size_t at = in_.pos();
             uint8_t type = in_.U8("a record");
+            if (IsObjectRecord(type)) {
+                ReadObjectRecord(type, at);
+                continue;
+            }
             switch (type) {
             case 12:
                 ReadLibrary(at);
@@ -209,18 +219,6 @@ public:
             case 11:
                 Finish(at);
                 return std::move(graph_);
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-            case 6:
-            case 7:
-            case 15:
-            case 16:
-            case 17:
-                ReadObjectRecord(type, at);
-                break;
             default:
                 in_.Fail(at, "record type " + std::to_string(type) +
                                  " is not allowed at the top level of the stream");
@@ -577,6 +575,17 @@ private:
 
         std::size_t at = in_.pos();
         uint8_t type = in_.U8("a member value");
+        if (IsObjectRecord(type)) {
+            // The slot is taken before the nested record opens its own frame.
+            ++stack_.back().next;
+            std::size_t slot = graph_.objects[objectIndex].values.size();
+            graph_.objects[objectIndex].values.emplace_back();
+            uint32_t child = ReadObjectRecord(type, at);
+            NrbfValue &placed = graph_.objects[objectIndex].values[slot];
+            placed.kind = NrbfValue::Kind::Object;
+            placed.index = child;
+            return;
+        }
         NrbfValue v;
         switch (type) {
         case 12:
@@ -616,26 +625,6 @@ private:
             NrbfPrimitive p = ReadPrimitiveType("a typed primitive");
             v = ReadPrimitive(p);
             break;
-        }
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 15:
-        case 16:
-        case 17: {
-            // The slot is taken before the nested record opens its own frame.
-            ++stack_.back().next;
-            std::size_t slot = graph_.objects[objectIndex].values.size();
-            graph_.objects[objectIndex].values.emplace_back();
-            uint32_t child = ReadObjectRecord(type, at);
-            NrbfValue &placed = graph_.objects[objectIndex].values[slot];
-            placed.kind = NrbfValue::Kind::Object;
-            placed.index = child;
-            return;
         }
         default:
             in_.Fail(at, "record type " + std::to_string(type) + " cannot stand for a value");

@@ -55,9 +55,11 @@ public:
 
     std::vector<LaneList> player1NotesObjects;
     std::vector<LaneList> player2NotesObjects;
-    std::array<Engine::Animator *, 4> player1NotesAnimators{};
-    std::array<Engine::Animator *, 4> player2NotesAnimators{};
-    std::array<Engine::Animator *, 4> player1NotesSplashAnimators{};
+    // Held by handle: a finger let go while the scene is torn down reaches them after
+    // the receptors may already be gone.
+    std::array<Engine::Handle<Engine::Animator>, 4> player1NotesAnimators{};
+    std::array<Engine::Handle<Engine::Animator>, 4> player2NotesAnimators{};
+    std::array<Engine::Handle<Engine::Animator>, 4> player1NotesSplashAnimators{};
     NoteObject *lastNote = nullptr;
 
     float notesOffset = 50.0f;
@@ -171,6 +173,8 @@ private:
     void PlayOnReceptor(Engine::Animator *animator, const std::string &animName);
 
     Engine::Handle<StageSettings> stage_;
+    // False for a mod song (its clips and charts come from its mod).
+    bool builtInSong_ = true;
     int sectionSubscription_ = -1;
     std::vector<NoteObject *> stepScratch_;
 };

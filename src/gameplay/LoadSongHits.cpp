@@ -77,7 +77,7 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
             ScoreRules::Hit(hb->playerOneStats, hb->hp, rating);
             PracticePlay::KeepHealth(hb->hp);
             if (rating == Rating::Sick) {
-                if (Engine::Animator *splash = player1NotesSplashAnimators[lane]) {
+                if (Engine::Animator *splash = player1NotesSplashAnimators[lane].get()) {
                     splash->SetBool("Hit", !splash->GetBool("Hit"));
                 }
             }

@@ -23,13 +23,13 @@ void LoadSong::AnimateNote(int player, int type, const std::string &animName) {
     }
     const auto lane = static_cast<std::size_t>(type);
     if (player == 2) {
-        PlayOnReceptor(player2NotesAnimators[lane], animName);
+        PlayOnReceptor(player2NotesAnimators[lane].get(), animName);
         if (corutinesEnemy[lane]) {
             StopRoutine(corutinesEnemy[lane]);
         }
         corutinesEnemy[lane] = StartRoutine(DumbThing(type));
     } else if (player == 1) {
-        PlayOnReceptor(player1NotesAnimators[lane], animName);
+        PlayOnReceptor(player1NotesAnimators[lane].get(), animName);
         if (Player::demoMode) {
             if (corutines[lane]) {
                 StopRoutine(corutines[lane]);
@@ -41,14 +41,14 @@ void LoadSong::AnimateNote(int player, int type, const std::string &animName) {
 
 Engine::Routine LoadSong::DumbThing(int type) {
     co_await Engine::WaitForSeconds{0.15};
-    if (Engine::Animator *a = player2NotesAnimators[static_cast<std::size_t>(type)]) {
+    if (Engine::Animator *a = player2NotesAnimators[static_cast<std::size_t>(type)].get()) {
         a->Play("Normal");
     }
 }
 
 Engine::Routine LoadSong::DumbThingSinger(int type) {
     co_await Engine::WaitForSeconds{0.15};
-    if (Engine::Animator *a = player1NotesAnimators[static_cast<std::size_t>(type)]) {
+    if (Engine::Animator *a = player1NotesAnimators[static_cast<std::size_t>(type)].get()) {
         a->Play("Normal");
     }
 }

@@ -1,6 +1,8 @@
 // The freeplay panel: every song met so far, its last statistics, difficulty and bot play.
 #include "menus/FreeplayMenu.h"
 
+#include "practice/PracticeSetup.h"
+
 #include "core/GlobalDataRudiv.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -157,9 +159,9 @@ void FreeplayMenu::MoveSelection(int delta) {
 }
 
 void FreeplayMenu::Update() {
-    // Once a song is loading, presses change nothing and start no second load; the
-    // Replays list over the panel takes the keys while it is open.
-    if (loading || FreeplayReplays::TakesKeys())
+    // Once a song is loading, presses change nothing and start no second load. The
+    // practice setup and the Replays list over the panel take the keys while they are open.
+    if (loading || PracticeSetup::IsOpen() || FreeplayReplays::TakesKeys())
         return;
     if (Input::GetKeyDown(Key::UpArrow))
         MoveSelection(-1);

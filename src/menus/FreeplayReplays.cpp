@@ -15,6 +15,7 @@
 #include "menus/MenuWidgets.h"
 #include "menus/freeplayItem.h"
 #include "mods/ModSong.h"
+#include "practice/PracticeSetup.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplaySession.h"
 
@@ -319,7 +320,7 @@ void FreeplayReplays::Update() {
     if (!open_) {
         // R, or a pad's left face button (A in the menus' pad layout), opens the list.
         const FreeplayMenu *menu = freeplay.get();
-        if (menu != nullptr && !menu->loading &&
+        if (menu != nullptr && !menu->loading && !PracticeSetup::IsOpen() &&
             (Input::GetKeyDown('r') || Input::GetKeyDown(Key::A))) {
             Open();
         }

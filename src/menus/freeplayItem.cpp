@@ -1,6 +1,8 @@
 // One entry of the freeplay list: a song, where it lives and its last statistics.
 #include "menus/freeplayItem.h"
 
+#include "practice/PracticeSetup.h"
+
 #include "core/GlobalDataRudiv.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
@@ -32,8 +34,8 @@ void freeplayItem::Update() {
     const bool selected = panel->selectedItem == itemId;
     if (auto *label = text.get())
         label->fontSize = selected ? fontSize * 1.5f : fontSize;
-    // Return on the open Replays list watches a replay, not the song.
-    if (FreeplayReplays::TakesKeys())
+    // Return on the open practice setup or Replays list is theirs, not the song's.
+    if (PracticeSetup::IsOpen() || FreeplayReplays::TakesKeys())
         return;
     if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
         isOkSlicked = false;

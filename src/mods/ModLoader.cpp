@@ -70,6 +70,43 @@ private:
         return Fail(ModProblem{std::move(file), std::move(reason)});
     }
 
+    // A text file of the mod, read and parsed by parse(text, path); nothing (the mod failed,
+    // the problem named) when it cannot be read or does not parse.
+    template <class T, class Parse>
+    std::optional<T> ReadParsed(const std::string &path, Parse parse) {
+        ModProblem problem;
+        std::optional<std::string> text = folder_.ReadText(path, &problem);
+        if (!text) {
+            Fail(std::move(problem));
+            return std::nullopt;
+        }
+        try {
+            return parse(*text, path);
+        } catch (const FormatError &e) {
+            Fail(path, Reason(e, path));
+            return std::nullopt;
+        }
+    }
+
+    // The sheet image an atlas names, found inside the mod from folder; nothing (the mod
+    // failed) when the atlas cannot be read or its image path leads outside.
+    std::optional<std::string> AtlasSheet(const std::string &folder, const std::string &atlasPath) {
+        const std::optional<TextureAtlasXml> atlas = ReadParsed<TextureAtlasXml>(
+            atlasPath, [](const std::string &xml, const std::string &source) {
+                return TextureAtlasXml::Parse(xml, source);
+            });
+        if (!atlas) {
+            return std::nullopt;
+        }
+        ModProblem problem;
+        std::optional<std::string> sheet = folder_.Resolve(folder, atlas->imagePath, &problem);
+        if (!sheet) {
+            problem.reason = "imagePath of " + atlasPath + ": " + problem.reason;
+            Fail(std::move(problem));
+        }
+        return sheet;
+    }
+
     // A folder of the mod that may be absent; when present, it must stay inside.
     bool OptionalFolder(const std::string &path, bool &present) {
         std::error_code ec;
@@ -104,17 +141,15 @@ private:
     }
 
     bool Meta() {
-        const std::string path = Engine::Paths::Join(out_.path, "meta.json");
-        ModProblem problem;
-        std::optional<std::string> text = folder_.ReadText(path, &problem);
-        if (!text) {
-            return Fail(std::move(problem));
+        std::optional<ModData> data =
+            ReadParsed<ModData>(Engine::Paths::Join(out_.path, "meta.json"),
+                                [](const std::string &text, const std::string &source) {
+                                    return ModData::FromJson(text, source);
+                                });
+        if (!data) {
+            return false;
         }
-        try {
-            out_.data = ModData::FromJson(*text, path);
-        } catch (const FormatError &e) {
-            return Fail(path, Reason(e, path));
-        }
+        out_.data = std::move(*data);
         return true;
     }
 
@@ -159,41 +194,28 @@ private:
         return EachFolder("Characters", [&](const std::string &, const std::string *folder,
                                             ModProblem &problem) {
             const std::string recordPath = Engine::Paths::Join(*folder, "character.dat");
-            std::optional<std::string> bytes = folder_.ReadText(recordPath, &problem);
-            if (!bytes) {
-                return Fail(std::move(problem));
+            std::optional<ExportableZibCharacter> record = ReadParsed<ExportableZibCharacter>(
+                recordPath, [](const std::string &bytes, const std::string &source) {
+                    return ExportableZibCharacter::FromNrbf(
+                        std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                 bytes.size()),
+                        source);
+                });
+            if (!record) {
+                return false;
             }
             PreparedMod::Character character;
             character.folder = *folder;
-            try {
-                character.record = ExportableZibCharacter::FromNrbf(
-                    std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes->data()),
-                                             bytes->size()),
-                    recordPath);
-            } catch (const FormatError &e) {
-                return Fail(recordPath, Reason(e, recordPath));
-            }
+            character.record = std::move(*record);
             for (const char *animation : ZibCharacter::kAnimationNames) {
                 if (character.record.FindAnimation(animation) == nullptr) {
                     return Fail(recordPath, std::string("has no \"") + animation + "\" animation");
                 }
             }
-            const std::string atlasPath = Engine::Paths::Join(*folder, "character.xml");
-            std::optional<std::string> xml = folder_.ReadText(atlasPath, &problem);
-            if (!xml) {
-                return Fail(std::move(problem));
-            }
-            TextureAtlasXml atlas;
-            try {
-                atlas = TextureAtlasXml::Parse(*xml, atlasPath);
-            } catch (const FormatError &e) {
-                return Fail(atlasPath, Reason(e, atlasPath));
-            }
             const std::optional<std::string> sheet =
-                folder_.Resolve(*folder, atlas.imagePath, &problem);
+                AtlasSheet(*folder, Engine::Paths::Join(*folder, "character.xml"));
             if (!sheet) {
-                problem.reason = "imagePath of " + atlasPath + ": " + problem.reason;
-                return Fail(std::move(problem));
+                return false;
             }
             for (const std::string &image : {*sheet, Engine::Paths::Join(*folder, "icon.png"),
                                              Engine::Paths::Join(*folder, "icon-ded.png")}) {
@@ -243,21 +265,10 @@ private:
         if (!piece.hasAnimation) {
             return true;
         }
-        const std::string atlasPath = StripExtension(*image) + ".xml";
-        std::optional<std::string> xml = folder_.ReadText(atlasPath, &problem);
-        if (!xml) {
-            return Fail(std::move(problem));
-        }
-        TextureAtlasXml atlas;
-        try {
-            atlas = TextureAtlasXml::Parse(*xml, atlasPath);
-        } catch (const FormatError &e) {
-            return Fail(atlasPath, Reason(e, atlasPath));
-        }
-        const std::optional<std::string> sheet = folder_.Resolve(folder, atlas.imagePath, &problem);
+        const std::optional<std::string> sheet =
+            AtlasSheet(folder, StripExtension(*image) + ".xml");
         if (!sheet) {
-            problem.reason = "imagePath of " + atlasPath + ": " + problem.reason;
-            return Fail(std::move(problem));
+            return false;
         }
         if (!folder_.CheckImage(*sheet, &problem)) {
             return Fail(std::move(problem));
@@ -268,18 +279,16 @@ private:
     // Stage images are decoded when a song builds the stage, not at start-up.
     bool Stages() {
         return EachFolder(
-            "Stages", [&](const std::string &name, const std::string *folder, ModProblem &problem) {
+            "Stages", [&](const std::string &name, const std::string *folder, ModProblem &) {
                 const std::string path = Engine::Paths::Join(*folder, "stage.json");
-                std::optional<std::string> text = folder_.ReadText(path, &problem);
-                if (!text) {
-                    return Fail(std::move(problem));
+                std::optional<Level> read =
+                    ReadParsed<Level>(path, [](const std::string &text, const std::string &source) {
+                        return Level::FromJson(text, source);
+                    });
+                if (!read) {
+                    return false;
                 }
-                Level level;
-                try {
-                    level = Level::FromJson(*text, path);
-                } catch (const FormatError &e) {
-                    return Fail(path, Reason(e, path));
-                }
+                Level &level = *read;
                 for (const ExportableLevelObject &piece : level.levelObjects) {
                     if (!StagePiece(*folder, piece, path)) {
                         return false;

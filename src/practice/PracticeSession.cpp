@@ -40,10 +40,30 @@ SectionTimes SectionTimes::Of(const ZibSong &song) {
     return t;
 }
 
+namespace {
+// Only digits (and one decimal point where allowed): no signs, spaces or exponents.
+bool Plain(const std::string &text, bool point) {
+    if (text.empty() || text.front() == '.' || text.back() == '.') {
+        return false;
+    }
+    int points = 0;
+    for (const char c : text) {
+        if (c == '.' && point && ++points == 1) {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool PracticeSession::ParseRate(const std::string &text, int &hundredths, std::string &error) {
     char *end = nullptr;
-    const double v = text.empty() ? -1.0 : std::strtod(text.c_str(), &end);
-    const bool number = !text.empty() && end != nullptr && *end == '\0';
+    const bool plain = Plain(text, true);
+    const double v = plain ? std::strtod(text.c_str(), &end) : -1.0;
+    const bool number = plain && end != nullptr && *end == '\0';
     const long h = number ? std::lround(v * 100.0) : -1;
     if (!number || std::abs(v * 100.0 - static_cast<double>(h)) > 1e-6 || h < kMinRate ||
         h > kMaxRate || h % kRateStep != 0) {
@@ -57,8 +77,9 @@ bool PracticeSession::ParseRate(const std::string &text, int &hundredths, std::s
 bool PracticeSession::ParseSection(const std::string &flag, const std::string &text, int &out,
                                    std::string &error) {
     char *end = nullptr;
-    const long v = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < 1 || v > 100000) {
+    const bool plain = Plain(text, false) && text.size() <= 6;
+    const long v = plain ? std::strtol(text.c_str(), &end, 10) : 0;
+    if (!plain || *end != '\0' || v < 1 || v > 100000) {
         error = flag + " needs a section number of 1 or more, got \"" + text + "\"";
         return false;
     }

@@ -115,8 +115,8 @@ constexpr float kHoldBaseScaleY = 0.22f / 0.56f;
 struct Receptors {
     GameObject *group = nullptr;
     std::array<Engine::Transform *, 4> lanes{};
-    std::array<Engine::Animator *, 4> animators{};
-    std::array<Engine::Animator *, 4> splashes{};
+    std::array<Engine::Handle<Engine::Animator>, 4> animators{};
+    std::array<Engine::Handle<Engine::Animator>, 4> splashes{};
 };
 
 Receptors BuildReceptors(const std::string &name, Engine::Transform &camera, float x,

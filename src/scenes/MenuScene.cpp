@@ -40,6 +40,7 @@
 #include "menus/WeekData.h"
 #include "menus/freeplayItem.h"
 #include "mods/ModsList.h"
+#include "practice/PracticeSetup.h"
 #include "scenes/OptionsPanels.h"
 
 namespace Marrowbeat {
@@ -384,6 +385,8 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
 
     auto &bot = W::MakeToggle("BotPlay", root, {1.0f, 0.0f}, {-540, 60}, "Bot play (Space / Y)");
     freeplay.myToggle = Handle<Engine::Toggle>(&bot);
+    // P: practise the selected song.
+    PracticeSetup::Build(panel, freeplay);
 
     GameObject &difficultyLabel =
         W::Node("DifficultyLabel", root, {1.0f, 0.5f}, {-370, -210}, {260, 60});

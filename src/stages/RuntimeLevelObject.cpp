@@ -10,10 +10,6 @@
 
 namespace Marrowbeat {
 
-void RuntimeLevelObject::Awake() {
-    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
-}
-
 // Subscribed while enabled, so a piece switched off and on again keeps bopping.
 void RuntimeLevelObject::OnEnable() {
     beatSubscription_ = Songdata::OnBeat.AddListener([this] { Bop(); });
@@ -68,34 +64,8 @@ bool RuntimeLevelObject::TurnToDictionary() {
     return true;
 }
 
-void RuntimeLevelObject::Play(int anim) {
-    StopRoutine(lastRoutine);
-    lastRoutine = {};
-    if (anim < 0 || static_cast<std::size_t>(anim) >= anims.size()) {
-        return;
-    }
-    lastRoutine = StartRoutine(PlayAnimation(anims[static_cast<std::size_t>(anim)], false));
-}
-
 void RuntimeLevelObject::Bop() {
     Play(defAnim);
-}
-
-Engine::Routine RuntimeLevelObject::PlayAnimation(std::string animName, bool _shouldLoop) {
-    auto it = sprites.find(animName);
-    if (it == sprites.end() || it->second.empty()) {
-        co_return;
-    }
-    // A copy: the map may be rebuilt while the routine waits.
-    const std::vector<std::shared_ptr<Engine::Sprite>> run = it->second;
-    do {
-        for (const auto &frame : run) {
-            if (spriteRenderer != nullptr) {
-                spriteRenderer->sprite = frame;
-            }
-            co_await Engine::WaitForSeconds{kFrameSeconds};
-        }
-    } while (_shouldLoop);
 }
 
 } // namespace Marrowbeat

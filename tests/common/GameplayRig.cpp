@@ -87,9 +87,11 @@ void GameplayRig::SetUp() {
             }
         }
     }
-    song->player1NotesAnimators = p1Receptors;
-    song->player2NotesAnimators = p2Receptors;
-    song->player1NotesSplashAnimators = splashes;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+        song->player1NotesAnimators[lane] = p1Receptors[lane];
+        song->player2NotesAnimators[lane] = p2Receptors[lane];
+        song->player1NotesSplashAnimators[lane] = splashes[lane];
+    }
     Engine::Template note("Note", [](Engine::GameObject &go) { go.AddComponent<NoteObject>(); });
     song->leftArrow = note;
     song->downArrow = note;

@@ -147,4 +147,37 @@ TEST_F(PracticeE2ETest, TheCommandLineRefusesWhatItCannotPlay) {
     EXPECT_FALSE(fs::exists(root / "data" / "songdata" / "Bonewalk"));
 }
 
+TEST_F(PracticeE2ETest, FreeplayChoosesPracticeForTheSelectedSong) {
+    // Title, main menu, freeplay (a fresh install lists the tutorial); P opens the practice
+    // setup: section 2, loop to section 2, rate two steps down; Return starts it.
+    const std::vector<std::pair<int, std::string>> keys = {
+        {500, "Return"},      {3200, "DownArrow"}, {3500, "Return"},     {6000, "p"},
+        {6200, "RightArrow"}, {6400, "DownArrow"}, {6600, "RightArrow"}, {6800, "DownArrow"},
+        {7000, "LeftArrow"},  {7200, "LeftArrow"}, {7500, "Return"}};
+    std::string script;
+    for (const auto &[ms, key] : keys) {
+        script += std::to_string(ms) + " key down " + key + "\n";
+        script += std::to_string(ms + 50) + " key up " + key + "\n";
+    }
+    const fs::path data = root / "data";
+    const GameRun run = RunSong(root, assets, data, {}, script, 1300, "freeplay");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("freeplay: practice setup of Tutorame (28 sections)"), std::string::npos)
+        << run.log;
+    // The arrows changed the practice, not the list's difficulty.
+    EXPECT_NE(run.log.find("freeplay: loading Tutorame on Hard"), std::string::npos) << run.log;
+    const auto practice = run.Lines("practice rate=");
+    ASSERT_EQ(practice.size(), 1u) << run.judgements;
+    EXPECT_EQ(Field(practice[0], "rate"), "0.90x");
+    EXPECT_EQ(Number(practice[0], "from"), 2);
+    EXPECT_GT(Number(practice[0], "loop-end"), Number(practice[0], "at"));
+    // The song plays from section 2 on.
+    const auto hits = run.Lines("hit ");
+    ASSERT_FALSE(hits.empty()) << run.judgements;
+    for (const std::string &l : hits) {
+        EXPECT_GE(Number(l, "strum"), Number(practice[0], "at")) << l;
+    }
+    EXPECT_FALSE(fs::exists(data / "replays"));
+}
+
 } // namespace

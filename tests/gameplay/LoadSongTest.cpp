@@ -3,15 +3,21 @@
 #include "chart/ChartError.h"
 #include "core/Songdata.h"
 #include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/PointerEventData.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
 #include "hud/HealthBar.h"
+#include "hud/LaneButton.h"
 #include "hud/Player.h"
+#include "hud/TouchControls.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +268,43 @@ TEST_F(GenerationTest, FarNotesWaitAsRecordsUntilTheirTurn) {
         EXPECT_TRUE(lane.Remove(n));
     }
     EXPECT_TRUE(lane.empty());
+}
+
+} // namespace
+} // namespace MbTest
+
+namespace MbTest {
+namespace {
+
+// A finger still on a lane button while the gameplay scene goes (game over, a retry) lets
+// go of its lane without reaching receptors that are already gone.
+TEST_F(GenerationTest, ALaneLetGoAfterItsReceptorIsGoneTouchesNothing) {
+    Engine::GameObject &canvas = Engine::CreateObject("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    canvas.AddComponent<Engine::RectTransform>().Stretch();
+    Engine::GameObject &controls = TouchControls::BuildLayout(0, canvas.transform());
+    controls.SetActive(true);
+    Step(1);
+    auto *button = controls.transform().GetChild(1)->gameObject().GetComponent<LaneButton>();
+    ASSERT_NE(button, nullptr);
+    // The mouse stands in for a finger that stays down.
+    Engine::Input::QueueMouseButton(0, true, {10, 10});
+    Step(1);
+    Engine::PointerEventData finger;
+    button->OnPointerDown(finger);
+    ASSERT_TRUE(button->isHeld());
+    Engine::Destroy(p1Receptors[1]->gameObject());
+    Engine::Destroy(p2Receptors[1]->gameObject());
+    Step(2);
+    ASSERT_TRUE(button->isHeld());
+    // Switching the layout off lets go of the lane.
+    controls.SetActive(false);
+    EXPECT_FALSE(button->isHeld());
+    EXPECT_FALSE(player->DownClicked);
+    // The driver still animates the receptors that are left.
+    song->AnimateNote(1, 0, "Pressed");
+    Step(2);
+    EXPECT_TRUE(p1Receptors[0]->IsInState("Pressed"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/platform/CurlTransfer.h"
 #include "engine/platform/PlatformNetwork.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -88,15 +89,20 @@ bool Network::IsOpenableURL(std::string_view url) {
     return !Checked(url).empty();
 }
 
+std::string Network::ShownURL(std::string_view url) {
+    std::string shown(url.substr(0, std::min<std::size_t>(url.find_first_of("?#"), 200)));
+    for (char &c : shown) {
+        auto u = static_cast<unsigned char>(c);
+        c = (u < 0x20 || u == 0x7f) ? '?' : c;
+    }
+    return shown;
+}
+
 bool Network::OpenURL(std::string_view url) {
     std::string checked = Checked(url);
     if (checked.empty()) {
-        std::string shown(url.substr(0, 200));
-        for (char &c : shown) {
-            auto u = static_cast<unsigned char>(c);
-            c = (u < 0x20 || u == 0x7f) ? '?' : c;
-        }
-        Log::Warning("OpenURL refused \"" + shown + "\": only http and https addresses open");
+        Log::Warning("OpenURL refused \"" + ShownURL(url) +
+                     "\": only http and https addresses open");
         return false;
     }
     BrowserLauncher launcher;
@@ -104,8 +110,7 @@ bool Network::OpenURL(std::string_view url) {
         std::lock_guard lock(launcherMutex);
         launcher = customLauncher;
     }
-    // Queries can carry tokens: the log gets the address without them.
-    Log::Info("OpenURL: " + checked.substr(0, checked.find_first_of("?#")));
+    Log::Info("OpenURL: " + ShownURL(checked));
     return launcher ? launcher(checked) : DefaultLaunch(checked);
 }
 

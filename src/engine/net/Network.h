@@ -29,6 +29,10 @@ public:
     // Whether OpenURL would accept the address.
     static bool IsOpenableURL(std::string_view url);
 
+    // The address as a log may show it: without its query or fragment (they can carry
+    // tokens), at most 200 characters, control characters as '?'.
+    static std::string ShownURL(std::string_view url);
+
     // What actually opens a checked address: by default the desktop's opener (never under
     // CI=true or SDL_VIDEODRIVER=dummy, where nothing may open a window). Tests and headless
     // runs may put their own here;

@@ -18,16 +18,6 @@ WebView::Factory &TheFactory() {
     return factory;
 }
 
-// The address as the log may show it: no query or fragment, and nothing unprintable.
-std::string Shown(const std::string &url) {
-    std::string shown = url.substr(0, std::min<std::size_t>(url.find_first_of("?#"), 200));
-    for (char &c : shown) {
-        auto u = static_cast<unsigned char>(c);
-        c = (u < 0x20 || u == 0x7f) ? '?' : c;
-    }
-    return shown;
-}
-
 // The WebKitGTK view in its own window, placed over the game window by the margins.
 class NativeWebView final : public WebView {
 public:
@@ -97,7 +87,7 @@ private:
                 }
                 break;
             case Platform::WebKitEventKind::LoadFailed:
-                Log::Warning("Web view: the page did not load (" + Shown(e.text) + ")");
+                Log::Warning("Web view: the page did not load (" + Network::ShownURL(e.text) + ")");
                 if (onLoadFailed) {
                     onLoadFailed(e.text);
                 }
@@ -108,7 +98,7 @@ private:
                 }
                 break;
             case Platform::WebKitEventKind::Refused:
-                Log::Warning("Web view refused to open \"" + Shown(e.text) +
+                Log::Warning("Web view refused to open \"" + Network::ShownURL(e.text) +
                              "\": only http and https pages open");
                 break;
             case Platform::WebKitEventKind::Crashed:
@@ -152,7 +142,8 @@ WebView::~WebView() = default;
 
 bool WebView::LoadURL(const std::string &url) {
     if (!Network::IsOpenableURL(url)) {
-        Log::Warning("Web view refused \"" + Shown(url) + "\": only http and https pages open");
+        Log::Warning("Web view refused \"" + Network::ShownURL(url) +
+                     "\": only http and https pages open");
         return false;
     }
     url_ = url;

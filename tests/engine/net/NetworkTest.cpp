@@ -82,3 +82,23 @@ TEST(NetworkTest, OpenedAddressIsLoggedWithoutItsQuery) {
     EXPECT_TRUE(capture.Contains("https://example.org/ad"));
     EXPECT_FALSE(capture.Contains("s3cret"));
 }
+
+TEST(NetworkTest, ShownAddressesKeepNoQueryAndNothingUnprintable) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://example.org/ad?token=s3cret", "https://example.org/ad"},
+        {"https://example.org/page#section", "https://example.org/page"},
+        {"https://example.org/a\nb\x7f", "https://example.org/a?b?"},
+        {"", ""},
+        {std::string(300, 'x'), std::string(200, 'x')},
+    };
+    for (const auto &[url, shown] : cases) {
+        EXPECT_EQ(Network::ShownURL(url), shown) << url;
+    }
+}
+
+TEST(NetworkTest, ARefusedAddressIsLoggedWithoutItsQuery) {
+    Log::Capture capture;
+    EXPECT_FALSE(Network::OpenURL("ftp://example.org/file?key=s3cret"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "ftp://example.org/file"));
+    EXPECT_FALSE(capture.Contains("s3cret"));
+}
