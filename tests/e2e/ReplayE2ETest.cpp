@@ -403,6 +403,100 @@ TEST_F(ReplayE2ETest, AFailedPlayIsRecordedAndItsReplayFailsAtTheSameNote) {
     ExpectCounters(ReplayCheck(files.front(), assets), CountersOf(play.judgements, true));
 }
 
+// Script lines that press and release a key at a moment of the engine clock.
+std::string Key(long long ms, const std::string &key) {
+    return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) + " key up " +
+           key + "\n";
+}
+
+// From the title to freeplay, where the tutorial is the only song of a fresh data folder.
+const std::string kToFreeplay = Key(500, "Return") + Key(3200, "DownArrow") + Key(3500, "Return");
+
+TEST_F(ReplayE2ETest, FreeplayListsTheSongsReplaysNewestFirstAndWatchesTheChosenOne) {
+    const auto [play, file] = RecordPlay();
+    ASSERT_FALSE(file.empty());
+    const std::string text = ReadText(file);
+    // Three replays of the song: a good one, a newer one cut short, an older one of another
+    // chart.
+    const fs::path data = root / "menu-data";
+    const fs::path folder = data / "replays" / "Tutorame";
+    fs::create_directories(folder);
+    fs::copy_file(file, folder / "20261225-100000-000.mbreplay");
+    std::ofstream(folder / "20261225-110000-000.mbreplay", std::ios::binary)
+        << text.substr(0, text.find('\n', text.size() / 2) + 1);
+    std::string other = text;
+    const std::size_t chart = other.find("\nchart fnv1a64:") + 15;
+    other.replace(chart, 16, "0123456789abcdef");
+    std::ofstream(folder / "20261224-090000-000.mbreplay", std::ios::binary) << other;
+
+    // The list, the cut one chosen (refused with its line), then the good one (watched).
+    const std::string script = kToFreeplay + Key(6500, "r") + Key(7000, "Return") +
+                               Key(7500, "DownArrow") + Key(8000, "Return");
+    const GameRun watch = RunSong(root, assets, data, {}, script, 5700, "menu-watch");
+    ASSERT_EQ(watch.exitCode, 0) << watch.log;
+    const auto at = [&](const std::string &what) { return watch.log.find(what); };
+    ASSERT_NE(at("freeplay replays of Tutorame: 3"), std::string::npos) << watch.log;
+    const std::size_t newest = at("freeplay replay: ");
+    ASSERT_NE(newest, std::string::npos);
+    EXPECT_NE(watch.log.find("unreadable (line", newest), std::string::npos);
+    const std::size_t good = watch.log.find("freeplay replay: ", newest + 1);
+    const std::size_t oldest = watch.log.find("freeplay replay: ", good + 1);
+    ASSERT_NE(oldest, std::string::npos) << watch.log;
+    EXPECT_LT(watch.log.find("unreadable", newest), good);
+    EXPECT_NE(watch.log.find(
+                  "Normal   score " + Field(play.Lines("results song=").front(), "score"), good),
+              std::string::npos)
+        << watch.log;
+    EXPECT_NE(at("this replay cannot be watched: 20261225-110000-000.mbreplay: line "),
+              std::string::npos)
+        << watch.log;
+    EXPECT_NE(at("the replay is cut short"), std::string::npos) << watch.log;
+    EXPECT_NE(at("freeplay: watching the replay"), std::string::npos) << watch.log;
+    // Watched as it was played: every judgement, no statistics, no new replay.
+    const auto order = [](const GameRun &run) {
+        std::vector<std::string> v;
+        std::istringstream in(run.judgements);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("zero ", 0) == 0 || line.rfind("hit ", 0) == 0 ||
+                line.rfind("miss ", 0) == 0 || line == "end") {
+                v.push_back(line);
+            }
+        }
+        return Relative(v);
+    };
+    EXPECT_FALSE(order(watch).empty()) << watch.judgements;
+    EXPECT_EQ(order(watch), order(play));
+    // (A fresh data folder has the tutorial's empty statistics from the start: they are
+    // not written again.)
+    EXPECT_TRUE(watch.Lines("stats ").empty()) << watch.judgements;
+    EXPECT_EQ(Replays(data, "Tutorame").size(), 3u);
+
+    // Escape closes the list and stays on freeplay; the replay of another chart is listed
+    // and refused by the song with both hashes.
+    const std::string script2 = kToFreeplay + Key(6500, "r") + Key(7000, "Escape") +
+                                Key(7500, "r") + Key(8000, "UpArrow") + Key(8500, "Return");
+    const GameRun refused = RunSong(root, assets, data, {}, script2, 1300, "menu-refused");
+    ASSERT_EQ(refused.exitCode, 0) << refused.log;
+    const std::size_t closed = refused.log.find("freeplay replays of Tutorame: 3");
+    ASSERT_NE(closed, std::string::npos) << refused.log;
+    EXPECT_EQ(refused.log.find("menu panel: main menu", closed), std::string::npos) << refused.log;
+    EXPECT_NE(
+        refused.log.find("recorded on another chart of \"Tutorame\" (fnv1a64:0123456789abcdef"),
+        std::string::npos)
+        << refused.log;
+    EXPECT_TRUE(refused.Lines("hit ").empty()) << refused.judgements;
+}
+
+TEST_F(ReplayE2ETest, FreeplaySaysWhenASongHasNoReplays) {
+    const fs::path shot = root / "no-replays.png";
+    const GameRun run =
+        RunSong(root, assets, root / "empty-data", {"--screenshot-at", "7.5:" + shot.string()},
+                kToFreeplay + Key(6500, "a"), 480, "empty");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("freeplay replays of Tutorame: 0"), std::string::npos) << run.log;
+    EXPECT_TRUE(fs::exists(shot));
+}
+
 TEST_F(ReplayE2ETest, AReplayOfAnEditedChartOrCutShortIsRefused) {
     const auto [play, file] = RecordPlay();
     ASSERT_FALSE(file.empty());
