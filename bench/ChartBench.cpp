@@ -1,5 +1,8 @@
 // Chart reading speed: a generated 5 MB chart read into ZibSong, beside the time simdjson
-// alone needs to walk the same text, and the time SaveSong takes to write it back.
+// alone needs to walk the same text, and the time SaveSong takes to write it back. The usual
+// chart is read in one pass over its text; one the one-pass reading leaves to the general
+// reading (here for a number with an exponent under a key the game does not use) is measured
+// as well.
 #include "chart/ZibSong.h"
 
 #include <benchmark/benchmark.h>
@@ -13,11 +16,14 @@
 
 namespace {
 
-// Deterministic chart of `notes` notes in sections of 16, with fractional times and holds.
-std::string MakeChart(std::size_t notes) {
+// Deterministic chart of `notes` notes in sections of 16, with fractional times and holds;
+// `general` adds a number with an exponent, which the one-pass reading leaves to the general one.
+std::string MakeChart(std::size_t notes, bool general = false) {
     {
-        std::string s = R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
-                        R"("sectionLengths":[],"song":"Bench","notes":[)";
+        std::string s =
+            R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
+            R"("sectionLengths":[16,[4, 4]],"song":"Bench","comment":"a \"quoted\" word",)";
+        s += general ? R"("editorZoom":1.5e2,"notes":[)" : R"("notes":[)";
         uint32_t seed = 12345;
         auto next = [&seed] {
             seed = seed * 1664525u + 1013904223u;
@@ -117,7 +123,8 @@ BENCHMARK(BM_ReadZibSong)->Unit(benchmark::kMillisecond);
 // Both reads of the same text in one process, alternating, with their ratio: the chart reader
 // against the least any reader must do. Run at 1k to 1M notes to show the cost per note.
 void BM_ChartReadOverWalk(benchmark::State &state) {
-    const std::string text = MakeChart(static_cast<std::size_t>(state.range(0)));
+    const std::string text =
+        MakeChart(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
     simdjson::ondemand::parser parser;
     double walkSeconds = 0;
     double readSeconds = 0;
@@ -145,11 +152,14 @@ void BM_ChartReadOverWalk(benchmark::State &state) {
     state.counters["read/walk"] = readSeconds / walkSeconds;
     state.counters["ns_per_note"] = readSeconds / n * 1e9 / static_cast<double>(state.range(0));
 }
+// Second argument 1: the chart the one-pass reading leaves to the general reading.
 BENCHMARK(BM_ChartReadOverWalk)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000, 1})
+    ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
 
 class NullBuffer final : public std::streambuf {

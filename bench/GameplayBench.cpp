@@ -1,5 +1,5 @@
-// Costs of a song: one gameplay frame with 1,000 and with 100,000 pending notes, and the
-// generation of 100,000 note objects from a chart.
+// Costs of a song: one gameplay frame with 1,000 and with 100,000 pending notes, a song's
+// start with 100,000 notes, and note objects as the game makes them over a whole song.
 #include "engine/app/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -67,10 +69,6 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
     bool ok = false;
-    void RemoveFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 
 private:
     std::string dir_;
@@ -134,32 +132,6 @@ void BM_GameplayFrame(benchmark::State &state) {
 // 600 frames: the same ten seconds of song in both runs, with the same notes on screen.
 BENCHMARK(BM_GameplayFrame)->Arg(1000)->Arg(100000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
-// Tearing a scene of 100,000 objects down is not part of what is measured (and the engine
-// takes long over it), so the engine of this benchmark is left for the process's end.
-Headless *g_generationEngine = nullptr;
-
-void BM_GenerateNotes(benchmark::State &state) {
-    const std::string chart = Chart(static_cast<int>(state.range(0)), 0);
-    g_generationEngine = new Headless();
-    if (!g_generationEngine->ok) {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
-    LoadSong &song = BuildRig();
-    Engine::Application::Step();
-    song.jsonDir = chart;
-    for (auto _ : state) {
-        // The chart's records, then every scene object at once (what the note field
-        // otherwise makes a few at a time as the song plays).
-        song.GenerateSong();
-        for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
-            for (LaneList &lane : *side) {
-                lane.MaterialiseAll();
-            }
-        }
-    }
-    state.counters["notes"] = static_cast<double>(state.range(0));
-}
 // What a song's start pays: the chart read and every note's record, with scene objects only
 // for the notes that show before the song starts.
 void BM_GenerateSong(benchmark::State &state) {
@@ -181,17 +153,125 @@ void BM_GenerateSong(benchmark::State &state) {
 }
 BENCHMARK(BM_GenerateSong)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_GenerateNotes)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// A song of `seconds` with `notes` notes spread evenly over its sections, every lane of both
+// sides, one in four a hold of three steps; sections of two seconds (16 steps at 120 bpm).
+std::string LongChart(int notes, double seconds) {
+    const int sections = static_cast<int>(seconds / 2.0);
+    std::ostringstream o;
+    o << "{\"song\":{\"player2\":\"dad\",\"player1\":\"bf\",\"speed\":2,\"needsVoices\":true,"
+         "\"sectionLengths\":[],\"song\":\"Bench\",\"notes\":[";
+    const double gap = seconds * 1000.0 / std::max(notes, 1);
+    int made = 0;
+    for (int s = 0; s < sections; ++s) {
+        o << (s ? "," : "") << "{\"mustHitSection\":" << (s % 2 ? "false" : "true")
+          << ",\"typeOfSection\":0,\"lengthInSteps\":16,\"sectionNotes\":[";
+        const int until = static_cast<int>(static_cast<long long>(notes) * (s + 1) / sections);
+        for (bool first = true; made < until; ++made, first = false) {
+            o << (first ? "" : ",") << "[" << 1000.0 + gap * made << "," << (made % 8) << ","
+              << (made % 4 == 3 ? 375 : 0) << "]";
+        }
+        o << "]}";
+    }
+    o << "],\"bpm\":120,\"sections\":" << sections << "}}";
+    return o.str();
+}
+
+struct PlayedSong {
+    double seconds = 0; // of all frames from the song's start
+    double worstFrame = 0;
+    long frames = 0;
+    std::size_t objects = 0; // note objects the chart asks for (heads and hold pieces)
+    std::size_t left = 0;    // still in the lanes at the end
+};
+
+// The whole song played by the bot, as in a game: the count-in, then one frame a sixtieth of
+// a second until `seconds` of song have passed. Only the frames of the song are timed.
+PlayedSong PlaySong(const std::string &chart, double seconds) {
+    PlayedSong played;
+    Headless engine;
+    if (!engine.ok) {
+        return played;
+    }
+    Player::demoMode = true;
+    LoadSong &song = BuildRig();
+    song.musicClip = Engine::AudioClip::Create(
+        "inst", std::vector<float>(static_cast<std::size_t>(48000 * 2 * (seconds + 10)), 0.0f));
+    Engine::Application::Step();
+    song.jsonDir = chart;
+    song.GenerateSong();
+    for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
+        for (const LaneList &lane : *side) {
+            played.objects += lane.size();
+        }
+    }
+    for (int i = 0; i < 600 && !song.songStarted; ++i) {
+        Engine::Application::Step();
+    }
+    using Clock = std::chrono::steady_clock;
+    const long frames = static_cast<long>(seconds * 60.0);
+    for (long f = 0; f < frames; ++f) {
+        const auto t0 = Clock::now();
+        Engine::Application::Step();
+        const double frame = std::chrono::duration<double>(Clock::now() - t0).count();
+        played.seconds += frame;
+        played.worstFrame = std::max(played.worstFrame, frame);
+    }
+    played.frames = frames;
+    for (auto *side : {&song.player1NotesObjects, &song.player2NotesObjects}) {
+        for (const LaneList &lane : *side) {
+            played.left += lane.size();
+        }
+    }
+    Player::demoMode = false;
+    return played;
+}
+
+// Note objects as the game makes them: a long chart played by the bot frame by frame, each
+// note's scene object made when the note field reaches it and destroyed when it is hit,
+// beside the same frames of the same song without notes (both in this process, alternating).
+// The difference is what the note objects cost, given per object and as a ratio of frames.
+void BM_NoteObjectsAsPlayed(benchmark::State &state) {
+    const double seconds = 90.0;
+    const std::string chart = LongChart(static_cast<int>(state.range(0)), seconds - 5.0);
+    const std::string empty = LongChart(0, seconds - 5.0);
+    PlayedSong with;
+    PlayedSong without;
+    for (auto _ : state) {
+        const PlayedSong a = PlaySong(empty, seconds);
+        const PlayedSong b = PlaySong(chart, seconds);
+        if (b.frames == 0 || a.frames == 0) {
+            state.SkipWithError("the engine did not start");
+            return;
+        }
+        if (b.left != 0) {
+            state.SkipWithError("notes were left in the lanes at the song's end");
+            return;
+        }
+        without.seconds += a.seconds;
+        without.frames += a.frames;
+        with.seconds += b.seconds;
+        with.frames += b.frames;
+        with.objects += b.objects;
+        with.worstFrame = std::max(with.worstFrame, b.worstFrame);
+    }
+    const double frameWith = with.seconds / static_cast<double>(with.frames);
+    const double frameWithout = without.seconds / static_cast<double>(without.frames);
+    state.counters["objects"] =
+        static_cast<double>(with.objects) / static_cast<double>(state.iterations());
+    state.counters["frame_us"] = frameWith * 1e6;
+    state.counters["empty_frame_us"] = frameWithout * 1e6;
+    state.counters["frame/empty"] = frameWith / frameWithout;
+    state.counters["worst_frame_us"] = with.worstFrame * 1e6;
+    state.counters["us_per_object"] =
+        (with.seconds - without.seconds) / static_cast<double>(with.objects) * 1e6;
+}
+// A normal song's worth of notes, and ten times as many.
+BENCHMARK(BM_NoteObjectsAsPlayed)
+    ->Arg(1500)
+    ->Arg(15000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_generationEngine != nullptr) {
-        g_generationEngine->RemoveFolder();
-    }
-    // Skips the teardown of the generation benchmark's scene (see above).
-    std::_Exit(0);
-}
+BENCHMARK_MAIN();

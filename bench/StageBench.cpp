@@ -1,15 +1,20 @@
 // What each stage costs the player, on the game's own path (--play with the bot):
 // - song start: wall time from the gameplay scene's load to the first beat of the count-in,
-//   for every built-in song, then again for a retry of the same song (what a player waits
-//   for after "Retry"); headless, so the time is loading, not drawing;
+//   for every built-in song: cold (nothing loaded before, as the first song of a session or
+//   of a new stage), as the next song of its week (what the previous one loaded is kept),
+//   and as a retry (what a player waits for after "Retry"); headless, so the time is
+//   loading, not drawing. "at 60 Hz" adds the frames a display at 60 Hz would wait for:
+//   each frame of the cold start counts at least 1/60 s;
 // - a gameplay frame drawn by the software renderer at 1280x720, five seconds into the
 //   first song of each week, with the stage's effects as they play.
 //   bench_StageBench [--song TITLE]
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
 #include "engine/app/RenderSystem.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageDecoder.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/LoadSong.h"
@@ -38,17 +43,43 @@ bool CountInStarted() {
     return song != nullptr && song->countdown != nullptr && song->countdown->hasCoundDownStarted;
 }
 
-// Milliseconds until the count-in's first beat; negative when it never came.
-double TimeSongStart() {
+struct Start {
+    double ms = -1.0;      // wall time; negative when the count-in never came
+    double pacedMs = -1.0; // the same with every frame at least 1/60 s
+    int frames = 0;
+};
+
+Start TimeSongStart() {
+    Start out;
     const auto start = Clock::now();
+    double paced = 0;
     Engine::SceneManager::LoadScene(1);
     // The first frame loads the scene; a song that cannot start gives up after 10 s of frames.
     for (int frame = 0; frame < 600; ++frame) {
+        const auto frameStart = Clock::now();
         Engine::Application::Step();
-        if (CountInStarted())
-            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+        paced += std::max(ms, 1000.0 / 60.0);
+        if (CountInStarted()) {
+            out.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            out.pacedMs = paced;
+            out.frames = frame + 1;
+            return out;
+        }
     }
-    return -1.0;
+    return out;
+}
+
+constexpr int kEmptyScene = 999;
+
+// Leaves the song for an empty scene and lets go of everything kept, so that the next start
+// decodes every image and clip again.
+void DropEverythingLoaded() {
+    Engine::SceneManager::LoadScene(kEmptyScene);
+    Engine::Application::Step();
+    Engine::Texture::StopKeepingShared();
+    Engine::AudioClip::StopKeepingShared();
 }
 
 // Milliseconds a frame of drawing takes, the song running underneath.
@@ -96,11 +127,14 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the engine did not start\n");
         return 1;
     }
+    Engine::SceneManager::Register(kEmptyScene, "bench-empty", [](Engine::Scene &) {});
     std::printf("song start, gameplay scene load to the first count-in beat (goal <= 250 ms; "
-                "about 800 ms before the decode and cache work)\n");
-    std::printf("%-6s %-24s %10s %10s %16s %14s\n", "week", "song", "first ms", "retry ms",
-                "retry decodes", "frame ms");
-    double worst = 0, worstFrame = 0;
+                "641-914 ms cold before the decode and cache work)\n");
+    std::printf("%-5s %-13s %8s %9s %7s %7s %9s %8s %8s %8s\n", "week", "song", "cold ms",
+                "at 60 Hz", "frames", "decodes", "next ms", "retry ms", "retry", "frame ms");
+    std::printf("%-5s %-13s %8s %9s %7s %7s %9s %8s %8s %8s\n", "", "", "", "", "", "", "in week",
+                "", "decodes", "");
+    double worst = 0, worstPaced = 0, worstFrame = 0;
     bool failed = false;
     for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
         const BuiltInSongTable::Entry &e = BuiltInSongTable::At(i);
@@ -111,25 +145,37 @@ int main(int argc, char **argv) {
         GlobalDataRudiv::songNameToLoad = title;
         GlobalDataRudiv::selectedDifficulty = Diffuculty::Normal;
         Player::demoMode = true;
-        const double first = TimeSongStart();
-        const uint64_t decodes = Engine::ImageDecodeCount();
-        const double retry = TimeSongStart();
-        const uint64_t retryDecodes = Engine::ImageDecodeCount() - decodes;
+        // Straight after the previous song of the week (still on screen), as story mode goes on.
+        const Start next = e.index > 0 && only.empty() ? TimeSongStart() : Start{};
+        DropEverythingLoaded();
+        const uint64_t before = Engine::ImageDecodeCount();
+        const Start cold = TimeSongStart();
+        const uint64_t decodes = Engine::ImageDecodeCount() - before;
+        const Start retry = TimeSongStart();
+        const uint64_t retryDecodes = Engine::ImageDecodeCount() - before - decodes;
         // The stage's drawing, once a week (every song of a week plays on its stage).
-        const double frame = e.index == 0 && retry >= 0 ? TimeGameplayFrames() : -1.0;
+        const double frame = e.index == 0 && retry.ms >= 0 ? TimeGameplayFrames() : -1.0;
         if (frame > 0)
             worstFrame = std::max(worstFrame, frame);
-        std::printf("%-6d %-24s %10.1f %10.1f %16llu", e.week, title.c_str(), first, retry,
-                    static_cast<unsigned long long>(retryDecodes));
+        std::printf("%-5d %-13s %8.1f %9.1f %7d %7llu", e.week, title.c_str(), cold.ms,
+                    cold.pacedMs, cold.frames, static_cast<unsigned long long>(decodes));
+        if (e.index > 0 && only.empty())
+            std::printf(" %9.1f", next.ms);
+        else
+            std::printf(" %9s", "-");
+        std::printf(" %8.1f %8llu", retry.ms, static_cast<unsigned long long>(retryDecodes));
         if (frame > 0)
-            std::printf(" %14.2f", frame);
+            std::printf(" %8.2f", frame);
         std::printf("\n");
         std::fflush(stdout);
-        failed = failed || first < 0 || retry < 0;
-        worst = std::max(worst, std::max(first, retry));
+        failed =
+            failed || cold.ms < 0 || retry.ms < 0 || (e.index > 0 && only.empty() && next.ms < 0);
+        worst = std::max({worst, cold.ms, retry.ms, next.ms});
+        worstPaced = std::max(worstPaced, cold.pacedMs);
     }
-    std::printf("slowest start: %.1f ms (goal 250 ms, baseline about 800 ms)%s\n", worst,
-                failed ? "; some songs never reached the count-in" : "");
+    std::printf("slowest start: %.1f ms wall, %.1f ms at 60 Hz (goal 250 ms, baseline 641-914 ms "
+                "cold)%s\n",
+                worst, worstPaced, failed ? "; some songs never reached the count-in" : "");
     std::printf("slowest software-rendered gameplay frame at 1280x720: %.2f ms (goal 8 ms, "
                 "baseline 14.5 ms)\n",
                 worstFrame);

@@ -25,9 +25,19 @@ std::optional<std::string> Inside(const std::string &folder, const std::string &
 
 } // namespace
 
-std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder) {
-    const std::string recordPath = Engine::Paths::Join(folder, "character.json");
+namespace {
+
+// What character.json says, and the three files it names resolved inside the folder.
+struct CharacterRecord {
     BuiltInCharacter out;
+    std::string controllerPath, iconPath, deadIconPath;
+};
+
+// Nothing (logged when `report`) for a broken record or a name reaching outside the folder.
+std::optional<CharacterRecord> ReadRecord(const std::string &folder, bool report) {
+    const std::string recordPath = Engine::Paths::Join(folder, "character.json");
+    CharacterRecord r;
+    BuiltInCharacter &out = r.out;
     out.folder = folder;
     std::string controllerName = "controller.json";
     std::string iconName = "icon.png";
@@ -47,30 +57,60 @@ std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder
             out.overrideClips.push_back(clip.RequireString());
         }
     } catch (const FormatError &e) {
-        Engine::Log::Error(std::string("Character skipped: ") + e.what());
+        if (report) {
+            Engine::Log::Error(std::string("Character skipped: ") + e.what());
+        }
         return std::nullopt;
     }
-
-    const auto controllerPath = Inside(folder, controllerName, "controller");
-    const auto iconPath = Inside(folder, iconName, "icon");
-    const auto deadIconPath = Inside(folder, deadIconName, "losing icon");
+    auto inside = [&](const std::string &name, const char *what) {
+        return report ? Inside(folder, name, what) : Engine::Paths::ResolveInside(folder, name);
+    };
+    const auto controllerPath = inside(controllerName, "controller");
+    const auto iconPath = inside(iconName, "icon");
+    const auto deadIconPath = inside(deadIconName, "losing icon");
     if (!controllerPath || !iconPath || !deadIconPath) {
         return std::nullopt;
     }
-    out.controller = Engine::AnimatorController::Load(*controllerPath);
+    r.controllerPath = *controllerPath;
+    r.iconPath = *iconPath;
+    r.deadIconPath = *deadIconPath;
+    return r;
+}
+
+} // namespace
+
+std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder) {
+    std::optional<CharacterRecord> record = ReadRecord(folder, true);
+    if (!record) {
+        return std::nullopt;
+    }
+    BuiltInCharacter &out = record->out;
+    out.controller = Engine::AnimatorController::Load(record->controllerPath);
     if (!out.controller) {
         Engine::Log::Error("Character skipped: its controller could not be read: " +
-                           *controllerPath);
+                           record->controllerPath);
         return std::nullopt;
     }
-    out.character.icon = IMG2Sprite::LoadNewSprite(*iconPath);
-    out.character.deadIcon = IMG2Sprite::LoadNewSprite(*deadIconPath);
+    out.character.icon = IMG2Sprite::LoadSharedSprite(record->iconPath);
+    out.character.deadIcon = IMG2Sprite::LoadSharedSprite(record->deadIconPath);
     if (!out.character.icon || !out.character.deadIcon) {
         Engine::Log::Error("Character skipped: missing icon " +
-                           (out.character.icon ? *deadIconPath : *iconPath));
+                           (out.character.icon ? record->deadIconPath : record->iconPath));
         return std::nullopt;
     }
-    return out;
+    return std::move(out);
+}
+
+std::vector<std::string> BuiltInCharacter::ImageFiles(const std::string &folder) {
+    std::optional<CharacterRecord> record = ReadRecord(folder, false);
+    if (!record) {
+        return {};
+    }
+    std::vector<std::string> images =
+        Engine::AnimatorController::ImageFiles(record->controllerPath);
+    images.push_back(record->iconPath);
+    images.push_back(record->deadIconPath);
+    return images;
 }
 
 std::shared_ptr<Engine::AnimatorController>

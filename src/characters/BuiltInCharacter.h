@@ -26,6 +26,10 @@ struct BuiltInCharacter {
     // broken piece is logged with the file it concerns and gives nothing.
     static std::optional<BuiltInCharacter> Load(const std::string &folder);
 
+    // Every image Load of the same folder decodes (sheets and icons), for decoding ahead;
+    // nothing is logged (Load reports what is wrong).
+    static std::vector<std::string> ImageFiles(const std::string &folder);
+
     // An override set on `base` (the opponent object's controller) that shows this
     // character's clip for each of its overrideClips. Clips this controller lacks are logged
     // and left as the base has them.

@@ -18,6 +18,14 @@ std::shared_ptr<Engine::Sprite> IMG2Sprite::LoadNewSprite(const std::string &Fil
     return WholeSprite(LoadTexture(FilePath), FilePath, PixelsPerUnit);
 }
 
+std::shared_ptr<Engine::Sprite> IMG2Sprite::LoadSharedSprite(const std::string &FilePath,
+                                                             float PixelsPerUnit) {
+    if (!Engine::FileExists(FilePath)) {
+        return nullptr;
+    }
+    return WholeSprite(Engine::Texture::LoadShared(FilePath), FilePath, PixelsPerUnit);
+}
+
 std::shared_ptr<Engine::Sprite>
 IMG2Sprite::WholeSprite(const std::shared_ptr<Engine::Texture> &texture,
                         const std::string &FilePath, float PixelsPerUnit) {

@@ -23,6 +23,10 @@ public:
     // image cannot be loaded.
     static std::shared_ptr<Engine::Sprite> LoadNewSprite(const std::string &FilePath,
                                                          float PixelsPerUnit = 100.0f);
+    // The same for content the game shows (stages, characters): the texture is the shared
+    // one (Texture::LoadShared), so a retry or another user of the image decodes nothing.
+    static std::shared_ptr<Engine::Sprite> LoadSharedSprite(const std::string &FilePath,
+                                                            float PixelsPerUnit = 100.0f);
     // The whole texture as one sprite (pivot bottom-left), named after the file it came
     // from; null when texture is null.
     static std::shared_ptr<Engine::Sprite>

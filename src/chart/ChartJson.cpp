@@ -4,6 +4,8 @@
 #include "formats/FormatError.h"
 #include "formats/JsonWriter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <simdjson.h>
 #include <stdexcept>
 #include <type_traits>
@@ -73,10 +75,156 @@ std::string operator+(const Path &path, const char *tail) {
     return path.Text() + tail;
 }
 
+// The arena of a chart's notes: most of its text, at about twenty characters a note.
+std::shared_ptr<ChartArena> NewArena(std::size_t textSize) {
+    return std::make_shared<ChartArena>(textSize / 20 * sizeof(DecimalList));
+}
+
+// --- Notes in their usual shape, read straight from the text ------------------------------
+
+// Moves past JSON white space; false at the end of the text.
+inline bool SkipSpace(const char *&p, const char *end) {
+    while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+        ++p;
+    }
+    return p != end;
+}
+
+// What follows an element of a list: another element, the list's end, or anything else.
+enum class Next { More, End, Bad };
+inline Next AfterElement(const char *&p, const char *end) {
+    if (!SkipSpace(p, end)) {
+        return Next::Bad;
+    }
+    if (*p == ',') {
+        ++p;
+        return Next::More;
+    }
+    if (*p == ']') {
+        ++p;
+        return Next::End;
+    }
+    return Next::Bad;
+}
+
+// A JSON number at p into d, digits read as they are scanned; the end of the number, or
+// null when the text there is not one. Exponents and long numbers take the full parse. The
+// caller makes sure a character that ends any number (a closing bracket) follows in the text.
+inline const char *ParseNumber(const char *p, Decimal &d) {
+    const char *const start = p;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    const char *const intStart = p;
+    uint64_t m = 0;
+    while (static_cast<unsigned>(*p - '0') < 10u) {
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    if (p == intStart || (*intStart == '0' && p - intStart > 1)) {
+        return nullptr; // no digits, or a leading zero
+    }
+    int digits = static_cast<int>(p - intStart);
+    int scale = 0;
+    if (*p == '.') {
+        const char *fracStart = ++p;
+        while (static_cast<unsigned>(*p - '0') < 10u) {
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
+        }
+        scale = static_cast<int>(p - fracStart);
+        if (scale == 0) {
+            return nullptr;
+        }
+        digits += scale;
+    }
+    if (digits > 19 || *p == 'e' || *p == 'E') {
+        const char *q = p;
+        while ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '+' || *q == '-' ||
+               *q == '.') {
+            ++q;
+        }
+        return Decimal::TryParse(std::string_view(start, static_cast<std::size_t>(q - start)), d)
+                   ? q
+                   : nullptr;
+    }
+    d = Decimal::FromDigits(m, scale, negative);
+    return p;
+}
+
+// A section's notes from the '[' at p: arrays of three or more numbers. The end of the list,
+// or null for any other shape (with nothing promised about triples). The notes are read into
+// a list kept for the purpose, then moved into the section's own, made at its size at once.
+inline const char *ReadNoteList(const char *p, const char *end, Json::NoteTriples &triples) {
+    if (*p != '[') {
+        return nullptr;
+    }
+    ++p;
+    if (!SkipSpace(p, end)) {
+        return nullptr;
+    }
+    if (*p == ']') {
+        return p + 1;
+    }
+    thread_local std::vector<DecimalList> scratch;
+    scratch.clear();
+    for (;;) {
+        if (!SkipSpace(p, end) || *p != '[') {
+            return nullptr;
+        }
+        ++p;
+        // The usual three numbers are read first and the note made from them at once.
+        Decimal first[3];
+        int count = 0;
+        Next next = Next::More;
+        while (count < 3) {
+            if (!SkipSpace(p, end) || (p = ParseNumber(p, first[count])) == nullptr) {
+                return nullptr;
+            }
+            ++count;
+            next = AfterElement(p, end);
+            if (next == Next::Bad) {
+                return nullptr;
+            }
+            if (next == Next::End) {
+                break;
+            }
+        }
+        if (count < 3) {
+            return nullptr; // said by the general reading, with the note's place
+        }
+        DecimalList &numbers = scratch.emplace_back(first[0], first[1], first[2]);
+        while (next == Next::More) { // numbers after the third are kept as well
+            if (!SkipSpace(p, end) || (p = ParseNumber(p, numbers.emplace_back())) == nullptr) {
+                return nullptr;
+            }
+            next = AfterElement(p, end);
+            if (next == Next::Bad) {
+                return nullptr;
+            }
+        }
+        next = AfterElement(p, end);
+        if (next == Next::Bad) {
+            return nullptr;
+        }
+        if (next == Next::End) {
+            break;
+        }
+    }
+    triples.reserve(triples.size() + scratch.size());
+    for (DecimalList &numbers : scratch) {
+        triples.push_back(std::move(numbers));
+    }
+    if (scratch.capacity() > 4096) {
+        scratch = {}; // a huge section does not keep its memory for ever
+    }
+    return p;
+}
+
 class Reader final {
 public:
     Reader(const simdjson::padded_string &text, const std::string &source, bool shortcuts)
-        : base_(text.data()), size_(text.size()), source_(source), shortcuts_(shortcuts) {}
+        : base_(text.data()), size_(text.size()), source_(source), shortcuts_(shortcuts),
+          arena_(NewArena(text.size())) {}
 
     [[noreturn]] void Fail(ChartError::Kind kind, const char *at, const std::string &what) const {
         std::size_t offset = 0;
@@ -288,127 +436,21 @@ public:
     // Notes are the bulk of a chart, so a section's notes in their usual shape (arrays of
     // three or more plain numbers) are read straight from the text, checked as strictly as
     // the general reading. False, with nothing promised about triples, for anything else.
-    static bool ReadPlainTriples(std::string_view raw, std::vector<DecimalList> &triples) {
+    static bool ReadPlainTriples(std::string_view raw, Json::NoteTriples &triples) {
         const char *p = raw.data();
         const char *const end = p + raw.size();
-        if (!SkipSpace(p, end) || *p != '[') {
+        // The list closes at its last character, so no number runs to the end of the text.
+        if (raw.empty() || raw.back() != ']' || !SkipSpace(p, end)) {
             return false;
         }
-        ++p;
-        if (!SkipSpace(p, end)) {
-            return false;
-        }
-        if (*p == ']') {
-            ++p;
-            return !SkipSpace(p, end);
-        }
-        for (;;) {
-            if (!SkipSpace(p, end) || *p != '[') {
-                return false;
-            }
-            ++p;
-            // Each number is written where it stays: no copy of a just-written number.
-            DecimalList &numbers = triples.emplace_back();
-            for (;;) {
-                if (!SkipSpace(p, end) ||
-                    (p = ParseNumber(p, end, numbers.emplace_back())) == nullptr) {
-                    return false;
-                }
-                const Next next = AfterElement(p, end);
-                if (next == Next::Bad) {
-                    return false;
-                }
-                if (next == Next::End) {
-                    break;
-                }
-            }
-            if (numbers.size() < 3) {
-                return false; // said by the general reading, with the note's place
-            }
-            const Next next = AfterElement(p, end);
-            if (next == Next::Bad) {
-                return false;
-            }
-            if (next == Next::End) {
-                return !SkipSpace(p, end);
-            }
-        }
-    }
-
-    // What follows an element of a list: another element, the list's end, or anything else.
-    enum class Next { More, End, Bad };
-    static inline Next AfterElement(const char *&p, const char *end) {
-        if (!SkipSpace(p, end)) {
-            return Next::Bad;
-        }
-        if (*p == ',') {
-            ++p;
-            return Next::More;
-        }
-        if (*p == ']') {
-            ++p;
-            return Next::End;
-        }
-        return Next::Bad;
-    }
-
-    // Moves past JSON white space; false at the end of the text.
-    static inline bool SkipSpace(const char *&p, const char *end) {
-        while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
-            ++p;
-        }
-        return p != end;
-    }
-
-    // A JSON number at p into d, digits read as they are scanned; the end of the number, or
-    // null when the text there is not one. Exponents and long numbers take the full parse.
-    static inline const char *ParseNumber(const char *p, const char *end, Decimal &d) {
-        const char *const start = p;
-        const bool negative = *p == '-';
-        p += negative ? 1 : 0;
-        const char *const intStart = p;
-        uint64_t m = 0;
-        int digits = 0;
-        while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
-            m = m * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-            ++digits;
-        }
-        if (p == intStart || (*intStart == '0' && p - intStart > 1)) {
-            return nullptr; // no digits, or a leading zero
-        }
-        int scale = 0;
-        if (p != end && *p == '.') {
-            const char *fracStart = ++p;
-            while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
-                m = m * 10 + static_cast<unsigned>(*p - '0');
-                ++p;
-                ++digits;
-            }
-            scale = static_cast<int>(p - fracStart);
-            if (scale == 0) {
-                return nullptr;
-            }
-        }
-        if (digits > 19 || (p != end && (*p == 'e' || *p == 'E'))) {
-            const char *q = p;
-            while (q != end && ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '+' ||
-                                *q == '-' || *q == '.')) {
-                ++q;
-            }
-            return Decimal::TryParse(std::string_view(start, static_cast<std::size_t>(q - start)),
-                                     d)
-                       ? q
-                       : nullptr;
-        }
-        d = Decimal::FromDigits(m, scale, negative);
-        return p;
+        p = ReadNoteList(p, end, triples);
+        return p != nullptr && !SkipSpace(p, end);
     }
 
     // The general reading of a section's notes, for any shape: read in place, from the
     // chart's own text, so every message gives the position in the chart.
     void ReadTriples(std::string_view raw, const Path &notesPath,
-                     std::vector<DecimalList> &triples) const {
+                     Json::NoteTriples &triples) const {
         thread_local od::parser inner;
         const std::size_t capacity =
             static_cast<std::size_t>(base_ + size_ + simdjson::SIMDJSON_PADDING - raw.data());
@@ -464,8 +506,7 @@ public:
                 Check(v.get_array().get(notes), arrAt);
                 std::string_view raw;
                 Check(notes.raw_json().get(raw), arrAt);
-                std::vector<DecimalList> triples;
-                triples.reserve(16); // a section is usually sixteen steps of notes
+                Json::NoteTriples triples{ChartAllocator<DecimalList>(arena_)};
                 if (!shortcuts_ || !ReadPlainTriples(raw, triples)) {
                     triples.clear();
                     ReadTriples(raw, notesPath, triples);
@@ -643,6 +684,439 @@ private:
     std::size_t size_;
     const std::string &source_;
     bool shortcuts_;
+    std::shared_ptr<ChartArena> arena_;
+};
+
+// The usual chart read in one pass over its text, without a JSON parser's index: keys and
+// strings, numbers, true/false/null where the records take them, and notes in their usual
+// shape. It takes only text the general reading takes, and makes the same
+// records; anything else (every error among it) it leaves to the general reading, which says
+// what and where.
+class PlainChartReader final {
+public:
+    PlainChartReader(std::string_view text, std::shared_ptr<ChartArena> arena)
+        : p_(text.data()), end_(text.data() + text.size()), arena_(std::move(arena)) {}
+
+    bool Read(Json::Root &root) {
+        // The chart object closes at the text's end (white space aside), so no number runs
+        // to the end of the text.
+        const char *last = end_;
+        while (last != p_ && IsSpace(last[-1])) {
+            --last;
+        }
+        if (last == p_ || last[-1] != '}' || !SkipSpace(p_, end_) || *p_ != '{') {
+            return false;
+        }
+        const bool read = Object([&](std::string_view key) {
+            if (KeyIs(key, "song")) {
+                return Song(root.song);
+            }
+            if (KeyIs(key, "bpm")) {
+                return Integer(root.bpm);
+            }
+            if (KeyIs(key, "sections")) {
+                return Integer(root.sections);
+            }
+            if (KeyIs(key, "notes")) {
+                return Sections(root.notes);
+            }
+            return SkipValue(0);
+        });
+        return read && !SkipSpace(p_, end_);
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // {"key": value, ...} from the '{' at p_, each value read by `field` from its key.
+    template <class Field> bool Object(Field &&field) {
+        ++p_;
+        if (!SkipSpace(p_, end_)) {
+            return false;
+        }
+        if (*p_ == '}') {
+            ++p_;
+            return true;
+        }
+        std::string keyStorage;
+        for (;;) {
+            std::string_view key;
+            if (!SkipSpace(p_, end_) || !String(key, keyStorage) || !SkipSpace(p_, end_) ||
+                *p_ != ':') {
+                return false;
+            }
+            ++p_;
+            if (!SkipSpace(p_, end_) || !field(key) || !SkipSpace(p_, end_)) {
+                return false;
+            }
+            if (*p_ == ',') {
+                ++p_;
+            } else if (*p_ == '}') {
+                ++p_;
+                return true;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    // [value, ...] from the '[' at p_, each value read by `element`.
+    template <class Element> bool Array(Element &&element) {
+        ++p_;
+        if (!SkipSpace(p_, end_)) {
+            return false;
+        }
+        if (*p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (!SkipSpace(p_, end_) || !element()) {
+                return false;
+            }
+            const Next next = AfterElement(p_, end_);
+            if (next == Next::End) {
+                return true;
+            }
+            if (next == Next::Bad) {
+                return false;
+            }
+        }
+    }
+
+    // A string in valid UTF-8 without control characters. One with escapes is read by the
+    // JSON parser the general reading uses (so it takes and refuses the same escapes), into
+    // `storage`.
+    bool String(std::string_view &out, std::string &storage) {
+        if (*p_ != '"') {
+            return false;
+        }
+        const char *start = ++p_;
+        bool ascii = true;
+        bool escaped = false;
+        for (;;) {
+            if (p_ == end_) {
+                return false;
+            }
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                break;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            if (c == '\\') {
+                escaped = true;
+                if (++p_ == end_) {
+                    return false; // what follows is for the parser to judge
+                }
+            }
+            ascii = ascii && c < 0x80;
+            ++p_;
+        }
+        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        ++p_;
+        if (escaped) {
+            if (!Unescape(out, storage)) {
+                return false;
+            }
+            out = storage;
+            return true;
+        }
+        return ascii || simdjson::validate_utf8(out.data(), out.size());
+    }
+
+    static bool Unescape(std::string_view inside, std::string &storage) {
+        thread_local od::parser parser;
+        simdjson::padded_string quoted(inside.size() + 2);
+        quoted.data()[0] = '"';
+        std::memcpy(quoted.data() + 1, inside.data(), inside.size());
+        quoted.data()[inside.size() + 1] = '"';
+        od::document doc;
+        std::string_view text;
+        if (parser.iterate(quoted).get(doc) || doc.get_string().get(text)) {
+            return false;
+        }
+        storage.assign(text);
+        return true;
+    }
+
+    bool Word(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word) {
+            return false;
+        }
+        p_ += word.size();
+        return true;
+    }
+
+    bool Null() { return *p_ == 'n' && Word("null"); }
+
+    bool Bool(bool &out) {
+        if (*p_ == 't' && Word("true")) {
+            out = true;
+            return true;
+        }
+        if (*p_ == 'f' && Word("false")) {
+            out = false;
+            return true;
+        }
+        return false;
+    }
+
+    // A whole number of the record's width, cut toward zero from its exact decimal.
+    template <class Int> bool Integer(Int &out) {
+        Decimal d;
+        const char *after = ParseNumber(p_, d);
+        if (after == nullptr) {
+            return false;
+        }
+        try {
+            if constexpr (std::is_same_v<Int, int64_t>) {
+                out = d.ToInt64();
+            } else {
+                out = d.ToInt32();
+            }
+        } catch (const std::overflow_error &) {
+            return false;
+        }
+        p_ = after;
+        return true;
+    }
+
+    template <class Int> bool Integer(std::optional<Int> &out) {
+        if (Null()) {
+            out.reset();
+            return true;
+        }
+        Int value = 0;
+        if (!Integer(value)) {
+            return false;
+        }
+        out = value;
+        return true;
+    }
+
+    bool NullableBool(std::optional<bool> &out) {
+        if (Null()) {
+            out.reset();
+            return true;
+        }
+        bool value = false;
+        if (!Bool(value)) {
+            return false;
+        }
+        out = value;
+        return true;
+    }
+
+    bool NullableString(std::optional<std::string> &out) {
+        if (Null()) {
+            out.reset();
+            return true;
+        }
+        std::string_view s;
+        std::string storage;
+        if (!String(s, storage)) {
+            return false; // numbers and booleans as text: the general reading
+        }
+        out = std::string(s);
+        return true;
+    }
+
+    // A value no record holds, checked as the general reading checks it; numbers only in
+    // the plain form every JSON reader holds alike.
+    bool SkipValue(int depth) {
+        if (depth > 64) {
+            return false;
+        }
+        switch (*p_) {
+        case '{':
+            return Object([&](std::string_view) { return SkipValue(depth + 1); });
+        case '[':
+            return Array([&] { return SkipValue(depth + 1); });
+        case '"': {
+            std::string_view s;
+            std::string storage;
+            return String(s, storage);
+        }
+        case 't':
+        case 'f': {
+            bool b = false;
+            return Bool(b);
+        }
+        case 'n':
+            return Null();
+        default:
+            return SkipNumber();
+        }
+    }
+
+    bool SkipNumber() {
+        const char *p = p_;
+        p += *p == '-' ? 1 : 0;
+        const char *const intStart = p;
+        while (static_cast<unsigned>(*p - '0') < 10u) {
+            ++p;
+        }
+        if (p == intStart || (*intStart == '0' && p - intStart > 1)) {
+            return false;
+        }
+        std::ptrdiff_t digits = p - intStart;
+        if (*p == '.') {
+            const char *fracStart = ++p;
+            while (static_cast<unsigned>(*p - '0') < 10u) {
+                ++p;
+            }
+            if (p == fracStart) {
+                return false;
+            }
+            digits += p - fracStart;
+        }
+        if (digits > 18 || *p == 'e' || *p == 'E') {
+            return false;
+        }
+        p_ = p;
+        return true;
+    }
+
+    bool Song(std::shared_ptr<Json::Song> &out) {
+        if (Null()) {
+            out = nullptr;
+            return true;
+        }
+        if (*p_ != '{') {
+            return false;
+        }
+        auto song = std::make_shared<Json::Song>();
+        const bool read = Object([&](std::string_view key) {
+            if (KeyIs(key, "notes")) {
+                return Sections(song->Notes);
+            }
+            if (KeyIs(key, "player2")) {
+                return NullableString(song->Player2);
+            }
+            if (KeyIs(key, "player1")) {
+                return NullableString(song->Player1);
+            }
+            if (KeyIs(key, "speed")) {
+                return Integer(song->Speed);
+            }
+            if (KeyIs(key, "needsVoices")) {
+                return Bool(song->NeedsVoices);
+            }
+            if (KeyIs(key, "sectionLengths")) {
+                return SectionLengths(song->SectionLengths);
+            }
+            if (KeyIs(key, "song")) {
+                return NullableString(song->SongSong);
+            }
+            if (KeyIs(key, "bpm")) {
+                return Integer(song->Bpm);
+            }
+            if (KeyIs(key, "sections")) {
+                return Integer(song->Sections);
+            }
+            return SkipValue(0);
+        });
+        out = std::move(song);
+        return read;
+    }
+
+    // Each item carried through as its compact text, as the general reading gives it.
+    bool SectionLengths(std::optional<std::vector<std::string>> &out) {
+        if (Null()) {
+            out.reset();
+            return true;
+        }
+        if (*p_ != '[') {
+            return false;
+        }
+        std::vector<std::string> items;
+        const bool read = Array([&] {
+            const char *start = p_;
+            if (!SkipValue(0)) {
+                return false;
+            }
+            const auto size = static_cast<std::size_t>(p_ - start);
+            std::string compact(size, '\0');
+            std::size_t length = 0;
+            if (simdjson::minify(start, size, compact.data(), length)) {
+                return false;
+            }
+            compact.resize(length);
+            items.push_back(std::move(compact));
+            return true;
+        });
+        out = std::move(items);
+        return read;
+    }
+
+    bool Sections(std::optional<std::vector<std::shared_ptr<Json::Note>>> &out) {
+        if (Null()) {
+            out.reset();
+            return true;
+        }
+        if (*p_ != '[') {
+            return false;
+        }
+        std::vector<std::shared_ptr<Json::Note>> sections;
+        const bool read = Array([&] {
+            if (Null()) {
+                sections.push_back(nullptr);
+                return true;
+            }
+            if (*p_ != '{') {
+                return false;
+            }
+            sections.push_back(Section());
+            return sections.back() != nullptr;
+        });
+        out = std::move(sections);
+        return read;
+    }
+
+    // A section object; null when it is not read here.
+    std::shared_ptr<Json::Note> Section() {
+        auto note = std::make_shared<Json::Note>();
+        const bool read = Object([&](std::string_view key) {
+            if (KeyIs(key, "sectionNotes")) {
+                if (Null()) {
+                    note->sectionNotes.reset();
+                    return true;
+                }
+                Json::NoteTriples triples{ChartAllocator<DecimalList>(arena_)};
+                const char *after = ReadNoteList(p_, end_, triples);
+                if (after == nullptr) {
+                    return false;
+                }
+                p_ = after;
+                note->sectionNotes = std::move(triples);
+                return true;
+            }
+            if (KeyIs(key, "mustHitSection")) {
+                return Bool(note->MustHitSection);
+            }
+            if (KeyIs(key, "typeOfSection")) {
+                return Integer(note->TypeOfSection);
+            }
+            if (KeyIs(key, "lengthInSteps")) {
+                return Integer(note->LengthInSteps);
+            }
+            if (KeyIs(key, "bpm")) {
+                return Integer(note->Bpm);
+            }
+            if (KeyIs(key, "changeBPM")) {
+                return NullableBool(note->ChangeBpm);
+            }
+            return SkipValue(0);
+        });
+        return read ? note : nullptr;
+    }
+
+    const char *p_;
+    const char *const end_;
+    std::shared_ptr<ChartArena> arena_;
 };
 
 void WriteNotes(JsonWriter &w,
@@ -699,6 +1173,12 @@ void WriteNullableString(JsonWriter &w, const std::optional<std::string> &s) {
 namespace {
 
 Json::Root ReadChart(std::string_view text, const std::string &sourceName, bool shortcuts) {
+    if (shortcuts) {
+        Json::Root root;
+        if (PlainChartReader(text, NewArena(text.size())).Read(root)) {
+            return root;
+        }
+    }
     simdjson::padded_string padded(text);
     Reader reader(padded, sourceName, shortcuts);
     // One parser a thread, kept between charts so its buffers are not made anew each time;

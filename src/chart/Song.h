@@ -2,6 +2,7 @@
 // and Root (the whole file). Absent or null values are kept apart from defaults.
 #pragma once
 
+#include "chart/ChartArena.h"
 #include "formats/Decimal.h"
 #include "formats/DecimalList.h"
 
@@ -15,14 +16,18 @@ namespace Marrowbeat::Json {
 
 struct Root;
 
+// A section's note triples. Read from a chart they sit in the chart's arena; otherwise (and
+// in copies) on the heap, as in any vector.
+using NoteTriples = std::vector<DecimalList, ChartAllocator<DecimalList>>;
+
 // One section of the chart.
 struct Note {
-    bool MustHitSection = false;                          // "mustHitSection"
-    int64_t TypeOfSection = 0;                            // "typeOfSection"
-    int64_t LengthInSteps = 0;                            // "lengthInSteps"
-    std::optional<std::vector<DecimalList>> sectionNotes; // "sectionNotes": [time, type, length]
-    std::optional<int64_t> Bpm;                           // "bpm", left out when absent
-    std::optional<bool> ChangeBpm;                        // "changeBPM", left out when absent
+    bool MustHitSection = false;             // "mustHitSection"
+    int64_t TypeOfSection = 0;               // "typeOfSection"
+    int64_t LengthInSteps = 0;               // "lengthInSteps"
+    std::optional<NoteTriples> sectionNotes; // "sectionNotes": [time, type, length]
+    std::optional<int64_t> Bpm;              // "bpm", left out when absent
+    std::optional<bool> ChangeBpm;           // "changeBPM", left out when absent
 };
 
 // The chart proper.

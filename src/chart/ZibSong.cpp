@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Marrowbeat {
 
@@ -37,7 +39,11 @@ DecimalList ZibSong::ZibNote::ConvertToNote() const {
 
 // --- ZibSection ---------------------------------------------------------------------------
 
-ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote) {
+ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote)
+    : ZibSection(std::move(prvDataNote), nullptr) {}
+
+ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote,
+                                const std::shared_ptr<ChartArena> &store) {
     if (!prvDataNote) {
         throw ChartError(ChartError::Kind::MissingReference, "Song Root is null.");
     }
@@ -46,10 +52,17 @@ ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote) {
         throw ChartError(ChartError::Kind::MissingReference,
                          "a section has no \"sectionNotes\" array");
     }
+    const std::size_t count = dataNote_->sectionNotes->size();
+    store_ = store ? store : std::make_shared<ChartArena>(count * sizeof(ZibNote));
+    MakeNotes(*store_);
+}
+
+void ZibSong::ZibSection::MakeNotes(ChartArena &store) {
+    static_assert(std::is_trivially_destructible_v<ZibNote>,
+                  "notes are let go with their store, never destroyed one by one");
     const auto &triples = *dataNote_->sectionNotes;
-    // The section's notes share one allocation; each handle still names its own note.
-    auto block = std::make_shared<std::vector<ZibNote>>();
-    block->reserve(triples.size());
+    auto *notes =
+        static_cast<ZibNote *>(store.Allocate(triples.size() * sizeof(ZibNote), alignof(ZibNote)));
     Notes.reserve(triples.size());
     for (const DecimalList &t : triples) {
         if (t.size() < 3) {
@@ -57,10 +70,9 @@ ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote) {
                              "a note has " + std::to_string(t.size()) +
                                  " numbers; expected [time, type, length]");
         }
-        block->emplace_back(t[0], t[1], t[2]);
-    }
-    for (ZibNote &note : *block) {
-        Notes.push_back(std::shared_ptr<ZibNote>(block, &note));
+        // The section owns its notes through store_: the handles carry no count of their own.
+        ZibNote *note = new (notes++) ZibNote(t[0], t[1], t[2]);
+        Notes.emplace_back(std::shared_ptr<void>(), note);
     }
 }
 
@@ -145,10 +157,17 @@ ZibSong::ZibSong(std::string_view data, DataReadType dataReadType, const std::st
         throw ChartJson::ErrorAt(ChartError::Kind::MissingReference, text, source,
                                  {"song", "notes"}, "the chart's \"song\" has no \"notes\" array");
     }
-    Sections.reserve(dataRoot_.song->Notes->size());
-    for (std::size_t i = 0; i < dataRoot_.song->Notes->size(); ++i) {
+    // Every note of the chart in one store, sized from the records.
+    const auto &records = *dataRoot_.song->Notes;
+    std::size_t noteCount = 0;
+    for (const auto &record : records) {
+        noteCount += record && record->sectionNotes ? record->sectionNotes->size() : 0;
+    }
+    const auto store = std::make_shared<ChartArena>(noteCount * sizeof(ZibNote));
+    Sections.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
         try {
-            Sections.emplace_back((*dataRoot_.song->Notes)[i]);
+            Sections.emplace_back(records[i], store);
         } catch (const ChartError &e) {
             // The section's place in the text, for the chart's maker.
             throw ChartJson::ErrorAt(e.kind(), text, source, {"song", "notes", i},

@@ -2,6 +2,7 @@
 // step with the JSON records it was read from, and written back by SaveSong.
 #pragma once
 
+#include "chart/ChartArena.h"
 #include "chart/Song.h"
 #include "formats/Decimal.h"
 #include "formats/DecimalList.h"
@@ -55,8 +56,14 @@ public:
         // Throws ChartError: "Song Root is null." for a null section record, a missing
         // reference without "sectionNotes", an out-of-range error for a short triple.
         explicit ZibSection(std::shared_ptr<Json::Note> prvDataNote);
+        // The same, with the notes made in `store` (a chart's notes share one).
+        ZibSection(std::shared_ptr<Json::Note> prvDataNote,
+                   const std::shared_ptr<ChartArena> &store);
 
         const std::shared_ptr<Json::Note> &dataNote() const { return dataNote_; }
+        // The notes read from the records belong to the section (and to its copies): a
+        // handle to one of them is good while one of those lives. Notes added later are
+        // the caller's own, shared as usual.
         std::vector<std::shared_ptr<ZibNote>> Notes;
 
         bool MustHitSection() const { return dataNote_->MustHitSection; }
@@ -77,7 +84,10 @@ public:
         void RemoveNote(const std::shared_ptr<ZibNote> &removeNote);
 
     private:
+        void MakeNotes(ChartArena &store);
+
         std::shared_ptr<Json::Note> dataNote_;
+        std::shared_ptr<ChartArena> store_; // holds the notes read from the records
     };
 
     // Reads a chart from a file or from JSON text; throws ChartError and keeps nothing.

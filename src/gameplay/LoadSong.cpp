@@ -80,10 +80,13 @@ void LoadSong::Start() {
     Songdata::songPosition = 0.0f;
     songStarted = false;
 
+    builtInSong_ = true;
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::currentWeekSong = Engine::SettingsStore::GetInt(
             "liveMod" + std::to_string(GlobalDataRudiv::selectedStage), 0);
-    } else if (!ModSong::BeginGameplay()) {
+    } else if (ModSong::BeginGameplay()) {
+        builtInSong_ = false;
+    } else {
         if (const auto entry = BuiltInSongTable::Find(GlobalDataRudiv::songNameToLoad)) {
             GlobalDataRudiv::selectedStage = entry->week;
             GlobalDataRudiv::currentWeekSong = entry->index;
@@ -105,6 +108,9 @@ Engine::Routine LoadSong::LoadStage() {
     }
     const std::string sceneName = GlobalDataRudiv::stages[static_cast<std::size_t>(stageIndex)];
     StageSettings::instance = nullptr;
+    // A built-in song's clips are named by its stage: they start decoding with its images.
+    // A mod song's come from its mod once the stage is up.
+    StageSettings::songToLoadFirst = builtInSong_ ? GlobalDataRudiv::currentWeekSong : -1;
     Engine::SceneManager::LoadScene(sceneName, Engine::LoadSceneMode::Additive);
     if (!GlobalDataRudiv::overrideStage) {
         Engine::Log::Info("this selscted stage:  " + std::to_string(stageIndex));
@@ -173,17 +179,11 @@ Engine::Routine LoadSong::SetupSong() {
                            "; the song cannot start.");
         co_return;
     }
-    co_await Engine::WaitForSeconds{0.1};
-    s = stage();
-    if (s == nullptr) {
-        co_return;
-    }
     vocalClip = s->Voices(song);
-    co_await Engine::WaitForSeconds{0.1};
     hasVoicesLoaded = true;
-    // The clips decode on a loader thread and the count-in must not start before the music
-    // can. Headless runs wait on the spot, so that the song starts on the same frame every
-    // run and scripted input lands where it was meant to.
+    // The clips decode on the loader threads and the count-in must not start before both
+    // can play. Headless runs wait on the spot, so that the song starts on the same frame
+    // every run and scripted input lands where it was meant to.
     if (Engine::Application::isHeadless()) {
         musicClip->WaitUntilLoaded();
         if (vocalClip) {

@@ -173,6 +173,8 @@ private:
     void PlayOnReceptor(Engine::Animator *animator, const std::string &animName);
 
     Engine::Handle<StageSettings> stage_;
+    // False for a mod song (its clips and charts come from its mod).
+    bool builtInSong_ = true;
     int sectionSubscription_ = -1;
     std::vector<NoteObject *> stepScratch_;
 };

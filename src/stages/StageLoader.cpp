@@ -36,7 +36,34 @@ std::string WithoutExtension(const std::string &name) {
     return name.substr(0, dot);
 }
 
+// A beat-animated piece's frames are in the atlas named after its image.
+std::string AtlasBeside(const std::string &imagePath) {
+    return WithoutExtension(imagePath) + ".xml";
+}
+
 } // namespace
+
+std::vector<std::string> StageLoader::PieceImages(const ExportableLevelObject &piece,
+                                                  const std::string &path) {
+    std::vector<std::string> images;
+    const std::optional<std::string> imagePath =
+        Engine::Paths::ResolveInside(path, piece.imageName);
+    if (!imagePath) {
+        return images;
+    }
+    images.push_back(*imagePath);
+    if (piece.hasAnimation) {
+        try {
+            const TextureAtlasXml atlas = TextureAtlasXml::Load(AtlasBeside(*imagePath));
+            if (auto sheet = Engine::Paths::ResolveInside(path, atlas.imagePath)) {
+                images.push_back(std::move(*sheet));
+            }
+        } catch (const FormatError &) {
+            // BuildPiece reports it.
+        }
+    }
+    return images;
+}
 
 Engine::GameObject *StageLoader::BuildPiece(const ExportableLevelObject &piece,
                                             const std::string &path, Engine::Scene &scene) {
@@ -54,7 +81,7 @@ Engine::GameObject *StageLoader::BuildPiece(const ExportableLevelObject &piece,
         Engine::Destroy(object);
         return static_cast<Engine::GameObject *>(nullptr);
     };
-    renderer.sprite = IMG2Sprite::LoadNewSprite(*imagePath, 100.0f);
+    renderer.sprite = IMG2Sprite::LoadSharedSprite(*imagePath, 100.0f);
     if (!renderer.sprite) {
         return fail("Stage piece image not found or not an image: " + *imagePath);
     }
@@ -68,7 +95,7 @@ Engine::GameObject *StageLoader::BuildPiece(const ExportableLevelObject &piece,
     auto &animated = object.AddComponent<RuntimeLevelObject>();
     animated.spriteRenderer = &renderer;
     animated.defAnim = piece.defID;
-    const std::string atlasPath = WithoutExtension(*imagePath) + ".xml";
+    const std::string atlasPath = AtlasBeside(*imagePath);
     Engine::Log::Info(atlasPath);
     std::optional<TextureAtlasXml> atlas;
     try {

@@ -4,6 +4,7 @@
 #include "engine/scene/Component.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class GameObject;
@@ -30,6 +31,11 @@ public:
     // left behind) when it cannot be built.
     static Engine::GameObject *BuildPiece(const ExportableLevelObject &piece,
                                           const std::string &path, Engine::Scene &scene);
+
+    // The images BuildPiece of the same piece decodes (its image, and the sheet of its atlas
+    // when it is beat-animated), for decoding ahead; nothing is logged.
+    static std::vector<std::string> PieceImages(const ExportableLevelObject &piece,
+                                                const std::string &path);
 
     void Awake() override;
 };

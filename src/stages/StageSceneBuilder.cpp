@@ -16,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "formats/FormatError.h"
@@ -32,8 +33,11 @@
 #include "stages/braskbackgrond.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace Marrowbeat {
 namespace {
@@ -262,6 +266,40 @@ std::vector<std::string> AssetPaths(const StageBuild &b, const std::vector<std::
     return out;
 }
 
+// Every image the build below decodes: pieces, their controllers, the singers and the
+// character table, as the builders resolve them.
+std::vector<std::string> StageImages(const StageBuild &b, const StageDescription &d) {
+    std::vector<std::string> images;
+    auto add = [&images](std::vector<std::string> more) {
+        images.insert(images.end(), std::make_move_iterator(more.begin()),
+                      std::make_move_iterator(more.end()));
+    };
+    for (std::size_t i = 0; i < d.level.levelObjects.size(); ++i) {
+        ExportableLevelObject piece = d.level.levelObjects[i];
+        const StagePieceExtras &extras = d.pieces[i];
+        if (!extras.controller.empty()) {
+            piece.hasAnimation = false;
+            if (const auto path = Engine::Paths::ResolveInside(b.folder, extras.controller)) {
+                add(Engine::AnimatorController::ImageFiles(*path));
+            }
+        }
+        add(StageLoader::PieceImages(piece, b.folder));
+    }
+    std::vector<std::string> characters = {d.gf, d.enemy, d.bf};
+    for (const StageExtraSinger &extra : d.extraSingers) {
+        characters.push_back(extra.character);
+    }
+    for (const StageCharacterEntry &entry : d.characters) {
+        characters.push_back(entry.path);
+    }
+    for (const std::string &relative : characters) {
+        if (const auto folder = Engine::Paths::ResolveInside(b.assets, relative)) {
+            add(BuiltInCharacter::ImageFiles(*folder));
+        }
+    }
+    return images;
+}
+
 template <class T> Engine::Handle<T> HandleOf(T *component) {
     return Engine::Handle<T>(component);
 }
@@ -347,6 +385,31 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
     }
     StageBuild b{scene, stageFolder, assetsRoot, settings, {}, {}};
 
+    settings.instsPaths = AssetPaths(b, d.instsWeek, "audio file");
+    settings.voicesPaths = AssetPaths(b, d.voicesWeek, "audio file");
+    settings.instsWeek.assign(settings.instsPaths.size(), nullptr);
+    settings.voicesWeek.assign(settings.voicesPaths.size(), nullptr);
+    // The song about to be played decodes its clips on the loader threads while the images
+    // decode on the others.
+    if (const int song = std::exchange(StageSettings::songToLoadFirst, -1); song >= 0) {
+        (void)settings.Inst(song);
+        (void)settings.Voices(song);
+    }
+    // All the images at once on worker threads; the pieces and singers below find them made.
+    const std::vector<std::shared_ptr<Engine::Texture>> images =
+        Engine::Texture::PreloadShared(StageImages(b, d));
+    const std::set<const Engine::Texture *> ready = [&images] {
+        std::set<const Engine::Texture *> distinct;
+        for (const auto &texture : images) {
+            if (texture) {
+                distinct.insert(texture.get());
+            }
+        }
+        return distinct;
+    }();
+    Engine::Log::Info("Stage " + stageFolder + ": " + std::to_string(ready.size()) +
+                      " images ready ahead of the build");
+
     Engine::GameObject &playerCam = scene.CreateObject("playerCam");
     playerCam.transform().localPosition = Engine::Vec3(d.level.bfCamPos.x, d.level.bfCamPos.y, 0);
     Engine::GameObject &enemyCam = scene.CreateObject("enemyCam");
@@ -393,10 +456,6 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
     settings.easy = ReadCharts(b, d.easy, settings.chartFiles[0]);
     settings.normal = ReadCharts(b, d.normal, settings.chartFiles[1]);
     settings.hard = ReadCharts(b, d.hard, settings.chartFiles[2]);
-    settings.instsPaths = AssetPaths(b, d.instsWeek, "audio file");
-    settings.voicesPaths = AssetPaths(b, d.voicesWeek, "audio file");
-    settings.instsWeek.assign(settings.instsPaths.size(), nullptr);
-    settings.voicesWeek.assign(settings.voicesPaths.size(), nullptr);
     settings.cutVideo = AssetPaths(b, d.cutVideo, "video file");
 
     BuildScript(b, d);

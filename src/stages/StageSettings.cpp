@@ -9,6 +9,7 @@
 namespace Marrowbeat {
 
 StageSettings *StageSettings::instance = nullptr;
+int StageSettings::songToLoadFirst = -1;
 
 namespace {
 

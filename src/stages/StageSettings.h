@@ -30,6 +30,10 @@ public:
     // The stage scene loaded last; cleared when that StageSettings is destroyed.
     static StageSettings *instance;
 
+    // The song of the week whose clips the next stage build starts decoding before it
+    // decodes its images (-1: none, as for a mod song that brings its own); the build resets it.
+    static int songToLoadFirst;
+
     // Camera points (objects whose transforms the camera looks at); LoadStage moves them.
     Engine::Handle<Engine::GameObject> playerCam;
     Engine::Handle<Engine::GameObject> enemyCam;

@@ -113,5 +113,107 @@ TEST(ChartShortcutTest, NotesReadStraightFromTheTextMatchTheGeneralReading) {
     }
 }
 
+// The whole chart in its usual form is read in one pass over the text; every other form the
+// general way. Both must give the same records, or the same message.
+TEST(ChartShortcutTest, WholeChartsReadInOnePassMatchTheGeneralReading) {
+    const std::string kCharts[] = {
+        R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
+        R"("sectionLengths":[],"song":"Bench","notes":[{"mustHitSection":true,"typeOfSection":0,)"
+        R"("lengthInSteps":16,"sectionNotes":[[0,1,0],[12.5,5,100]],"bpm":150,"changeBPM":true}],)"
+        R"("bpm":150,"sections":0},"bpm":0,"sections":0,"notes":null})",
+        " \n\t{ \"song\" : { \"notes\" : [ { \"sectionNotes\" : [ [ 1 , 2 , 3 ] ] } ] ,\r\n"
+        " \"bpm\" : 100 } } \n",
+        R"({"SONG":{"Notes":[{"SectionNotes":[[1,2,3]],"MUSTHITSECTION":true}],"BPM":100}})",
+        R"({"song":{"bpm":1,"notes":[],"bpm":2},"song":{"notes":[{"sectionNotes":[[0,1,0]]}]}})",
+        R"({"song":{"notes":[{"sectionNotes":[[0,1,0]],"sectionNotes":[[5,2,1,9]]}],"bpm":1}})",
+        R"({"song":{"player2":"d\"ad","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"\ud83d\ude00 \/ \\ \b\f\n\r\t","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"\ud800","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"\udc00x","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"\ud800\u0041","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"\u00","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"\q","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"ab\\","notes":[],"bpm":1}})",
+        R"({"song":{"player2":"ab\","notes":[],"bpm":1}})",
+        R"({"song":{"notes":[],"bpm":1},"k":["\"",{"\u0062pm":"\u00e9"}]})",
+        R"({"song":{"notes":[],"b\u0070m":5}})",
+        "{\"song\":{\"notes\":[],\"bpm\":1},\"k\":\"\\\xc3\xa9\"}",
+        "{\"song\":{\"notes\":[],\"bpm\":1},\"k\":\"\\u00e9\xff\"}",
+        R"({"song":{"player2":"b\u00e9","player1":"bé","song":"日本","notes":[],"bpm":1}})",
+        "{\"song\":{\"player2\":\"b\xff\",\"notes\":[],\"bpm\":1}}",
+        "{\"song\":{\"player2\":\"b\xc3\",\"notes\":[],\"bpm\":1}}",
+        "{\"song\":{\"player2\":\"a\tb\",\"notes\":[],\"bpm\":1}}",
+        R"({"song":{"player2":5,"player1":true,"song":-0.50,"notes":[],"bpm":1}})",
+        R"({"song":{"player2":null,"player1":null,"song":null,"sectionLengths":null,"notes":null}})",
+        R"({"song":null,"notes":[null,{"sectionNotes":[]}],"bpm":7,"sections":-3})",
+        R"({"song":{"notes":[null,{"sectionNotes":null,"bpm":null,"changeBPM":null}],"bpm":1}})",
+        R"({"song":{"needsVoices":null,"notes":[],"bpm":1}})",
+        R"({"song":{"needsVoices":"true","notes":[],"bpm":1}})",
+        R"({"song":{"needsVoices":truex,"notes":[],"bpm":1}})",
+        R"({"song":{"speed":2.7,"bpm":1e2,"sections":-0,"notes":[]}})",
+        R"({"song":{"bpm":99999999999999999999,"notes":[]}})",
+        R"({"song":{"notes":[]},"bpm":3000000000})",
+        R"({"song":{"notes":[]},"bpm":2147483647.9,"sections":-2147483648})",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2,3]],"bpm":1.5e300}],"bpm":1}})",
+        R"({"song":{"sectionLengths":[16, {"a" : [1, 2]}, "x"],"notes":[],"bpm":1}})",
+        R"({"song":{"sectionLengths":[ ],"notes":[],"bpm":1}})",
+        R"({"song":{"sectionLengths":[ 16 , [ 4,4 ] , "a b\"c" ,null,{ "x" : -0.5 }],"notes":[]}})",
+        R"({"song":{"sectionLengths":[1e2],"notes":[],"bpm":1}})",
+        R"({"song":{"sectionLengths":[123456789012345678901234],"notes":[],"bpm":1}})",
+        R"({"song":{"sectionLengths":[1,],"notes":[],"bpm":1}})",
+        R"({"song":{"sectionLengths":16,"notes":[],"bpm":1}})",
+        R"({"song":{"events":[[0,["a","b"]]],"validScore":true,"x":{"y":null},"notes":[],"bpm":1}})",
+        R"({"song":{"notes":[],"bpm":1},"big":123456789012345678901234})",
+        R"({"song":{"notes":[],"bpm":1},"big":1e400,"small":-0.5e3,"z":-0,"w":0.25})",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2.9,3,4,5]],"altAnim":false}],"bpm":1}})",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2,3]],"mustHitSection":"true"}],"bpm":1}})",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2,3]]},],"bpm":1}})",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2,3]]}],"bpm":1},})",
+        R"({"song":{"notes":[5],"bpm":1}})",
+        R"({"song":{"notes":{},"bpm":1}})",
+        R"({"song":[],"bpm":1})",
+        R"({"so\u006eg":{"notes":[{"sectionNotes":[[1,2,3]]}],"bpm":1}})",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2,3]]}],"bpm":1}} x)",
+        R"({"song":{"notes":[],"bpm":1}}{"song":{}})",
+        "\xef\xbb\xbf{\"song\":{\"notes\":[],\"bpm\":1}}",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2,3)",
+        R"({"song":{"notes":[{"sectionNotes":[[1,2,3]]}],"bpm":1})",
+        R"({"song":{"notes":[],"bpm":1},"deep":)" + std::string(100, '[') + std::string(100, ']') +
+            "}",
+        R"({"song":{"notes":[],"bpm":1},"deep":)" + std::string(30, '[') + std::string(30, ']') +
+            "}",
+        R"({"song":{"notes":[],"bpm":1},"k":{"a":1,"a":2,"":[]}})",
+        R"({"song":{"notes":[],"bpm":1},"k":{"a" 1}})",
+        R"({"song":{"notes":[],"bpm":1},"k":[1,,2]})",
+        R"({"song":{"notes":[],"bpm":1},"k":01})",
+        R"({"song":{"notes":[],"bpm":1},"k":1.})",
+        R"({"song":{"notes":[],"bpm":1},"k":nul})",
+        R"({"song":{"notes":[],"bpm":01}})",
+        R"({"song":{"notes":[],"bpm":-}})",
+        std::string("{\"song\":{\"notes\":[],\"bpm\":1},\"k\":\"a\0b\"}", 37),
+        std::string("{\"song\":{\"notes\":[],\"bpm\":1}}\0", 31),
+        "",
+        "   ",
+        "[]",
+        "null",
+        "{}",
+    };
+    for (const std::string &text : kCharts) {
+        std::string fast;
+        std::string general;
+        try {
+            fast = ChartJson::Write(ChartJson::Read(text, "c.json"));
+        } catch (const ChartError &e) {
+            fast = std::string("error: ") + e.what();
+        }
+        try {
+            general = ChartJson::Write(ChartJson::ReadWithoutShortcuts(text, "c.json"));
+        } catch (const ChartError &e) {
+            general = std::string("error: ") + e.what();
+        }
+        EXPECT_EQ(fast, general) << text;
+    }
+}
+
 } // namespace
 } // namespace Marrowbeat

@@ -67,12 +67,23 @@ protected:
     }
 
     // Half a second after the results screen of a run with these keys comes up (it waits
-    // for Return), from a first run; -1 when it does not come up.
+    // for Return), from a first run; -1 when it does not come up. *zeroClock (when given)
+    // gets the engine clock at the song's note time 0 in that run, -1 without one.
     int ResultsAnswerTime(const std::vector<std::pair<int, std::string>> &presses, int frames,
-                          const std::vector<std::string> &extra = {}) {
+                          std::vector<std::string> extra = {}, int *zeroClock = nullptr) {
+        const fs::path judgements = root / "probe-judgements.txt";
+        extra.insert(extra.end(), {"--judgement-log", judgements.string()});
         const GameRun probe = Game(presses, frames, extra);
         fs::remove_all(root / "data");
         fs::create_directories(root / "data");
+        if (zeroClock != nullptr) {
+            std::ifstream in(judgements);
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string lines = text.str();
+            const std::size_t zero = lines.find("zero clock=");
+            *zeroClock = zero == std::string::npos ? -1 : std::atoi(lines.c_str() + zero + 11);
+        }
         const std::size_t shown = probe.log.find("results song=");
         const std::size_t clock =
             shown == std::string::npos ? shown : probe.log.find(" clock=", shown);
@@ -178,12 +189,19 @@ TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatist
     std::vector<std::pair<int, std::string>> keys = {kLeaveTitle,      {3500, "DownArrow"},
                                                      {3800, "Return"}, {7000, "DownArrow"},
                                                      {7400, "Space"},  {7800, "Return"}};
-    const int answer = ResultsAnswerTime(keys, 6000);
+    int zero = -1;
+    const int answer = ResultsAnswerTime(keys, 6000, {}, &zero);
     ASSERT_GT(answer, 0);
+    ASSERT_GT(zero, 0);
     keys.push_back({answer, "Return"});
     // Back in freeplay after the song: select the mod song again.
     keys.push_back({answer + 4000, "DownArrow"});
-    const GameRun run = Game(keys, (answer + 5000) * 60 / 1000, {"--screenshot-at", "30:" + shot});
+    // The picture: 1.2 s into the chart, whenever loading let the song start. The first
+    // section is the opponent's and has no notes: the camera rests on the opponent's side
+    // and the opponent stands still.
+    const std::string at = std::to_string((zero + 1200) / 1000.0);
+    const GameRun run =
+        Game(keys, (answer + 5000) * 60 / 1000, {"--screenshot-at", at + ":" + shot});
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("mod song Modsong from ")) << run.log;
     EXPECT_TRUE(run.Has("mod stage Garden built from ")) << run.log;
@@ -204,7 +222,7 @@ TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatist
         << run.log;
     // The mod opponent stands at the mod stage's enemyPos, in the character's colour.
     ASSERT_TRUE(fs::exists(shot)) << run.log;
-    EXPECT_GT(ShareOf(shot, 435, 400, 60, 150, MbTest::kModCharacterColour), 0.5);
+    EXPECT_GT(ShareOf(shot, 330, 400, 50, 150, MbTest::kModCharacterColour), 0.5);
 }
 
 TEST_F(ModsE2ETest, FreeplayShowsTheStatisticsOfAModSongAfterItsPlay) {

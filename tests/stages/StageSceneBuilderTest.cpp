@@ -7,7 +7,9 @@
 #include "common/EngineFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "stages/RuntimeLevelObject.h"
 #include "stages/StageSettings.h"
@@ -141,6 +143,24 @@ TEST_F(StageSceneBuilderTest, BuildsSingersCamerasAndSongLists) {
     EXPECT_EQ(settings->instsPaths.at(1), ""); // an absolute path is refused
     EXPECT_EQ(settings->Inst(5), nullptr);
     EXPECT_EQ(settings->cutVideo.size(), 2u);
+}
+
+// Every image the stage draws (pieces, the sheet a piece shares with its image, singers and
+// the character table, icons too) is decoded ahead, once; a retry decodes none.
+TEST_F(StageSceneBuilderTest, EachImageIsDecodedOnceAheadOfTheBuildAndNotOnARetry) {
+    Engine::Log::Capture capture;
+    Engine::Texture::BeginKeepingShared();
+    const uint64_t before = Engine::ImageDecodeCount();
+    Build();
+    // sky.png, lamps.png, and icon.png and icon-ded.png of bf, gf, dad and ghost.
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 10);
+    EXPECT_TRUE(capture.Contains("10 images ready ahead"));
+    Engine::Texture::BeginKeepingShared();
+    Engine::SceneManager::LoadScene(50);
+    Step(2);
+    Engine::Texture::ReleasePreviouslyKept();
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 10) << "the retry decoded images again";
+    Engine::Texture::StopKeepingShared();
 }
 
 TEST_F(StageSceneBuilderTest, PiecesGetTheirNamesFirstFramesAndScript) {

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace Engine {
@@ -40,6 +41,36 @@ std::string WithoutTrailingDigits(const std::string &name) {
     return name.substr(0, end);
 }
 
+// An atlas named by a clip and the sheet image it names, both resolved inside their folders;
+// nothing with the reason in error when either leaves its folder or the atlas is unreadable.
+struct AtlasSheet {
+    Marrowbeat::TextureAtlasXml xml;
+    std::string image;
+};
+std::optional<AtlasSheet> ReadAtlasSheet(const std::string &folder, const std::string &relative,
+                                         const std::string &sourceName, std::string &error) {
+    auto path = Paths::ResolveInside(folder, relative);
+    if (!path) {
+        error = sourceName + ": atlas path \"" + relative +
+                "\" leaves the controller's folder; the clip has no frames";
+        return std::nullopt;
+    }
+    try {
+        AtlasSheet sheet{Marrowbeat::TextureAtlasXml::Load(*path), {}};
+        auto image = Paths::ResolveInside(FolderOf(*path), sheet.xml.imagePath);
+        if (!image) {
+            error = *path + ": image path \"" + sheet.xml.imagePath +
+                    "\" leaves the atlas's folder; the clip has no frames";
+            return std::nullopt;
+        }
+        sheet.image = std::move(*image);
+        return sheet;
+    } catch (const FormatError &e) {
+        error = std::string("Cannot read atlas for ") + sourceName + ": " + e.what();
+        return std::nullopt;
+    }
+}
+
 // Sheets are told apart by path and density: the same sheet at two densities makes two sets
 // of sprites over one texture.
 using AtlasKey = std::pair<std::string, float>;
@@ -52,30 +83,19 @@ const LoadedAtlas &ReadAtlas(std::map<AtlasKey, LoadedAtlas> &cache, const std::
     if (found != cache.end())
         return found->second;
     LoadedAtlas &atlas = cache[key];
-    auto path = Paths::ResolveInside(folder, relative);
-    if (!path) {
-        Log::Error(sourceName + ": atlas path \"" + relative +
-                   "\" leaves the controller's folder; the clip has no frames");
+    std::string error;
+    const std::optional<AtlasSheet> sheet = ReadAtlasSheet(folder, relative, sourceName, error);
+    if (!sheet) {
+        Log::Error(error);
         return atlas;
     }
-    try {
-        const auto xml = Marrowbeat::TextureAtlasXml::Load(*path);
-        auto image = Paths::ResolveInside(FolderOf(*path), xml.imagePath);
-        if (!image) {
-            Log::Error(*path + ": image path \"" + xml.imagePath +
-                       "\" leaves the atlas's folder; the clip has no frames");
-            return atlas;
-        }
-        auto texture = Texture::LoadShared(*image);
-        if (!texture)
-            return atlas; // the loader logged why
-        atlas.ordered = SpritesFromAtlas(texture, xml, pixelsPerUnit);
-        for (const auto &s : atlas.ordered)
-            atlas.byName.emplace(s->name, s);
-        atlas.ok = true;
-    } catch (const FormatError &e) {
-        Log::Error(std::string("Cannot read atlas for ") + sourceName + ": " + e.what());
-    }
+    auto texture = Texture::LoadShared(sheet->image);
+    if (!texture)
+        return atlas; // the loader logged why
+    atlas.ordered = SpritesFromAtlas(texture, sheet->xml, pixelsPerUnit);
+    for (const auto &s : atlas.ordered)
+        atlas.byName.emplace(s->name, s);
+    atlas.ok = true;
     return atlas;
 }
 
@@ -365,6 +385,34 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view j
         throw FormatError(sourceName, 0, e.what());
     }
     return controller;
+}
+
+std::vector<std::string> AnimatorController::ImageFiles(const std::string &path) {
+    std::vector<std::string> images;
+    auto text = ReadFile(path);
+    if (!text)
+        return images;
+    const std::string folder = FolderOf(path);
+    try {
+        const auto doc = Marrowbeat::JsonDocument::Parse(*text, path);
+        std::map<std::string, bool> atlasesSeen;
+        for (const JsonValue &c : doc.root()["clips"].Items()) {
+            if (c.Has("atlas")) {
+                const std::string relative = c["atlas"].RequireString();
+                std::string error;
+                if (!atlasesSeen.emplace(relative, true).second)
+                    continue;
+                if (auto sheet = ReadAtlasSheet(folder, relative, path, error))
+                    images.push_back(std::move(sheet->image));
+            } else if (c.Has("image")) {
+                if (auto image = Paths::ResolveInside(folder, c["image"].RequireString()))
+                    images.push_back(std::move(*image));
+            }
+        }
+    } catch (const FormatError &) {
+        // Load reports it; what was found so far is still worth decoding.
+    }
+    return images;
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string &path) {

@@ -68,6 +68,9 @@ public:
     // Reads a controller file. Null, with an error line naming the file and the problem,
     // when it cannot be read or is not a valid controller.
     static std::shared_ptr<AnimatorController> Load(const std::string &path);
+    // The image files a controller file's clips draw from (their atlases' sheets and single
+    // images), resolved as Load resolves them, for decoding ahead; nothing is logged.
+    static std::vector<std::string> ImageFiles(const std::string &path);
     // Parses controller JSON; paths in it are relative to folder. Throws
     // Marrowbeat::FormatError (file, position, what was expected).
     static std::shared_ptr<AnimatorController>

@@ -117,6 +117,10 @@ void AudioClip::ReleasePreviouslyKept() {
     SharedClips().ReleasePrevious();
 }
 
+void AudioClip::StopKeepingShared() {
+    SharedClips().StopKeeping();
+}
+
 std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::vector<uint8_t> bytes, std::string name) {
     auto clip = std::make_shared<AudioClip>(std::move(name));
     clip->state.store(AudioDataLoadState::Loading, std::memory_order_release);

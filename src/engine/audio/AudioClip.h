@@ -25,6 +25,7 @@ public:
     // The keep window of shared clips, as Texture::BeginKeepingShared for textures.
     static void BeginKeepingShared();
     static void ReleasePreviouslyKept();
+    static void StopKeepingShared();
     // The same for bytes already in memory (a file fetched by a web request).
     static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<uint8_t> bytes, std::string name);
     // Decodes on the calling thread (tools, tests); returns Failed clips too, never null.

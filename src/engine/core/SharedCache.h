@@ -39,6 +39,16 @@ public:
         return made;
     }
 
+    // The thing for key if one is alive (kept in the window as Get would), else null.
+    std::shared_ptr<T> Find(const std::string &key) {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = alive.find(key);
+        std::shared_ptr<T> found = it == alive.end() ? nullptr : it->second.lock();
+        if (found && keeping)
+            current[key] = found;
+        return found;
+    }
+
     // A scene that wants its things kept starts here: what the last window kept stays until
     // ReleasePrevious, and everything asked for from now on is kept in the new window.
     void BeginKeeping() {

@@ -1,9 +1,17 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/Parallel.h"
 #include "engine/core/SharedCache.h"
 #include "engine/log/Log.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 namespace Engine {
 
@@ -112,12 +120,53 @@ std::shared_ptr<Texture> Texture::LoadShared(const std::string &path) {
     return SharedTextures().Get(path, [&path] { return Load(path); });
 }
 
+std::vector<std::shared_ptr<Texture>>
+Texture::PreloadShared(const std::vector<std::string> &paths) {
+    SharedCache<Texture> &cache = SharedTextures();
+    std::vector<std::shared_ptr<Texture>> out(paths.size());
+    // Each file once, biggest first: the largest sheet is the longest decode.
+    std::map<std::string, std::size_t> firstIndex;
+    std::vector<std::pair<std::uintmax_t, std::size_t>> todo;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!firstIndex.emplace(paths[i], i).second)
+            continue;
+        out[i] = cache.Find(paths[i]);
+        if (!out[i]) {
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(paths[i], ec);
+            todo.emplace_back(ec ? 0 : size, i);
+        }
+    }
+    std::sort(todo.begin(), todo.end(), std::greater<>());
+    std::vector<std::optional<ImagePixels>> decoded(todo.size());
+    ParallelFor(todo.size(), [&](std::size_t k) {
+        decoded[k] = DecodeImageFile(paths[todo[k].second], nullptr);
+    });
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        if (!decoded[k])
+            continue;
+        const std::string &path = paths[todo[k].second];
+        out[todo[k].second] =
+            cache.Get(path, [&] { return FromPixels(std::move(*decoded[k]), path); });
+        decoded[k].reset();
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (const std::size_t first = firstIndex[paths[i]]; first != i)
+            out[i] = out[first];
+    }
+    return out;
+}
+
 void Texture::BeginKeepingShared() {
     SharedTextures().BeginKeeping();
 }
 
 void Texture::ReleasePreviouslyKept() {
     SharedTextures().ReleasePrevious();
+}
+
+void Texture::StopKeepingShared() {
+    SharedTextures().StopKeeping();
 }
 
 Color Texture::GetPixel(int x, int y) const {

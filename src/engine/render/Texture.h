@@ -22,12 +22,22 @@ public:
     // The same, shared: every caller asking for the same path gets the same texture while
     // anyone still holds it (sheets used by several controllers are decoded once).
     static std::shared_ptr<Texture> LoadShared(const std::string &path);
+    // Decodes the files that are not shared yet on worker threads at once, largest first,
+    // and makes them shared textures here on the main thread, so that LoadShared finds each
+    // of them without decoding. Returns the textures in the order of paths (null for a file
+    // that does not decode: LoadShared reads it again and logs why); hold them until
+    // everything that loads them has, as nothing else may keep them.
+    static std::vector<std::shared_ptr<Texture>>
+    PreloadShared(const std::vector<std::string> &paths);
     // A scene whose textures should outlive it (gameplay: a retry, the next song on the same
     // stage) calls this before it loads: from then on LoadShared keeps what it hands out, and
     // what the previous window kept stays until ReleasePreviouslyKept (once the new scene
     // has loaded), so nothing both scenes use is decoded twice.
     static void BeginKeepingShared();
     static void ReleasePreviouslyKept();
+    // Nothing is kept any more beyond what someone holds, until the next BeginKeepingShared
+    // (a cold start: the song-start bench measures one).
+    static void StopKeepingShared();
     // Decodes PNG or JPEG bytes (a downloaded image, a file read by the caller).
     static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t> &bytes,
                                                    std::string name = "<memory>");

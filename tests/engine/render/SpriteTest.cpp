@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using Engine::Rect;
@@ -154,6 +158,47 @@ TEST(TextureLoad, KeptTexturesAreNotDecodedAgainOnARetry) {
     EXPECT_NE(Engine::Texture::LoadShared(dir.File("stage.png")), nullptr);
     Engine::Texture::ReleasePreviouslyKept();
     EXPECT_EQ(Engine::ImageDecodeCount(), before + 2);
+}
+
+// A stage's images decoded ahead on worker threads: each file once (however often it is
+// named), and LoadShared afterwards hands out those textures without decoding again.
+TEST(TextureLoad, PreloadedTexturesAreTheSharedOnes) {
+    MbTest::MediaTempDir dir;
+    for (int i = 0; i < 5; ++i) {
+        MbTest::WritePng(dir.File("p" + std::to_string(i) + ".png"), 8 + i, 4, [i](int x, int) {
+            return MbTest::Rgba{static_cast<uint8_t>(40 * i), static_cast<uint8_t>(x), 0, 255};
+        });
+    }
+    {
+        std::ofstream broken(dir.File("broken.png"), std::ios::binary);
+        broken << "\x89PNG not really";
+    }
+    auto alreadyShared = Engine::Texture::LoadShared(dir.File("p0.png"));
+    ASSERT_NE(alreadyShared, nullptr);
+    const uint64_t before = Engine::ImageDecodeCount();
+    const std::vector<std::string> paths = {
+        dir.File("p1.png"), dir.File("p0.png"), dir.File("p2.png"), dir.File("broken.png"),
+        dir.File("p1.png"), dir.File("p3.png"), dir.File("p4.png"), dir.File("missing.png")};
+    const auto held = Engine::Texture::PreloadShared(paths);
+    ASSERT_EQ(held.size(), paths.size());
+    // p1..p4 and the broken file; p0 was shared already, the missing file has no bytes.
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 5);
+    EXPECT_EQ(held[1], alreadyShared);
+    EXPECT_EQ(held[0], held[4]);
+    EXPECT_EQ(held[3], nullptr);
+    EXPECT_EQ(held[7], nullptr);
+    for (int i : {0, 2, 5, 6}) {
+        ASSERT_NE(held[i], nullptr) << paths[i];
+        EXPECT_EQ(held[i]->name(), paths[i]);
+        EXPECT_EQ(Engine::Texture::LoadShared(paths[i]), held[i]) << paths[i];
+    }
+    EXPECT_EQ(held[5]->width(), 11);
+    EXPECT_NEAR(held[6]->GetPixel(3, 0).r, 160.0f / 255.0f, 1e-6);
+    EXPECT_NEAR(held[6]->GetPixel(3, 0).g, 3.0f / 255.0f, 1e-6);
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 5) << "a preloaded texture was decoded again";
+    // What did not decode is tried again (and reported) by the loader.
+    EXPECT_EQ(Engine::Texture::LoadShared(dir.File("broken.png")), nullptr);
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 6);
 }
 
 TEST(TextureLoad, JpegDecodes) {
