@@ -5,6 +5,7 @@
 #include "chart/ChartError.h"
 #include "chart/ChartJson.h"
 #include "chart/ChartTempo.h"
+#include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
 #include "core/Songdata.h"
 #include "dialogue/SongIntro.h"
@@ -160,6 +161,7 @@ void LoadSong::GenerateSong() {
     }
 
     ApplyOpponent();
+    PracticePlay::BeforeCountIn();
 
     // The song's cutscene and dialogue in story mode, then the count-in.
     SongIntro::Begin(*this);
@@ -175,7 +177,9 @@ bool LoadSong::FillNotes(bool withTempoChanges) {
     lastNote = nullptr;
 
     const float startLength = startSound ? startSound->length() : 0.0f;
-    const float stepMs = Songdata::susStepCrotchet;
+    // Hold pieces are a step of the song's own tempo apart (the song clock's tempo has moved
+    // on when a practice loop fills the lanes again).
+    const float stepMs = HoldPieces::StepMs(static_cast<float>(_song->Bpm()));
     Engine::Camera *cam = Engine::Camera::main();
     const float camY = cam != nullptr ? cam->transform().position().y : 0.0f;
     viewBottom_ = camY - viewHalfHeight - 2.0f;

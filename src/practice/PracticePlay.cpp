@@ -94,6 +94,14 @@ bool PracticePlay::KeepsNote(double timeMs) {
     return part.loopEndMs <= 0.0 || timeMs < part.loopEndMs;
 }
 
+void PracticePlay::BeforeCountIn() {
+    if (!PracticeSession::active()) {
+        return;
+    }
+    const float bpm = part.section > 0 ? part.bpmBefore : part.bpmAt;
+    Songdata::ChangeBPM(bpm * static_cast<float>(PracticeSession::rate()));
+}
+
 void PracticePlay::BeforeMusicStarts(LoadSong &song) {
     if (!PracticeSession::active()) {
         return;

@@ -29,6 +29,9 @@ public:
     static bool OnChart(const ZibSong &song, std::string &error);
     // Whether a note at this chart time is played (outside practice every note is).
     static bool KeepsNote(double timeMs);
+    // The notes are made: the count-in beats at the practice rate (its tempo slowed or
+    // quickened with the music that follows it).
+    static void BeforeCountIn();
     // Just before the music starts: both tracks at the practice rate, from the lead-in of
     // the chosen section, and the song clock at that place.
     static void BeforeMusicStarts(LoadSong &song);

@@ -40,6 +40,13 @@ TEST_F(PracticeE2ETest, HalfSpeedFromSectionFourJudgesInSongTime) {
     EXPECT_EQ(Number(practice[0], "music"), static_cast<long long>(3 * kSectionMs - 1000));
     EXPECT_EQ(Field(practice[0], "rate"), "0.50x");
     const long long zero = Zero(probe);
+    // The count-in beats at the practice rate: five beats of the slowed music (5 s at half of
+    // 120) before the music starts, the engine clock moment of its clip position `music`.
+    const auto countin = probe.Lines("countin ");
+    ASSERT_EQ(countin.size(), 1u) << probe.judgements;
+    const double musicStart = static_cast<double>(zero) +
+                              (static_cast<double>(Number(practice[0], "music")) - 100.0) / 0.5;
+    EXPECT_NEAR(musicStart - static_cast<double>(Number(countin[0], "clock")), 5000.0, 40.0);
 
     // The user's notes of section 4; nothing before it is played.
     std::vector<Note> notes;
