@@ -1,20 +1,115 @@
-// Frames per second drawing 2,000 sprites on the 1280x720 screen with the renderer a headless
-// game draws with (its own software renderer): one sheet or eight, upright or turned, and the
-// turned/upright ratio measured in one run.
+// What drawing costs on the renderer a headless game draws with (the software renderer at
+// 1280x720), in one run, each figure beside its goal:
+// - a gameplay frame of every built-in stage with its effects on: the song of the week that
+//   switches the stage's scenery (where one does), played by the bot through the game's own
+//   path, timed over the two windows in which the timed effects fire (5 s and 20 s after the
+//   stage starts);
+// - 2,000 sprites upright, turned, and turned and scaled, with the turned/upright ratios.
+//   bench_RenderBench [--stage WEEK] [--frames-only | --sprites-only]
+#include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
 #include "engine/app/RenderSystem.h"
+#include "engine/log/Log.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "gameplay/BuiltInSongTable.h"
+#include "gameplay/LoadSong.h"
+#include "hud/Countdown.h"
+#include "hud/Player.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
+namespace Marrowbeat {
+void RegisterScenes();
+} // namespace Marrowbeat
+
 namespace {
+
+using namespace Marrowbeat;
+using Clock = std::chrono::steady_clock;
+using Engine::Platform::RenderDevice;
+
+constexpr double kFrameGoalMs = 8.0;
+constexpr double kFrameBaselineMs = 14.5;
+constexpr double kRatioGoal = 2.0;
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// The song that turns a stage's switch on; the other stages play their first song.
+std::string SongOfWeek(int week) {
+    switch (week) {
+    case 6:
+        return "Skarn";
+    case 7:
+        return "Pellor";
+    case 9:
+        return "Morrow";
+    case 10:
+        return "Tavin";
+    default:
+        for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
+            const BuiltInSongTable::Entry &e = BuiltInSongTable::At(i);
+            if (e.week == week && e.index == 0)
+                return std::string(e.title);
+        }
+        return {};
+    }
+}
+
+struct FrameFigures {
+    double meanMs = -1.0;
+    double worstMs = -1.0;
+    int frames = 0;
+    RenderDevice::ResampleStats cache;
+};
+
+// Frames of the song from the gameplay scene's load: the game steps at 60 a second and every
+// other frame of each window is drawn and timed.
+FrameFigures TimeStage(const std::string &title) {
+    GlobalDataRudiv::isStoryMode = false;
+    GlobalDataRudiv::songNameToLoad = title;
+    GlobalDataRudiv::selectedDifficulty = Diffuculty::Normal;
+    Player::demoMode = true;
+    Engine::SceneManager::LoadScene(1);
+    const struct { int from, to; } windows[] = {{270, 390}, {1170, 1290}};
+    FrameFigures f;
+    double total = 0;
+    const auto before = RenderDevice::resampleStats();
+    int frame = 0;
+    for (const auto &w : windows) {
+        for (; frame < w.to; ++frame) {
+            Engine::Application::Step();
+            if (frame < w.from || frame % 2 != 0)
+                continue;
+            const auto start = Clock::now();
+            Engine::RenderSystem::RenderFrame();
+            const double ms = Ms(start);
+            total += ms;
+            f.worstMs = std::max(f.worstMs, ms);
+            ++f.frames;
+        }
+    }
+    LoadSong *song = LoadSong::instance;
+    if (song == nullptr || song->countdown == nullptr || !song->countdown->hasCoundDownStarted)
+        return FrameFigures{};
+    f.meanMs = f.frames > 0 ? total / f.frames : -1.0;
+    f.cache = RenderDevice::resampleStats();
+    f.cache.hits -= before.hits;
+    f.cache.misses -= before.misses;
+    return f;
+}
 
 std::shared_ptr<Engine::Texture> Sheet(int seed) {
     std::vector<uint8_t> px(256 * 256 * 4);
@@ -27,8 +122,9 @@ std::shared_ptr<Engine::Texture> Sheet(int seed) {
     return Engine::Texture::Create(256, 256, std::move(px), "sheet");
 }
 
-// 2,000 sprites of `sheets` sheets on the engine brought up headless; false when it did not.
-bool BuildSprites(int sheets, bool rotated, bool scaled) {
+// 2,000 sprites of one sheet (four frames, half of them mirrored) on the engine brought up
+// headless; false when it did not come up.
+bool BuildSprites(bool turned, bool scaled) {
     Engine::AppConfig config;
     config.headless = true;
     config.loadStartScene = false;
@@ -36,94 +132,140 @@ bool BuildSprites(int sheets, bool rotated, bool scaled) {
         return false;
     auto &cam = Engine::CreateObject("camera");
     cam.AddComponent<Engine::Camera>();
+    auto tex = Sheet(0);
     std::vector<std::shared_ptr<Engine::Sprite>> sprites;
-    for (int s = 0; s < sheets; ++s) {
-        auto tex = Sheet(s);
-        for (int k = 0; k < 4; ++k) {
-            sprites.push_back(
-                Engine::Sprite::Create(tex, Engine::Rect(64.0f * k, 256, 64, -64), {0.5f, 1.0f}));
-        }
+    for (int k = 0; k < 4; ++k) {
+        sprites.push_back(
+            Engine::Sprite::Create(tex, Engine::Rect(64.0f * k, 256, 64, -64), {0.5f, 1.0f}));
     }
     for (int i = 0; i < 2000; ++i) {
         auto &go = Engine::CreateObject("s");
         go.transform().localPosition = {-6.0f + 12.0f * static_cast<float>((i * 37) % 100) / 100.0f,
                                         -3.2f + 6.4f * static_cast<float>((i * 53) % 100) / 100.0f,
                                         0.0f};
-        if (rotated)
+        if (turned)
             go.transform().localEulerZ = static_cast<float>(i % 30);
         if (scaled)
             go.transform().localScale = {1.3f, 1.3f, 1.0f};
         auto &r = go.AddComponent<Engine::SpriteRenderer>();
-        // Sheets interleave by sorting order, so batching has real runs to find.
         r.sprite = sprites[static_cast<size_t>(i) % sprites.size()];
-        r.sortingOrder = (i % sheets);
         r.flipX = i % 2 == 0;
     }
     return true;
 }
 
-void BM_Draw2000Sprites(benchmark::State &state) {
-    const int sheets = static_cast<int>(state.range(0));
-    const bool rotated = state.range(1) != 0;
-    if (!BuildSprites(sheets, rotated, false)) {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
-    for (auto _ : state) {
-        Engine::RenderSystem::RenderFrame();
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = Engine::RenderSystem::lastFrameStats().drawCalls;
-    state.counters["sprites"] = Engine::RenderSystem::lastFrameStats().sprites;
-    Engine::Application::Shutdown();
-}
-
-// Milliseconds a frame of the 2,000 sprites takes, over `frames` frames.
-double FrameMs(int sheets, bool rotated, bool scaled, int frames) {
-    if (!BuildSprites(sheets, rotated, scaled))
+// Milliseconds a frame of the 2,000 sprites takes (after a first frame that uploads and
+// resamples), over 40 frames.
+double SpriteFrameMs(bool turned, bool scaled) {
+    if (!BuildSprites(turned, scaled))
         return -1.0;
-    Engine::RenderSystem::RenderFrame(); // textures uploaded
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i)
+    Engine::RenderSystem::RenderFrame();
+    constexpr int kFrames = 40;
+    const auto start = Clock::now();
+    for (int i = 0; i < kFrames; ++i)
         Engine::RenderSystem::RenderFrame();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count() /
-        frames;
+    const double ms = Ms(start) / kFrames;
     Engine::Application::Shutdown();
     return ms;
 }
 
-// Turned (and turned and scaled) sprites against upright ones, in one process, one after
-// the other, with the ratio (goal at most 2; 183 ms against 9 ms before).
-void BM_TurnedOverUpright(benchmark::State &state) {
-    double upright = 0, turned = 0, turnedScaled = 0;
-    for (auto _ : state) {
-        upright = FrameMs(1, false, false, 20);
-        turned = FrameMs(1, true, false, 20);
-        turnedScaled = FrameMs(1, true, true, 20);
+bool RunStages(int onlyWeek) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "mb-render-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make a temporary data folder\n");
+        return false;
     }
+    Engine::AppConfig config;
+    config.headless = true;
+    config.loadStartScene = false;
+    config.dataDir = pattern;
+    config.assetsDir = std::string(MB_BINARY_DIR) + "/assets";
+    if (!Engine::Application::Init(config)) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return false;
+    }
+    std::printf("software-rendered gameplay frame at 1280x720, effects on (goal <= %.0f ms; "
+                "%.1f ms before)\n",
+                kFrameGoalMs, kFrameBaselineMs);
+    std::printf("%-5s %-12s %8s %9s %7s %9s %9s %9s\n", "week", "song", "mean ms", "worst ms",
+                "frames", "kept MB", "copies", "resampled");
+    double worstMean = 0;
+    bool ok = true;
+    const int weeks = BuiltInSongTable::At(BuiltInSongTable::kSongs - 1).week + 1;
+    for (int week = 0; week < weeks; ++week) {
+        if (onlyWeek >= 0 && week != onlyWeek)
+            continue;
+        const std::string title = SongOfWeek(week);
+        const FrameFigures f = TimeStage(title);
+        if (f.meanMs < 0) {
+            std::printf("%-5d %-12s never reached the count-in\n", week, title.c_str());
+            ok = false;
+            continue;
+        }
+        worstMean = std::max(worstMean, f.meanMs);
+        std::printf("%-5d %-12s %8.2f %9.2f %7d %9.1f %9llu %9llu\n", week, title.c_str(), f.meanMs,
+                    f.worstMs, f.frames, static_cast<double>(f.cache.bytes) / (1 << 20),
+                    static_cast<unsigned long long>(f.cache.hits),
+                    static_cast<unsigned long long>(f.cache.misses));
+        std::fflush(stdout);
+    }
+    std::printf("slowest stage: %.2f ms a frame (goal %.0f ms, %.1f ms before)%s\n", worstMean,
+                kFrameGoalMs, kFrameBaselineMs, worstMean <= kFrameGoalMs ? "" : "  OVER THE GOAL");
+    Engine::Application::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    return ok;
+}
+
+void RunSprites() {
+    const double upright = SpriteFrameMs(false, false);
+    const double turned = SpriteFrameMs(true, false);
+    const double turnedScaled = SpriteFrameMs(true, true);
     if (upright <= 0 || turned <= 0 || turnedScaled <= 0) {
-        state.SkipWithError("the engine did not start");
+        std::printf("2,000 sprites: the engine did not start\n");
         return;
     }
-    state.counters["upright_ms"] = upright;
-    state.counters["turned_ms"] = turned;
-    state.counters["turned_scaled_ms"] = turnedScaled;
-    state.counters["turned_ratio"] = turned / upright;
-    state.counters["turned_scaled_ratio"] = turnedScaled / upright;
+    std::printf("2,000 sprites of 64x64, half mirrored: upright %.2f ms, turned %.2f ms, turned "
+                "and scaled 1.3x %.2f ms a frame\n",
+                upright, turned, turnedScaled);
+    std::printf("turned / upright: %.2f (goal <= %.0f; 183 ms / 9 ms before)\n", turned / upright,
+                kRatioGoal);
+    std::printf("turned and scaled / upright: %.2f (goal <= %.0f)\n", turnedScaled / upright,
+                kRatioGoal);
 }
-BENCHMARK(BM_TurnedOverUpright)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Arguments: sheets, rotated (0 upright as most of the game's sprites, 1 every one turned).
-BENCHMARK(BM_Draw2000Sprites)
-    ->Args({1, 0})
-    ->Args({8, 0})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    int onlyWeek = -1;
+    bool stages = true, sprites = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--stage" && i + 1 < argc) {
+            char *end = nullptr;
+            onlyWeek = static_cast<int>(std::strtol(argv[++i], &end, 10));
+            if (end == nullptr || *end != '\0' || onlyWeek < 0) {
+                std::fprintf(stderr, "--stage takes a week number\n");
+                return 2;
+            }
+        } else if (arg == "--frames-only") {
+            sprites = false;
+        } else if (arg == "--sprites-only") {
+            stages = false;
+        } else {
+            std::fprintf(
+                stderr,
+                "usage: bench_RenderBench [--stage WEEK] [--frames-only | --sprites-only]\n");
+            return 2;
+        }
+    }
+    Engine::Log::SetEchoToStderr(false);
+    RegisterScenes();
+    bool ok = true;
+    if (stages)
+        ok = RunStages(onlyWeek);
+    if (sprites)
+        RunSprites();
+    return ok ? 0 : 1;
+}

@@ -57,11 +57,12 @@ Platform::DrawColor ToDevice(Color c) {
 }
 
 // Mirrored left-right only, the texture's mirrored copy is drawn unmirrored: far faster in
-// the software renderer than a mirrored draw.
+// SDL's software renderer than a mirrored draw. Drawing in software ourselves, mirroring is
+// part of the kept resampled copy and needs no second texture.
 void DrawTextureRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
                      Color color) {
     Platform::TextureId id = Platform::kNoTexture;
-    if (flipX && !flipY) {
+    if (flipX && !flipY && !RenderDevice::drawsInSoftware()) {
         id = texture.mirroredDeviceTexture();
         src.x = static_cast<float>(texture.width()) - src.x - src.width;
         flipX = false;

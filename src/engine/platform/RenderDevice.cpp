@@ -1,10 +1,13 @@
 #include "engine/platform/RenderDevice.h"
 
 #include "engine/platform/PlatformLog.h"
+#include "engine/platform/ResampleCache.h"
 #include "engine/platform/SdlContext.h"
+#include "engine/platform/SoftRaster.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
@@ -24,6 +27,18 @@ unsigned gen = 1;
 TextureId nextId = 1;
 std::unordered_map<TextureId, SDL_Texture *> textures;
 
+// A renderer drawing into a surface we can reach (the headless one, the private one) is
+// drawn on directly: the canvas is that surface, the textures are our own images, and
+// scaled or turned copies are resampled once and kept. SDL's software renderer would
+// resample into a temporary surface on every draw.
+SDL_Surface *canvas = nullptr;
+std::unordered_map<TextureId, RasterImage> images;
+constexpr size_t kDefaultResampleBudget = size_t{48} << 20;
+ResampleCache &Resampled() {
+    static ResampleCache cache(kDefaultResampleBudget);
+    return cache;
+}
+
 SDL_Renderer *Current() {
     return attached != nullptr ? attached : own;
 }
@@ -31,7 +46,97 @@ SDL_Renderer *Current() {
 // The renderer owns its textures and frees them with itself; only the table is dropped.
 void ForgetTextures() {
     textures.clear();
+    images.clear();
+    Resampled().Clear();
     ++gen;
+}
+
+SDL_Surface *CanvasOf(SDL_Renderer *renderer, SDL_Surface *surface) {
+    if (renderer == nullptr || surface == nullptr || SDL_MUSTLOCK(surface) ||
+        surface->format->format != SDL_PIXELFORMAT_RGBA32)
+        return nullptr;
+    return surface;
+}
+
+RasterTarget Target() {
+    RasterTarget t;
+    if (canvas != nullptr) {
+        t.pixels = static_cast<uint8_t *>(canvas->pixels);
+        t.width = canvas->w;
+        t.height = canvas->h;
+        t.pitch = canvas->pitch;
+    }
+    return t;
+}
+
+RasterColor ToRaster(DrawColor c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+const RasterImage *FindImage(TextureId id) {
+    if (id == kNoTexture)
+        return nullptr;
+    auto it = images.find(id);
+    return it != images.end() ? &it->second : nullptr;
+}
+
+// The resampled copy of the request (or the region itself when it is drawn 1:1 unmirrored),
+// its top-left corner placed so that its centre is at (cx, cy).
+bool DrawResampled(TextureId texture, const RasterImage &image, ResampleRequest q, float cx,
+                   float cy, DrawColor color) {
+    if (color.a == 0)
+        return true;
+    RasterTarget target = Target();
+    q = ResampleCache::Rounded(q);
+    int w = 0, h = 0;
+    ResampledSize(q, w, h);
+    const int x0 = static_cast<int>(std::lround(cx - w * 0.5f));
+    const int y0 = static_cast<int>(std::lround(cy - h * 0.5f));
+    if (w <= 0 || h <= 0 || x0 >= target.width || y0 >= target.height || x0 + w <= 0 || y0 + h <= 0)
+        return true;
+    if (q.degrees == 0.0 && !q.flipX && !q.flipY && w == q.width && h == q.height) {
+        RasterCopy(target, image, q.x, q.y, w, h, x0, y0, ToRaster(color));
+        return true;
+    }
+    if (q.degrees == 0.0) {
+        // Upright: a copy is kept of what has looked the same for a while (the scenery);
+        // the rest (the frames of animations) is resampled straight onto the canvas, where
+        // only what lands on it and is not transparent costs anything.
+        ResampleCache &cache = Resampled();
+        const RasterImage *kept = cache.Find(texture, q);
+        if (kept == nullptr && cache.Steady(texture, q)) {
+            RasterImage made;
+            made.width = w;
+            made.height = h;
+            made.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+            RasterTarget onto{made.rgba.data(), w, h, w * 4};
+            ResampleOnto(onto, image, q, 0, 0, RasterColor{}, true);
+            made.FindRuns();
+            kept = &cache.Keep(texture, q, std::move(made));
+        }
+        if (kept != nullptr)
+            RasterCopy(target, *kept, 0, 0, kept->width, kept->height, x0, y0, ToRaster(color));
+        else
+            ResampleOnto(target, image, q, x0, y0, ToRaster(color));
+        return true;
+    }
+    const RasterImage &copy = Resampled().Get(texture, image, q);
+    RasterCopy(target, copy, 0, 0, copy.width, copy.height, x0, y0, ToRaster(color));
+    return true;
+}
+
+ResampleRequest RequestOf(DrawRect src, DrawRect dst, double degrees, bool flipX, bool flipY) {
+    ResampleRequest q;
+    q.x = static_cast<int>(std::lround(src.x));
+    q.y = static_cast<int>(std::lround(src.y));
+    q.width = static_cast<int>(std::lround(src.width));
+    q.height = static_cast<int>(std::lround(src.height));
+    q.drawWidth = dst.width;
+    q.drawHeight = dst.height;
+    q.degrees = degrees;
+    q.flipX = flipX;
+    q.flipY = flipY;
+    return q;
 }
 
 void DropOwn() {
@@ -90,6 +195,8 @@ SDL_Renderer *DeviceRenderer() {
 void AttachRenderer(SDL_Renderer *renderer) {
     DropOwn();
     attached = renderer;
+    canvas = renderer != nullptr && renderer == Renderer() ? CanvasOf(renderer, HeadlessSurface())
+                                                           : nullptr;
     ForgetTextures();
 }
 
@@ -100,6 +207,7 @@ void RenderDevice::AttachPlatformRenderer() {
 
 void RenderDevice::Detach() {
     attached = nullptr;
+    canvas = nullptr;
     DropOwn();
     ForgetTextures();
 }
@@ -119,6 +227,7 @@ bool RenderDevice::EnsureRenderer(int canvasWidth, int canvasHeight) {
         DropOwn();
         return false;
     }
+    canvas = CanvasOf(own, ownSurface);
     ForgetTextures();
     return true;
 }
@@ -141,6 +250,17 @@ TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba
         error = "no pixels";
         return kNoTexture;
     }
+    if (canvas != nullptr) {
+        RasterImage image;
+        image.width = width;
+        image.height = height;
+        image.rgba.assign(rgba,
+                          rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        image.FindRuns();
+        const TextureId id = nextId++;
+        images.emplace(id, std::move(image));
+        return id;
+    }
     SDL_Texture *t =
         SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t == nullptr) {
@@ -156,6 +276,13 @@ TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba
 }
 
 bool RenderDevice::UpdateTexture(TextureId id, const uint8_t *rgba) {
+    if (auto it = images.find(id); it != images.end() && rgba != nullptr) {
+        RasterImage &image = it->second;
+        std::copy(rgba, rgba + image.rgba.size(), image.rgba.begin());
+        image.FindRuns();
+        Resampled().Forget(id);
+        return true;
+    }
     SDL_Texture *t = Find(id);
     if (t == nullptr || rgba == nullptr)
         return false;
@@ -166,10 +293,14 @@ bool RenderDevice::UpdateTexture(TextureId id, const uint8_t *rgba) {
 }
 
 bool RenderDevice::HasTexture(TextureId id) {
-    return Find(id) != nullptr;
+    return Find(id) != nullptr || FindImage(id) != nullptr;
 }
 
 void RenderDevice::DestroyTexture(TextureId id) {
+    if (images.erase(id) > 0) {
+        Resampled().Forget(id);
+        return;
+    }
     auto it = textures.find(id);
     if (it == textures.end())
         return;
@@ -178,13 +309,35 @@ void RenderDevice::DestroyTexture(TextureId id) {
 }
 
 size_t RenderDevice::textureCount() {
-    return textures.size();
+    return textures.size() + images.size();
+}
+
+bool RenderDevice::drawsInSoftware() {
+    return canvas != nullptr;
+}
+
+RenderDevice::ResampleStats RenderDevice::resampleStats() {
+    const ResampleCache &c = Resampled();
+    return {c.bytes(), c.budget(), c.entries(), c.hits(), c.misses()};
+}
+
+void RenderDevice::SetResampleBudget(size_t bytes) {
+    Resampled().SetBudget(bytes);
 }
 
 void RenderDevice::Clear(DrawColor c) {
     SDL_Renderer *r = Current();
     if (r == nullptr)
         return;
+    if (canvas != nullptr) {
+        // What SDL still has queued (last frame's overlay, the window code's clear) lands
+        // first; from here on this frame is drawn straight into the canvas.
+        SDL_RenderFlush(r);
+        Resampled().BeginFrame();
+        RasterTarget target = Target();
+        RasterFill(target, ToRaster(c));
+        return;
+    }
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     SDL_RenderClear(r);
 }
@@ -194,6 +347,28 @@ bool RenderDevice::DrawTriangles(TextureId texture, const DrawVertex *vertices, 
     SDL_Renderer *r = Current();
     if (r == nullptr || vertexCount <= 0)
         return false;
+    if (canvas != nullptr) {
+        const RasterImage *image = nullptr;
+        if (texture != kNoTexture && (image = FindImage(texture)) == nullptr)
+            return false;
+        RasterTarget target = Target();
+        const int count = indices != nullptr ? indexCount : vertexCount;
+        for (int i = 0; i + 2 < count; i += 3) {
+            RasterVertex v[3];
+            const DrawVertex *first = nullptr;
+            for (int k = 0; k < 3; ++k) {
+                const int at = indices != nullptr ? indices[i + k] : i + k;
+                if (at < 0 || at >= vertexCount)
+                    return false;
+                const DrawVertex &d = vertices[at];
+                first = first != nullptr ? first : &d;
+                v[k] = {d.x, d.y, d.u, d.v};
+            }
+            // One colour a triangle: the engine's quads are single-coloured.
+            RasterTriangle(target, image, v, {first->r, first->g, first->b, first->a});
+        }
+        return true;
+    }
     SDL_Texture *t = nullptr;
     if (texture != kNoTexture) {
         t = Find(texture);
@@ -206,6 +381,17 @@ bool RenderDevice::DrawTriangles(TextureId texture, const DrawVertex *vertices, 
 
 bool RenderDevice::DrawRectangle(TextureId texture, DrawRect src, DrawRect dst, bool flipX,
                                  bool flipY, DrawColor color) {
+    if (canvas != nullptr) {
+        const RasterImage *image = FindImage(texture);
+        if (image == nullptr)
+            return false;
+        // Whole pixels, both edges rounded, as SDL is given them below.
+        const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+        dst.width = std::round(dst.x + dst.width) - x0;
+        dst.height = std::round(dst.y + dst.height) - y0;
+        return DrawResampled(texture, *image, RequestOf(src, dst, 0.0, flipX, flipY),
+                             x0 + dst.width * 0.5f, y0 + dst.height * 0.5f, color);
+    }
     return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
         // Whole pixels: the software renderer then copies rows without resampling when the
         // size matches, several times faster; at 1280x720 nothing is lost.
@@ -221,6 +407,13 @@ bool RenderDevice::DrawRectangle(TextureId texture, DrawRect src, DrawRect dst, 
 
 bool RenderDevice::DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect dst,
                                        double degrees, bool flipX, bool flipY, DrawColor color) {
+    if (canvas != nullptr) {
+        const RasterImage *image = FindImage(texture);
+        if (image == nullptr)
+            return false;
+        return DrawResampled(texture, *image, RequestOf(src, dst, degrees, flipX, flipY),
+                             dst.x + dst.width * 0.5f, dst.y + dst.height * 0.5f, color);
+    }
     return CopyTinted(texture, src, color, [&](SDL_Renderer *r, SDL_Texture *t, const SDL_Rect &s) {
         const SDL_FRect d{dst.x, dst.y, dst.width, dst.height};
         return SDL_RenderCopyExF(r, t, &s, &d, degrees, nullptr, Flip(flipX, flipY));

@@ -57,6 +57,20 @@ public:
     static void DestroyTexture(TextureId id);
     static size_t textureCount();
 
+    // True when the renderer is a software one drawn on directly (headless, private): then
+    // mirroring, scaling and turning cost one resampled copy, kept for later frames.
+    static bool drawsInSoftware();
+    struct ResampleStats {
+        size_t bytes = 0;
+        size_t budget = 0;
+        size_t entries = 0;
+        uint64_t hits = 0;
+        uint64_t misses = 0;
+    };
+    static ResampleStats resampleStats();
+    // Bytes the kept resampled copies may take (least recently drawn dropped first).
+    static void SetResampleBudget(size_t bytes);
+
     static void Clear(DrawColor color);
     // Triangles in canvas pixels (origin top-left); kNoTexture draws plain colour. Indices
     // are into vertices.

@@ -1,0 +1,93 @@
+// Resampled copies of texture regions for the software renderer, kept between frames
+// within a byte budget (least recently drawn dropped first).
+#pragma once
+
+#include "engine/platform/SoftRaster.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+namespace Engine::Platform {
+
+class ResampleCache final {
+public:
+    // Sizes and angles are rounded to these steps before resampling, so that a sprite drawn
+    // again at nearly the same place and size finds its copy.
+    static constexpr double kDegreeStep = 0.25;
+    static constexpr float kTurnedSizeStep = 0.25f;
+
+    explicit ResampleCache(size_t budgetBytes) : budget_(budgetBytes) {}
+
+    // The request as it is resampled and kept: upright sizes in whole pixels, turned sizes
+    // and angles rounded to the steps above (angles into 0..360).
+    static ResampleRequest Rounded(ResampleRequest request);
+
+    // Draws that have looked the same this many frames in a row are worth a kept copy;
+    // the frames of an animation change sooner and are drawn straight each time.
+    static constexpr int kSteadyFrames = 30;
+
+    // The copy of `texture`'s region the request shows (rounded first), made from source
+    // when not kept. A copy larger than the whole budget is made each time and not kept.
+    // The reference holds until the next call.
+    const RasterImage &Get(uint32_t texture, const RasterImage &source,
+                           const ResampleRequest &request);
+    // The kept copy of the request (rounded first), or null.
+    const RasterImage *Find(uint32_t texture, const ResampleRequest &request);
+    // Notes that the request is drawn this frame; true once it has been drawn the same in
+    // kSteadyFrames frames in a row (and no copy was made yet this frame: making copies is
+    // spread over frames).
+    bool Steady(uint32_t texture, const ResampleRequest &request);
+    // Keeps a copy made by the caller (its runs found); the reference holds until the next
+    // call. A copy larger than the budget is handed back without being kept.
+    const RasterImage &Keep(uint32_t texture, const ResampleRequest &request, RasterImage image);
+    // A new frame is being drawn.
+    void BeginFrame();
+    // Drops the copies of a texture (its pixels changed or it is gone).
+    void Forget(uint32_t texture);
+    void Clear();
+
+    void SetBudget(size_t budgetBytes);
+    size_t budget() const { return budget_; }
+    size_t bytes() const { return bytes_; }
+    size_t entries() const { return entries_.size(); }
+    uint64_t hits() const { return hits_; }
+    uint64_t misses() const { return misses_; }
+
+private:
+    struct Key {
+        uint32_t texture = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        int32_t drawWidth = 0, drawHeight = 0; // in size steps
+        int32_t angle = 0;                     // in degree steps
+        bool flipX = false, flipY = false;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const;
+    };
+    struct Entry {
+        Key key;
+        RasterImage image;
+    };
+    static Key KeyOf(uint32_t texture, const ResampleRequest &rounded);
+    void Trim(size_t room);
+
+    size_t budget_ = 0;
+    size_t bytes_ = 0;
+    uint64_t hits_ = 0;
+    uint64_t misses_ = 0;
+    std::list<Entry> entries_; // most recently drawn first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    struct Sighting {
+        uint64_t lastFrame = 0;
+        int frames = 0;
+    };
+    std::unordered_map<Key, Sighting, KeyHash> sightings_;
+    uint64_t frame_ = 1;
+    bool madeThisFrame_ = false;
+    RasterImage oversize_;
+};
+
+} // namespace Engine::Platform
