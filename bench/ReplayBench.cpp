@@ -1,6 +1,7 @@
-// Re-judging a replay without the game (mbtool replay-check's path): a chart of 100,000
+// Re-judging a replay without the game, as `mbtool replay-check` does it: a chart of 100,000
 // user notes and a replay that presses every one of them, each frame 16-17 ms apart.
 #include "chart/ZibSong.h"
+#include "mbtool/MbTool.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayJudge.h"
 
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -70,41 +74,84 @@ const Fixture &Data() {
     return f;
 }
 
-// Reading the replay and judging it against the chart read once.
-void BM_ReplayCheck100kNotes(benchmark::State &state) {
+// The files mbtool replay-check reads, written once.
+struct Files {
+    std::string replay;
+    std::string chart;
+};
+
+const Files &OnDisk() {
+    static const Files files = [] {
+        const Fixture &f = Data();
+        const std::filesystem::path dir = std::filesystem::path(MB_BINARY_DIR) / "bench-replay";
+        std::filesystem::create_directories(dir);
+        Files out{(dir / "bench.mbreplay").string(), (dir / "bench.json").string()};
+        std::ofstream(out.replay, std::ios::binary) << f.replayText;
+        std::ofstream(out.chart, std::ios::binary) << f.chart;
+        return out;
+    }();
+    return files;
+}
+
+// The whole of `mbtool replay-check FILE CHART`: both files read, the replay parsed, the
+// chart's hash checked, the chart parsed and the play re-judged, the counters printed.
+void BM_ReplayCheckCommand(benchmark::State &state) {
+    const Files &files = OnDisk();
+    std::string printed;
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        if (Marrowbeat::MbTool::Run({"replay-check", files.replay, files.chart}, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+        printed = out.str();
+        benchmark::DoNotOptimize(printed);
+    }
+    state.counters["notes"] = kNotes;
+    state.SetLabel(printed.substr(0, printed.find(",\"bad\"")));
+}
+BENCHMARK(BM_ReplayCheckCommand)->Unit(benchmark::kMillisecond);
+
+// Its parts: the replay text parsed, the chart parsed, the judging alone.
+void BM_ReplayParse(benchmark::State &state) {
     const Fixture &f = Data();
-    const Marrowbeat::ZibSong chart(f.chart, Marrowbeat::ZibSong::DataReadType::AsRawJson);
-    Marrowbeat::ReplayCounters counters;
     for (auto _ : state) {
         Marrowbeat::ReplayData replay;
         std::string error;
-        if (!Marrowbeat::ReplayFile::Parse(f.replayText, replay, error) ||
-            !Marrowbeat::ReplayJudge::Judge(chart, replay, counters, error)) {
+        Marrowbeat::ReplayFile::Parse(f.replayText, replay, error);
+        benchmark::DoNotOptimize(replay);
+    }
+}
+BENCHMARK(BM_ReplayParse)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayChartRead(benchmark::State &state) {
+    const Fixture &f = Data();
+    for (auto _ : state) {
+        const Marrowbeat::ZibSong chart(f.chart, Marrowbeat::ZibSong::DataReadType::AsRawJson);
+        benchmark::DoNotOptimize(chart);
+    }
+}
+BENCHMARK(BM_ReplayChartRead)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayJudgeOnly(benchmark::State &state) {
+    const Fixture &f = Data();
+    const Marrowbeat::ZibSong chart(f.chart, Marrowbeat::ZibSong::DataReadType::AsRawJson);
+    Marrowbeat::ReplayData replay;
+    std::string error;
+    Marrowbeat::ReplayFile::Parse(f.replayText, replay, error);
+    Marrowbeat::ReplayCounters counters;
+    for (auto _ : state) {
+        if (!Marrowbeat::ReplayJudge::Judge(chart, replay, counters, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
         benchmark::DoNotOptimize(counters);
     }
-    state.counters["notes"] = kNotes;
     state.counters["hits"] = counters.stats.hitNotes;
     state.counters["misses"] = counters.stats.missedHits;
 }
-BENCHMARK(BM_ReplayCheck100kNotes)->Unit(benchmark::kMillisecond);
-
-// The same with the chart read each time too: the whole of mbtool replay-check's work.
-void BM_ReplayCheckWithChartRead(benchmark::State &state) {
-    const Fixture &f = Data();
-    for (auto _ : state) {
-        const Marrowbeat::ZibSong chart(f.chart, Marrowbeat::ZibSong::DataReadType::AsRawJson);
-        Marrowbeat::ReplayData replay;
-        Marrowbeat::ReplayCounters counters;
-        std::string error;
-        Marrowbeat::ReplayFile::Parse(f.replayText, replay, error);
-        Marrowbeat::ReplayJudge::Judge(chart, replay, counters, error);
-        benchmark::DoNotOptimize(counters);
-    }
-}
-BENCHMARK(BM_ReplayCheckWithChartRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayJudgeOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -313,7 +313,21 @@ int32_t Decimal::ToInt32Slow() const {
     return static_cast<int32_t>(IsNegative() ? -v : v);
 }
 
+namespace {
+// Powers of ten exact in a float (5^10 < 2^24) and in a double (5^22 < 2^53).
+constexpr float kFloatPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double kDoublePow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+} // namespace
+
 float Decimal::ToFloat() const {
+    // A mantissa and a power of ten both exact in a float: one division rounds correctly,
+    // to what the text conversion below gives (most chart numbers are such).
+    if (hi() == 0 && lo_ <= (1ull << 24) && scale() <= 10) {
+        const float value = static_cast<float>(lo_) / kFloatPow10[scale()];
+        return IsNegative() ? -value : value;
+    }
     // The exact digits go through a correctly rounding text-to-float conversion.
     std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale());
     float value = 0;
@@ -322,6 +336,10 @@ float Decimal::ToFloat() const {
 }
 
 double Decimal::ToDouble() const {
+    if (hi() == 0 && lo_ <= (1ull << 53) && scale() <= 22) {
+        const double value = static_cast<double>(lo_) / kDoublePow10[scale()];
+        return IsNegative() ? -value : value;
+    }
     std::string text = DigitsOf(mantissa()) + "e-" + std::to_string(scale());
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);

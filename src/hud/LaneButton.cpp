@@ -93,8 +93,10 @@ void LaneButton::Release(int pointerId) {
     pointers_.erase(it);
     if (!pointers_.empty())
         return;
-    if (Player *player = Player::instance)
+    if (Player *player = Player::instance) {
         ClearLane(*player, lane());
+        player->LaneButtonReleased(lane());
+    }
     Tint(false);
     if (LoadSong *driver = LoadSong::instance)
         driver->AnimateNote(Player::playAsEnemy ? 2 : 1, lane(), "Normal");

@@ -241,14 +241,16 @@ Player::LaneFrame Player::LiveFrame(int bank, int lane, bool withClicks) const {
     return f;
 }
 
-void Player::ReplayFrames(int bank, std::array<LaneFrame, 4> &frames) {
+void Player::ReplayFrames(int bank, bool withClicks, std::array<LaneFrame, 4> &frames) {
     LoadSong *song = LoadSong::instance;
     std::vector<ReplayEvent> events;
     ReplaySession::TakeUntil(bank - 1, song->stopwatch.ElapsedMilliseconds(), events);
+    // A recorded lane button holds its lane where the live one would (LiveFrame).
     for (int lane = 0; lane < 4; ++lane) {
         LaneFrame &f = frames[static_cast<std::size_t>(lane)];
         f = LaneFrame{};
-        f.heldAtEnd = replayHeld_[static_cast<std::size_t>((bank - 1) * 4 + lane)];
+        f.heldAtEnd = replayHeld_[static_cast<std::size_t>((bank - 1) * 4 + lane)] ||
+                      (withClicks && replayTouchHeld_[static_cast<std::size_t>(lane)]);
     }
     for (const ReplayEvent &e : events) {
         const int lane = e.lane & 3;
@@ -264,8 +266,23 @@ void Player::ReplayFrames(int bank, std::array<LaneFrame, 4> &frames) {
             f.release = at;
             f.releaseStamped = true;
         }
-        f.heldAtEnd = e.down;
+        f.heldAtEnd = e.down || (withClicks && replayTouchHeld_[static_cast<std::size_t>(lane)]);
         replayHeld_[static_cast<std::size_t>((bank - 1) * 4 + lane)] = e.down;
+    }
+}
+
+void Player::ReplayTouches() {
+    LoadSong *song = LoadSong::instance;
+    std::vector<ReplayEvent> events;
+    ReplaySession::TakeTouchesUntil(song->stopwatch.ElapsedMilliseconds(), events);
+    for (const ReplayEvent &e : events) {
+        const int lane = e.lane & 3;
+        if (e.down) {
+            TouchPress(lane, PressTime{e.noteMs, ReplaySession::EngineNs(e)});
+        } else {
+            song->AnimateNote(playAsEnemy ? 2 : 1, lane, "Normal");
+        }
+        replayTouchHeld_[static_cast<std::size_t>(lane)] = e.down;
     }
 }
 
@@ -275,7 +292,7 @@ void Player::LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, 
     std::array<LaneFrame, 4> frames{};
     if (ReplaySession::watching()) {
         // The recorded presses play instead of the keys.
-        ReplayFrames(bank, frames);
+        ReplayFrames(bank, withClicks, frames);
     } else {
         for (int lane = 0; lane < 4; ++lane) {
             frames[static_cast<std::size_t>(lane)] = LiveFrame(bank, lane, withClicks);
@@ -322,7 +339,9 @@ void Player::HandleInput() {
     }
     handledFrame_ = Engine::Time::frameCount;
     LoadSong *song = LoadSong::instance;
-    if (song == nullptr || !song->songStarted || demoMode) {
+    // Once the song has ended (or is being left) nothing more is judged: a key pressed on
+    // the results screen is no miss of the song.
+    if (song == nullptr || !song->songStarted || song->exiting || demoMode) {
         return;
     }
     SetUp();
@@ -333,6 +352,10 @@ void Player::HandleInput() {
         return;
     }
     ReplaySession::BeginFrame(song->stopwatch.ElapsedMilliseconds());
+    if (ReplaySession::watching()) {
+        // The lane buttons' presses came with the pointer events, before the keys.
+        ReplayTouches();
+    }
     if (!playAsEnemy) {
         Refresh(1);
     }
@@ -374,25 +397,55 @@ void Player::ReleasePasses() {
 
 void Player::LaneButton(int lane) {
     LoadSong *song = LoadSong::instance;
-    // A lane button under a finger while the song is paused judges nothing.
-    if (song == nullptr || song->paused) {
+    // A lane button under a finger while the song is paused judges nothing; while a replay
+    // is watched, its recorded presses play instead of the fingers.
+    if (song == nullptr || song->paused || ReplaySession::watching()) {
         return;
+    }
+    // Judged, and recorded, at the moment the pointer event is handled.
+    const PressTime at = PressAt(Engine::Input::clockNanoseconds());
+    if (TouchPress(lane, at)) {
+        touchRecorded_[static_cast<std::size_t>(lane & 3)] = true;
+        ReplaySession::RecordTouch(lane, true, at);
+    }
+}
+
+bool Player::TouchPress(int lane, const PressTime &at) {
+    LoadSong *song = LoadSong::instance;
+    // Before the song's first frame a lane has no note, and after its end nothing is
+    // judged: the press is ignored.
+    if (song == nullptr || !song->songStarted || song->exiting) {
+        return false;
     }
     const int side = playAsEnemy ? 2 : 1;
+    // The lane's first note now, not the one of the last frame (which may have been taken
+    // or given up since).
+    Refresh(side);
     NoteObject *note = LaneNote(side, lane);
-    // Before the first refresh of a song a lane has no note: the press is ignored.
     if (note == nullptr) {
-        return;
+        return false;
     }
-    if (CanHitNote(note)) {
+    if (CanHitAt(note, at.noteMs)) {
         song->AnimateNote(side, lane, "Hit");
-        song->NoteHit(note);
+        song->NoteHit(note, &at);
         MoveCamera(side == 2);
     } else {
         song->AnimateNote(side, lane, "Pressed");
         if (side == 2 || !GlobalDataRudiv::ghostTapping) {
-            song->NoteMiss(note);
+            song->NoteMiss(note, &at);
         }
+    }
+    return true;
+}
+
+void Player::LaneButtonReleased(int lane) {
+    auto &recorded = touchRecorded_[static_cast<std::size_t>(lane & 3)];
+    if (!recorded) {
+        return;
+    }
+    recorded = false;
+    if (LoadSong::instance != nullptr) {
+        ReplaySession::RecordTouch(lane, false, PressAt(Engine::Input::clockNanoseconds()));
     }
 }
 

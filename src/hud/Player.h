@@ -64,6 +64,8 @@ public:
 
     // Placeholder note for a side (1, 2) and lane, made once and reused for empty lanes.
     NoteObject *Placeholder(int side, int lane);
+    // A lane button let go of its lane (its last pointer left): the replay records it.
+    void LaneButtonReleased(int lane);
 
 private:
     void SetUp();
@@ -87,7 +89,7 @@ private:
         bool releaseStamped = false;
     };
     LaneFrame LiveFrame(int bank, int lane, bool withClicks) const;
-    void ReplayFrames(int bank, std::array<LaneFrame, 4> &frames);
+    void ReplayFrames(int bank, bool withClicks, std::array<LaneFrame, 4> &frames);
     PressTime PressAt(std::int64_t engineNs) const;
     bool CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const;
     void LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, bool ghostApplies,
@@ -96,6 +98,11 @@ private:
     void PressedPass(int side, int lane, bool ghostApplies, bool moveCamera,
                      const PressTime &press);
     void LaneButton(int lane);
+    // A lane button's press judged at its moment against the lane's first note; false when
+    // it judged nothing (no note yet before the song's start).
+    bool TouchPress(int lane, const PressTime &at);
+    // Watching: the recorded lane button presses and releases up to this frame.
+    void ReplayTouches();
     // Receptors back to rest for keys released this frame (all that runs while paused).
     void ReleasePasses();
     // The key of a lane: bank 1 the primary keys, bank 2 the secondary keys.
@@ -105,6 +112,10 @@ private:
     bool setUp_ = false;
     // Watching: which recorded lanes (bank 1 then 2) are down.
     std::array<bool, 8> replayHeld_{};
+    // Watching: which lanes a recorded lane button holds.
+    std::array<bool, 4> replayTouchHeld_{};
+    // Recording: lanes whose lane button press went into the replay (its release follows).
+    std::array<bool, 4> touchRecorded_{};
     int handledFrame_ = -1;
 };
 

@@ -1,5 +1,5 @@
 // The results screen after a song that ended: the figures of the play and a plot of every
-// hit's error against song time. Return or a tap goes on.
+// hit's error against song time. Return or a tap goes on; R watches the play's replay.
 #include "hud/ResultsScreen.h"
 
 #include "core/GlobalDataRudiv.h"
@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
@@ -28,6 +29,7 @@
 #include "hud/ScoreLine.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuWidgets.h"
+#include "replay/ReplaySession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +124,7 @@ float PlotY(float errorMs) {
 
 ResultsFigures ResultsFigures::From(const PlayerStat &stats, const PlayRecord &record,
                                     const std::string &song, const std::string &difficulty,
-                                    std::optional<int> previousBest, bool botPlay) {
+                                    std::optional<int> previousBest, bool botPlay, bool replay) {
     ResultsFigures f;
     f.song = song;
     f.difficulty = difficulty;
@@ -138,7 +140,8 @@ ResultsFigures ResultsFigures::From(const PlayerStat &stats, const PlayRecord &r
     f.medianErrorMs = PlayRecord::MedianErrorMs(record);
     f.previousBest = previousBest;
     f.botPlay = botPlay;
-    f.newBest = !botPlay && BestScore::Beats(previousBest, f.score);
+    f.replay = replay;
+    f.newBest = !botPlay && !replay && BestScore::Beats(previousBest, f.score);
     return f;
 }
 
@@ -158,6 +161,9 @@ std::string ResultsFigures::BestText() const {
     if (botPlay) {
         return "Bot play: no best kept";
     }
+    if (replay) {
+        return "Replay: no best kept";
+    }
     if (newBest) {
         return previousBest ? "New best! (was " + std::to_string(*previousBest) + ")" : "New best!";
     }
@@ -171,7 +177,7 @@ std::string ResultsFigures::LogLine() const {
            " good=" + std::to_string(good) + " bad=" + std::to_string(bad) +
            " shit=" + std::to_string(shit) + " misses=" + std::to_string(misses) +
            " median=" + (medianErrorMs ? Fixed(*medianErrorMs, 1) : std::string("none")) +
-           " best=" + (botPlay ? "bot" : (newBest ? "new" : "kept"));
+           " best=" + (botPlay ? "bot" : (replay ? "replay" : (newBest ? "new" : "kept")));
 }
 
 // --- the screen ----------------------------------------------------------------------------
@@ -186,8 +192,8 @@ void ResultsScreen::OnDestroy() {
     }
 }
 
-ResultsScreen &ResultsScreen::Build() {
-    GameObject &canvasGo = Engine::CreateObject("Results Canvas");
+ResultsScreen &ResultsScreen::Build(Engine::Scene &scene) {
+    GameObject &canvasGo = scene.CreateObject("Results Canvas");
     canvasGo.AddComponent<Engine::Canvas>().sortingOrder = 60;
     canvasGo.AddComponent<Engine::RectTransform>().Stretch();
     auto &screen = canvasGo.AddComponent<ResultsScreen>();
@@ -281,6 +287,16 @@ ResultsScreen &ResultsScreen::Build() {
 
     Label("Hint", r, {0.5f, 0.0f}, {0, 50}, {900, 36}, "Return or tap to continue", 26,
           {0.8f, 0.78f, 0.75f, 1}, kCenter);
+    // Its own button, above the screen-wide tap target.
+    Engine::Button &watch =
+        W::MakeButton("Watch Replay", r, {1.0f, 0.0f}, {-170, 50}, {300, 56}, "R: watch replay",
+                      [h = Engine::Handle<ResultsScreen>(&screen)] {
+                          if (auto *s = h.get()) {
+                              s->WatchReplay();
+                          }
+                      });
+    screen.watchButton = Engine::Handle<GameObject>(&watch.gameObject());
+    screen.watchLine = watch.gameObject().GetComponentInChildren<Engine::Text>();
     root.SetActive(false);
     return screen;
 }
@@ -321,7 +337,8 @@ void ResultsScreen::Plot(const PlayRecord &record, float songLengthMs) {
 
 void ResultsScreen::Show(const ResultsFigures &f, const PlayRecord &record, float songLengthMs) {
     if (songLine != nullptr) {
-        songLine->text = f.song + "  -  " + f.difficulty + (f.botPlay ? "  (bot play)" : "");
+        songLine->text = f.song + "  -  " + f.difficulty +
+                         (f.botPlay ? "  (bot play)" : (f.replay ? "  (replay)" : ""));
     }
     if (values != nullptr) {
         values->text = std::to_string(f.score) + "\n" + ScoreLine::FormatAccuracy(f.accuracy) +
@@ -337,8 +354,16 @@ void ResultsScreen::Show(const ResultsFigures &f, const PlayRecord &record, floa
         timeEnd->text = Clock(songLengthMs);
     }
     Plot(record, songLengthMs);
-    // A bot's play says nothing about the player's timing.
-    median_ = f.botPlay ? std::nullopt : f.medianErrorMs;
+    // A bot's play says nothing about the player's timing, nor does a replay played with
+    // the offsets of its day.
+    median_ = f.botPlay || f.replay ? std::nullopt : f.medianErrorMs;
+    replayFile_ = ReplaySession::ReplayOfThisPlay();
+    if (GameObject *w = watchButton.get()) {
+        w->SetActive(!replayFile_.empty());
+    }
+    if (watchLine != nullptr) {
+        watchLine->text = f.replay ? "R: watch again" : "R: watch replay";
+    }
     applied_ = false;
     ShowOffsetLine();
     if (GameObject *p = panel.get()) {
@@ -355,8 +380,8 @@ bool ResultsScreen::ShowAfterSong(const std::string &song, bool botPlayed) {
         HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats : PlayerStat{};
     const PlayRecord &record = PlayRecord::current();
     const std::optional<int> previous = BestScore::Stored(song, difficulty);
-    const ResultsFigures figures =
-        ResultsFigures::From(stats, record, song, difficulty, previous, botPlayed);
+    const ResultsFigures figures = ResultsFigures::From(stats, record, song, difficulty, previous,
+                                                        botPlayed, ReplaySession::watching());
     if (figures.newBest) {
         BestScore::Offer(song, difficulty, figures.score);
     }
@@ -383,6 +408,8 @@ void ResultsScreen::Continue() {
     }
     leaving_ = true;
     JudgementLog::Write("results closed");
+    // After a watched replay the next song (of the week) is the player's own again.
+    ReplaySession::StopWatching();
     // Freeplay comes back to its own panel, whether the song was started from it or from
     // the command line.
     if (!GlobalDataRudiv::isStoryMode) {
@@ -434,9 +461,38 @@ void ResultsScreen::ApplyMedianAsAudioOffset() {
     ShowOffsetLine();
 }
 
+void ResultsScreen::WatchReplay() {
+    if (!readyForInput() || replayFile_.empty()) {
+        return;
+    }
+    std::string error;
+    if (!ReplaySession::LoadForWatching(replayFile_, error)) {
+        Engine::Log::Error("results: the replay cannot be watched: " + error);
+        JudgementLog::Write("results: replay refused");
+        if (watchLine != nullptr) {
+            watchLine->text = "Replay unreadable";
+        }
+        replayFile_.clear();
+        return;
+    }
+    leaving_ = true;
+    const std::string line = "results: watching the replay " + replayFile_;
+    Engine::Log::Info(line);
+    JudgementLog::Write(line);
+    // The same song again, with the recorded presses instead of the player's.
+    if (LoadSong *s = LoadSong::instance) {
+        s->RestartSong();
+    }
+}
+
 void ResultsScreen::Update() {
     if (readyForInput() && Engine::Input::GetKeyDown('o')) {
         ApplyMedianAsAudioOffset();
+    }
+    // R, or the pad's left face button (A in the song's pad layout).
+    if (readyForInput() &&
+        (Engine::Input::GetKeyDown('r') || Engine::Input::GetKeyDown(Engine::KeyCode::A))) {
+        WatchReplay();
     }
     if (readyForInput() && Engine::Input::GetKeyDown(Engine::KeyCode::Return)) {
         Continue();

@@ -1,5 +1,6 @@
 // The results screen after a song that ended: the figures of the play and a plot of every
-// hit's error against song time. Return or a tap goes on.
+// hit's error against song time. Return or a tap goes on; R (the pad's left face button, or
+// a tap on its button) watches the play's replay.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -11,6 +12,7 @@
 
 namespace Engine {
 class GameObject;
+class Scene;
 class Text;
 class Transform;
 } // namespace Engine
@@ -37,12 +39,14 @@ struct ResultsFigures {
     std::optional<int> previousBest;
     bool newBest = false;
     bool botPlay = false;
+    // A watched replay: like the bot's, its score is no best of the player's.
+    bool replay = false;
 
     static ResultsFigures From(const PlayerStat &stats, const PlayRecord &record,
                                const std::string &song, const std::string &difficulty,
-                               std::optional<int> previousBest, bool botPlay);
+                               std::optional<int> previousBest, bool botPlay, bool replay = false);
     // "results song=.. difficulty=.. score=.. accuracy=.. combo=.. sick=.. good=.. bad=..
-    // shit=.. misses=.. median=..|none best=new|kept|bot"
+    // shit=.. misses=.. median=..|none best=new|kept|bot|replay"
     std::string LogLine() const;
     // The median as shown: "+3.5 ms late", "-2 ms early", "0 ms", or "-" with no hit.
     static std::string MedianText(std::optional<float> medianErrorMs);
@@ -63,12 +67,18 @@ public:
     Engine::Text *timeEnd = nullptr;
     // The choice to take the play's median error into the audio offset (O).
     Engine::Text *offsetLine = nullptr;
+    // The choice to watch the play's replay (R), shown when there is one.
+    Engine::Handle<Engine::GameObject> watchButton;
+    Engine::Text *watchLine = nullptr;
+    // Watches the replay of the play just shown: the song starts again with its presses.
+    // Refused (with the reason on screen) when the file cannot be read.
+    void WatchReplay();
     // current + median, rounded and kept within range; what O stores.
     static int OffsetAfter(int currentMs, float medianErrorMs);
     void ApplyMedianAsAudioOffset();
 
-    // Builds the screen (hidden) on its own canvas above the HUD.
-    static ResultsScreen &Build();
+    // Builds the screen (hidden) on its own canvas above the HUD, in the gameplay scene.
+    static ResultsScreen &Build(Engine::Scene &scene);
 
     // The end of a song: works out the figures (and stores a new best unless the bot
     // played), logs them and shows the screen. False when the scene has no results screen:
@@ -94,6 +104,7 @@ private:
     std::vector<Engine::Handle<Engine::GameObject>> dots_;
     std::optional<float> median_;
     bool applied_ = false;
+    std::string replayFile_;
     void ShowOffsetLine();
 };
 

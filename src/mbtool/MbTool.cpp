@@ -58,11 +58,19 @@ std::string ReadInput(const std::string &file, std::istream &in) {
     if (!stream) {
         throw std::runtime_error(file + ": cannot open the file: " + std::strerror(errno));
     }
-    buffer << stream.rdbuf();
+    // Read straight into the text, sized once for a plain file (a pipe grows it as it comes).
+    std::string text;
+    if (std::filesystem::is_regular_file(status)) {
+        text.reserve(static_cast<std::size_t>(std::filesystem::file_size(file, ec)) + 1);
+    }
+    char chunk[1 << 16];
+    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(stream.gcount()));
+    }
     if (stream.bad()) {
         throw std::runtime_error(file + ": read error");
     }
-    return std::move(buffer).str();
+    return text;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string &file, std::istream &in) {

@@ -16,6 +16,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "hud/Player.h"
+#include "menus/FreeplayReplays.h"
 #include "menus/MenuRules.h"
 #include "menus/SongFolders.h"
 #include "menus/freeplayItem.h"
@@ -158,9 +159,9 @@ void FreeplayMenu::MoveSelection(int delta) {
 }
 
 void FreeplayMenu::Update() {
-    // Once a song is loading, presses change nothing and start no second load.
-    // The practice setup takes the keys while it is open.
-    if (loading || PracticeSetup::IsOpen())
+    // Once a song is loading, presses change nothing and start no second load. The
+    // practice setup and the Replays list over the panel take the keys while they are open.
+    if (loading || PracticeSetup::IsOpen() || FreeplayReplays::TakesKeys())
         return;
     if (Input::GetKeyDown(Key::UpArrow))
         MoveSelection(-1);

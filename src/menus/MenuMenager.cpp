@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "hud/Player.h"
 #include "menus/DisplaySettings.h"
+#include "menus/FreeplayReplays.h"
 #include "menus/KeyBindings.h"
 #include "menus/KeysOption.h"
 #include "menus/MainMenu.h"
@@ -108,9 +109,10 @@ void MenuMenager::Update() {
     }
     // Escape goes back to the main menu from the panels, not from the title.
     const bool onTitle = startMenu && startMenu->activeSelf();
-    // While the Keys panel waits for a key, Escape only cancels that.
+    // While the Keys panel waits for a key, Escape only cancels that; on freeplay's Replays
+    // list it goes back to the songs.
     if (Engine::Input::GetKeyDown(Escape) && currentMenu >= 1 && currentMenu <= 3 && !IsClicked &&
-        !onTitle && !KeysOption::TakesKeys())
+        !onTitle && !KeysOption::TakesKeys() && !FreeplayReplays::TakesKeys())
         StartRoutine(LoadMainMenu());
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "menus/FreeplayMenu.h"
+#include "menus/FreeplayReplays.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
 #include "mods/ModSong.h"
@@ -33,7 +34,8 @@ void freeplayItem::Update() {
     const bool selected = panel->selectedItem == itemId;
     if (auto *label = text.get())
         label->fontSize = selected ? fontSize * 1.5f : fontSize;
-    if (PracticeSetup::IsOpen())
+    // Return on the open practice setup or Replays list is theirs, not the song's.
+    if (PracticeSetup::IsOpen() || FreeplayReplays::TakesKeys())
         return;
     if (selected && (Engine::Input::GetKeyDown(Engine::KeyCode::Return) || isOkSlicked)) {
         isOkSlicked = false;

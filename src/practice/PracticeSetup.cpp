@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 #include "menus/FreeplayMenu.h"
+#include "menus/FreeplayReplays.h"
 #include "menus/MenuWidgets.h"
 #include "menus/freeplayItem.h"
 #include "replay/ReplaySession.h"
@@ -149,7 +150,8 @@ void PracticeSetup::Update() {
     }
     if (openSetup != this) {
         FreeplayMenu *menu = freeplay.get();
-        if (Input::GetKeyDown('p') && menu != nullptr && !menu->loading) {
+        if (Input::GetKeyDown('p') && menu != nullptr && !menu->loading &&
+            !FreeplayReplays::TakesKeys()) {
             Open();
         }
         return;

@@ -1,6 +1,8 @@
 #include "replay/ReplayFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace Marrowbeat {
@@ -18,6 +20,26 @@ template <typename T> bool ParseNumber(std::string_view text, T &out) {
     const char *end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
+}
+
+// An optional '-' and 1 to 18 digits, moving p past them: a number that surely fits. Anything
+// else (more digits, leading zeros beyond that) is left to std::from_chars.
+bool QuickNumber(const char *&p, const char *end, std::int64_t &out) {
+    const char *q = p;
+    const bool negative = q != end && *q == '-';
+    q += negative ? 1 : 0;
+    const char *const digits = q;
+    std::int64_t v = 0;
+    while (q != end && *q >= '0' && *q <= '9' && q - digits < 18) {
+        v = v * 10 + (*q - '0');
+        ++q;
+    }
+    if (q == digits || (q != end && *q >= '0' && *q <= '9')) {
+        return false;
+    }
+    out = negative ? -v : v;
+    p = q;
+    return true;
 }
 
 // Reads the file line by line, counting lines for messages.
@@ -44,6 +66,49 @@ public:
         return true;
     }
     int number() const { return number_; }
+
+    // The next line when it is a well-formed event with a lane up to maxLane: read in one
+    // pass, without splitting it into words. False leaves the line to Next (which says
+    // what is wrong with it).
+    bool NextEvent(ReplayEvent &e, int maxLane) {
+        const char *p = text_.data() + pos_;
+        const char *const end = text_.data() + text_.size();
+        if (end - p < 12 || (p[0] != 'd' && p[0] != 'u') || p[1] != ' ') {
+            return false;
+        }
+        const bool down = p[0] == 'd';
+        p += 2;
+        std::int64_t v[5];
+        for (int k = 0; k < 5; ++k) {
+            if (!QuickNumber(p, end, v[k])) {
+                return false;
+            }
+            if (k < 4) {
+                if (p == end || *p != ' ') {
+                    return false;
+                }
+                ++p;
+            }
+        }
+        if (p != end && *p == '\r') {
+            ++p;
+        }
+        if (p != end && *p != '\n') {
+            return false;
+        }
+        if (v[0] < 0 || v[0] > maxLane || v[4] > v[3]) {
+            return false;
+        }
+        e.lane = static_cast<int>(v[0]);
+        e.down = down;
+        e.noteMs = v[1];
+        e.sinceZeroNs = v[2];
+        e.frameMs = v[3];
+        e.prevFrameMs = v[4];
+        pos_ = p == end ? text_.size() : static_cast<std::size_t>(p + 1 - text_.data());
+        ++number_;
+        return true;
+    }
 
 private:
     std::string_view text_;
@@ -94,6 +159,9 @@ std::string ReplayFile::Write(const ReplayData &r) {
     out += "downscroll " + std::string(r.downscroll ? "1" : "0") + "\n";
     out += "playAsEnemy " + std::string(r.playAsEnemy ? "1" : "0") + "\n";
     out += "result " + r.result + "\n";
+    out += "score " + std::to_string(r.score) + "\n";
+    out += "sickHits " + std::to_string(r.sickHits) + "\n";
+    out += "judged " + std::to_string(r.judged) + "\n";
     out += "lastFrame " + std::to_string(r.lastFrameMs) + "\n";
     out += "events " + std::to_string(r.events.size()) + "\n";
     for (const ReplayEvent &e : r.events) {
@@ -129,21 +197,28 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
         return false;
     }
     int version = 0;
-    if (!ParseNumber(line.substr(kMagic.size() + 1), version) || version != ReplayData::kVersion) {
+    if (!ParseNumber(line.substr(kMagic.size() + 1), version) || version < 1 ||
+        version > ReplayData::kVersion) {
         error = At(1, "replay version \"" + std::string(line.substr(kMagic.size() + 1)) +
-                          "\" is not one this game reads (1)");
+                          "\" is not one this game reads (1 or 2)");
         return false;
     }
-    // The header keys, in their order.
+    // Version 1 knew only the keys' lanes.
+    const int maxLane = version == 1 ? ReplayEvent::kTouchLane - 1 : ReplayEvent::kTouchLane + 3;
+    // The header keys, in their order (version 1 has no counters).
     const char *const keys[] = {"song",         "difficulty",   "chart",       "audioOffset",
                                 "visualOffset", "ghostTapping", "scrollSpeed", "downscroll",
-                                "playAsEnemy",  "result",       "lastFrame",   "events"};
+                                "playAsEnemy",  "result",       "score",       "sickHits",
+                                "judged",       "lastFrame",    "events"};
     std::int64_t count = 0;
     for (const char *key : keys) {
+        const std::string_view k(key);
+        if (version == 1 && (k == "score" || k == "sickHits" || k == "judged")) {
+            continue;
+        }
         if (!lines.Next(line)) {
             return cut();
         }
-        const std::string_view k(key);
         if (line.size() < k.size() + 1 || line.substr(0, k.size()) != k || line[k.size()] != ' ') {
             error = At(lines.number(), "expected \"" + std::string(k) + " ...\", got \"" +
                                            std::string(line.substr(0, 60)) + "\"");
@@ -202,6 +277,12 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
                 return bad("must be finished or failed");
             }
             out.result = std::string(value);
+        } else if (k == "score") {
+            ok = number(out.score, INT32_MIN, INT32_MAX);
+        } else if (k == "sickHits") {
+            ok = number(out.sickHits, 0, INT32_MAX);
+        } else if (k == "judged") {
+            ok = number(out.judged, 0, INT32_MAX);
         } else if (k == "lastFrame") {
             if (!ParseNumber(value, out.lastFrameMs)) {
                 return bad("must be a whole number of ms");
@@ -215,9 +296,22 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
             return false;
         }
     }
-    out.events.reserve(static_cast<std::size_t>(count));
+    // An event line has at least 12 bytes: a count beyond that is a file cut short, and
+    // is not given the memory it asks for.
+    out.events.reserve(static_cast<std::size_t>(
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(text.size() / 12) + 1)));
     std::int64_t lastMs = INT64_MIN;
     for (std::int64_t i = 0; i < count; ++i) {
+        ReplayEvent e;
+        if (lines.NextEvent(e, maxLane)) {
+            if (e.noteMs < lastMs) {
+                error = At(lines.number(), "events must come in time order");
+                return false;
+            }
+            lastMs = e.noteMs;
+            out.events.push_back(e);
+            continue;
+        }
         if (!lines.Next(line)) {
             return cut();
         }
@@ -227,7 +321,6 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
             return false;
         }
         // "d LANE NOTE_MS SINCE_ZERO_NS FRAME_MS PREV_FRAME_MS"
-        ReplayEvent e;
         std::string_view rest = line;
         std::string_view parts[6];
         int n = 0;
@@ -237,13 +330,13 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
             rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
         }
         if (n != 6 || !rest.empty() || (parts[0] != "d" && parts[0] != "u") ||
-            !ParseNumber(parts[1], e.lane) || e.lane < 0 || e.lane > 7 ||
+            !ParseNumber(parts[1], e.lane) || e.lane < 0 || e.lane > maxLane ||
             !ParseNumber(parts[2], e.noteMs) || !ParseNumber(parts[3], e.sinceZeroNs) ||
             !ParseNumber(parts[4], e.frameMs) || !ParseNumber(parts[5], e.prevFrameMs) ||
             e.prevFrameMs > e.frameMs) {
-            error = At(lines.number(),
-                       "expected an event \"d|u LANE(0-7) NOTE_MS NS FRAME_MS PREV_MS\", got \"" +
-                           std::string(line.substr(0, 60)) + "\"");
+            error = At(lines.number(), "expected an event \"d|u LANE(0-" + std::to_string(maxLane) +
+                                           ") NOTE_MS NS FRAME_MS PREV_MS\", got \"" +
+                                           std::string(line.substr(0, 60)) + "\"");
             return false;
         }
         if (e.noteMs < lastMs) {

@@ -10,8 +10,12 @@
 namespace Marrowbeat {
 
 struct ReplayEvent {
+    // The first of the lane buttons' lanes.
+    static constexpr int kTouchLane = 8;
+
     // 0-3: the primary keys' lanes, 4-7: the secondary keys' (the game judges each bank on
-    // its own, so a replay keeps them apart).
+    // its own, so a replay keeps them apart), 8-11: the on-screen lane buttons' (a finger or
+    // the mouse; judged as the pointer events arrive, before the frame's keys).
     int lane = 0;
     bool down = false;
     // The note clock at the moment, in whole ms, as judgement read it.
@@ -19,13 +23,15 @@ struct ReplayEvent {
     // The same moment on the engine clock, in ns after the note clock's zero.
     std::int64_t sinceZeroNs = 0;
     // The note clock of the frame that judged it and of the frame before (notes are given
-    // up as lost at frame times, so re-judging needs them).
+    // up as lost at frame times, so re-judging needs them). A lane button's press or
+    // release belongs to the first frame whose keys are judged after it.
     std::int64_t frameMs = 0;
     std::int64_t prevFrameMs = 0;
 };
 
 struct ReplayData {
-    static constexpr int kVersion = 1;
+    // What this game writes; it reads 1 too (which has no lane button events).
+    static constexpr int kVersion = 2;
 
     std::string song;
     // "easy", "normal" or "hard".
@@ -40,6 +46,11 @@ struct ReplayData {
     bool playAsEnemy = false;
     // "finished" or "failed".
     std::string result = "finished";
+    // The play's own counters at its end, for lists of replays (version 2; re-judging does
+    // not read them): score, Sick hits and judged notes (the accuracy's two counts).
+    int score = 0;
+    int sickHits = 0;
+    int judged = 0;
     // The note clock of the last frame of the play.
     std::int64_t lastFrameMs = 0;
     std::vector<ReplayEvent> events;

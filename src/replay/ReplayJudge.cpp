@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace Marrowbeat {
@@ -20,6 +19,15 @@ namespace {
 struct JudgeNote {
     float strumTime = 0.0f;
     bool sus = false;
+};
+
+// What one bank's lane did in one frame (as Player::LaneFrame). No member initialisers:
+// a frame's table is filled only where its events go (LaneFrame{} clears one).
+struct LaneFrame {
+    bool down;
+    bool up;
+    std::int64_t press;
+    std::int64_t release;
 };
 
 // The play as the gameplay scene runs it, frame by frame at the frames the replay kept.
@@ -50,63 +58,42 @@ public:
         }
     }
 
-    // The lane passes of one bank in frame `frameMs` (as Player::LanePasses).
-    void Passes(int bank, std::int64_t frameMs, const std::vector<ReplayEvent> &events) {
-        struct Lane {
-            bool down = false, up = false;
-            std::optional<std::int64_t> press, release;
-        };
-        std::array<Lane, 4> f{};
-        for (const ReplayEvent &e : events) {
-            if (e.lane / 4 != bank) {
+    // One frame's events (all of one frameMs): the lane buttons' touches first (they are
+    // judged as the pointer events arrive, before the frame's keys), then the lane passes
+    // of each bank of keys (as Player::LanePasses).
+    void Frame(std::int64_t frameMs, const ReplayEvent *begin, const ReplayEvent *end) {
+        // Most frames move one lane or two: the others are marked untouched rather than
+        // cleared (this runs once per frame of the play).
+        std::array<std::array<LaneFrame, 4>, 2> f; // NOLINT: filled where touched
+        std::array<unsigned, 2> touched{};
+        for (const ReplayEvent *e = begin; e != end; ++e) {
+            const auto lane = static_cast<std::size_t>(e->lane & 3);
+            if (e->lane >= ReplayEvent::kTouchLane) {
+                if (e->down) {
+                    Press(static_cast<int>(lane), e->noteMs);
+                }
+                touch_[lane] = e->down;
                 continue;
             }
-            Lane &l = f[static_cast<std::size_t>(e.lane & 3)];
-            if (e.down) {
+            const auto bank = static_cast<std::size_t>(e->lane >> 2);
+            LaneFrame &l = f[bank][lane];
+            if ((touched[bank] & (1u << lane)) == 0) {
+                touched[bank] |= 1u << lane;
+                l = LaneFrame{};
+            }
+            if (e->down) {
                 if (!l.down) {
-                    l.press = e.noteMs;
+                    l.press = e->noteMs;
                 }
                 l.down = true;
             } else {
                 l.up = true;
-                l.release = e.noteMs;
+                l.release = e->noteMs;
             }
-            held_[static_cast<std::size_t>(e.lane)] = e.down;
+            held_[static_cast<std::size_t>(e->lane)] = e->down;
         }
-        for (int lane = 0; lane < 4; ++lane) {
-            const Lane &l = f[static_cast<std::size_t>(lane)];
-            const bool heldAtEnd = held_[static_cast<std::size_t>(bank * 4 + lane)];
-            const JudgeNote *n = Front(lane);
-            if (!(heldAtEnd || l.down || l.up) || n == nullptr || !n->sus) {
-                continue;
-            }
-            const std::int64_t at = !heldAtEnd && l.up ? *l.release : frameMs;
-            if (Judgement::IsHoldDue(n->strumTime, at, offset_)) {
-                Pop(lane);
-            }
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            const Lane &l = f[static_cast<std::size_t>(lane)];
-            if (!l.down) {
-                continue;
-            }
-            const JudgeNote *n = Front(lane);
-            // An empty lane has its placeholder, which no press hits.
-            if (n != nullptr && Judgement::CanHit(n->strumTime, *l.press, 1.0f, offset_, false)) {
-                const bool head = !n->sus;
-                const Rating r = Judgement::Rate(n->strumTime, *l.press, offset_, safeZone_);
-                if (head) {
-                    ScoreRules::Hit(out_.stats, out_.hp, r);
-                    ++(r == Rating::Sick   ? out_.sick
-                       : r == Rating::Good ? out_.good
-                       : r == Rating::Bad  ? out_.bad
-                                           : out_.shit);
-                }
-                Pop(lane);
-            } else if (!ghost_) {
-                // The placeholder is no note of the singer: the health stays.
-                ScoreRules::Miss(out_.stats, out_.hp, n != nullptr);
-            }
+        for (std::size_t bank = 0; bank < 2; ++bank) {
+            Passes(static_cast<int>(bank), frameMs, f[bank], touched[bank]);
         }
     }
 
@@ -117,6 +104,55 @@ public:
     }
 
 private:
+    // The lanes of f outside `touched` had no event this frame.
+    void Passes(int bank, std::int64_t frameMs, const std::array<LaneFrame, 4> &f,
+                unsigned touched) {
+        static constexpr LaneFrame kNone{};
+        for (int lane = 0; lane < 4; ++lane) {
+            const LaneFrame &l =
+                (touched & (1u << lane)) != 0 ? f[static_cast<std::size_t>(lane)] : kNone;
+            // The primary keys share their lanes with the lane buttons.
+            const bool heldAtEnd = held_[static_cast<std::size_t>(bank * 4 + lane)] ||
+                                   (bank == 0 && touch_[static_cast<std::size_t>(lane)]);
+            if (!(heldAtEnd || l.down || l.up)) {
+                continue;
+            }
+            const JudgeNote *n = Front(lane);
+            if (n == nullptr || !n->sus) {
+                continue;
+            }
+            const std::int64_t at = !heldAtEnd && l.up ? l.release : frameMs;
+            if (Judgement::IsHoldDue(n->strumTime, at, offset_)) {
+                Pop(lane);
+            }
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            if ((touched & (1u << lane)) != 0 && f[static_cast<std::size_t>(lane)].down) {
+                Press(lane, f[static_cast<std::size_t>(lane)].press);
+            }
+        }
+    }
+
+    // A press of a lane at a note clock: the lane's first note hit, or a miss.
+    void Press(int lane, std::int64_t at) {
+        const JudgeNote *n = Front(lane);
+        // An empty lane has its placeholder, which no press hits.
+        if (n != nullptr && Judgement::CanHit(n->strumTime, at, 1.0f, offset_, false)) {
+            if (!n->sus) {
+                const Rating r = Judgement::Rate(n->strumTime, at, offset_, safeZone_);
+                ScoreRules::Hit(out_.stats, out_.hp, r);
+                ++(r == Rating::Sick   ? out_.sick
+                   : r == Rating::Good ? out_.good
+                   : r == Rating::Bad  ? out_.bad
+                                       : out_.shit);
+            }
+            Pop(lane);
+        } else if (!ghost_) {
+            // The placeholder is no note of the singer: the health stays.
+            ScoreRules::Miss(out_.stats, out_.hp, n != nullptr);
+        }
+    }
+
     const JudgeNote *Front(int lane) const {
         const auto &v = lanes[static_cast<std::size_t>(lane)];
         const std::size_t i = front_[static_cast<std::size_t>(lane)];
@@ -124,7 +160,8 @@ private:
     }
     void Pop(int lane) { ++front_[static_cast<std::size_t>(lane)]; }
     bool HeldAnyBank(int lane) const {
-        return held_[static_cast<std::size_t>(lane)] || held_[static_cast<std::size_t>(lane + 4)];
+        const auto l = static_cast<std::size_t>(lane);
+        return held_[l] || held_[l + 4] || touch_[l];
     }
 
     ReplayCounters &out_;
@@ -134,7 +171,12 @@ private:
     float safeZone_ = Judgement::SafeZoneOffset(10.0f);
     std::array<std::size_t, 4> front_{};
     std::array<bool, 8> held_{};
+    std::array<bool, 4> touch_{};
 };
+
+bool ByFrame(const ReplayEvent &a, const ReplayEvent &b) {
+    return a.frameMs < b.frameMs;
+}
 
 } // namespace
 
@@ -149,6 +191,13 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
     // The user's notes as the gameplay scene makes them: head notes and hold pieces, each
     // lane in time order (notes of equal time keep their order in the chart).
     const float stepMs = HoldPieces::StepMs(static_cast<float>(chart.Bpm()));
+    std::size_t heads = 0;
+    for (const ZibSong::ZibSection &section : chart.Sections) {
+        heads += section.Notes.size();
+    }
+    for (auto &lane : ref.lanes) {
+        lane.reserve(heads / 3 + 16);
+    }
     for (std::size_t s = 0; s < chart.Sections.size(); ++s) {
         const ZibSong::ZibSection &section = chart.Sections[s];
         for (std::size_t i = 0; i < section.Notes.size(); ++i) {
@@ -173,35 +222,44 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
             }
         }
     }
+    const auto byTime = [](const JudgeNote &a, const JudgeNote &b) {
+        return a.strumTime < b.strumTime;
+    };
     for (auto &lane : ref.lanes) {
-        std::stable_sort(lane.begin(), lane.end(), [](const JudgeNote &a, const JudgeNote &b) {
-            return a.strumTime < b.strumTime;
-        });
+        // Charts are mostly written in time order: sorting is then nothing to do.
+        if (!std::is_sorted(lane.begin(), lane.end(), byTime)) {
+            std::stable_sort(lane.begin(), lane.end(), byTime);
+        }
     }
-    // The events grouped by the frame that judged them.
-    std::vector<ReplayEvent> events = replay.events;
-    std::stable_sort(events.begin(), events.end(), [](const ReplayEvent &a, const ReplayEvent &b) {
-        return a.frameMs < b.frameMs;
-    });
-    std::vector<ReplayEvent> frame;
+    // The events grouped by the frame that judged them (already so in a file the game wrote,
+    // where they are in time order).
+    const std::vector<ReplayEvent> *events = &replay.events;
+    std::vector<ReplayEvent> sorted;
+    if (!std::is_sorted(replay.events.begin(), replay.events.end(), ByFrame)) {
+        sorted = replay.events;
+        std::stable_sort(sorted.begin(), sorted.end(), ByFrame);
+        events = &sorted;
+    }
+    const ReplayEvent *const first = events->data();
+    const std::size_t count = events->size();
     bool failed = false;
-    for (std::size_t i = 0; i < events.size() && !failed;) {
-        const std::int64_t frameMs = events[i].frameMs;
-        frame.clear();
-        while (i < events.size() && events[i].frameMs == frameMs) {
-            frame.push_back(events[i++]);
+    for (std::size_t i = 0; i < count && !failed;) {
+        const std::int64_t frameMs = first[i].frameMs;
+        std::size_t j = i + 1;
+        while (j < count && first[j].frameMs == frameMs) {
+            ++j;
         }
         // Up to the frame before: everything that needed no press, frame by frame.
-        ref.Settle(frame.front().prevFrameMs);
+        ref.Settle(first[i].prevFrameMs);
         if (ref.EndFrame()) {
             failed = true;
             break;
         }
         // This frame: presses first, then the notes it gives up.
-        ref.Passes(0, frameMs, frame);
-        ref.Passes(1, frameMs, frame);
+        ref.Frame(frameMs, first + i, first + j);
         ref.Settle(frameMs);
         failed = ref.EndFrame();
+        i = j;
     }
     if (!failed) {
         ref.Settle(replay.lastFrameMs);

@@ -33,7 +33,15 @@ struct State {
     bool watching = false;
     bool fromCommandLine = false;
     ReplayData watched;
-    std::array<std::size_t, 2> cursor{};
+    std::string watchedPath;
+    // The player's own settings while a replay's are in force.
+    bool ownSaved = false;
+    bool ownGhostTapping = false;
+    bool ownPlayAsEnemy = false;
+    // Per bank of keys, and the lane buttons'.
+    std::array<std::size_t, 3> cursor{};
+    // Lane button events waiting for the frame they belong to.
+    std::vector<ReplayEvent> pendingTouches;
     std::int64_t zeroNs = 0;
     std::optional<std::int64_t> frameMs;
     std::int64_t prevFrameMs = 0;
@@ -129,12 +137,13 @@ bool ReplaySession::LoadForWatching(const std::string &path, std::string &error)
     }
     State &s = S();
     s.watched = std::move(data);
+    s.watchedPath = path;
     s.watching = true;
     s.cursor = {};
-    // However the watch ends (the song's end, the pause list, the game-over screen), the
-    // menu is normal play again.
+    // However the watch ends (the song's end, the pause list, the game-over screen), what
+    // comes next is normal play again: the menu, and the game-over screen's retry too.
     static const int listener = Engine::SceneManager::AddSceneLoaded([](Engine::Scene &scene) {
-        if (scene.buildIndex == 0) {
+        if (scene.buildIndex == 0 || scene.buildIndex == 2) {
             StopWatching();
         }
     });
@@ -165,8 +174,11 @@ void ReplaySession::StopWatching() {
     }
     s.watching = false;
     // The player's own settings come back for the next song.
-    GlobalDataRudiv::ghostTapping = S().record.ghostTapping;
-    Player::playAsEnemy = S().record.playAsEnemy;
+    if (s.ownSaved) {
+        GlobalDataRudiv::ghostTapping = s.ownGhostTapping;
+        Player::playAsEnemy = s.ownPlayAsEnemy;
+        s.ownSaved = false;
+    }
 }
 
 void ReplaySession::ApplySettings() {
@@ -174,9 +186,13 @@ void ReplaySession::ApplySettings() {
     if (!s.watching) {
         return;
     }
-    // What the player had, put back once the watch is over.
-    s.record.ghostTapping = GlobalDataRudiv::ghostTapping;
-    s.record.playAsEnemy = Player::playAsEnemy;
+    // What the player had, put back once the watch is over (a replay watched again from
+    // its results screen keeps the first watch's).
+    if (!s.ownSaved) {
+        s.ownGhostTapping = GlobalDataRudiv::ghostTapping;
+        s.ownPlayAsEnemy = Player::playAsEnemy;
+        s.ownSaved = true;
+    }
     const ReplayData &r = s.watched;
     GlobalDataRudiv::ghostTapping = r.ghostTapping;
     Player::playAsEnemy = r.playAsEnemy;
@@ -200,6 +216,9 @@ bool ReplaySession::OnChart(const std::string &chartBytes, std::string &error) {
     }
     s.recording = !Player::demoMode;
     s.record = ReplayData{};
+    s.pendingTouches.clear();
+    // What the last play wrote is not this one's.
+    s.lastWritten.clear();
     s.frameMs.reset();
     s.record.song = CurrentSong();
     s.record.difficulty = DifficultyWord();
@@ -217,11 +236,40 @@ bool ReplaySession::recording() {
     return S().recording;
 }
 
+namespace {
+
+// Into the recording, in time order (presses of one frame are taken in lane order).
+void Insert(State &s, const ReplayEvent &e) {
+    auto &events = s.record.events;
+    auto where = events.end();
+    while (where != events.begin() && std::prev(where)->noteMs > e.noteMs) {
+        --where;
+    }
+    events.insert(where, e);
+}
+
+// The waiting lane button events go into the recording as part of the frame `frameMs`.
+void FlushTouches(State &s, std::optional<std::int64_t> frameMs, std::int64_t prevFrameMs) {
+    for (ReplayEvent e : s.pendingTouches) {
+        // A frame starts no earlier than what happened before it (with the real clock the
+        // note clock is read anew at each moment).
+        e.frameMs = std::max(frameMs.value_or(e.noteMs), e.noteMs);
+        e.prevFrameMs = std::min(prevFrameMs, e.frameMs);
+        Insert(s, e);
+    }
+    s.pendingTouches.clear();
+}
+
+} // namespace
+
 void ReplaySession::BeginFrame(std::int64_t noteMs) {
     State &s = S();
     s.prevFrameMs = s.frameMs.value_or(noteMs);
     s.frameMs = noteMs;
     s.record.lastFrameMs = noteMs;
+    if (s.recording) {
+        FlushTouches(s, s.frameMs, s.prevFrameMs);
+    }
 }
 
 void ReplaySession::Record(int bank, int lane, bool down, const PressTime &at) {
@@ -236,13 +284,20 @@ void ReplaySession::Record(int bank, int lane, bool down, const PressTime &at) {
     e.sinceZeroNs = at.engineNs - s.zeroNs;
     e.frameMs = s.frameMs.value_or(at.noteMs);
     e.prevFrameMs = s.prevFrameMs;
-    // Presses of one frame are taken in lane order; the file keeps time order.
-    auto &events = s.record.events;
-    auto where = events.end();
-    while (where != events.begin() && std::prev(where)->noteMs > e.noteMs) {
-        --where;
+    Insert(s, e);
+}
+
+void ReplaySession::RecordTouch(int lane, bool down, const PressTime &at) {
+    State &s = S();
+    if (!s.recording) {
+        return;
     }
-    events.insert(where, e);
+    ReplayEvent e;
+    e.lane = ReplayEvent::kTouchLane + (lane & 3);
+    e.down = down;
+    e.noteMs = at.noteMs;
+    e.sinceZeroNs = at.engineNs - s.zeroNs;
+    s.pendingTouches.push_back(e);
 }
 
 void ReplaySession::SetZeroNs(std::int64_t ns) {
@@ -265,6 +320,31 @@ void ReplaySession::TakeUntil(int bank, std::int64_t noteMs, std::vector<ReplayE
     while (i < events.size() && events[i].noteMs <= noteMs) {
         if (events[i].lane / 4 == bank) {
             out.push_back(events[i]);
+        }
+        ++i;
+    }
+}
+
+void ReplaySession::TakeTouchesUntil(std::int64_t frameMs, std::vector<ReplayEvent> &out) {
+    out.clear();
+    State &s = S();
+    if (!s.watching) {
+        return;
+    }
+    std::size_t &i = s.cursor[2];
+    const auto &events = s.watched.events;
+    // By the frame each was judged in: a release seen after a frame's keys belongs to the
+    // next frame, though its moment is this one's.
+    while (i < events.size()) {
+        const ReplayEvent &e = events[i];
+        if (e.lane < ReplayEvent::kTouchLane) {
+            if (e.noteMs > frameMs) {
+                break;
+            }
+        } else if (e.frameMs > frameMs) {
+            break;
+        } else {
+            out.push_back(e);
         }
         ++i;
     }
@@ -299,6 +379,11 @@ const std::string &ReplaySession::lastWritten() {
     return S().lastWritten;
 }
 
+std::string ReplaySession::ReplayOfThisPlay() {
+    const State &s = S();
+    return s.watching ? s.watchedPath : s.lastWritten;
+}
+
 void ReplaySession::Abandon() {
     S().recording = false;
 }
@@ -308,8 +393,15 @@ void ReplaySession::OnSongEnd(const char *result) {
     if (!s.recording) {
         return;
     }
+    // Lane button events after the last frame's keys (the press that lost the song) end it.
+    FlushTouches(s, std::nullopt, s.frameMs.value_or(0));
     s.recording = false;
     s.record.result = result;
+    if (const HealthBar *bar = HealthBar::instance) {
+        s.record.score = bar->playerOneStats.currentScore;
+        s.record.sickHits = bar->playerOneStats.totalSickHits;
+        s.record.judged = bar->playerOneStats.totalNoteHits;
+    }
     const auto folder = SongFolder(s.record.song);
     if (!folder) {
         Engine::Log::Error("Replay not saved: the song name \"" + s.record.song +

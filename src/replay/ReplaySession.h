@@ -39,6 +39,9 @@ public:
     static void BeginFrame(std::int64_t noteMs);
     // A press (down) or release of a lane (bank 0 or 1, lane 0-3) as judgement took it.
     static void Record(int bank, int lane, bool down, const PressTime &at);
+    // A lane button's press or release (lane 0-3), judged as it came: it belongs to the next
+    // frame whose keys are judged (BeginFrame), or to the song's end.
+    static void RecordTouch(int lane, bool down, const PressTime &at);
     // The song ended ("finished") or was lost ("failed"): the recording is written.
     static void OnSongEnd(const char *result);
     // The song was left without ending (quit, restart): nothing is written.
@@ -46,12 +49,17 @@ public:
 
     // Watching: the recorded events of a bank up to this note clock, in order.
     static void TakeUntil(int bank, std::int64_t noteMs, std::vector<ReplayEvent> &out);
+    // Watching: the lane buttons' events of the frames up to this one (its note clock).
+    static void TakeTouchesUntil(std::int64_t frameMs, std::vector<ReplayEvent> &out);
     // Engine clock ns of a recorded event on this run (its distance from the note clock's zero).
     static std::int64_t EngineNs(const ReplayEvent &event);
     static void SetZeroNs(std::int64_t ns);
 
-    // The file written for the last recording ("" if none).
+    // The file written for the last recording ("" if none, or once another play began).
     static const std::string &lastWritten();
+    // The replay of the play that just ended: the file being watched, or the one its
+    // recording wrote ("" when there is none: bot play, or the file could not be written).
+    static std::string ReplayOfThisPlay();
     // replays/<song>/ in the data folder, or nothing when the name is not a plain one.
     static std::optional<std::string> SongFolder(const std::string &song);
     // The replay files of a song, newest first.

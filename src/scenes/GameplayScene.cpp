@@ -414,7 +414,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
         "Ok", &pauseGo.transform(), {1.0f, 0.5f}, {-100.0f, -140.0f}, {120.0f, 120.0f}, "",
         [&pause] { pause.ClickOk(); }, "ui/pause/ok.png");
 
-    ResultsScreen::Build();
+    ResultsScreen::Build(scene);
 
     // --- the screen fade --------------------------------------------------------------------
     GameObject &fadeCanvas = scene.CreateObject("Fade Canvas");

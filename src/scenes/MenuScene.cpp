@@ -29,6 +29,7 @@
 #include "menus/ControlOption.h"
 #include "menus/FadeWith.h"
 #include "menus/FreeplayMenu.h"
+#include "menus/FreeplayReplays.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuWidgets.h"
@@ -421,6 +422,8 @@ void BuildFreeplay(GameObject &panel, MenuMenager &shell, Engine::Animator &fade
         });
     Header(root, "FREEPLAY");
     BackButton(root, shell);
+    // Last, so that its list lies over everything of the panel.
+    FreeplayReplays::Build(*root, freeplay);
 }
 
 void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &scroll) {

@@ -20,7 +20,11 @@ constexpr int kSongFrames = 6000;
 
 // Every head note pressed with an error that walks from 130 ms early to 130 ms late, every
 // seventh left alone, a stray press between some notes, holds let go halfway now and then.
-std::string ImperfectPlay(const std::vector<Note> &notes, long long zero) {
+// With touchEvery, every such head note is pressed (and held) with a finger on its lane's
+// button of the default layout (four strips side by side) instead of the key. Notes from
+// stopAt on are left alone.
+std::string ImperfectPlay(const std::vector<Note> &notes, long long zero, int touchEvery = 0,
+                          float stopAt = 1e9f) {
     std::vector<std::pair<long long, std::string>> lines;
     int k = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -42,7 +46,7 @@ std::string ImperfectPlay(const std::vector<Note> &notes, long long zero) {
                 break;
             }
         }
-        if (k % 7 == 0) {
+        if (k % 7 == 0 || n.time >= stopAt) {
             continue;
         }
         const long long error = (k * 37) % 261 - 130;
@@ -50,8 +54,16 @@ std::string ImperfectPlay(const std::vector<Note> &notes, long long zero) {
         long long up = zero + static_cast<long long>(k % 5 == 0 ? (n.time + end) / 2 : end) + 30;
         up = std::min(up, zero + static_cast<long long>(next) - 140);
         up = std::max(up, down + 5);
-        lines.push_back({down, std::string(" key down ") + kLaneKeys[n.lane]});
-        lines.push_back({up, std::string(" key up ") + kLaneKeys[n.lane]});
+        if (touchEvery > 0 && k % touchEvery == 0) {
+            // One finger per lane, in the middle of its strip.
+            const std::string where =
+                " " + std::to_string(n.lane) + " " + std::to_string(n.lane * 320 + 160) + " 360";
+            lines.push_back({down, " pointer down" + where});
+            lines.push_back({up, " pointer up" + where});
+        } else {
+            lines.push_back({down, std::string(" key down ") + kLaneKeys[n.lane]});
+            lines.push_back({up, std::string(" key up ") + kLaneKeys[n.lane]});
+        }
         if (k % 4 == 0 && next - n.time > 600) {
             // A press that finds nothing to hit: a miss with ghost tapping off.
             const long long stray = zero + static_cast<long long>(n.time) + 300;
@@ -79,6 +91,109 @@ std::vector<std::string> Judged(const GameRun &run) {
     std::stable_sort(out.begin(), out.end(), [](const std::string &a, const std::string &b) {
         return a.rfind("zero", 0) == 0 && b.rfind("zero", 0) != 0;
     });
+    return out;
+}
+
+// What mbtool replay-check must print for a play, from its judgement log: the counters of
+// its results line (none for a failed play) and the health and combo of its last judgement.
+struct WantedCounters {
+    std::string start; // {"score":..,...,"misses":N
+    std::string end;   // ,"hp":N,"result":"..."}
+};
+
+WantedCounters CountersOf(const std::string &judgements, bool failed) {
+    // The last judgement in the log's own order carries the final health and combo.
+    std::string lastTally;
+    int sick = 0, good = 0, bad = 0, shit = 0;
+    {
+        std::istringstream in(judgements);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("hit ", 0) == 0 || line.rfind("miss ", 0) == 0) {
+                lastTally = line;
+            }
+            if (line.rfind("hit side=1", 0) == 0 && Field(line, "hold") == "0") {
+                const std::string r = Field(line, "rating");
+                sick += r == "Sick";
+                good += r == "Good";
+                bad += r == "Bad";
+                shit += r == "Shit";
+            }
+        }
+    }
+    const long long hp = std::clamp(Number(lastTally, "hp"), 0LL, 100LL);
+    std::string highest = "0";
+    std::string misses = "0";
+    std::istringstream in(judgements);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("results song=", 0) == 0) {
+            highest = Field(line, "combo");
+            misses = Field(line, "misses");
+            EXPECT_EQ(Field(line, "sick"), std::to_string(sick));
+            EXPECT_EQ(Field(line, "shit"), std::to_string(shit));
+        }
+    }
+    if (failed) {
+        // No results screen after a defeat: the misses are counted from the log, and the
+        // highest combo is the longest run of combos the log shows.
+        long long top = 0;
+        int missCount = 0;
+        std::istringstream again(judgements);
+        for (std::string line; std::getline(again, line);) {
+            if (line.rfind("miss side=1", 0) == 0) {
+                ++missCount;
+            }
+            if (line.rfind("hit side=1", 0) == 0 || line.rfind("miss side=1", 0) == 0) {
+                top = std::max(top, Number(line, "combo"));
+            }
+        }
+        highest = std::to_string(top);
+        misses = std::to_string(missCount);
+    }
+    return {"{\"score\":" + Field(lastTally, "score") + ",\"combo\":" + Field(lastTally, "combo") +
+                ",\"highestCombo\":" + highest + ",\"sick\":" + std::to_string(sick) +
+                ",\"good\":" + std::to_string(good) + ",\"bad\":" + std::to_string(bad) +
+                ",\"shit\":" + std::to_string(shit) + ",\"misses\":" + misses,
+            ",\"hp\":" + std::to_string(hp) + ",\"result\":\"" + (failed ? "failed" : "finished") +
+                "\"}"};
+}
+
+// mbtool replay-check's line for a replay against the song's chart.
+std::string ReplayCheck(const fs::path &file, const fs::path &assets) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string chart = (assets / "songs" / "Tutorame" / "normal.json").string();
+    EXPECT_EQ(Marrowbeat::MbTool::Run({"replay-check", file.string(), chart}, out, err), 0)
+        << err.str();
+    return out.str();
+}
+
+void ExpectCounters(const std::string &printed, const WantedCounters &want) {
+    EXPECT_EQ(printed.substr(0, want.start.size()), want.start) << printed;
+    EXPECT_NE(printed.find(want.end), std::string::npos) << printed << "\nwanted " << want.end;
+}
+
+// The judgement lines of one stretch of a log with each press's engine clock told from that
+// stretch's note clock zero, so that two plays of one process compare.
+std::vector<std::string> Relative(const std::vector<std::string> &lines) {
+    std::vector<std::string> out;
+    long long zero = 0;
+    for (const std::string &line : lines) {
+        if (line.rfind("zero ", 0) == 0) {
+            zero = Number(line, "clock");
+            continue;
+        }
+        if (line.rfind("hit ", 0) != 0 && line.rfind("miss ", 0) != 0 && line != "end") {
+            continue;
+        }
+        std::string l = line;
+        const std::string press = Field(line, "press");
+        if (!press.empty()) {
+            const std::string from = " press=" + press;
+            l.replace(l.find(from), from.size(),
+                      " press=" + std::to_string(std::atoll(press.c_str()) - zero));
+        }
+        out.push_back(l);
+    }
     return out;
 }
 
@@ -193,6 +308,193 @@ TEST_F(ReplayE2ETest, AWatchedReplayJudgesEveryNoteAsThePlayDid) {
     EXPECT_EQ(Marrowbeat::MbTool::Run({"replay-check", file.string(), edited.string()}, out2, err2),
               1);
     EXPECT_NE(err2.str().find("recorded on another chart"), std::string::npos) << err2.str();
+}
+
+TEST_F(ReplayE2ETest, LaneButtonPressesAreRecordedAndTheResultsScreenWatchesThePlayAgain) {
+    const GameRun probe =
+        RunSong(root, assets, root / "probe-data", {"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0) << probe.judgements;
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    std::string script = ImperfectPlay(notes, zero, 3);
+    // R over the seconds after the song's end: the first one the results screen takes
+    // watches the replay (R does nothing during a song).
+    const long long songEnd = zero + static_cast<long long>(notes.back().time) + 2000;
+    for (long long ms = songEnd; ms < songEnd + 10000; ms += 300) {
+        script += std::to_string(ms) + " key down r\n" + std::to_string(ms + 40) + " key up r\n";
+    }
+    const GameRun run = RunSong(root, assets, root / "play-data", {"--play", "Tutorame"}, script,
+                                kSongFrames * 2 + 600, "play");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+
+    // The play's log, then the watch's, each up to its results line.
+    std::vector<std::string> lines[2];
+    int part = 0;
+    {
+        std::istringstream in(run.judgements);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("results: watching the replay ", 0) == 0) {
+                part = 1;
+                continue;
+            }
+            lines[part].push_back(line);
+        }
+    }
+    ASSERT_EQ(part, 1) << run.judgements;
+    const auto played = Relative(lines[0]);
+    const auto watched = Relative(lines[1]);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), "end");
+    EXPECT_EQ(watched, played);
+    // Fingers did part of it: presses on lanes with nothing to hit as well as hits.
+    int touched = 0;
+    const auto files = Replays(root / "play-data", "Tutorame");
+    ASSERT_EQ(files.size(), 1u) << run.log; // the watch recorded nothing
+    {
+        std::istringstream in(ReadText(files.front()));
+        for (std::string line; std::getline(in, line);) {
+            touched += line.rfind("d 8 ", 0) == 0 || line.rfind("d 9 ", 0) == 0 ||
+                       line.rfind("d 10 ", 0) == 0 || line.rfind("d 11 ", 0) == 0;
+        }
+    }
+    EXPECT_GT(touched, 5);
+    // The watch's results keep no best and name the replay.
+    const auto results = run.Lines("results song=");
+    ASSERT_EQ(results.size(), 2u) << run.judgements;
+    EXPECT_EQ(Field(results[1], "best"), "replay");
+    EXPECT_EQ(Field(results[1], "score"), Field(results[0], "score"));
+    EXPECT_TRUE(run.Lines("stats ").size() == 1u) << run.judgements;
+    // Re-judged without the game: the same counters.
+    std::string playLog;
+    for (const std::string &l : lines[0]) {
+        playLog += l + "\n";
+    }
+    ExpectCounters(ReplayCheck(files.front(), assets), CountersOf(playLog, false));
+}
+
+TEST_F(ReplayE2ETest, AFailedPlayIsRecordedAndItsReplayFailsAtTheSameNote) {
+    const GameRun probe =
+        RunSong(root, assets, root / "probe-data", {"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0) << probe.judgements;
+    // The first notes played (imperfectly), then nothing: the health runs out.
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    const std::string script = ImperfectPlay(notes, zero, 0, notes[notes.size() / 3].time);
+    const GameRun play = RunSong(root, assets, root / "play-data", {"--play", "Tutorame"}, script,
+                                 kSongFrames, "play");
+    ASSERT_EQ(play.exitCode, 0) << play.log;
+    EXPECT_TRUE(play.Lines("end").empty()) << play.judgements;
+    EXPECT_TRUE(play.Lines("results song=").empty()) << play.judgements;
+    ASSERT_GT(play.Lines("hit side=1").size(), 5u) << play.judgements;
+    const auto files = Replays(root / "play-data", "Tutorame");
+    ASSERT_EQ(files.size(), 1u) << play.log;
+    EXPECT_NE(ReadText(files.front()).find("\nresult failed\n"), std::string::npos);
+
+    const fs::path watchData = root / "watch-data";
+    const GameRun watch = RunSong(root, assets, watchData, {"--replay", files.front().string()}, "",
+                                  kSongFrames, "watch");
+    ASSERT_EQ(watch.exitCode, 0) << watch.log;
+    // Every judgement up to the one that emptied the health, and nothing after it.
+    EXPECT_EQ(Judged(watch), Judged(play));
+    EXPECT_EQ(Number(Judged(watch).back(), "hp"), Number(Judged(play).back(), "hp"));
+    EXPECT_LE(Number(Judged(play).back(), "hp"), 0) << Judged(play).back();
+    EXPECT_FALSE(fs::exists(watchData / "songdata"));
+    EXPECT_TRUE(Replays(watchData, "Tutorame").empty());
+    ExpectCounters(ReplayCheck(files.front(), assets), CountersOf(play.judgements, true));
+}
+
+// Script lines that press and release a key at a moment of the engine clock.
+std::string Key(long long ms, const std::string &key) {
+    return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) + " key up " +
+           key + "\n";
+}
+
+// From the title to freeplay, where the tutorial is the only song of a fresh data folder.
+const std::string kToFreeplay = Key(500, "Return") + Key(3200, "DownArrow") + Key(3500, "Return");
+
+TEST_F(ReplayE2ETest, FreeplayListsTheSongsReplaysNewestFirstAndWatchesTheChosenOne) {
+    const auto [play, file] = RecordPlay();
+    ASSERT_FALSE(file.empty());
+    const std::string text = ReadText(file);
+    // Three replays of the song: a good one, a newer one cut short, an older one of another
+    // chart.
+    const fs::path data = root / "menu-data";
+    const fs::path folder = data / "replays" / "Tutorame";
+    fs::create_directories(folder);
+    fs::copy_file(file, folder / "20261225-100000-000.mbreplay");
+    std::ofstream(folder / "20261225-110000-000.mbreplay", std::ios::binary)
+        << text.substr(0, text.find('\n', text.size() / 2) + 1);
+    std::string other = text;
+    const std::size_t chart = other.find("\nchart fnv1a64:") + 15;
+    other.replace(chart, 16, "0123456789abcdef");
+    std::ofstream(folder / "20261224-090000-000.mbreplay", std::ios::binary) << other;
+
+    // The list, the cut one chosen (refused with its line), then the good one (watched).
+    const std::string script = kToFreeplay + Key(6500, "r") + Key(7000, "Return") +
+                               Key(7500, "DownArrow") + Key(8000, "Return");
+    const GameRun watch = RunSong(root, assets, data, {}, script, 5700, "menu-watch");
+    ASSERT_EQ(watch.exitCode, 0) << watch.log;
+    const auto at = [&](const std::string &what) { return watch.log.find(what); };
+    ASSERT_NE(at("freeplay replays of Tutorame: 3"), std::string::npos) << watch.log;
+    const std::size_t newest = at("freeplay replay: ");
+    ASSERT_NE(newest, std::string::npos);
+    EXPECT_NE(watch.log.find("unreadable (line", newest), std::string::npos);
+    const std::size_t good = watch.log.find("freeplay replay: ", newest + 1);
+    const std::size_t oldest = watch.log.find("freeplay replay: ", good + 1);
+    ASSERT_NE(oldest, std::string::npos) << watch.log;
+    EXPECT_LT(watch.log.find("unreadable", newest), good);
+    EXPECT_NE(watch.log.find(
+                  "Normal   score " + Field(play.Lines("results song=").front(), "score"), good),
+              std::string::npos)
+        << watch.log;
+    EXPECT_NE(at("this replay cannot be watched: 20261225-110000-000.mbreplay: line "),
+              std::string::npos)
+        << watch.log;
+    EXPECT_NE(at("the replay is cut short"), std::string::npos) << watch.log;
+    EXPECT_NE(at("freeplay: watching the replay"), std::string::npos) << watch.log;
+    // Watched as it was played: every judgement, no statistics, no new replay.
+    const auto order = [](const GameRun &run) {
+        std::vector<std::string> v;
+        std::istringstream in(run.judgements);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("zero ", 0) == 0 || line.rfind("hit ", 0) == 0 ||
+                line.rfind("miss ", 0) == 0 || line == "end") {
+                v.push_back(line);
+            }
+        }
+        return Relative(v);
+    };
+    EXPECT_FALSE(order(watch).empty()) << watch.judgements;
+    EXPECT_EQ(order(watch), order(play));
+    // (A fresh data folder has the tutorial's empty statistics from the start: they are
+    // not written again.)
+    EXPECT_TRUE(watch.Lines("stats ").empty()) << watch.judgements;
+    EXPECT_EQ(Replays(data, "Tutorame").size(), 3u);
+
+    // Escape closes the list and stays on freeplay; the replay of another chart is listed
+    // and refused by the song with both hashes.
+    const std::string script2 = kToFreeplay + Key(6500, "r") + Key(7000, "Escape") +
+                                Key(7500, "r") + Key(8000, "UpArrow") + Key(8500, "Return");
+    const GameRun refused = RunSong(root, assets, data, {}, script2, 1300, "menu-refused");
+    ASSERT_EQ(refused.exitCode, 0) << refused.log;
+    const std::size_t closed = refused.log.find("freeplay replays of Tutorame: 3");
+    ASSERT_NE(closed, std::string::npos) << refused.log;
+    EXPECT_EQ(refused.log.find("menu panel: main menu", closed), std::string::npos) << refused.log;
+    EXPECT_NE(
+        refused.log.find("recorded on another chart of \"Tutorame\" (fnv1a64:0123456789abcdef"),
+        std::string::npos)
+        << refused.log;
+    EXPECT_TRUE(refused.Lines("hit ").empty()) << refused.judgements;
+}
+
+TEST_F(ReplayE2ETest, FreeplaySaysWhenASongHasNoReplays) {
+    const fs::path shot = root / "no-replays.png";
+    const GameRun run =
+        RunSong(root, assets, root / "empty-data", {"--screenshot-at", "7.5:" + shot.string()},
+                kToFreeplay + Key(6500, "a"), 480, "empty");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("freeplay replays of Tutorame: 0"), std::string::npos) << run.log;
+    EXPECT_TRUE(fs::exists(shot));
 }
 
 TEST_F(ReplayE2ETest, AReplayOfAnEditedChartOrCutShortIsRefused) {

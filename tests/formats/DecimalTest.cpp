@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 using Marrowbeat::Decimal;
 
@@ -105,6 +109,35 @@ TEST(DecimalTest, FloatIsNearestToTheExactValue) {
     EXPECT_EQ(Decimal::Parse("1.0000000596046447753906250001").ToFloat(),
               std::nextafter(1.0f, 2.0f));
     EXPECT_EQ(Decimal::Parse("1.000000059604644775390625").ToFloat(), 1.0f);
+}
+
+TEST(DecimalTest, QuickConversionsRoundAsTheTextConversionDoes) {
+    // Mantissas and scales on both sides of the quick paths' limits (2^24 and 10^10 for a
+    // float, 2^53 and 10^22 for a double), against strtof/strtod of the same digits.
+    std::uint64_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    const std::uint64_t limits[] = {1ull << 24, 1ull << 53};
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t limit = limits[i % 2];
+        const std::uint64_t m = i % 7 == 0 ? limit - 2 + next() % 4 : next() % (limit + 3);
+        const int scale = static_cast<int>(next() % 25);
+        std::string text = std::to_string(m);
+        if (scale > 0) {
+            text.insert(
+                0, static_cast<std::size_t>(std::max(0, scale + 1 - static_cast<int>(text.size()))),
+                '0');
+            text.insert(text.size() - static_cast<std::size_t>(scale), 1, '.');
+        }
+        if (i % 3 == 0 && m != 0) {
+            text.insert(0, 1, '-');
+        }
+        const Decimal d = Decimal::Parse(text);
+        EXPECT_EQ(d.ToFloat(), std::strtof(text.c_str(), nullptr)) << text;
+        EXPECT_EQ(d.ToDouble(), std::strtod(text.c_str(), nullptr)) << text;
+    }
 }
 
 TEST(DecimalTest, DividesToTwentyEightDigits) {
