@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <streambuf>
@@ -63,6 +63,14 @@ std::string MakeChart(std::size_t notes, bool general = false) {
 const std::string &Chart() {
     static const std::string text = MakeChart(202768);
     return text;
+}
+
+// This thread's processor time (its page faults included): what a read costs, however busy
+// the rest of the machine is.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // Visits every value of the document once, reading numbers' text: the least any reader
@@ -128,23 +136,22 @@ void BM_ChartReadOverWalk(benchmark::State &state) {
     simdjson::ondemand::parser parser;
     double walkSeconds = 0;
     double readSeconds = 0;
-    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         {
             simdjson::padded_string padded(text);
             simdjson::ondemand::document doc = parser.iterate(padded);
             simdjson::ondemand::value root = doc.get_value();
             benchmark::DoNotOptimize(Walk(root));
         }
-        auto t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         {
             Marrowbeat::ZibSong song(text, Marrowbeat::ZibSong::DataReadType::AsRawJson);
             benchmark::DoNotOptimize(song.Sections.size());
         }
-        auto t2 = Clock::now();
-        walkSeconds += std::chrono::duration<double>(t1 - t0).count();
-        readSeconds += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = ThreadSeconds();
+        walkSeconds += t1 - t0;
+        readSeconds += t2 - t1;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["walk_ms"] = walkSeconds / n * 1e3;

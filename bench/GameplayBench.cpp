@@ -17,8 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -176,6 +176,13 @@ std::string LongChart(int notes, double seconds) {
     return o.str();
 }
 
+// This thread's processor time: what the frames cost, however busy the rest of the machine is.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 struct PlayedSong {
     double seconds = 0; // of all frames from the song's start
     double worstFrame = 0;
@@ -207,12 +214,11 @@ PlayedSong PlaySong(const std::string &chart, double seconds) {
     for (int i = 0; i < 600 && !song.songStarted; ++i) {
         Engine::Application::Step();
     }
-    using Clock = std::chrono::steady_clock;
     const long frames = static_cast<long>(seconds * 60.0);
     for (long f = 0; f < frames; ++f) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         Engine::Application::Step();
-        const double frame = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double frame = ThreadSeconds() - t0;
         played.seconds += frame;
         played.worstFrame = std::max(played.worstFrame, frame);
     }

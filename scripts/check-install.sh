@@ -26,6 +26,21 @@ done
     tail -20 "$prefix/game.log" >&2
     exit 1
 }
+# The modules the game loads when it needs them, found from the installed game's folder: a
+# story week starts with its cutscene, which needs the video module.
+for module in marrowbeat-webkit.so marrowbeat-video.so; do
+    if [ -z "$(find "$prefix" -name "$module" -path '*/marrowbeat/*')" ]; then
+        echo "install check: $module was not installed under lib/marrowbeat/" >&2
+        exit 1
+    fi
+done
+(cd / && "$prefix/bin/marrowbeat" --headless --frames 120 --story 0 \
+    --data-dir "$prefix/data" 2>"$prefix/story.log" >&2) || true
+if grep -q "videos cannot be played" "$prefix/story.log"; then
+    echo "install check: the installed game did not find its video module" >&2
+    grep "videos cannot be played" "$prefix/story.log" >&2
+    exit 1
+fi
 out=$("$prefix/bin/mbtool" chart-check "$prefix/share/marrowbeat/songs/Tutorame/normal.json")
 case "$out" in
     '{"sections":'*) ;;

@@ -80,17 +80,20 @@ std::optional<CharacterRecord> ReadRecord(const std::string &folder, bool report
 } // namespace
 
 std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder) {
+    std::optional<BuiltInCharacter> out = LoadRecord(folder);
+    if (out && !out->LoadController()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<BuiltInCharacter> BuiltInCharacter::LoadRecord(const std::string &folder) {
     std::optional<CharacterRecord> record = ReadRecord(folder, true);
     if (!record) {
         return std::nullopt;
     }
     BuiltInCharacter &out = record->out;
-    out.controller = Engine::AnimatorController::Load(record->controllerPath);
-    if (!out.controller) {
-        Engine::Log::Error("Character skipped: its controller could not be read: " +
-                           record->controllerPath);
-        return std::nullopt;
-    }
+    out.controllerPath = record->controllerPath;
     out.character.icon = IMG2Sprite::LoadSharedSprite(record->iconPath);
     out.character.deadIcon = IMG2Sprite::LoadSharedSprite(record->deadIconPath);
     if (!out.character.icon || !out.character.deadIcon) {
@@ -101,13 +104,28 @@ std::optional<BuiltInCharacter> BuiltInCharacter::Load(const std::string &folder
     return std::move(out);
 }
 
-std::vector<std::string> BuiltInCharacter::ImageFiles(const std::string &folder) {
+bool BuiltInCharacter::LoadController() {
+    if (controller) {
+        return true;
+    }
+    controller = Engine::AnimatorController::Load(controllerPath);
+    if (!controller) {
+        Engine::Log::Error("Character skipped: its controller could not be read: " +
+                           controllerPath);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> BuiltInCharacter::ImageFiles(const std::string &folder, bool sheets) {
     std::optional<CharacterRecord> record = ReadRecord(folder, false);
     if (!record) {
         return {};
     }
-    std::vector<std::string> images =
-        Engine::AnimatorController::ImageFiles(record->controllerPath);
+    std::vector<std::string> images;
+    if (sheets) {
+        images = Engine::AnimatorController::ImageFiles(record->controllerPath);
+    }
     images.push_back(record->iconPath);
     images.push_back(record->deadIconPath);
     return images;

@@ -19,7 +19,8 @@ constexpr std::size_t kSmallest = std::size_t{64} << 10;
 
 } // namespace
 
-ChartArena::ChartArena(std::size_t expectedBytes) : nextSize_(std::max(expectedBytes, kSmallest)) {}
+ChartArena::ChartArena(std::size_t expectedBytes)
+    : nextSize_(expectedBytes > 0 ? expectedBytes : kSmallest) {}
 
 ChartArena::~ChartArena() {
     for (const Block &block : blocks_) {
@@ -65,7 +66,7 @@ void *ChartArena::AllocateInNewBlock(std::size_t bytes, std::size_t align) {
     // Each block is at least as large as the one before, so a chart that outgrows the
     // first guess needs few of them.
     AddBlock(std::max(bytes + align, nextSize_));
-    nextSize_ = std::max(nextSize_ * 2, size_);
+    nextSize_ = std::max({nextSize_ * 2, size_, kSmallest});
     std::size_t at = (used_ + align - 1) & ~(align - 1);
     used_ = at + bytes;
     return current_ + at;

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Marrowbeat {
@@ -19,80 +19,88 @@ public:
     static constexpr std::size_t kInline = 3;
 
     DecimalList() = default;
-    DecimalList(const DecimalList &other) { *this = other; }
-    DecimalList(DecimalList &&) noexcept = default;
-    DecimalList &operator=(DecimalList &&) noexcept = default;
-    DecimalList &operator=(const DecimalList &other) {
+    DecimalList(const DecimalList &other) : inline_(other.inline_) {
+        const std::vector<Decimal> *values = other.heap();
+        tail_ = values ? reinterpret_cast<std::uintptr_t>(new std::vector<Decimal>(*values))
+                       : other.tail_;
+    }
+    DecimalList(DecimalList &&other) noexcept : inline_(other.inline_), tail_(other.tail_) {
+        other.tail_ = 0;
+    }
+    DecimalList &operator=(DecimalList &&other) noexcept {
         if (this != &other) {
+            Release();
             inline_ = other.inline_;
-            size_ = other.size_;
-            heap_ = other.heap_ ? std::make_unique<std::vector<Decimal>>(*other.heap_) : nullptr;
+            tail_ = other.tail_;
+            other.tail_ = 0;
         }
         return *this;
     }
+    DecimalList &operator=(const DecimalList &other) {
+        if (this != &other) {
+            *this = DecimalList(other);
+        }
+        return *this;
+    }
+    ~DecimalList() { Release(); }
     // A note's usual three numbers, stored in place at once.
     DecimalList(const Decimal &a, const Decimal &b, const Decimal &c)
-        : inline_{a, b, c}, size_(3) {}
+        : inline_{a, b, c}, tail_(3) {}
     DecimalList(std::initializer_list<Decimal> values) {
         for (const Decimal &d : values) {
             push_back(d);
         }
     }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-
-    void push_back(const Decimal &d) {
-        if (size_ < kInline && !heap_) {
-            inline_[size_++] = d;
-            return;
-        }
-        if (!heap_) {
-            heap_ =
-                std::make_unique<std::vector<Decimal>>(inline_.begin(), inline_.begin() + size_);
-        }
-        heap_->push_back(d);
-        ++size_;
+    std::size_t size() const {
+        const std::vector<Decimal> *values = heap();
+        return values ? values->size() : static_cast<std::size_t>(tail_);
     }
+    bool empty() const { return size() == 0; }
+
+    void push_back(const Decimal &d) { emplace_back() = d; }
     // A new zero at the end, to be written in place (readers fill notes this way).
     Decimal &emplace_back() {
-        if (size_ < kInline && !heap_) {
-            inline_[size_] = Decimal();
-            return inline_[size_++];
+        if (std::vector<Decimal> *values = heap()) {
+            return values->emplace_back();
         }
-        if (!heap_) {
-            heap_ =
-                std::make_unique<std::vector<Decimal>>(inline_.begin(), inline_.begin() + size_);
+        if (tail_ < kInline) {
+            inline_[tail_] = Decimal();
+            return inline_[tail_++];
         }
-        ++size_;
-        return heap_->emplace_back();
+        auto *values = new std::vector<Decimal>(inline_.begin(), inline_.end());
+        tail_ = reinterpret_cast<std::uintptr_t>(values);
+        return values->emplace_back();
     }
     void clear() {
-        size_ = 0;
-        heap_.reset();
+        Release();
+        tail_ = 0;
     }
 
-    Decimal *begin() { return heap_ ? heap_->data() : inline_.data(); }
-    Decimal *end() { return begin() + size_; }
-    const Decimal *begin() const { return heap_ ? heap_->data() : inline_.data(); }
-    const Decimal *end() const { return begin() + size_; }
+    Decimal *begin() {
+        std::vector<Decimal> *values = heap();
+        return values ? values->data() : inline_.data();
+    }
+    Decimal *end() { return begin() + size(); }
+    const Decimal *begin() const { return const_cast<DecimalList *>(this)->begin(); }
+    const Decimal *end() const { return begin() + size(); }
 
     Decimal &operator[](std::size_t i) { return begin()[i]; }
     const Decimal &operator[](std::size_t i) const { return begin()[i]; }
     Decimal &at(std::size_t i) {
-        if (i >= size_) {
+        if (i >= size()) {
             throw std::out_of_range("index " + std::to_string(i) + " past a list of " +
-                                    std::to_string(size_));
+                                    std::to_string(size()));
         }
         return begin()[i];
     }
     const Decimal &at(std::size_t i) const { return const_cast<DecimalList *>(this)->at(i); }
 
     friend bool operator==(const DecimalList &a, const DecimalList &b) {
-        if (a.size_ != b.size_) {
+        if (a.size() != b.size()) {
             return false;
         }
-        for (std::size_t i = 0; i < a.size_; ++i) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
             if (!(a[i] == b[i])) {
                 return false;
             }
@@ -101,10 +109,16 @@ public:
     }
 
 private:
+    std::vector<Decimal> *heap() const {
+        return tail_ > kInline ? reinterpret_cast<std::vector<Decimal> *>(tail_) : nullptr;
+    }
+    void Release() { delete heap(); }
+
     std::array<Decimal, kInline> inline_{};
-    uint32_t size_ = 0;
-    // Every value, once there are more than three; a pointer keeps the list small.
-    std::unique_ptr<std::vector<Decimal>> heap_;
+    // The count of values held in place (0 to 3) or, once there are more, the address of the
+    // list on the heap that holds them all (never so small a number): a note's list is 56
+    // bytes, and a chart holds hundreds of thousands of them.
+    std::uintptr_t tail_ = 0;
 };
 
 } // namespace Marrowbeat

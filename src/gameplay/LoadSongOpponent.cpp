@@ -24,13 +24,12 @@ void LoadSong::ApplyOpponent() {
         Engine::Log::Info("player look: " + look->characterFolder);
     }
     const std::string name = _song->Player2();
-    const bool inTable = st != nullptr && st->charactersDictionary.count(name) > 0;
+    // The stage reads a look's clips when it is picked here.
+    const Character *chosen = st != nullptr ? st->Look(name) : nullptr;
+    const bool inTable = chosen != nullptr;
     Engine::Log::Info("Checking for and applying " + name + ". Result is " +
                       (inTable ? "True" : "False"));
-    const Character *chosen = nullptr;
-    if (inTable) {
-        chosen = &st->charactersDictionary.at(name);
-    } else {
+    if (!inTable) {
         int found = -1;
         for (std::size_t i = 0; i < GlobalDataRudiv::customCharacters.size(); ++i) {
             if (GlobalDataRudiv::customCharacters[i].characterName == name) {
@@ -50,10 +49,8 @@ void LoadSong::ApplyOpponent() {
             return;
         }
         if (st != nullptr) {
-            const auto it = st->charactersDictionary.find("dad");
-            if (it != st->charactersDictionary.end()) {
-                chosen = &it->second;
-            } else {
+            chosen = st->Look("dad");
+            if (chosen == nullptr) {
                 Engine::Log::Error("The stage has no \"dad\" character to fall back on.");
             }
         }

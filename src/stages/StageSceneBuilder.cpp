@@ -53,15 +53,24 @@ struct StageBuild {
     std::string assets;
     StageSettings &settings;
     std::map<std::string, Engine::GameObject *> objects;
-    // Character folders read so far: a look used by a singer and the table is read once.
+    // Character folders read so far: a look used by a singer and the table is read once. A
+    // look only the table offers holds its record until a chart picks it.
     std::map<std::string, std::optional<BuiltInCharacter>> characters;
 
-    const std::optional<BuiltInCharacter> &LoadCharacter(const std::string &folderPath) {
+    std::optional<BuiltInCharacter> &LoadRecord(const std::string &folderPath) {
         auto it = characters.find(folderPath);
         if (it == characters.end()) {
-            it = characters.emplace(folderPath, BuiltInCharacter::Load(folderPath)).first;
+            it = characters.emplace(folderPath, BuiltInCharacter::LoadRecord(folderPath)).first;
         }
         return it->second;
+    }
+    // With its controller and sheet.
+    const std::optional<BuiltInCharacter> &LoadCharacter(const std::string &folderPath) {
+        std::optional<BuiltInCharacter> &character = LoadRecord(folderPath);
+        if (character && !character->LoadController()) {
+            character.reset();
+        }
+        return character;
     }
 
     Engine::GameObject *Find(const std::string &name) const {
@@ -222,13 +231,23 @@ void BuildCharacters(StageBuild &b, const StageDescription &d,
                      const std::shared_ptr<Engine::AnimatorController> &enemyController) {
     for (const StageCharacterEntry &entry : d.characters) {
         const auto folder = b.Asset(entry.path, "character folder");
-        std::optional<BuiltInCharacter> loaded = folder ? b.LoadCharacter(*folder) : std::nullopt;
+        std::optional<BuiltInCharacter> loaded = folder ? b.LoadRecord(*folder) : std::nullopt;
         if (!loaded) {
             Engine::Log::Error("Stage character \"" + entry.name + "\" skipped");
             continue;
         }
         Character character = loaded->character;
-        character.overrideAnimator = loaded->MakeOverride(enemyController);
+        if (loaded->controller) {
+            // A singer's look already: its sheet is decoded anyway.
+            character.overrideAnimator = loaded->MakeOverride(enemyController);
+        } else {
+            // A stage offers several looks and a song shows one: the sheet of this one is
+            // read when a chart picks it. The first entry of a name is the one kept.
+            b.settings.pendingLooks.emplace(
+                entry.name, [look = std::move(*loaded), enemyController]() mutable {
+                    return look.LoadController() ? look.MakeOverride(enemyController) : nullptr;
+                });
+        }
         b.settings.characterNames.push_back(entry.name);
         b.settings.characters.push_back(std::move(character));
     }
@@ -285,16 +304,20 @@ std::vector<std::string> StageImages(const StageBuild &b, const StageDescription
         }
         add(StageLoader::PieceImages(piece, b.folder));
     }
-    std::vector<std::string> characters = {d.gf, d.enemy, d.bf};
+    std::vector<std::string> singers = {d.gf, d.enemy, d.bf};
     for (const StageExtraSinger &extra : d.extraSingers) {
-        characters.push_back(extra.character);
+        singers.push_back(extra.character);
     }
-    for (const StageCharacterEntry &entry : d.characters) {
-        characters.push_back(entry.path);
-    }
-    for (const std::string &relative : characters) {
+    for (const std::string &relative : singers) {
         if (const auto folder = Engine::Paths::ResolveInside(b.assets, relative)) {
             add(BuiltInCharacter::ImageFiles(*folder));
+        }
+    }
+    // A look only the table offers shows its icons now and its sheet when a chart picks it
+    // (StageSettings::Look); a singer's look is above already.
+    for (const StageCharacterEntry &entry : d.characters) {
+        if (const auto folder = Engine::Paths::ResolveInside(b.assets, entry.path)) {
+            add(BuiltInCharacter::ImageFiles(*folder, false));
         }
     }
     return images;

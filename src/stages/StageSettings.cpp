@@ -6,6 +6,8 @@
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 
+#include <algorithm>
+
 namespace Marrowbeat {
 
 StageSettings *StageSettings::instance = nullptr;
@@ -68,6 +70,37 @@ void StageSettings::OnDestroy() {
     if (instance == this) {
         instance = nullptr;
     }
+}
+
+const Character *StageSettings::Look(const std::string &name) {
+    auto entry = charactersDictionary.find(name);
+    if (entry == charactersDictionary.end()) {
+        return nullptr;
+    }
+    auto pending = pendingLooks.find(name);
+    if (pending == pendingLooks.end()) {
+        return &entry->second;
+    }
+    const auto make = std::move(pending->second);
+    pendingLooks.erase(pending);
+    std::shared_ptr<Engine::AnimatorController> animator = make();
+    // The parallel arrays too, so that a table rebuilt from them keeps what was read.
+    const auto index = static_cast<std::size_t>(
+        std::find(characterNames.begin(), characterNames.end(), name) - characterNames.begin());
+    if (!animator) {
+        Engine::Log::Error("Stage character \"" + name + "\" skipped");
+        charactersDictionary.erase(entry);
+        if (index < characterNames.size() && index < characters.size()) {
+            characterNames.erase(characterNames.begin() + static_cast<std::ptrdiff_t>(index));
+            characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        return nullptr;
+    }
+    entry->second.overrideAnimator = animator;
+    if (index < characters.size()) {
+        characters[index].overrideAnimator = animator;
+    }
+    return &entry->second;
 }
 
 void StageSettings::BuildCharacterTable() {

@@ -6,12 +6,14 @@
 #include "engine/scene/Handle.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Engine {
+class AnimatorController;
 class AudioClip;
 class GameObject;
 } // namespace Engine
@@ -70,6 +72,14 @@ public:
     std::vector<std::string> characterNames;
     std::vector<Character> characters;
     std::map<std::string, Character> charactersDictionary; // built in Start()
+    // Table looks whose clips (and sheet) are read the first time a chart picks them, by
+    // name; each makes that entry's overrideAnimator, or null when it cannot be read.
+    std::map<std::string, std::function<std::shared_ptr<Engine::AnimatorController>()>>
+        pendingLooks;
+    // The table entry of that name, its clips read now if they were pending; null when the
+    // table has no such entry, or its clips cannot be read (the entry is then dropped, as a
+    // broken entry is when the stage is built).
+    const Character *Look(const std::string &name);
 
     // Chart text for a difficulty (0, 1, 2) and song index; empty when out of range.
     const std::string &ChartText(int difficulty, int songIndex) const;

@@ -36,4 +36,28 @@ TEST(DecimalListTest, GrowsPastItsInlineValuesAndCopiesDeeply) {
     EXPECT_EQ(moved.at(0), Decimal(7));
 }
 
+TEST(DecimalListTest, MovesLeaveAnEmptyListAndAssignmentsReplaceWhatWasThere) {
+    static_assert(sizeof(DecimalList) <= 56, "a note's list stays small");
+    DecimalList big{Decimal(1), Decimal(2), Decimal(3), Decimal(4)};
+    DecimalList taken = std::move(big);
+    EXPECT_TRUE(big.empty()); // NOLINT: the moved-from list is empty and usable
+    big.push_back(Decimal(8));
+    EXPECT_EQ(big.size(), 1u);
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[3], Decimal(4));
+    DecimalList small{Decimal(5), Decimal(6), Decimal(7)};
+    taken = small; // a long list replaced by a short one
+    EXPECT_TRUE(taken == small);
+    small = taken;
+    small.emplace_back() = Decimal(9);
+    EXPECT_EQ(taken.size(), 3u);
+    EXPECT_EQ(small.size(), 4u);
+    taken = std::move(small);
+    EXPECT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[3], Decimal(9));
+    const DecimalList &same = taken;
+    taken = same; // assignment to itself keeps the list
+    EXPECT_EQ(taken.size(), 4u);
+}
+
 } // namespace

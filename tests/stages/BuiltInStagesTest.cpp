@@ -102,8 +102,15 @@ TEST_F(BuiltInStagesTest, EveryStageBuildsWithItsSingersSongsAndScript) {
         ASSERT_TRUE(s->playerCam && s->enemyCam && s->bf && s->gf);
         EXPECT_TRUE(s->charactersDictionary.count("dad"));
         EXPECT_GE(s->charactersDictionary.size(), 2u);
-        for (const auto &[name, character] : s->charactersDictionary) {
-            EXPECT_TRUE(character.overrideAnimator && character.icon && character.deadIcon) << name;
+        // Every look of the table can be shown (those only the table offers are read now).
+        std::vector<std::string> names;
+        for (const auto &entry : s->charactersDictionary) {
+            names.push_back(entry.first);
+        }
+        for (const std::string &name : names) {
+            const Character *look = s->Look(name);
+            ASSERT_NE(look, nullptr) << name;
+            EXPECT_TRUE(look->overrideAnimator && look->icon && look->deadIcon) << name;
         }
         for (std::size_t song = 0; song < week.songs; ++song) {
             for (int difficulty = 0; difficulty < 3; ++difficulty) {

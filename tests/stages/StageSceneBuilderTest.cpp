@@ -106,6 +106,14 @@ protected:
 };
 
 TEST_F(StageSceneBuilderTest, BuildsSingersCamerasAndSongLists) {
+    // ghost's clips show a sheet of its own, which only the table offers.
+    MbTest::WriteBytes(assets / "characters/ghost/sheet.png",
+                       MbTest::SolidPng(20, 20, {0, 255, 0, 255}));
+    MbTest::WriteText(assets / "characters/ghost/controller.json",
+                      R"({"clips": [{"name": "still", "image": "sheet.png"},
+                                    {"name": "sing-left", "image": "sheet.png"}],
+                          "layers": [{"states": [{"name": "Idle-Static", "clip": "still"},
+                                     {"name": "Enemy Sing Left", "clip": "sing-left"}]}]})");
     Engine::Log::Capture capture;
     Build();
     StageSettings *settings = StageSettings::instance;
@@ -130,8 +138,24 @@ TEST_F(StageSceneBuilderTest, BuildsSingersCamerasAndSongLists) {
     ASSERT_EQ(settings->charactersDictionary.size(), 2u);
     EXPECT_FALSE(settings->charactersDictionary.at("dad").flipX);
     EXPECT_TRUE(settings->charactersDictionary.at("ghost").flipX);
-    EXPECT_TRUE(settings->charactersDictionary.at("ghost").overrideAnimator);
     EXPECT_TRUE(settings->charactersDictionary.at("ghost").icon);
+    // "dad" stands on the stage: its look is ready. "ghost" only the table offers: its clips
+    // and sheet are read when a chart picks it, once.
+    EXPECT_TRUE(settings->charactersDictionary.at("dad").overrideAnimator);
+    EXPECT_FALSE(settings->charactersDictionary.at("ghost").overrideAnimator);
+    const uint64_t decodes = Engine::ImageDecodeCount();
+    const Character *ghost = settings->Look("ghost");
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_TRUE(ghost->overrideAnimator);
+    EXPECT_TRUE(ghost->overrideAnimator->FindClip("sing-left"));
+    EXPECT_EQ(Engine::ImageDecodeCount(), decodes + 1) << "ghost's sheet, read when picked";
+    const uint64_t afterPick = Engine::ImageDecodeCount();
+    EXPECT_EQ(settings->Look("ghost"), ghost);
+    EXPECT_EQ(Engine::ImageDecodeCount(), afterPick);
+    EXPECT_EQ(settings->Look("lost"), nullptr);
+    // A table rebuilt from the parallel arrays keeps what was read.
+    settings->BuildCharacterTable();
+    EXPECT_TRUE(settings->charactersDictionary.at("ghost").overrideAnimator);
     EXPECT_TRUE(capture.Contains("\"lost\" skipped"));
     EXPECT_TRUE(capture.Contains("\"../outside\" is not a path inside the assets"));
     EXPECT_TRUE(capture.Contains("\"dad\" is listed twice"));
@@ -143,6 +167,21 @@ TEST_F(StageSceneBuilderTest, BuildsSingersCamerasAndSongLists) {
     EXPECT_EQ(settings->instsPaths.at(1), ""); // an absolute path is refused
     EXPECT_EQ(settings->Inst(5), nullptr);
     EXPECT_EQ(settings->cutVideo.size(), 2u);
+}
+
+TEST_F(StageSceneBuilderTest, ALookWhoseClipsCannotBeReadIsDroppedWhenPicked) {
+    MbTest::WriteText(assets / "characters/ghost/controller.json", R"({"layers": [)");
+    Build();
+    StageSettings *settings = StageSettings::instance;
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->charactersDictionary.count("ghost"), 1u);
+    Engine::Log::Capture capture;
+    EXPECT_EQ(settings->Look("ghost"), nullptr);
+    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "controller could not be read"));
+    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "\"ghost\" skipped"));
+    EXPECT_EQ(settings->charactersDictionary.count("ghost"), 0u);
+    EXPECT_EQ(settings->characterNames, (std::vector<std::string>{"dad", "dad"}));
+    EXPECT_EQ(settings->Look("ghost"), nullptr);
 }
 
 // Every image the stage draws (pieces, the sheet a piece shares with its image, singers and

@@ -14,6 +14,7 @@
 #include "engine/input/PointerDispatcher.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
+#include "engine/platform/Allocator.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformClock.h"
 #include "engine/platform/Signals.h"
@@ -181,6 +182,7 @@ bool Application::Init(const AppConfig &config) {
     }
     s = AppState{};
     s.config = config;
+    Platform::ReturnBigBlocksToTheSystem();
     Input::SetKeyFilter(DisplayKeys);
     if (!config.dataDir.empty()) {
         Paths::SetPersistentDataPath(config.dataDir);

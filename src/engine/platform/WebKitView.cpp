@@ -1,12 +1,12 @@
+// The game's side of the web view: finds and loads the WebKitGTK module the first time a
+// page is to be shown (never without a display), and calls it through its table.
 #include "engine/platform/WebKitView.h"
 
+#include "engine/platform/PlatformModule.h"
 #include "engine/platform/SdlContext.h"
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "engine/platform/WebKitModule.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace Engine::Platform {
 
@@ -15,119 +15,43 @@ namespace {
 enum class DisplayState { Untried, Open, Failed };
 DisplayState displayState = DisplayState::Untried;
 std::string displayError;
+const WebKitModuleApi *module = nullptr;
 
-bool IsWebScheme(const char *uri) {
-    return uri != nullptr &&
-           (g_str_has_prefix(uri, "http://") || g_str_has_prefix(uri, "https://") ||
-            std::strcmp(uri, "about:blank") == 0);
+bool HasDisplay() {
+    const char *x11 = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+const WebKitModuleApi *LoadModule(std::string &error) {
+    const auto *api = static_cast<const WebKitModuleApi *>(
+        LoadModuleTable(kWebKitModuleFile, kWebKitModuleSymbol, error));
+    if (api != nullptr && api->version != WebKitModuleApi::kVersion) {
+        error = std::string(kWebKitModuleFile) + " is of another version of the game";
+        return nullptr;
+    }
+    return api;
 }
 
 } // namespace
 
 struct WebKitView::Impl {
-    WebKitViewOptions options;
-    GtkWidget *window = nullptr;
-    WebKitWebView *view = nullptr;
-    WebKitUserContentManager *content = nullptr;
-    std::vector<WebKitEvent> events;
-    bool visible = false;
-    bool loadFailed = false;
-    ScreenRect frame;
-
-    void Push(WebKitEventKind kind, std::string text) {
-        events.push_back(WebKitEvent{kind, std::move(text)});
-    }
-
-    static void OnMessage(WebKitUserContentManager *, WebKitJavascriptResult *result,
-                          gpointer user) {
-        auto *self = static_cast<Impl *>(user);
-        JSCValue *value = webkit_javascript_result_get_js_value(result);
-        if (value == nullptr || !jsc_value_is_string(value)) {
-            return;
-        }
-        char *text = jsc_value_to_string(value);
-        if (text != nullptr && std::strlen(text) <= self->options.maxMessageBytes) {
-            self->Push(WebKitEventKind::Message, text);
-        }
-        g_free(text);
-    }
-
-    static void OnLoadChanged(WebKitWebView *view, WebKitLoadEvent event, gpointer user) {
-        auto *self = static_cast<Impl *>(user);
-        if (event == WEBKIT_LOAD_STARTED) {
-            self->loadFailed = false;
-        } else if (event == WEBKIT_LOAD_FINISHED && !self->loadFailed) {
-            const char *uri = webkit_web_view_get_uri(view);
-            self->Push(WebKitEventKind::Loaded, uri != nullptr ? uri : "");
-        }
-    }
-
-    static gboolean OnLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *error,
-                                 gpointer user) {
-        auto *self = static_cast<Impl *>(user);
-        self->loadFailed = true;
-        std::string why = error != nullptr ? error->message : "unknown error";
-        self->Push(WebKitEventKind::LoadFailed,
-                   std::string(uri != nullptr ? uri : "") + ": " + why);
-        return TRUE; // no error page
-    }
-
-    static gboolean OnDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decision,
-                                   WebKitPolicyDecisionType type, gpointer user) {
-        auto *self = static_cast<Impl *>(user);
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            webkit_policy_decision_ignore(decision);
-            self->Push(WebKitEventKind::Refused, "a new window");
-            return TRUE;
-        }
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            auto *navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-            WebKitNavigationAction *action =
-                webkit_navigation_policy_decision_get_navigation_action(navigation);
-            WebKitURIRequest *request = webkit_navigation_action_get_request(action);
-            const char *uri = webkit_uri_request_get_uri(request);
-            if (!IsWebScheme(uri)) {
-                webkit_policy_decision_ignore(decision);
-                std::string shown = uri != nullptr ? std::string(uri).substr(0, 200) : "";
-                self->Push(WebKitEventKind::Refused, shown);
-                return TRUE;
-            }
-        }
-        return FALSE; // WebKit's default for the rest
-    }
-
-    static void OnTerminated(WebKitWebView *, WebKitWebProcessTerminationReason reason,
-                             gpointer user) {
-        auto *self = static_cast<Impl *>(user);
-        const char *why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                              ? "the page used too much memory"
-                              : "the page's process ended";
-        self->Push(WebKitEventKind::Crashed, why);
-    }
-
-    static gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer user) {
-        auto *self = static_cast<Impl *>(user);
-        self->Push(WebKitEventKind::Closed, "closed from outside");
-        return TRUE; // the game hides the window itself
-    }
+    void *view = nullptr;
 };
 
 bool WebKitView::OpenDisplay(std::string &error) {
     if (displayState == DisplayState::Untried) {
-        const char *x11 = std::getenv("DISPLAY");
-        const char *wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((x11 == nullptr || x11[0] == '\0') && (wayland == nullptr || wayland[0] == '\0')) {
-            displayState = DisplayState::Failed;
+        // Without a display WebKit is not even loaded.
+        if (!HasDisplay()) {
             displayError = "no display to show web pages on";
         } else {
-            // The game's number formats stay the C locale's.
-            gtk_disable_setlocale();
-            if (gtk_init_check(nullptr, nullptr)) {
-                displayState = DisplayState::Open;
-            } else {
-                displayState = DisplayState::Failed;
-                displayError = "GTK could not open the display";
-            }
+            module = LoadModule(displayError);
+        }
+        std::string why;
+        displayState = module != nullptr && module->openDisplay(why) ? DisplayState::Open
+                                                                     : DisplayState::Failed;
+        if (module != nullptr && displayState == DisplayState::Failed) {
+            displayError = why;
         }
     }
     error = displayError;
@@ -139,145 +63,50 @@ std::unique_ptr<WebKitView> WebKitView::Create(const WebKitViewOptions &options,
     if (!OpenDisplay(error)) {
         return nullptr;
     }
+    void *view = module->create(options, error);
+    if (view == nullptr) {
+        return nullptr;
+    }
     std::unique_ptr<WebKitView> result(new WebKitView());
     result->impl_ = std::make_unique<Impl>();
-    Impl &s = *result->impl_;
-    s.options = options;
-
-    s.content = webkit_user_content_manager_new();
-    if (!webkit_user_content_manager_register_script_message_handler(s.content,
-                                                                     options.channel.c_str())) {
-        g_object_unref(s.content);
-        s.content = nullptr;
-        error = "WebKit refused the message channel";
-        return nullptr;
-    }
-    g_signal_connect(s.content, ("script-message-received::" + options.channel).c_str(),
-                     G_CALLBACK(&Impl::OnMessage), &s);
-
-    s.view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", s.content, nullptr));
-    if (s.view == nullptr) {
-        error = "WebKit could not make a web view";
-        return nullptr;
-    }
-    g_object_ref_sink(s.view);
-    WebKitSettings *settings = webkit_web_view_get_settings(s.view);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_zoom_text_only(settings, FALSE);
-    if (!options.userAgent.empty()) {
-        webkit_settings_set_user_agent(settings, options.userAgent.c_str());
-    }
-    if (options.transparent) {
-        GdkRGBA clear = {0, 0, 0, 0};
-        webkit_web_view_set_background_color(s.view, &clear);
-    }
-    g_signal_connect(s.view, "load-changed", G_CALLBACK(&Impl::OnLoadChanged), &s);
-    g_signal_connect(s.view, "load-failed", G_CALLBACK(&Impl::OnLoadFailed), &s);
-    g_signal_connect(s.view, "decide-policy", G_CALLBACK(&Impl::OnDecidePolicy), &s);
-    g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(&Impl::OnTerminated), &s);
-
-    s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_ref_sink(s.window);
-    gtk_window_set_decorated(GTK_WINDOW(s.window), FALSE);
-    gtk_window_set_keep_above(GTK_WINDOW(s.window), TRUE);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(s.window), TRUE);
-    gtk_window_set_skip_pager_hint(GTK_WINDOW(s.window), TRUE);
-    gtk_window_set_title(GTK_WINDOW(s.window), "Marrowbeat");
-    gtk_window_set_default_size(GTK_WINDOW(s.window), 1280, 620);
-    gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
-    gtk_widget_show(GTK_WIDGET(s.view));
-    g_signal_connect(s.window, "delete-event", G_CALLBACK(&Impl::OnDelete), &s);
+    result->impl_->view = view;
     return result;
 }
 
 WebKitView::~WebKitView() {
-    if (!impl_) {
-        return;
+    if (impl_ && impl_->view != nullptr) {
+        module->destroy(impl_->view);
     }
-    Impl &s = *impl_;
-    if (s.view != nullptr) {
-        g_signal_handlers_disconnect_by_data(s.view, &s);
-        webkit_web_view_stop_loading(s.view);
-    }
-    if (s.content != nullptr) {
-        g_signal_handlers_disconnect_by_data(s.content, &s);
-    }
-    if (s.window != nullptr) {
-        g_signal_handlers_disconnect_by_data(s.window, &s);
-        gtk_widget_destroy(s.window);
-        g_object_unref(s.window);
-    }
-    if (s.view != nullptr) {
-        g_object_unref(s.view);
-    }
-    if (s.content != nullptr) {
-        g_object_unref(s.content);
-    }
-    // Let GTK finish tearing the window down.
-    Pump();
 }
 
 void WebKitView::Pump() {
-    if (displayState != DisplayState::Open) {
-        return;
-    }
-    // Bounded, so a page that keeps GTK busy cannot hold the game's frame.
-    for (int i = 0; i < 500 && g_main_context_pending(nullptr); ++i) {
-        g_main_context_iteration(nullptr, FALSE);
+    if (displayState == DisplayState::Open) {
+        module->pump();
     }
 }
 
 void WebKitView::Load(const std::string &url) {
-    impl_->loadFailed = false;
-    webkit_web_view_load_uri(impl_->view, url.c_str());
+    module->load(impl_->view, url);
 }
 
 void WebKitView::SetVisible(bool visible) {
-    Impl &s = *impl_;
-    if (visible == s.visible) {
-        return;
-    }
-    s.visible = visible;
-    if (visible) {
-        gtk_window_move(GTK_WINDOW(s.window), s.frame.x, s.frame.y);
-        gtk_widget_show(s.window);
-        gtk_window_present(GTK_WINDOW(s.window));
-        if (GdkWindow *gdk = gtk_widget_get_window(s.window)) {
-            gdk_window_raise(gdk);
-        }
-    } else {
-        gtk_widget_hide(s.window);
-    }
+    module->setVisible(impl_->view, visible);
 }
 
 bool WebKitView::visible() const {
-    return impl_->visible;
+    return module->visible(impl_->view);
 }
 
 void WebKitView::SetFrame(const ScreenRect &frame) {
-    Impl &s = *impl_;
-    s.frame = frame;
-    int w = frame.width > 1 ? frame.width : 1;
-    int h = frame.height > 1 ? frame.height : 1;
-    gtk_window_set_default_size(GTK_WINDOW(s.window), w, h);
-    gtk_window_resize(GTK_WINDOW(s.window), w, h);
-    gtk_window_move(GTK_WINDOW(s.window), frame.x, frame.y);
+    module->setFrame(impl_->view, frame);
 }
 
 void WebKitView::RunScript(const std::string &script) {
-    webkit_web_view_evaluate_javascript(impl_->view, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    module->runScript(impl_->view, script);
 }
 
 std::vector<WebKitEvent> WebKitView::TakeEvents() {
-    std::vector<WebKitEvent> out;
-    out.swap(impl_->events);
-    return out;
+    return module->takeEvents(impl_->view);
 }
 
 bool GameWindowFrame(ScreenRect &out) {
@@ -300,6 +129,7 @@ extern "C" const char *__lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libjavascriptcoregtk-4.1.so\n"
            "leak:libwebkit2gtk-4.1.so\n"
+           "leak:marrowbeat-webkit.so\n"
            "leak:libgtk-3.so\n"
            "leak:libgdk-3.so\n"
            "leak:libglib-2.0.so\n"

@@ -1,0 +1,55 @@
+// The modules of the platform layer (the web view, the video decoder): found beside the
+// program, their tables checked, and clear reasons when one cannot be had.
+#include "engine/platform/PlatformModule.h"
+#include "engine/platform/VideoDecoder.h"
+#include "engine/platform/VideoModule.h"
+#include "engine/platform/WebKitModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace Engine::Platform;
+
+namespace {
+
+TEST(PlatformModuleTest, TheBuiltModulesLieBesideTheProgramAndGiveTheirTables) {
+    std::string error;
+    const auto *video = static_cast<const VideoModuleApi *>(
+        LoadModuleTable(kVideoModuleFile, kVideoModuleSymbol, error));
+    ASSERT_NE(video, nullptr) << error;
+    EXPECT_EQ(video->version, VideoModuleApi::kVersion);
+    EXPECT_TRUE(video->open && video->close && video->info && video->nextPicture &&
+                video->decodeAudio);
+    const auto *web = static_cast<const WebKitModuleApi *>(
+        LoadModuleTable(kWebKitModuleFile, kWebKitModuleSymbol, error));
+    ASSERT_NE(web, nullptr) << error;
+    EXPECT_EQ(web->version, WebKitModuleApi::kVersion);
+    // Asked again, the one loaded module answers.
+    EXPECT_EQ(LoadModuleTable(kVideoModuleFile, kVideoModuleSymbol, error), video);
+}
+
+TEST(PlatformModuleTest, AMissingModuleOrEntryIsAReasonNotACrash) {
+    struct Case {
+        const char *file, *symbol, *expected;
+    };
+    for (const Case &c : {Case{"marrowbeat-nothing.so", "Anything", "marrowbeat-nothing.so"},
+                          Case{kVideoModuleFile, "NoSuchEntry", "has no NoSuchEntry"}}) {
+        std::string error;
+        EXPECT_EQ(LoadModuleTable(c.file, c.symbol, error), nullptr) << c.file;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(PlatformModuleTest, TheVideoDecoderOpensThroughItsModule) {
+    VideoDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.Open("/nonexistent/cutscene.mp4", error));
+    EXPECT_FALSE(error.empty());
+    // Nothing open: no picture size, and the end at once.
+    EXPECT_EQ(decoder.info().width, 0);
+    VideoPicture picture;
+    EXPECT_EQ(decoder.NextPicture(picture, error), VideoDecoder::Result::End);
+}
+
+} // namespace
