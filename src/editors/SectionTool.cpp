@@ -58,23 +58,37 @@ void ExportSong::LoadFolder(const std::string &songFolder) {
     loading_ = StartRoutine(AudioRoutine(songFolder));
 }
 
-Engine::Routine ExportSong::AudioRoutine(std::string songFolder) {
-    const std::string absolute = std::filesystem::absolute(songFolder).lexically_normal().string();
+Engine::Routine ExportSong::ClipRoutine(std::string path,
+                                        Engine::Handle<Engine::AudioSource> &source,
+                                        std::shared_ptr<Engine::AudioClip> &clip,
+                                        std::string &error) {
     Engine::WebRequest request =
-        Engine::WebRequest::GetAudioClip(Engine::FileUrl::FromLocalPath(absolute + "/Inst.ogg"));
+        Engine::WebRequest::GetAudioClip(Engine::FileUrl::FromLocalPath(path));
     co_await request;
     if (request.result() != Engine::WebRequestResult::Success) {
-        Engine::Log::Error("section tool: no instrumental in " + songFolder + ": " +
-                           request.error());
+        error = request.error();
         co_return;
     }
-    auto instClip = Engine::AudioClip::LoadFromMemory(request.bytes(), "Inst.ogg");
-    if (auto *i = inst.get()) {
-        i->clip = instClip;
+    clip = Engine::AudioClip::LoadFromMemory(request.bytes(),
+                                             std::filesystem::path(path).filename().string());
+    if (auto *s = source.get()) {
+        s->clip = clip;
     }
-    while (instClip->loadState() == Engine::AudioDataLoadState::Loading ||
-           instClip->loadState() == Engine::AudioDataLoadState::Unloaded) {
+    while (clip->loadState() == Engine::AudioDataLoadState::Loading ||
+           clip->loadState() == Engine::AudioDataLoadState::Unloaded) {
         co_await Engine::WaitForSeconds{0.1};
+    }
+}
+
+Engine::Routine ExportSong::AudioRoutine(std::string songFolder) {
+    const std::string absolute = std::filesystem::absolute(songFolder).lexically_normal().string();
+    const std::string instPath = absolute + "/Inst.ogg";
+    std::shared_ptr<Engine::AudioClip> instClip;
+    std::string error;
+    co_await ClipRoutine(instPath, inst, instClip, error);
+    if (!instClip) {
+        Engine::Log::Error("section tool: no instrumental in " + songFolder + ": " + error);
+        co_return;
     }
     if (!instClip->isLoaded()) {
         Engine::Log::Error("section tool: the instrumental of " + songFolder +
@@ -82,19 +96,10 @@ Engine::Routine ExportSong::AudioRoutine(std::string songFolder) {
         co_return;
     }
     if (Engine::FileExists(songFolder + "/Voices.ogg")) {
-        Engine::WebRequest voiceRequest = Engine::WebRequest::GetAudioClip(
-            Engine::FileUrl::FromLocalPath(absolute + "/Voices.ogg"));
-        co_await voiceRequest;
-        if (voiceRequest.result() == Engine::WebRequestResult::Success) {
-            auto voiceClip = Engine::AudioClip::LoadFromMemory(voiceRequest.bytes(), "Voices.ogg");
-            if (auto *v = voices.get()) {
-                v->clip = voiceClip;
-            }
-            while (voiceClip->loadState() == Engine::AudioDataLoadState::Loading ||
-                   voiceClip->loadState() == Engine::AudioDataLoadState::Unloaded) {
-                co_await Engine::WaitForSeconds{0.1};
-            }
-        }
+        // The song plays without voices that cannot be read.
+        const std::string voicesPath = absolute + "/Voices.ogg";
+        std::shared_ptr<Engine::AudioClip> voiceClip;
+        co_await ClipRoutine(voicesPath, voices, voiceClip, error);
     }
     songLoaded = true;
     Engine::Log::Info("section tool: song ready: " + songFolder);

@@ -9,12 +9,14 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace Engine {
+class AudioClip;
 class AudioSource;
-}
+} // namespace Engine
 
 namespace Marrowbeat {
 
@@ -38,6 +40,10 @@ public:
 
 private:
     Engine::Routine AudioRoutine(std::string songFolder);
+    // Asks for the audio file, puts the clip on source and waits until it has decoded (or
+    // failed to); clip stays null when the file could not be read, error saying why.
+    Engine::Routine ClipRoutine(std::string path, Engine::Handle<Engine::AudioSource> &source,
+                                std::shared_ptr<Engine::AudioClip> &clip, std::string &error);
     Engine::RoutineHandle loading_{};
 };
 
