@@ -42,6 +42,7 @@ using Engine::Platform::RenderDevice;
 constexpr double kFrameGoalMs = 8.0;
 constexpr double kFrameBaselineMs = 14.5;
 constexpr double kRatioGoal = 2.0;
+const size_t kResampleBudget = RenderDevice::resampleStats().budget;
 
 double Ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -154,17 +155,22 @@ bool BuildSprites(bool turned, bool scaled) {
     return true;
 }
 
-// Milliseconds a frame of the 2,000 sprites takes (after a first frame that uploads and
-// resamples), over 40 frames.
-double SpriteFrameMs(bool turned, bool scaled) {
+// Milliseconds a frame of the 2,000 sprites takes over 40 frames, after a second of frames
+// (as in a song after its first second: what stays the same has its kept copy). With
+// `nothingKept` no copy may be kept: everything is drawn as the frames of an animation are.
+double SpriteFrameMs(bool turned, bool scaled, bool nothingKept = false) {
     if (!BuildSprites(turned, scaled))
         return -1.0;
-    Engine::RenderSystem::RenderFrame();
+    if (nothingKept)
+        RenderDevice::SetResampleBudget(0);
+    for (int i = 0; i < 60; ++i)
+        Engine::RenderSystem::RenderFrame();
     constexpr int kFrames = 40;
     const auto start = Clock::now();
     for (int i = 0; i < kFrames; ++i)
         Engine::RenderSystem::RenderFrame();
     const double ms = Ms(start) / kFrames;
+    RenderDevice::SetResampleBudget(kResampleBudget);
     Engine::Application::Shutdown();
     return ms;
 }
@@ -221,18 +227,27 @@ bool RunStages(int onlyWeek) {
 void RunSprites() {
     const double upright = SpriteFrameMs(false, false);
     const double turned = SpriteFrameMs(true, false);
+    const double scaled = SpriteFrameMs(false, true);
     const double turnedScaled = SpriteFrameMs(true, true);
-    if (upright <= 0 || turned <= 0 || turnedScaled <= 0) {
+    const double scaledStraight = SpriteFrameMs(false, true, true);
+    if (upright <= 0 || turned <= 0 || scaled <= 0 || turnedScaled <= 0 || scaledStraight <= 0) {
         std::printf("2,000 sprites: the engine did not start\n");
         return;
     }
-    std::printf("2,000 sprites of 64x64, half mirrored: upright %.2f ms, turned %.2f ms, turned "
-                "and scaled 1.3x %.2f ms a frame\n",
-                upright, turned, turnedScaled);
+    std::printf("2,000 sprites of 64x64, half mirrored, ms a frame: upright %.2f, turned %.2f, "
+                "scaled 1.3x %.2f, turned and scaled 1.3x %.2f\n",
+                upright, turned, scaled, turnedScaled);
     std::printf("turned / upright: %.2f (goal <= %.0f; 183 ms / 9 ms before)\n", turned / upright,
+                kRatioGoal);
+    std::printf("scaled / upright: %.2f (goal <= %.0f; a scaled sprite covers 1.69x the pixels)\n",
+                scaled / upright, kRatioGoal);
+    std::printf("turned and scaled / scaled: %.2f (goal <= %.0f)\n", turnedScaled / scaled,
                 kRatioGoal);
     std::printf("turned and scaled / upright: %.2f (goal <= %.0f)\n", turnedScaled / upright,
                 kRatioGoal);
+    std::printf("scaled, drawn straight every frame as animation frames are: %.2f ms, %.2f x "
+                "upright (goal <= %.0f)\n",
+                scaledStraight, scaledStraight / upright, kRatioGoal);
 }
 
 } // namespace

@@ -508,6 +508,7 @@ void RenderSystem::RenderFrame() {
     batch.Flush();
     PassUi(&batch, s.stats);
     batch.Flush();
+    RenderDevice::FinishDrawing();
     ImGuiLayer::EndFrameAndDraw();
     for (auto &[id, overlay] : s.overlays)
         overlay();

@@ -30,8 +30,12 @@ std::unordered_map<TextureId, SDL_Texture *> textures;
 // A renderer drawing into a surface we can reach (the headless one, the private one) is
 // drawn on directly: the canvas is that surface, the textures are our own images, and
 // scaled or turned copies are resampled once and kept. SDL's software renderer would
-// resample into a temporary surface on every draw.
+// resample into a temporary surface on every draw. A window's software renderer gets a
+// canvas of ours, handed to it once a frame as one streaming texture.
 SDL_Surface *canvas = nullptr;
+SDL_Surface *windowCanvas = nullptr;
+SDL_Texture *canvasTexture = nullptr;
+bool canvasPending = false;
 std::unordered_map<TextureId, RasterImage> images;
 constexpr size_t kDefaultResampleBudget = size_t{48} << 20;
 ResampleCache &Resampled() {
@@ -94,9 +98,14 @@ bool DrawResampled(TextureId texture, const RasterImage &image, ResampleRequest 
     const int y0 = static_cast<int>(std::lround(cy - h * 0.5f));
     if (w <= 0 || h <= 0 || x0 >= target.width || y0 >= target.height || x0 + w <= 0 || y0 + h <= 0)
         return true;
-    if (q.degrees == 0.0 && !q.flipX && !q.flipY && w == q.width && h == q.height) {
-        RasterCopy(target, image, q.x, q.y, w, h, x0, y0, ToRaster(color));
-        return true;
+    if (q.degrees == 0.0 && w == q.width && h == q.height) {
+        if (!q.flipX && !q.flipY) {
+            RasterCopy(target, image, q.x, q.y, w, h, x0, y0, ToRaster(color));
+            return true;
+        }
+        if (RasterCopyMirrored(target, image, q.x, q.y, w, h, x0, y0, q.flipX, q.flipY,
+                               ToRaster(color)))
+            return true;
     }
     if (q.degrees == 0.0) {
         // Upright: a copy is kept of what has looked the same for a while (the scenery);
@@ -104,7 +113,8 @@ bool DrawResampled(TextureId texture, const RasterImage &image, ResampleRequest 
         // only what lands on it and is not transparent costs anything.
         ResampleCache &cache = Resampled();
         const RasterImage *kept = cache.Find(texture, q);
-        if (kept == nullptr && cache.Steady(texture, q)) {
+        const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        if (kept == nullptr && bytes <= cache.budget() && cache.Steady(texture, q)) {
             RasterImage made;
             made.width = w;
             made.height = h;
@@ -192,11 +202,53 @@ SDL_Renderer *DeviceRenderer() {
     return Current();
 }
 
+namespace {
+
+// The renderer frees the texture with itself; only the surface is ours to free.
+void DropWindowCanvas() {
+    if (windowCanvas != nullptr) {
+        SDL_FreeSurface(windowCanvas);
+        windowCanvas = nullptr;
+    }
+    canvasTexture = nullptr;
+    canvasPending = false;
+}
+
+// A canvas of the renderer's logical size and a texture to hand it over, for a window's
+// software renderer; null (SDL draws) when it is not one or either cannot be made.
+SDL_Surface *WindowCanvasFor(SDL_Renderer *renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0)
+        return nullptr;
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &w, &h);
+    if ((w <= 0 || h <= 0) && SDL_GetRendererOutputSize(renderer, &w, &h) != 0)
+        return nullptr;
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    windowCanvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    canvasTexture = windowCanvas == nullptr ? nullptr
+                                            : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                                                SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (canvasTexture == nullptr) {
+        DropWindowCanvas();
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(canvasTexture, SDL_BLENDMODE_NONE);
+    return CanvasOf(renderer, windowCanvas);
+}
+
+} // namespace
+
 void AttachRenderer(SDL_Renderer *renderer) {
     DropOwn();
+    DropWindowCanvas();
     attached = renderer;
-    canvas = renderer != nullptr && renderer == Renderer() ? CanvasOf(renderer, HeadlessSurface())
-                                                           : nullptr;
+    canvas = nullptr;
+    if (renderer != nullptr && renderer == Renderer() && HeadlessSurface() != nullptr)
+        canvas = CanvasOf(renderer, HeadlessSurface());
+    else if (renderer != nullptr)
+        canvas = WindowCanvasFor(renderer);
     ForgetTextures();
 }
 
@@ -206,6 +258,9 @@ void RenderDevice::AttachPlatformRenderer() {
 }
 
 void RenderDevice::Detach() {
+    if (canvasTexture != nullptr && attached != nullptr)
+        SDL_DestroyTexture(canvasTexture);
+    DropWindowCanvas();
     attached = nullptr;
     canvas = nullptr;
     DropOwn();
@@ -336,6 +391,7 @@ void RenderDevice::Clear(DrawColor c) {
         Resampled().BeginFrame();
         RasterTarget target = Target();
         RasterFill(target, ToRaster(c));
+        canvasPending = canvasTexture != nullptr;
         return;
     }
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
@@ -420,8 +476,20 @@ bool RenderDevice::DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect
     });
 }
 
+void RenderDevice::FinishDrawing() {
+    if (!canvasPending)
+        return;
+    canvasPending = false;
+    SDL_Renderer *r = Current();
+    if (r == nullptr || canvasTexture == nullptr || windowCanvas == nullptr)
+        return;
+    SDL_UpdateTexture(canvasTexture, nullptr, windowCanvas->pixels, windowCanvas->pitch);
+    SDL_RenderCopy(r, canvasTexture, nullptr, nullptr);
+}
+
 bool RenderDevice::ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba,
                               std::string &error) {
+    FinishDrawing();
     SDL_Renderer *r = Current();
     if (r == nullptr) {
         error = "no renderer";

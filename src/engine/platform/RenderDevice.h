@@ -57,8 +57,9 @@ public:
     static void DestroyTexture(TextureId id);
     static size_t textureCount();
 
-    // True when the renderer is a software one drawn on directly (headless, private): then
-    // mirroring, scaling and turning cost one resampled copy, kept for later frames.
+    // True when the renderer is a software one drawn on by us (headless, private, a window's
+    // software renderer through a canvas of ours): then mirroring is part of every draw and
+    // needs no mirrored texture.
     static bool drawsInSoftware();
     struct ResampleStats {
         size_t bytes = 0;
@@ -83,6 +84,10 @@ public:
     // The same, turned clockwise on screen by degrees about the rectangle's centre.
     static bool DrawTurnedRectangle(TextureId texture, DrawRect src, DrawRect dst, double degrees,
                                     bool flipX, bool flipY, DrawColor color);
+    // Hands what was drawn in software since Clear to the renderer, when it does not draw
+    // into the canvas itself (a window's software renderer); drawing by others (the
+    // overlays) comes after. Nothing otherwise.
+    static void FinishDrawing();
     // The current frame as RGBA rows from the top; false with the reason in error.
     static bool ReadPixels(int &width, int &height, std::vector<uint8_t> &rgba, std::string &error);
 };

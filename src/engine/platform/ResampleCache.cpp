@@ -97,16 +97,16 @@ bool ResampleCache::Steady(uint32_t texture, const ResampleRequest &request) {
         s.frames = s.lastFrame + 1 == frame_ ? s.frames + 1 : 1;
         s.lastFrame = frame_;
     }
-    return s.frames >= kSteadyFrames && !madeThisFrame_;
+    return s.frames >= kSteadyFrames && madeThisFrame_ < kNewBytesAFrame;
 }
 
 const RasterImage &ResampleCache::Keep(uint32_t texture, const ResampleRequest &request,
                                        RasterImage image) {
     ++misses_;
-    madeThisFrame_ = true;
     const Key key = KeyOf(texture, Rounded(request));
     sightings_.erase(key);
     const size_t size = image.bytes();
+    madeThisFrame_ += size;
     if (size > budget_ || index_.count(key) != 0) {
         oversize_ = std::move(image);
         return oversize_;
@@ -120,7 +120,7 @@ const RasterImage &ResampleCache::Keep(uint32_t texture, const ResampleRequest &
 
 void ResampleCache::BeginFrame() {
     ++frame_;
-    madeThisFrame_ = false;
+    madeThisFrame_ = 0;
     // Draws not seen for a while are forgotten, so the notes stay few.
     if (frame_ % 64 == 0) {
         for (auto it = sightings_.begin(); it != sightings_.end();) {

@@ -26,7 +26,10 @@ public:
 
     // Draws that have looked the same this many frames in a row are worth a kept copy;
     // the frames of an animation change sooner and are drawn straight each time.
-    static constexpr int kSteadyFrames = 30;
+    static constexpr int kSteadyFrames = 10;
+    // Bytes of new copies made in one frame at most (about a full screen): making copies is
+    // spread over frames.
+    static constexpr size_t kNewBytesAFrame = size_t{4} << 20;
 
     // The copy of `texture`'s region the request shows (rounded first), made from source
     // when not kept. A copy larger than the whole budget is made each time and not kept.
@@ -36,8 +39,8 @@ public:
     // The kept copy of the request (rounded first), or null.
     const RasterImage *Find(uint32_t texture, const ResampleRequest &request);
     // Notes that the request is drawn this frame; true once it has been drawn the same in
-    // kSteadyFrames frames in a row (and no copy was made yet this frame: making copies is
-    // spread over frames).
+    // kSteadyFrames frames in a row, while this frame's new copies stay under
+    // kNewBytesAFrame.
     bool Steady(uint32_t texture, const ResampleRequest &request);
     // Keeps a copy made by the caller (its runs found); the reference holds until the next
     // call. A copy larger than the budget is handed back without being kept.
@@ -86,7 +89,7 @@ private:
     };
     std::unordered_map<Key, Sighting, KeyHash> sightings_;
     uint64_t frame_ = 1;
-    bool madeThisFrame_ = false;
+    size_t madeThisFrame_ = 0;
     RasterImage oversize_;
 };
 

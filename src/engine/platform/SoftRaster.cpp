@@ -25,6 +25,11 @@ inline uint32_t Div255(uint32_t v) {
     return v / 255u;
 }
 
+// v / 255 rounded, for v up to 255 * 255 (the vector code computes the same).
+inline uint32_t Round255(uint32_t v) {
+    return ((v + 128) * 257) >> 16;
+}
+
 // SDL's blend mode on straight alpha: the colour premultiplied by its alpha over what is
 // there, the alpha accumulated.
 inline void Blend(uint8_t *d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -38,10 +43,10 @@ inline void Blend(uint8_t *d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
         return;
     }
     const uint32_t keep = 255 - a;
-    d[0] = static_cast<uint8_t>(Div255(r * a) + Div255(keep * d[0]));
-    d[1] = static_cast<uint8_t>(Div255(g * a) + Div255(keep * d[1]));
-    d[2] = static_cast<uint8_t>(Div255(b * a) + Div255(keep * d[2]));
-    d[3] = static_cast<uint8_t>(a + Div255(keep * d[3]));
+    d[0] = static_cast<uint8_t>(Round255(r * a + keep * d[0]));
+    d[1] = static_cast<uint8_t>(Round255(g * a + keep * d[1]));
+    d[2] = static_cast<uint8_t>(Round255(b * a + keep * d[2]));
+    d[3] = static_cast<uint8_t>(Round255(a * 255 + keep * d[3]));
 }
 
 inline void BlendTinted(uint8_t *d, const uint8_t *s, RasterColor t) {
@@ -61,16 +66,29 @@ inline __m128i BlendHalf(__m128i src, __m128i dst, __m128i tint, bool tinted) {
         src = Div255(_mm_mullo_epi16(src, tint));
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)),
                                               _MM_SHUFFLE(3, 3, 3, 3));
-    // The alpha lane keeps the source alpha whole: out alpha = a + d * (255 - a) / 255.
+    // The alpha lane takes the source alpha times 255: out alpha = a + d * (255 - a) / 255.
     const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-    return _mm_add_epi16(Div255(_mm_mullo_epi16(src, _mm_or_si128(alpha, alphaLanes))),
-                         Div255(_mm_mullo_epi16(dst, keep)));
+    // Colour s * a + d * (255 - a), alpha a * 255 + d * (255 - a): at most 255 * 255, then
+    // divided by 255 rounded, as Round255 does.
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(src, _mm_or_si128(alpha, alphaLanes)),
+                                      _mm_mullo_epi16(dst, keep));
+    return _mm_mulhi_epu16(_mm_add_epi16(sum, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 inline void Blend4(uint8_t *d, const uint8_t *s, __m128i tint, bool tinted) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    if (!tinted) {
+        // Four opaque pixels are stored, four transparent ones skipped.
+        const __m128i alpha = _mm_srli_epi32(s8, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), s8);
+            return;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+            return;
+    }
     const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
     const __m128i lo =
         BlendHalf(_mm_unpacklo_epi8(s8, zero), _mm_unpacklo_epi8(d8, zero), tint, tinted);
@@ -140,6 +158,15 @@ inline void Sample(const RasterImage &img, const Tap &tx, const Tap &ty, uint8_t
         const int bottom = p10[c] * (256 - wx) + p11[c] * wx;
         out[c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
     }
+}
+
+// The first run of row y that ends after column x (frames of a wide sheet skip the runs of
+// the frames to their left at once).
+const RasterRun *FirstRunAfter(const RasterImage &img, size_t y, uint32_t x) {
+    const RasterRun *begin = img.runs.data() + img.rowRuns[y];
+    const RasterRun *end = img.runs.data() + img.rowRuns[y + 1];
+    return std::upper_bound(begin, end, x,
+                            [](uint32_t at, const RasterRun &r) { return at < r.x + r.length; });
 }
 
 } // namespace
@@ -221,9 +248,9 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
         const uint8_t *src = image.rgba.data() + srcRow * static_cast<size_t>(image.width) * 4;
         uint8_t *dst =
             target.pixels + static_cast<size_t>(dy + j) * static_cast<size_t>(target.pitch);
-        const RasterRun *run = image.runs.data() + image.rowRuns[srcRow];
+        const RasterRun *run = FirstRunAfter(image, srcRow, x0);
         const RasterRun *end = image.runs.data() + image.rowRuns[srcRow + 1];
-        for (; run != end; ++run) {
+        for (; run != end && run->x < x1; ++run) {
             const uint32_t a = std::max(run->x, x0);
             const uint32_t b = std::min(run->x + run->length, x1);
             if (a >= b)
@@ -232,6 +259,83 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
                      b - a, run->kind, tint);
         }
     }
+}
+
+namespace {
+
+// CopySpan with the source read right to left from its last pixel (a mirrored copy).
+void CopySpanReversed(uint8_t *d, const uint8_t *last, uint32_t n, RasterRun::Kind kind,
+                      RasterColor tint) {
+    if (kind == RasterRun::Transparent)
+        return;
+    const bool white = tint.white();
+    const bool store = white && kind == RasterRun::Opaque;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i t = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+    for (; i + 4 <= n; i += 4, d += 16) {
+        const __m128i px = _mm_shuffle_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(last - (i + 3) * 4)),
+            _MM_SHUFFLE(0, 1, 2, 3));
+        if (store) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
+        } else {
+            alignas(16) uint8_t src[16];
+            _mm_store_si128(reinterpret_cast<__m128i *>(src), px);
+            Blend4(d, src, t, !white);
+        }
+    }
+#endif
+    for (; i < n; ++i, d += 4) {
+        const uint8_t *p = last - i * 4;
+        if (store)
+            std::memcpy(d, p, 4);
+        else if (white)
+            Blend(d, p[0], p[1], p[2], p[3]);
+        else
+            BlendTinted(d, p, tint);
+    }
+}
+
+} // namespace
+
+bool RasterCopyMirrored(RasterTarget &target, const RasterImage &image, int sx, int sy, int w,
+                        int h, int dx, int dy, bool flipX, bool flipY, RasterColor tint) {
+    if (sx < 0 || sy < 0 || w <= 0 || h <= 0 || sx + w > image.width || sy + h > image.height ||
+        image.rowRuns.size() != image.height + 1u)
+        return false;
+    if (target.pixels == nullptr || tint.a == 0)
+        return true;
+    const int xa = std::max(dx, 0), xb = std::min(dx + w, target.width);
+    const int ya = std::max(dy, 0), yb = std::min(dy + h, target.height);
+    if (xa >= xb || ya >= yb)
+        return true;
+    // The source columns that land on the target.
+    const uint32_t ca = static_cast<uint32_t>(flipX ? sx + w - (xb - dx) : sx + (xa - dx));
+    const uint32_t cb = static_cast<uint32_t>(flipX ? sx + w - (xa - dx) : sx + (xb - dx));
+    for (int y = ya; y < yb; ++y) {
+        const int j = y - dy;
+        const size_t srcRow = static_cast<size_t>(flipY ? sy + h - 1 - j : sy + j);
+        const uint8_t *src = image.rgba.data() + srcRow * static_cast<size_t>(image.width) * 4;
+        uint8_t *dst = target.pixels + static_cast<size_t>(y) * static_cast<size_t>(target.pitch);
+        const RasterRun *run = FirstRunAfter(image, srcRow, ca);
+        const RasterRun *end = image.runs.data() + image.rowRuns[srcRow + 1];
+        for (; run != end && run->x < cb; ++run) {
+            const uint32_t a = std::max(run->x, ca);
+            const uint32_t b = std::min(run->x + run->length, cb);
+            if (a >= b)
+                continue;
+            if (!flipX) {
+                CopySpan(dst + static_cast<size_t>(dx + static_cast<int>(a) - sx) * 4,
+                         src + static_cast<size_t>(a) * 4, b - a, run->kind, tint);
+            } else {
+                const int xs = dx + sx + w - static_cast<int>(b);
+                CopySpanReversed(dst + static_cast<size_t>(xs) * 4,
+                                 src + static_cast<size_t>(b - 1) * 4, b - a, run->kind, tint);
+            }
+        }
+    }
+    return true;
 }
 
 void ResampledSize(const ResampleRequest &q, int &width, int &height) {
@@ -321,9 +425,10 @@ struct Stretch {
 // opaque where both are, mixed elsewhere.
 void Stretches(const RasterImage &img, int a, int b, int lo, int hi, std::vector<Stretch> &out) {
     out.clear();
-    const RasterRun *ra = img.runs.data() + img.rowRuns[static_cast<size_t>(a)];
+    const uint32_t from = static_cast<uint32_t>(std::max(lo, 0));
+    const RasterRun *ra = FirstRunAfter(img, static_cast<size_t>(a), from);
     const RasterRun *ea = img.runs.data() + img.rowRuns[static_cast<size_t>(a) + 1];
-    const RasterRun *rb = img.runs.data() + img.rowRuns[static_cast<size_t>(b)];
+    const RasterRun *rb = FirstRunAfter(img, static_cast<size_t>(b), from);
     const RasterRun *eb = img.runs.data() + img.rowRuns[static_cast<size_t>(b) + 1];
     int x = lo;
     while (x < hi && ra != ea && rb != eb) {
@@ -435,14 +540,21 @@ void ResampleOnto(RasterTarget &target, const RasterImage &source, const Resampl
     const int k0 = q.flipX ? dx + ow - x1 : x0 - dx;
     const int k1 = q.flipX ? dx + ow - x0 : x1 - dx;
     const double sx = static_cast<double>(rw) / ow, sy = static_cast<double>(rh) / oh;
-    std::vector<Tap> cols(static_cast<size_t>(k1 - k0));
+    // Scratch kept between draws (drawing is on one thread): no allocation a draw.
+    static std::vector<Tap> cols;
+    static std::vector<int> loTap, hiTap;
+    static std::vector<HorizontalWeights> weights;
+    static std::vector<uint8_t> blended;
+    static std::vector<Stretch> stretches;
+    cols.resize(static_cast<size_t>(k1 - k0));
     for (int k = k0; k < k1; ++k)
         cols[static_cast<size_t>(k - k0)] = TapAt(rx + (k + 0.5) * sx, rx, rw);
     const int srcLo = cols.front().i0, srcHi = cols.back().i1 + 1;
     // Per column: the first and last source column it reads, and its two weights, four lanes
     // each (one pixel's channels).
-    std::vector<int> loTap(cols.size()), hiTap(cols.size());
-    std::vector<HorizontalWeights> weights(cols.size());
+    loTap.resize(cols.size());
+    hiTap.resize(cols.size());
+    weights.resize(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) {
         loTap[i] = cols[i].i0;
         hiTap[i] = cols[i].w != 0 ? cols[i].i1 : cols[i].i0;
@@ -452,8 +564,7 @@ void ResampleOnto(RasterTarget &target, const RasterImage &source, const Resampl
         }
     }
     // A vertically blended source row, one pixel longer so that a tap's pair is one load.
-    std::vector<uint8_t> blended(static_cast<size_t>(srcHi - srcLo + 1) * 4, 0);
-    std::vector<Stretch> stretches;
+    blended.assign(static_cast<size_t>(srcHi - srcLo + 1) * 4, 0);
     const size_t stride = static_cast<size_t>(source.width) * 4;
     for (int y = y0; y < y1; ++y) {
         const int j = q.flipY ? dy + oh - 1 - y : y - dy;

@@ -55,6 +55,11 @@ void RasterFill(RasterTarget &target, RasterColor color);
 void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, int w, int h,
                 int dx, int dy, RasterColor tint);
 
+// The same for a region inside the image, mirrored left-right and/or top-bottom; false
+// (nothing drawn) when the region is not inside the image.
+bool RasterCopyMirrored(RasterTarget &target, const RasterImage &image, int sx, int sy, int w,
+                        int h, int dx, int dy, bool flipX, bool flipY, RasterColor tint);
+
 // What a resampled copy shows: the region (x, y, width, height) of the source in pixels,
 // drawn into a rectangle of drawWidth x drawHeight pixels, mirrored, then turned clockwise
 // on screen by degrees about its centre.
