@@ -7,7 +7,7 @@
 //   each frame of the cold start counts at least 1/60 s;
 // - a gameplay frame drawn by the software renderer at 1280x720, five seconds into the
 //   first song of each week, with the stage's effects as they play.
-//   bench_StageBench [--song TITLE]
+//   bench_StageBench [--song TITLE] [--runs N]  (N cold starts a song, default 3)
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
 #include "engine/app/RenderSystem.h"
@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace Marrowbeat {
 void RegisterScenes();
@@ -101,12 +102,15 @@ double TimeGameplayFrames() {
 
 int main(int argc, char **argv) {
     std::string only;
+    int runs = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--song" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--runs" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            runs = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_StageBench [--song TITLE]\n");
+            std::fprintf(stderr, "usage: bench_StageBench [--song TITLE] [--runs N]\n");
             return 2;
         }
     }
@@ -130,10 +134,13 @@ int main(int argc, char **argv) {
     Engine::SceneManager::Register(kEmptyScene, "bench-empty", [](Engine::Scene &) {});
     std::printf("song start, gameplay scene load to the first count-in beat (goal <= 250 ms; "
                 "641-914 ms cold before the decode and cache work)\n");
-    std::printf("%-5s %-13s %8s %9s %7s %7s %9s %8s %8s %8s\n", "week", "song", "cold ms",
-                "at 60 Hz", "frames", "decodes", "next ms", "retry ms", "retry", "frame ms");
-    std::printf("%-5s %-13s %8s %9s %7s %7s %9s %8s %8s %8s\n", "", "", "", "", "", "", "in week",
-                "", "decodes", "");
+    std::printf("cold: median of %d starts after everything loaded was let go (best beside it)\n",
+                runs);
+    std::printf("%-5s %-13s %8s %8s %9s %7s %7s %9s %8s %8s %8s\n", "week", "song", "cold ms",
+                "best ms", "at 60 Hz", "frames", "decodes", "next ms", "retry ms", "retry",
+                "frame ms");
+    std::printf("%-5s %-13s %8s %8s %9s %7s %7s %9s %8s %8s %8s\n", "", "", "", "", "", "", "",
+                "in week", "", "decodes", "");
     double worst = 0, worstPaced = 0, worstFrame = 0;
     bool failed = false;
     for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
@@ -147,17 +154,27 @@ int main(int argc, char **argv) {
         Player::demoMode = true;
         // Straight after the previous song of the week (still on screen), as story mode goes on.
         const Start next = e.index > 0 && only.empty() ? TimeSongStart() : Start{};
-        DropEverythingLoaded();
-        const uint64_t before = Engine::ImageDecodeCount();
-        const Start cold = TimeSongStart();
-        const uint64_t decodes = Engine::ImageDecodeCount() - before;
+        // Cold starts vary most with what else the machine runs: the median of several.
+        std::vector<Start> colds;
+        uint64_t decodes = 0;
+        for (int run = 0; run < runs; ++run) {
+            DropEverythingLoaded();
+            const uint64_t before = Engine::ImageDecodeCount();
+            colds.push_back(TimeSongStart());
+            decodes = Engine::ImageDecodeCount() - before;
+        }
+        std::sort(colds.begin(), colds.end(),
+                  [](const Start &a, const Start &b) { return a.ms < b.ms; });
+        const Start cold = colds[colds.size() / 2];
+        const double best = colds.front().ms;
+        const uint64_t beforeRetry = Engine::ImageDecodeCount();
         const Start retry = TimeSongStart();
-        const uint64_t retryDecodes = Engine::ImageDecodeCount() - before - decodes;
+        const uint64_t retryDecodes = Engine::ImageDecodeCount() - beforeRetry;
         // The stage's drawing, once a week (every song of a week plays on its stage).
         const double frame = e.index == 0 && retry.ms >= 0 ? TimeGameplayFrames() : -1.0;
         if (frame > 0)
             worstFrame = std::max(worstFrame, frame);
-        std::printf("%-5d %-13s %8.1f %9.1f %7d %7llu", e.week, title.c_str(), cold.ms,
+        std::printf("%-5d %-13s %8.1f %8.1f %9.1f %7d %7llu", e.week, title.c_str(), cold.ms, best,
                     cold.pacedMs, cold.frames, static_cast<unsigned long long>(decodes));
         if (e.index > 0 && only.empty())
             std::printf(" %9.1f", next.ms);

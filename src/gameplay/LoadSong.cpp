@@ -29,11 +29,14 @@
 #include "practice/PracticePlay.h"
 #include "practice/PracticeSession.h"
 #include "replay/ReplaySession.h"
+#include "stages/StageSceneBuilder.h"
 #include "stages/StageSettings.h"
 
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace Marrowbeat {
 
@@ -80,20 +83,43 @@ void LoadSong::Start() {
     Songdata::songPosition = 0.0f;
     songStarted = false;
 
-    builtInSong_ = true;
-    if (GlobalDataRudiv::isStoryMode) {
-        GlobalDataRudiv::currentWeekSong = Engine::SettingsStore::GetInt(
-            "liveMod" + std::to_string(GlobalDataRudiv::selectedStage), 0);
-    } else if (ModSong::BeginGameplay()) {
-        builtInSong_ = false;
-    } else {
-        if (const auto entry = BuiltInSongTable::Find(GlobalDataRudiv::songNameToLoad)) {
-            GlobalDataRudiv::selectedStage = entry->week;
-            GlobalDataRudiv::currentWeekSong = entry->index;
+    builtInSong_ = GlobalDataRudiv::isStoryMode || !ModSong::BeginGameplay();
+    if (builtInSong_) {
+        if (const auto choice = BuiltInChoice()) {
+            GlobalDataRudiv::selectedStage = choice->first;
+            GlobalDataRudiv::currentWeekSong = choice->second;
         }
-        Engine::Log::Info("freplay song  " + GlobalDataRudiv::songNameToLoad);
+        if (!GlobalDataRudiv::isStoryMode) {
+            Engine::Log::Info("freplay song  " + GlobalDataRudiv::songNameToLoad);
+        }
     }
     StartRoutine(LoadStage());
+}
+
+std::optional<std::pair<int, int>> LoadSong::BuiltInChoice() {
+    if (GlobalDataRudiv::isStoryMode) {
+        return std::pair{GlobalDataRudiv::selectedStage,
+                         Engine::SettingsStore::GetInt(
+                             "liveMod" + std::to_string(GlobalDataRudiv::selectedStage), 0)};
+    }
+    if (const auto entry = BuiltInSongTable::Find(GlobalDataRudiv::songNameToLoad)) {
+        return std::pair{entry->week, entry->index};
+    }
+    return std::nullopt;
+}
+
+void LoadSong::LoadAhead() {
+    if (!GlobalDataRudiv::isStoryMode &&
+        ModSong::Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad)) {
+        return; // a mod song: its mod's files are read once the stage is up
+    }
+    const auto choice = BuiltInChoice();
+    if (!choice || choice->first < 0 ||
+        choice->first >= static_cast<int>(GlobalDataRudiv::stages.size())) {
+        return;
+    }
+    StageSceneBuilder::LoadAhead(GlobalDataRudiv::stages[static_cast<std::size_t>(choice->first)],
+                                 choice->second);
 }
 
 StageSettings *LoadSong::stage() const {

@@ -19,7 +19,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -129,6 +131,14 @@ public:
     void NoteHit(NoteObject *note, const PressTime *press = nullptr);
     void NoteMiss(NoteObject *note, const PressTime *press = nullptr);
     void AnimateNote(int player, int type, const std::string &animName);
+
+    // The built-in song the next gameplay scene plays, as (stage, song of its week): story
+    // mode's current song, or the freeplay title's; nothing for an unknown title.
+    static std::optional<std::pair<int, int>> BuiltInChoice();
+    // Called as the gameplay scene starts to build (after it began keeping what it loads):
+    // the chosen built-in song's stage images and clips start decoding on worker threads, so
+    // that the stage finds them ready a frame later. Nothing for a mod song.
+    static void LoadAhead();
 
     // The stage settings of the stage scene loaded for this song (null until it is up).
     StageSettings *stage() const;

@@ -269,6 +269,8 @@ void BuildGameplayScene(Engine::Scene &scene) {
     // the same stage decodes none of it again.
     Engine::Texture::BeginKeepingShared();
     Engine::AudioClip::BeginKeepingShared();
+    // The song's stage decodes on worker threads while this scene builds.
+    LoadSong::LoadAhead();
     // Scroll speed and direction apply from the song that starts now.
     ScrollSettings::LoadStored();
     // A replay being watched plays with the settings it was recorded with.

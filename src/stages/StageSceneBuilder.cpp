@@ -287,7 +287,8 @@ std::vector<std::string> AssetPaths(const StageBuild &b, const std::vector<std::
 
 // Every image the build below decodes: pieces, their controllers, the singers and the
 // character table, as the builders resolve them.
-std::vector<std::string> StageImages(const StageBuild &b, const StageDescription &d) {
+std::vector<std::string> StageImages(const std::string &stageFolder, const std::string &assets,
+                                     const StageDescription &d) {
     std::vector<std::string> images;
     auto add = [&images](std::vector<std::string> more) {
         images.insert(images.end(), std::make_move_iterator(more.begin()),
@@ -298,25 +299,25 @@ std::vector<std::string> StageImages(const StageBuild &b, const StageDescription
         const StagePieceExtras &extras = d.pieces[i];
         if (!extras.controller.empty()) {
             piece.hasAnimation = false;
-            if (const auto path = Engine::Paths::ResolveInside(b.folder, extras.controller)) {
+            if (const auto path = Engine::Paths::ResolveInside(stageFolder, extras.controller)) {
                 add(Engine::AnimatorController::ImageFiles(*path));
             }
         }
-        add(StageLoader::PieceImages(piece, b.folder));
+        add(StageLoader::PieceImages(piece, stageFolder));
     }
     std::vector<std::string> singers = {d.gf, d.enemy, d.bf};
     for (const StageExtraSinger &extra : d.extraSingers) {
         singers.push_back(extra.character);
     }
     for (const std::string &relative : singers) {
-        if (const auto folder = Engine::Paths::ResolveInside(b.assets, relative)) {
+        if (const auto folder = Engine::Paths::ResolveInside(assets, relative)) {
             add(BuiltInCharacter::ImageFiles(*folder));
         }
     }
     // A look only the table offers shows its icons now and its sheet when a chart picks it
     // (StageSettings::Look); a singer's look is above already.
     for (const StageCharacterEntry &entry : d.characters) {
-        if (const auto folder = Engine::Paths::ResolveInside(b.assets, entry.path)) {
+        if (const auto folder = Engine::Paths::ResolveInside(assets, entry.path)) {
             add(BuiltInCharacter::ImageFiles(*folder, false));
         }
     }
@@ -386,6 +387,29 @@ void StageSceneBuilder::Build(Engine::Scene &scene, const std::string &sceneName
     BuildFromFolder(scene, Engine::Paths::Join(assets, "stages/" + sceneName), assets);
 }
 
+void StageSceneBuilder::LoadAhead(const std::string &sceneName, int song) {
+    const std::string assets = Engine::Paths::AssetsPath();
+    const std::string folder = Engine::Paths::Join(assets, "stages/" + sceneName);
+    StageDescription d;
+    try {
+        d = StageDescription::Load(Engine::Paths::Join(folder, "stage.json"));
+    } catch (const FormatError &) {
+        return; // the build reports it
+    }
+    // The clips first: they are the longest decodes.
+    for (const std::vector<std::string> *clips : {&d.instsWeek, &d.voicesWeek}) {
+        if (song >= 0 && static_cast<std::size_t>(song) < clips->size()) {
+            const std::string &relative = (*clips)[static_cast<std::size_t>(song)];
+            if (const auto path = relative.empty()
+                                      ? std::nullopt
+                                      : Engine::Paths::ResolveInside(assets, relative)) {
+                (void)Engine::AudioClip::LoadShared(*path);
+            }
+        }
+    }
+    Engine::Texture::PreloadSharedInBackground(StageImages(folder, assets, d));
+}
+
 void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string &stageFolder,
                                         const std::string &assetsRoot) {
     // A camera already up means the gameplay scene is below; otherwise the stage is shown
@@ -420,7 +444,7 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
     }
     // All the images at once on worker threads; the pieces and singers below find them made.
     const std::vector<std::shared_ptr<Engine::Texture>> images =
-        Engine::Texture::PreloadShared(StageImages(b, d));
+        Engine::Texture::PreloadShared(StageImages(stageFolder, assetsRoot, d));
     const std::set<const Engine::Texture *> ready = [&images] {
         std::set<const Engine::Texture *> distinct;
         for (const auto &texture : images) {

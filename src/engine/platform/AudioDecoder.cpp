@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace Engine::Platform {
 namespace {
@@ -199,7 +202,82 @@ bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
     return false;
 }
 
-DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &name) {
+// Frames [first, end) of a 48 kHz stream into out (interleaved stereo, frame `first` at
+// out[0]), read through a stream of its own that starts with a seek: vorbisfile primes the
+// decoder with the packet before, so the frames are those a decode from the start gives.
+// false for anything unexpected (the caller decodes the plain way then and reports it).
+bool DecodePiece(const std::vector<uint8_t> &bytes, ogg_int64_t first, ogg_int64_t end, bool last,
+                 int16_t *out) {
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
+        return false;
+    bool ok = ov_pcm_seek(&file, first) == 0;
+    const int channels = ok ? ov_info(&file, -1)->channels : 0;
+    ogg_int64_t at = first;
+    int section = 0;
+    std::vector<float> piece;
+    while (ok) {
+        float **pcm = nullptr;
+        const long want =
+            static_cast<long>(std::min<ogg_int64_t>(4096, std::max<ogg_int64_t>(end - at, 1)));
+        const long got = ov_read_float(&file, &pcm, last ? 4096 : want, &section);
+        if (got == 0)
+            break;
+        if (got < 0 || at + got > end) {
+            ok = false;
+            break;
+        }
+        piece.clear();
+        for (long i = 0; i < got; ++i) {
+            piece.push_back(pcm[0][i]);
+            piece.push_back(channels > 1 ? pcm[1][i] : pcm[0][i]);
+        }
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const float v = std::clamp(piece[i], -1.0f, 1.0f) * 32767.0f;
+            out[static_cast<size_t>(at - first) * 2 + i] = static_cast<int16_t>(std::lrint(v));
+        }
+        at += got;
+        if (!last && at == end)
+            break;
+    }
+    ov_clear(&file);
+    return ok && at == end;
+}
+
+// A long 48 kHz stream of one known length decodes in pieces on several threads at once (a
+// song's start waits for its clips). Nothing when the stream does not qualify or a piece
+// goes wrong.
+std::optional<std::vector<int16_t>> DecodeVorbisInPieces(const std::vector<uint8_t> &bytes,
+                                                         OggVorbis_File &file, unsigned threads) {
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    const unsigned pieces = std::min(
+        threads == 0 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : threads, 4u);
+    if (pieces < 2 || ov_seekable(&file) == 0 || ov_streams(&file) != 1 ||
+        ov_info(&file, -1)->rate != 48000 || total < 48000 * 4 ||
+        static_cast<uint64_t>(total) > kMaxFrames)
+        return std::nullopt;
+    std::vector<int16_t> stereo(static_cast<size_t>(total) * 2);
+    std::vector<char> ok(pieces, 0);
+    std::vector<std::thread> workers;
+    auto bound = [&](unsigned k) { return total * k / pieces; };
+    for (unsigned k = 1; k < pieces; ++k) {
+        workers.emplace_back([&, k] {
+            ok[k] = DecodePiece(bytes, bound(k), bound(k + 1), k + 1 == pieces,
+                                stereo.data() + static_cast<size_t>(bound(k)) * 2);
+        });
+    }
+    ok[0] = DecodePiece(bytes, 0, bound(1), false, stereo.data());
+    for (std::thread &w : workers)
+        w.join();
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+        return std::nullopt;
+    return stereo;
+}
+
+DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &name,
+                          unsigned threads) {
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
     OggVorbis_File file;
@@ -210,6 +288,15 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
     if (info == nullptr || info->channels < 1 || info->rate < 1000 || info->rate > 384000) {
         ov_clear(&file);
         return Fail(name, "Ogg Vorbis stream with an unusable channel count or rate");
+    }
+    if (threads != 1) {
+        if (auto whole = DecodeVorbisInPieces(bytes, file, threads)) {
+            ov_clear(&file);
+            DecodedAudio d;
+            d.ok = true;
+            d.stereo48k = std::move(*whole);
+            return d;
+        }
     }
     const int channels = info->channels;
     const int rate = static_cast<int>(info->rate);
@@ -357,9 +444,10 @@ std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fro
     return out;
 }
 
-DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name) {
+DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name,
+                         unsigned threads) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        return DecodeVorbis(bytes, name);
+        return DecodeVorbis(bytes, name, threads);
     }
     if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {

@@ -57,8 +57,12 @@ bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::strin
         error = std::string("not a readable PNG or JPEG image (") + IMG_GetError() + ")";
         return false;
     }
-    SDL_Surface *converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    // A PNG with alpha comes out of the decoder in our byte order already: no second copy.
+    SDL_Surface *converted = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+    }
     if (converted == nullptr) {
         error = SDL_GetError();
         return false;
@@ -72,13 +76,18 @@ bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::strin
     out.width = converted->w;
     out.height = converted->h;
     const size_t rowBytes = static_cast<size_t>(out.width) * 4;
-    out.rgba.resize(rowBytes * static_cast<size_t>(out.height));
     SDL_LockSurface(converted);
-    for (int y = 0; y < out.height; ++y) {
-        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * rowBytes,
-                    static_cast<const uint8_t *>(converted->pixels) +
-                        static_cast<size_t>(y) * static_cast<size_t>(converted->pitch),
-                    rowBytes);
+    const auto *pixels = static_cast<const uint8_t *>(converted->pixels);
+    if (static_cast<size_t>(converted->pitch) == rowBytes) {
+        // One copy, without clearing the buffer first (a sheet is tens of megabytes).
+        out.rgba.assign(pixels, pixels + rowBytes * static_cast<size_t>(out.height));
+    } else {
+        out.rgba.resize(rowBytes * static_cast<size_t>(out.height));
+        for (int y = 0; y < out.height; ++y) {
+            std::memcpy(out.rgba.data() + static_cast<size_t>(y) * rowBytes,
+                        pixels + static_cast<size_t>(y) * static_cast<size_t>(converted->pitch),
+                        rowBytes);
+        }
     }
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);

@@ -5,12 +5,16 @@
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace Engine {
@@ -114,27 +118,158 @@ SharedCache<Texture> &SharedTextures() {
     static SharedCache<Texture> cache;
     return cache;
 }
+
+// Decodes started by PreloadSharedInBackground: the pixels of each path, once its decode is
+// done, until a load on the main thread takes them.
+class BackgroundDecodes final {
+public:
+    static BackgroundDecodes &Get() {
+        static BackgroundDecodes decodes;
+        return decodes;
+    }
+
+    void Start(std::vector<std::pair<std::uintmax_t, std::string>> files) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = files.begin(); it != files.end();) {
+                it = items.emplace(it->second, std::nullopt).second ? std::next(it)
+                                                                    : files.erase(it);
+            }
+            if (files.empty())
+                return;
+        }
+        std::sort(files.begin(), files.end(), std::greater<>());
+        std::lock_guard<std::mutex> guard(threadLock);
+        threads.emplace_back([this, files = std::move(files)] {
+            ParallelFor(files.size(), [&](std::size_t k) {
+                std::optional<ImagePixels> pixels = DecodeImageFile(files[k].second, nullptr);
+                {
+                    std::lock_guard<std::mutex> inner(lock);
+                    items[files[k].second] = std::move(pixels);
+                }
+                done.notify_all();
+            });
+        });
+    }
+
+    // Not started in the background: nothing. Started: waits for it; the pixels, or an
+    // empty optional when the file did not decode (the caller decodes again to report it).
+    std::optional<std::optional<ImagePixels>> Take(const std::string &path) {
+        std::unique_lock<std::mutex> guard(lock);
+        auto it = items.find(path);
+        if (it == items.end())
+            return std::nullopt;
+        done.wait(guard, [&] {
+            it = items.find(path);
+            return it == items.end() || it->second.has_value();
+        });
+        if (it == items.end())
+            return std::nullopt;
+        std::optional<std::optional<ImagePixels>> out = std::move(it->second);
+        items.erase(it);
+        return out;
+    }
+
+    bool Pending(const std::string &path) {
+        std::lock_guard<std::mutex> guard(lock);
+        return items.count(path) != 0;
+    }
+
+    // Decodes nobody took (the scene that wanted them went): their pixels go.
+    void DropFinished() {
+        std::map<std::string, std::optional<std::optional<ImagePixels>>> dropped;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = items.begin(); it != items.end();) {
+                if (it->second.has_value()) {
+                    dropped.insert(items.extract(it++));
+                } else {
+                    ++it;
+                }
+            }
+        }
+        std::lock_guard<std::mutex> guard(threadLock);
+        JoinFinished();
+    }
+
+    ~BackgroundDecodes() {
+        std::lock_guard<std::mutex> guard(threadLock);
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+private:
+    void JoinFinished() {
+        // Every item of a thread is set before it ends; a thread whose items are all set is
+        // about to end, so joining it waits only for that.
+        bool allSet = true;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (const auto &[path, pixels] : items)
+                allSet = allSet && pixels.has_value();
+        }
+        if (!allSet)
+            return;
+        for (std::thread &t : threads)
+            t.join();
+        threads.clear();
+    }
+
+    std::mutex lock;
+    std::condition_variable done;
+    std::map<std::string, std::optional<std::optional<ImagePixels>>> items;
+    std::mutex threadLock;
+    std::vector<std::thread> threads;
+};
+
+// The texture of path: from a background decode when one was started, else decoded here.
+std::shared_ptr<Texture> MakeShared(const std::string &path) {
+    if (auto started = BackgroundDecodes::Get().Take(path); started && *started)
+        return Texture::FromPixels(std::move(**started), path);
+    return Texture::Load(path);
+}
+
+std::uintmax_t FileSize(const std::string &path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
 } // namespace
 
 std::shared_ptr<Texture> Texture::LoadShared(const std::string &path) {
-    return SharedTextures().Get(path, [&path] { return Load(path); });
+    return SharedTextures().Get(path, [&path] { return MakeShared(path); });
+}
+
+void Texture::PreloadSharedInBackground(const std::vector<std::string> &paths) {
+    std::vector<std::pair<std::uintmax_t, std::string>> files;
+    std::set<std::string> seen;
+    for (const std::string &path : paths) {
+        if (seen.insert(path).second && !SharedTextures().Find(path))
+            files.emplace_back(FileSize(path), path);
+    }
+    BackgroundDecodes::Get().Start(std::move(files));
 }
 
 std::vector<std::shared_ptr<Texture>>
 Texture::PreloadShared(const std::vector<std::string> &paths) {
     SharedCache<Texture> &cache = SharedTextures();
+    BackgroundDecodes &background = BackgroundDecodes::Get();
     std::vector<std::shared_ptr<Texture>> out(paths.size());
-    // Each file once, biggest first: the largest sheet is the longest decode.
+    // Each file once, biggest first: the largest sheet is the longest decode. Files already
+    // decoding in the background are waited for afterwards.
     std::map<std::string, std::size_t> firstIndex;
     std::vector<std::pair<std::uintmax_t, std::size_t>> todo;
+    std::vector<std::size_t> started;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!firstIndex.emplace(paths[i], i).second)
             continue;
         out[i] = cache.Find(paths[i]);
-        if (!out[i]) {
-            std::error_code ec;
-            const std::uintmax_t size = std::filesystem::file_size(paths[i], ec);
-            todo.emplace_back(ec ? 0 : size, i);
+        if (out[i])
+            continue;
+        if (background.Pending(paths[i])) {
+            started.push_back(i);
+        } else {
+            todo.emplace_back(FileSize(paths[i]), i);
         }
     }
     std::sort(todo.begin(), todo.end(), std::greater<>());
@@ -150,6 +285,12 @@ Texture::PreloadShared(const std::vector<std::string> &paths) {
             cache.Get(path, [&] { return FromPixels(std::move(*decoded[k]), path); });
         decoded[k].reset();
     }
+    for (std::size_t i : started) {
+        std::optional<std::optional<ImagePixels>> pixels = background.Take(paths[i]);
+        if (pixels && *pixels) {
+            out[i] = cache.Get(paths[i], [&] { return FromPixels(std::move(**pixels), paths[i]); });
+        }
+    }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (const std::size_t first = firstIndex[paths[i]]; first != i)
             out[i] = out[first];
@@ -163,6 +304,7 @@ void Texture::BeginKeepingShared() {
 
 void Texture::ReleasePreviouslyKept() {
     SharedTextures().ReleasePrevious();
+    BackgroundDecodes::Get().DropFinished();
 }
 
 void Texture::StopKeepingShared() {

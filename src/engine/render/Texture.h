@@ -29,6 +29,11 @@ public:
     // everything that loads them has, as nothing else may keep them.
     static std::vector<std::shared_ptr<Texture>>
     PreloadShared(const std::vector<std::string> &paths);
+    // The same decoding started on worker threads and returned from at once, for a scene
+    // that will ask for these files soon (a song's stage while its gameplay scene builds):
+    // LoadShared and PreloadShared of a file started here wait for its decode instead of
+    // decoding it again. Decodes nobody took go at ReleasePreviouslyKept.
+    static void PreloadSharedInBackground(const std::vector<std::string> &paths);
     // A scene whose textures should outlive it (gameplay: a retry, the next song on the same
     // stage) calls this before it loads: from then on LoadShared keeps what it hands out, and
     // what the previous window kept stays until ReleasePreviouslyKept (once the new scene

@@ -80,4 +80,24 @@ TEST(AudioDecoder, RealVorbisStillDecodes) {
     EXPECT_GT(audio.stereo48k.size(), 0u);
 }
 
+// A song's tracks decode in pieces on several threads: the same samples as one decode from
+// the start, at every piece boundary too (stereo music and mono voices).
+TEST(AudioDecoder, ASongDecodedInPiecesIsTheSameAsDecodedWhole) {
+    for (const char *track : {"Inst.ogg", "Voices.ogg"}) {
+        std::ifstream in(std::string(MB_BINARY_DIR) + "/assets/songs/Tutorame/" + track,
+                         std::ios::binary);
+        Bytes ogg{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(ogg.empty()) << track;
+        const auto whole = Engine::Platform::DecodeAudio(ogg, track, 1);
+        ASSERT_TRUE(whole.ok) << whole.error;
+        ASSERT_GT(whole.stereo48k.size(), 48000u * 2 * 4) << track;
+        for (unsigned threads : {2u, 3u, 4u}) {
+            const auto pieces = Engine::Platform::DecodeAudio(ogg, track, threads);
+            ASSERT_TRUE(pieces.ok) << pieces.error;
+            ASSERT_EQ(pieces.stereo48k.size(), whole.stereo48k.size()) << track << threads;
+            EXPECT_TRUE(pieces.stereo48k == whole.stereo48k) << track << " in " << threads;
+        }
+    }
+}
+
 } // namespace

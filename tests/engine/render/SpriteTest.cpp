@@ -201,6 +201,36 @@ TEST(TextureLoad, PreloadedTexturesAreTheSharedOnes) {
     EXPECT_EQ(Engine::ImageDecodeCount(), before + 6);
 }
 
+// Decoding started in the background while a scene builds: the loads that follow wait for
+// those decodes instead of decoding the files again.
+TEST(TextureLoad, BackgroundPreloadsAreWaitedForNotDecodedAgain) {
+    MbTest::MediaTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(dir.File("b" + std::to_string(i) + ".png"));
+        MbTest::WritePng(paths.back(), 64, 16 + i, [i](int, int) {
+            return MbTest::Rgba{static_cast<uint8_t>(50 * i), 7, 9, 255};
+        });
+    }
+    Engine::Texture::BeginKeepingShared();
+    const uint64_t before = Engine::ImageDecodeCount();
+    Engine::Texture::PreloadSharedInBackground({paths[0], paths[1], paths[2], paths[0]});
+    auto one = Engine::Texture::LoadShared(paths[1]);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->height(), 17);
+    EXPECT_NEAR(one->GetPixel(0, 0).r, 50.0f / 255.0f, 1e-6);
+    const auto all = Engine::Texture::PreloadShared(paths);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1], one);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(all[i], nullptr);
+        EXPECT_EQ(all[i]->height(), 16 + i);
+    }
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 4) << "a file was decoded twice";
+
+    Engine::Texture::StopKeepingShared();
+}
+
 TEST(TextureLoad, JpegDecodes) {
     auto t = Engine::Texture::Load(std::string(MB_TEST_DATA_DIR) + "/engine/red8.jpg");
     ASSERT_NE(t, nullptr);
