@@ -105,16 +105,24 @@ LoadSong &BuildRig() {
     return song;
 }
 
-void BM_GameplayFrame(benchmark::State &state) {
+// This thread's processor time: what the frames cost, however busy the rest of the machine is.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Ten seconds of song (600 frames) after the count-in, with `pending` notes in the chart of
+// which 1,000 fall in the first minute: this thread's processor time per frame.
+double FrameSeconds(int pending) {
     Headless engine;
     if (!engine.ok) {
-        state.SkipWithError("the engine did not start");
-        return;
+        return 0.0;
     }
     Player::demoMode = true;
     LoadSong &song = BuildRig();
     Engine::Application::Step();
-    song.jsonDir = Chart(1000, static_cast<int>(state.range(0)) - 1000);
+    song.jsonDir = Chart(1000, pending - 1000);
     song.GenerateSong();
     // Count-in: five beats at 120 bpm, then the stopwatch's restart.
     for (int i = 0; i < 400 && !song.songStarted; ++i) {
@@ -123,14 +131,37 @@ void BM_GameplayFrame(benchmark::State &state) {
     for (int i = 0; i < 10; ++i) {
         Engine::Application::Step();
     }
-    for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    for (int i = 0; i < 600; ++i) {
         Engine::Application::Step();
     }
-    state.counters["pending"] = static_cast<double>(state.range(0));
+    const double seconds = ThreadSeconds() - t0;
     Player::demoMode = false;
+    return seconds / 600.0;
 }
-// 600 frames: the same ten seconds of song in both runs, with the same notes on screen.
-BENCHMARK(BM_GameplayFrame)->Arg(1000)->Arg(100000)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// A frame with 1,000 notes in the chart beside one with 100,000 (99,000 of them far down
+// the song): the same ten seconds with the same notes on screen, so the ratio shows what
+// the notes still waiting cost a frame. Both in this process, alternating.
+void BM_GameplayFrame(benchmark::State &state) {
+    double few = 0;
+    double many = 0;
+    for (auto _ : state) {
+        const double a = FrameSeconds(1000);
+        const double b = FrameSeconds(100000);
+        if (a <= 0.0 || b <= 0.0) {
+            state.SkipWithError("the engine did not start");
+            return;
+        }
+        few += a;
+        many += b;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_us_1k"] = few / n * 1e6;
+    state.counters["frame_us_100k"] = many / n * 1e6;
+    state.counters["100k/1k"] = many / few;
+}
+BENCHMARK(BM_GameplayFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // What a song's start pays: the chart read and every note's record, with scene objects only
 // for the notes that show before the song starts.
@@ -174,13 +205,6 @@ std::string LongChart(int notes, double seconds) {
     }
     o << "],\"bpm\":120,\"sections\":" << sections << "}}";
     return o.str();
-}
-
-// This thread's processor time: what the frames cost, however busy the rest of the machine is.
-double ThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 struct PlayedSong {

@@ -1,7 +1,7 @@
 // Memory for the bulk of one chart (its note triples and notes): a few large blocks handed
 // out in order and given back all at once, instead of a small allocation per section. Large
 // blocks ask the system for big pages where it has them, which spares a 1M-note chart tens
-// of thousands of page faults.
+// of thousands of page faults. One thread at a time: a chart is read and edited on one.
 #pragma once
 
 #include <cstddef>

@@ -317,35 +317,44 @@ TEST_F(ReplayE2ETest, LaneButtonPressesAreRecordedAndTheResultsScreenWatchesTheP
     ASSERT_GT(zero, 0) << probe.judgements;
     const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
     std::string script = ImperfectPlay(notes, zero, 3);
-    // R over the seconds after the song's end: the first one the results screen takes
-    // watches the replay (R does nothing during a song).
+    // Taps on the results screen's "watch replay" button over the seconds after the song's
+    // end: the first one the screen takes watches the replay (a tap anywhere else would go
+    // on; the strips under the screen take none of them).
     const long long songEnd = zero + static_cast<long long>(notes.back().time) + 2000;
     for (long long ms = songEnd; ms < songEnd + 10000; ms += 300) {
+        script += std::to_string(ms) + " pointer down 0 1110 670\n" + std::to_string(ms + 40) +
+                  " pointer up 0 1110 670\n";
+    }
+    // Then R, all through the watch (it does nothing during a song): on the watch's own
+    // results it watches once more.
+    for (long long ms = songEnd + 20000; ms < songEnd + 120000; ms += 300) {
         script += std::to_string(ms) + " key down r\n" + std::to_string(ms + 40) + " key up r\n";
     }
     const GameRun run = RunSong(root, assets, root / "play-data", {"--play", "Tutorame"}, script,
-                                kSongFrames * 2 + 600, "play");
+                                kSongFrames * 3, "play");
     ASSERT_EQ(run.exitCode, 0) << run.log;
 
-    // The play's log, then the watch's, each up to its results line.
-    std::vector<std::string> lines[2];
+    // The play's log, then the watch's and the second watch's, each up to its results line.
+    std::vector<std::string> lines[3];
     int part = 0;
     {
         std::istringstream in(run.judgements);
         for (std::string line; std::getline(in, line);) {
-            if (line.rfind("results: watching the replay ", 0) == 0) {
-                part = 1;
+            if (line.rfind("results: watching the replay ", 0) == 0 && part < 2) {
+                ++part;
                 continue;
             }
             lines[part].push_back(line);
         }
     }
-    ASSERT_EQ(part, 1) << run.judgements;
+    ASSERT_EQ(part, 2) << run.judgements;
+    EXPECT_EQ(run.judgements.find("results closed"), std::string::npos) << run.judgements;
     const auto played = Relative(lines[0]);
     const auto watched = Relative(lines[1]);
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), "end");
     EXPECT_EQ(watched, played);
+    EXPECT_EQ(Relative(lines[2]), played);
     // Fingers did part of it: presses on lanes with nothing to hit as well as hits.
     int touched = 0;
     const auto files = Replays(root / "play-data", "Tutorame");
@@ -360,8 +369,9 @@ TEST_F(ReplayE2ETest, LaneButtonPressesAreRecordedAndTheResultsScreenWatchesTheP
     EXPECT_GT(touched, 5);
     // The watch's results keep no best and name the replay.
     const auto results = run.Lines("results song=");
-    ASSERT_EQ(results.size(), 2u) << run.judgements;
+    ASSERT_EQ(results.size(), 3u) << run.judgements;
     EXPECT_EQ(Field(results[1], "best"), "replay");
+    EXPECT_EQ(Field(results[2], "best"), "replay");
     EXPECT_EQ(Field(results[1], "score"), Field(results[0], "score"));
     EXPECT_TRUE(run.Lines("stats ").size() == 1u) << run.judgements;
     // Re-judged without the game: the same counters.
