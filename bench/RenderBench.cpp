@@ -3,7 +3,9 @@
 // - a gameplay frame of every built-in stage with its effects on: the song of the week that
 //   switches the stage's scenery (where one does), played by the bot through the game's own
 //   path, timed over the two windows in which the timed effects fire (5 s and 20 s after the
-//   stage starts);
+//   stage starts), each stage drawn by SDL's own software renderer (how it was drawn before)
+//   and then by the render device's, in the same run; "worst" is mostly the first frame,
+//   which uploads the stage's textures;
 // - 2,000 sprites upright, turned, and turned and scaled, with the turned/upright ratios.
 //   bench_RenderBench [--stage WEEK] [--frames-only | --sprites-only]
 #include "core/GlobalDataRudiv.h"
@@ -192,32 +194,42 @@ bool RunStages(int onlyWeek) {
         return false;
     }
     std::printf("software-rendered gameplay frame at 1280x720, effects on (goal <= %.0f ms; "
-                "%.1f ms before)\n",
+                "%.1f ms before); each stage drawn by SDL's software renderer (as before) and by "
+                "ours, one after the other\n",
                 kFrameGoalMs, kFrameBaselineMs);
-    std::printf("%-5s %-12s %8s %9s %7s %9s %9s %9s\n", "week", "song", "mean ms", "worst ms",
-                "frames", "kept MB", "copies", "resampled");
-    double worstMean = 0;
+    std::printf("%-5s %-12s %9s %9s %9s %7s %9s %9s %9s\n", "week", "song", "SDL ms", "mean ms",
+                "worst ms", "frames", "kept MB", "copies", "resampled");
+    double worstMean = 0, worstSdl = 0;
     bool ok = true;
     const int weeks = BuiltInSongTable::At(BuiltInSongTable::kSongs - 1).week + 1;
     for (int week = 0; week < weeks; ++week) {
         if (onlyWeek >= 0 && week != onlyWeek)
             continue;
         const std::string title = SongOfWeek(week);
+        RenderDevice::SetOwnSoftwareDrawing(false);
+        RenderDevice::AttachPlatformRenderer();
+        const FrameFigures sdl = TimeStage(title);
+        RenderDevice::SetOwnSoftwareDrawing(true);
+        RenderDevice::AttachPlatformRenderer();
         const FrameFigures f = TimeStage(title);
-        if (f.meanMs < 0) {
+        if (f.meanMs < 0 || sdl.meanMs < 0) {
             std::printf("%-5d %-12s never reached the count-in\n", week, title.c_str());
             ok = false;
             continue;
         }
         worstMean = std::max(worstMean, f.meanMs);
-        std::printf("%-5d %-12s %8.2f %9.2f %7d %9.1f %9llu %9llu\n", week, title.c_str(), f.meanMs,
-                    f.worstMs, f.frames, static_cast<double>(f.cache.bytes) / (1 << 20),
+        worstSdl = std::max(worstSdl, sdl.meanMs);
+        std::printf("%-5d %-12s %9.2f %9.2f %9.2f %7d %9.1f %9llu %9llu\n", week, title.c_str(),
+                    sdl.meanMs, f.meanMs, f.worstMs, f.frames,
+                    static_cast<double>(f.cache.bytes) / (1 << 20),
                     static_cast<unsigned long long>(f.cache.hits),
                     static_cast<unsigned long long>(f.cache.misses));
         std::fflush(stdout);
     }
-    std::printf("slowest stage: %.2f ms a frame (goal %.0f ms, %.1f ms before)%s\n", worstMean,
-                kFrameGoalMs, kFrameBaselineMs, worstMean <= kFrameGoalMs ? "" : "  OVER THE GOAL");
+    std::printf("slowest stage: %.2f ms a frame (goal %.0f ms; %.2f ms drawn by SDL in this run, "
+                "%.1f ms measured before)%s\n",
+                worstMean, kFrameGoalMs, worstSdl, kFrameBaselineMs,
+                worstMean <= kFrameGoalMs ? "" : "  OVER THE GOAL");
     Engine::Application::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);

@@ -181,6 +181,36 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The render device keeps a copy of what stays the same and copies it 1:1 afterwards; that
+// must look like drawing it straight.
+TEST(SoftRasterKept, AKeptCopyDrawsTheSamePixelsAsADrawStraight) {
+    const RasterImage img = Picture(64, 48);
+    for (const bool flipX : {false, true}) {
+        ResampleRequest q;
+        q.width = 64;
+        q.height = 48;
+        q.drawWidth = 83;
+        q.drawHeight = 62;
+        q.flipX = flipX;
+        Canvas straight, kept;
+        RasterTarget a = straight.target();
+        ResampleOnto(a, img, q, 5, 9, RasterColor{});
+        RasterImage copy;
+        copy.width = 83;
+        copy.height = 62;
+        copy.rgba.assign(83 * 62 * 4, 0);
+        RasterTarget onto{copy.rgba.data(), 83, 62, 83 * 4};
+        ResampleOnto(onto, img, q, 0, 0, RasterColor{}, true);
+        copy.FindRuns();
+        RasterTarget b = kept.target();
+        RasterCopy(b, copy, 0, 0, 83, 62, 5, 9, RasterColor{});
+        int worst = 0;
+        for (size_t i = 0; i < straight.px.size(); ++i)
+            worst = std::max(worst, std::abs(straight.px[i] - kept.px[i]));
+        EXPECT_LE(worst, 1) << (flipX ? "mirrored" : "upright");
+    }
+}
+
 TEST(SoftRasterRuns, RunsCoverEveryRowAndSkipOnlyTransparentPixels) {
     const RasterImage img = Picture(40, 20);
     ASSERT_EQ(img.rowRuns.size(), 21u);

@@ -33,6 +33,7 @@ std::unordered_map<TextureId, SDL_Texture *> textures;
 // resample into a temporary surface on every draw. A window's software renderer gets a
 // canvas of ours, handed to it once a frame as one streaming texture.
 SDL_Surface *canvas = nullptr;
+bool ownDrawing = true;
 SDL_Surface *windowCanvas = nullptr;
 SDL_Texture *canvasTexture = nullptr;
 bool canvasPending = false;
@@ -245,10 +246,11 @@ void AttachRenderer(SDL_Renderer *renderer) {
     DropWindowCanvas();
     attached = renderer;
     canvas = nullptr;
-    if (renderer != nullptr && renderer == Renderer() && HeadlessSurface() != nullptr)
-        canvas = CanvasOf(renderer, HeadlessSurface());
-    else if (renderer != nullptr)
-        canvas = WindowCanvasFor(renderer);
+    if (ownDrawing && renderer != nullptr) {
+        canvas = renderer == Renderer() && HeadlessSurface() != nullptr
+                     ? CanvasOf(renderer, HeadlessSurface())
+                     : WindowCanvasFor(renderer);
+    }
     ForgetTextures();
 }
 
@@ -282,7 +284,7 @@ bool RenderDevice::EnsureRenderer(int canvasWidth, int canvasHeight) {
         DropOwn();
         return false;
     }
-    canvas = CanvasOf(own, ownSurface);
+    canvas = ownDrawing ? CanvasOf(own, ownSurface) : nullptr;
     ForgetTextures();
     return true;
 }
@@ -369,6 +371,10 @@ size_t RenderDevice::textureCount() {
 
 bool RenderDevice::drawsInSoftware() {
     return canvas != nullptr;
+}
+
+void RenderDevice::SetOwnSoftwareDrawing(bool on) {
+    ownDrawing = on;
 }
 
 RenderDevice::ResampleStats RenderDevice::resampleStats() {

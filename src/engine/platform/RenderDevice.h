@@ -61,6 +61,9 @@ public:
     // software renderer through a canvas of ours): then mirroring is part of every draw and
     // needs no mirrored texture.
     static bool drawsInSoftware();
+    // Off, a software renderer attached from then on is drawn on by SDL itself, as before
+    // the device drew on it (the render bench compares the two in one run). On by default.
+    static void SetOwnSoftwareDrawing(bool on);
     struct ResampleStats {
         size_t bytes = 0;
         size_t budget = 0;

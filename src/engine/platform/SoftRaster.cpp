@@ -179,12 +179,28 @@ void RasterImage::FindRuns() {
         rowRuns[static_cast<size_t>(y)] = static_cast<uint32_t>(runs.size());
         row.clear();
         const uint8_t *p = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width;) {
+#if defined(__SSE2__)
+            // Four pixels at once while they go on with the run's kind.
+            if (!row.empty() && row.back().kind != RasterRun::Mixed && x + 4 <= width) {
+                const __m128i alpha =
+                    _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                       p + static_cast<size_t>(x) * 4)),
+                                   24);
+                const __m128i want = _mm_set1_epi32(row.back().kind == RasterRun::Opaque ? 255 : 0);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, want)) == 0xFFFF) {
+                    row.back().length += 4;
+                    x += 4;
+                    continue;
+                }
+            }
+#endif
             const RasterRun::Kind k = KindOf(p[static_cast<size_t>(x) * 4 + 3]);
             if (!row.empty() && row.back().kind == k)
                 ++row.back().length;
             else
                 row.push_back({static_cast<uint32_t>(x), 1, k});
+            ++x;
         }
         // Short plain runs between others are blended with them.
         for (size_t i = 0; i < row.size(); ++i) {

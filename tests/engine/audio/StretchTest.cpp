@@ -205,4 +205,41 @@ TEST_F(StretchedSourceTest, TheClipPositionRunsAtTheRate) {
     EXPECT_NEAR(src.time() - before, 1.0, 0.001);
 }
 
+TEST_F(StretchedSourceTest, TwoTracksStartAndSeekTogether) {
+    // The instrumental and the voices of a practice run: started in one frame, moved back to
+    // the loop's start in one frame, they read the same place at every moment.
+    auto &inst = Engine::CreateObject("inst").AddComponent<Engine::AudioSource>();
+    auto &voices = Engine::CreateObject("voices").AddComponent<Engine::AudioSource>();
+    inst.clip = Bursts(8.0, false);
+    voices.clip = Bursts(6.0, true);
+    for (Engine::AudioSource *s : {&inst, &voices}) {
+        s->rate = 0.5;
+        s->SetTime(2.0f);
+        s->Play();
+    }
+    Step(1);
+    for (int frame = 0; frame < 90; ++frame) {
+        Step(1);
+        const int64_t now = Engine::Clock::Ticks();
+        ASSERT_DOUBLE_EQ(inst.HeardSamplesAt(now), voices.HeardSamplesAt(now)) << frame;
+    }
+    EXPECT_NEAR(inst.time(), 2.0 + 90.0 / 60.0 * 0.5, 0.001);
+    for (Engine::AudioSource *s : {&inst, &voices}) {
+        s->Pause();
+        s->SetTime(2.0f);
+        s->UnPause();
+    }
+    Step(2); // started at the end of the first, mixed from the second
+    const auto a = inst.TicksWhenHeard(static_cast<int64_t>(2.5 * kRate));
+    const auto b = voices.TicksWhenHeard(static_cast<int64_t>(2.5 * kRate));
+    ASSERT_TRUE(a.has_value() && b.has_value());
+    EXPECT_EQ(*a, *b);
+    for (int frame = 0; frame < 29; ++frame) {
+        Step(1);
+        const int64_t now = Engine::Clock::Ticks();
+        ASSERT_DOUBLE_EQ(inst.HeardSamplesAt(now), voices.HeardSamplesAt(now)) << frame;
+    }
+    EXPECT_NEAR(inst.time(), 2.0 + 30.0 / 60.0 * 0.5, 0.001);
+}
+
 } // namespace
