@@ -292,7 +292,7 @@ std::shared_ptr<Texture> MakeShared(const std::string &path) {
     BackgroundDecodes &background = BackgroundDecodes::Get();
     if (background.ClaimOrWait(path) == BackgroundDecodes::Claim::Started) {
         if (auto pixels = background.Take(path))
-            return Texture::FromPixels(std::move(*pixels), path);
+            return Texture::FromFile(std::move(*pixels), path);
     }
     return Texture::Load(path);
 }
@@ -355,7 +355,7 @@ Texture::PreloadShared(const std::vector<std::string> &paths) {
     }
     for (std::size_t i : started) {
         if (std::optional<ImagePixels> pixels = background.Take(paths[i])) {
-            out[i] = cache.Get(paths[i], [&] { return FromPixels(std::move(*pixels), paths[i]); });
+            out[i] = cache.Get(paths[i], [&] { return FromFile(std::move(*pixels), paths[i]); });
         }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
