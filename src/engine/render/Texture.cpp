@@ -132,64 +132,94 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock);
             for (auto it = files.begin(); it != files.end();) {
-                it = items.emplace(it->second, std::nullopt).second ? std::next(it)
-                                                                    : files.erase(it);
+                it = items.emplace(it->second, Item{}).second ? std::next(it) : files.erase(it);
             }
             if (files.empty())
                 return;
         }
         std::sort(files.begin(), files.end(), std::greater<>());
         std::lock_guard<std::mutex> guard(threadLock);
+        // Half the cores: the scene that asked builds on the main thread meanwhile and the
+        // song's clips decode beside these (more threads only slowed the whole start).
         threads.emplace_back([this, files = std::move(files)] {
-            ParallelFor(files.size(), [&](std::size_t k) {
-                std::optional<ImagePixels> pixels = DecodeImageFile(files[k].second, nullptr);
-                {
-                    std::lock_guard<std::mutex> inner(lock);
-                    items[files[k].second] = std::move(pixels);
-                }
-                done.notify_all();
-            });
+            ParallelFor(
+                files.size(),
+                [&](std::size_t k) {
+                    const std::string &path = files[k].second;
+                    {
+                        std::lock_guard<std::mutex> inner(lock);
+                        auto it = items.find(path);
+                        if (it == items.end() || it->second.state != State::Queued)
+                            return; // a load took it over before its turn
+                        it->second.state = State::Decoding;
+                    }
+                    std::optional<ImagePixels> pixels = DecodeImageFile(path, nullptr);
+                    {
+                        std::lock_guard<std::mutex> inner(lock);
+                        Item &item = items[path];
+                        item.pixels = std::move(pixels);
+                        item.state = State::Done;
+                    }
+                    done.notify_all();
+                },
+                std::max(1u, WorkerThreadCount() / 2));
         });
     }
 
-    // Not started in the background: nothing. Started: waits for it; the pixels, or an
-    // empty optional when the file did not decode (the caller decodes again to report it).
-    std::optional<std::optional<ImagePixels>> Take(const std::string &path) {
-        std::unique_lock<std::mutex> guard(lock);
+    enum class Claim { None, Ours, Started };
+    // What a load of path does: None (never asked for in the background) and Ours (asked
+    // for, not begun yet: the caller decodes it now instead) mean decode it yourself;
+    // Started means Take waits for it.
+    Claim ClaimOrWait(const std::string &path) {
+        std::lock_guard<std::mutex> guard(lock);
         auto it = items.find(path);
         if (it == items.end())
-            return std::nullopt;
+            return Claim::None;
+        if (it->second.state == State::Queued) {
+            items.erase(it);
+            return Claim::Ours;
+        }
+        return Claim::Started;
+    }
+
+    // For a Started path: waits for its decode; the pixels, or nothing when it did not decode
+    // (the caller decodes again to report why).
+    std::optional<ImagePixels> Take(const std::string &path) {
+        std::unique_lock<std::mutex> guard(lock);
+        auto it = items.end();
         done.wait(guard, [&] {
             it = items.find(path);
-            return it == items.end() || it->second.has_value();
+            return it == items.end() || it->second.state == State::Done;
         });
         if (it == items.end())
             return std::nullopt;
-        std::optional<std::optional<ImagePixels>> out = std::move(it->second);
+        std::optional<ImagePixels> out = std::move(it->second.pixels);
         items.erase(it);
         return out;
     }
 
-    bool Pending(const std::string &path) {
-        std::lock_guard<std::mutex> guard(lock);
-        return items.count(path) != 0;
-    }
-
     // Decodes nobody took (the scene that wanted them went): their pixels go.
     void DropFinished() {
-        std::map<std::string, std::optional<std::optional<ImagePixels>>> dropped;
+        std::map<std::string, Item> dropped;
+        bool running = false;
         {
             std::lock_guard<std::mutex> guard(lock);
             for (auto it = items.begin(); it != items.end();) {
-                if (it->second.has_value()) {
+                if (it->second.state == State::Done) {
                     dropped.insert(items.extract(it++));
                 } else {
+                    running = true;
                     ++it;
                 }
             }
         }
+        if (running)
+            return;
+        // Nothing left to decode: the threads are ending, if not ended.
         std::lock_guard<std::mutex> guard(threadLock);
-        JoinFinished();
+        for (std::thread &t : threads)
+            t.join();
+        threads.clear();
     }
 
     ~BackgroundDecodes() {
@@ -199,33 +229,26 @@ public:
     }
 
 private:
-    void JoinFinished() {
-        // Every item of a thread is set before it ends; a thread whose items are all set is
-        // about to end, so joining it waits only for that.
-        bool allSet = true;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            for (const auto &[path, pixels] : items)
-                allSet = allSet && pixels.has_value();
-        }
-        if (!allSet)
-            return;
-        for (std::thread &t : threads)
-            t.join();
-        threads.clear();
-    }
+    enum class State { Queued, Decoding, Done };
+    struct Item {
+        State state = State::Queued;
+        std::optional<ImagePixels> pixels;
+    };
 
     std::mutex lock;
     std::condition_variable done;
-    std::map<std::string, std::optional<std::optional<ImagePixels>>> items;
+    std::map<std::string, Item> items;
     std::mutex threadLock;
     std::vector<std::thread> threads;
 };
 
-// The texture of path: from a background decode when one was started, else decoded here.
+// The texture of path: from a background decode when one began, else decoded here.
 std::shared_ptr<Texture> MakeShared(const std::string &path) {
-    if (auto started = BackgroundDecodes::Get().Take(path); started && *started)
-        return Texture::FromPixels(std::move(**started), path);
+    BackgroundDecodes &background = BackgroundDecodes::Get();
+    if (background.ClaimOrWait(path) == BackgroundDecodes::Claim::Started) {
+        if (auto pixels = background.Take(path))
+            return Texture::FromPixels(std::move(*pixels), path);
+    }
     return Texture::Load(path);
 }
 
@@ -266,7 +289,7 @@ Texture::PreloadShared(const std::vector<std::string> &paths) {
         out[i] = cache.Find(paths[i]);
         if (out[i])
             continue;
-        if (background.Pending(paths[i])) {
+        if (background.ClaimOrWait(paths[i]) == BackgroundDecodes::Claim::Started) {
             started.push_back(i);
         } else {
             todo.emplace_back(FileSize(paths[i]), i);
@@ -286,9 +309,8 @@ Texture::PreloadShared(const std::vector<std::string> &paths) {
         decoded[k].reset();
     }
     for (std::size_t i : started) {
-        std::optional<std::optional<ImagePixels>> pixels = background.Take(paths[i]);
-        if (pixels && *pixels) {
-            out[i] = cache.Get(paths[i], [&] { return FromPixels(std::move(**pixels), paths[i]); });
+        if (std::optional<ImagePixels> pixels = background.Take(paths[i])) {
+            out[i] = cache.Get(paths[i], [&] { return FromPixels(std::move(*pixels), paths[i]); });
         }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -32,7 +32,9 @@ public:
     // The same decoding started on worker threads and returned from at once, for a scene
     // that will ask for these files soon (a song's stage while its gameplay scene builds):
     // LoadShared and PreloadShared of a file started here wait for its decode instead of
-    // decoding it again. Decodes nobody took go at ReleasePreviouslyKept.
+    // decoding it again (or decode it themselves when its turn has not come yet: a small
+    // icon asked for at once does not wait for the big sheets). Decodes nobody took go at
+    // ReleasePreviouslyKept.
     static void PreloadSharedInBackground(const std::vector<std::string> &paths);
     // A scene whose textures should outlive it (gameplay: a retry, the next song on the same
     // stage) calls this before it loads: from then on LoadShared keeps what it hands out, and
