@@ -14,6 +14,9 @@ using namespace Engine::Platform;
 namespace {
 
 TEST(PlatformModuleTest, TheBuiltModulesLieBesideTheProgramAndGiveTheirTables) {
+#ifdef MB_LINKED_MODULES
+    GTEST_SKIP() << "this build links the modules in";
+#endif
     std::string error;
     const auto *video = static_cast<const VideoModuleApi *>(
         LoadModuleTable(kVideoModuleFile, kVideoModuleSymbol, error));

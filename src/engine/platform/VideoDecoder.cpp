@@ -16,8 +16,12 @@ const VideoModuleApi *Module(std::string &error) {
     static const VideoModuleApi *api = nullptr;
     static std::string failure;
     std::call_once(once, [] {
+#ifdef MB_LINKED_MODULES
+        api = MarrowbeatVideoModule();
+#else
         api = static_cast<const VideoModuleApi *>(
             LoadModuleTable(kVideoModuleFile, kVideoModuleSymbol, failure));
+#endif
         if (api != nullptr && api->version != VideoModuleApi::kVersion) {
             failure = std::string(kVideoModuleFile) + " is of another version of the game";
             api = nullptr;

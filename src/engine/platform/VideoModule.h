@@ -29,3 +29,6 @@ inline constexpr const char *kVideoModuleFile = "marrowbeat-video.so";
 inline constexpr const char *kVideoModuleSymbol = "MarrowbeatVideoModule";
 
 } // namespace Engine::Platform
+
+// The module's entry; called directly when the module is linked in (MB_LINKED_MODULES).
+extern "C" const Engine::Platform::VideoModuleApi *MarrowbeatVideoModule();

@@ -34,3 +34,6 @@ inline constexpr const char *kWebKitModuleFile = "marrowbeat-webkit.so";
 inline constexpr const char *kWebKitModuleSymbol = "MarrowbeatWebKitModule";
 
 } // namespace Engine::Platform
+
+// The module's entry; called directly when the module is linked in (MB_LINKED_MODULES).
+extern "C" const Engine::Platform::WebKitModuleApi *MarrowbeatWebKitModule();

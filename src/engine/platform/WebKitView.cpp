@@ -24,8 +24,12 @@ bool HasDisplay() {
 }
 
 const WebKitModuleApi *LoadModule(std::string &error) {
+#ifdef MB_LINKED_MODULES
+    const WebKitModuleApi *api = MarrowbeatWebKitModule();
+#else
     const auto *api = static_cast<const WebKitModuleApi *>(
         LoadModuleTable(kWebKitModuleFile, kWebKitModuleSymbol, error));
+#endif
     if (api != nullptr && api->version != WebKitModuleApi::kVersion) {
         error = std::string(kWebKitModuleFile) + " is of another version of the game";
         return nullptr;
