@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Peak resident memory of a headless bot run of the longest built-in song, start to end.
+# Peak resident memory of a headless bot run of the longest built-in song, start to end, and
+# of the same run drawing a frame every 5 seconds.
 #   bench/peak-memory.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
 build=${1:-build/release}
@@ -32,11 +33,24 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 # The count-in, the song and its end, at 60 frames a second of the manual clock.
 frames=$(((longestSeconds + 15) * 60))
-/usr/bin/time -o "$data/time.txt" -f '%M' "$game" --headless --play "$longest" --bot \
-    --frames "$frames" --data-dir "$data" --judgement-log "$data/judgements.txt" \
-    >/dev/null 2>&1 || true
-kb=$(tail -1 "$data/time.txt")
-grep -q '^end' "$data/judgements.txt" 2>/dev/null ||
-    { echo "the song did not play to its end in $frames frames" >&2; exit 1; }
+# Peak kilobytes of one run; extra arguments go to the game.
+run() {
+    rm -f "$data/judgements.txt"
+    /usr/bin/time -o "$data/time.txt" -f '%M' "$game" --headless --play "$longest" --bot \
+        --frames "$frames" --data-dir "$data" --judgement-log "$data/judgements.txt" "$@" \
+        >/dev/null 2>&1 || true
+    grep -q '^end' "$data/judgements.txt" 2>/dev/null ||
+        { echo "the song did not play to its end in $frames frames" >&2; exit 1; }
+    tail -1 "$data/time.txt"
+}
+kb=$(run)
 echo "peak resident, headless bot run of $longest (${longestSeconds} s): $((kb / 1024)) MB" \
      "(goal 150 MB, baseline 254 MB)"
+# The same run drawing a frame every 5 s (as a screenshot): a drawn game also holds the
+# renderer's copy of every texture.
+shots=()
+for ((t = 5; t < longestSeconds + 10; t += 5)); do
+    shots+=(--screenshot-at "$t:$data/frame$t.png")
+done
+kb=$(run "${shots[@]}")
+echo "peak resident, the same run drawing a frame every 5 s: $((kb / 1024)) MB"

@@ -238,7 +238,7 @@ void DialogueEditor::DrawPanel() {
 }
 
 void ToolScenes::BuildDialogueEditor(Engine::Scene &scene) {
-    AddCamera(scene, {0.2f, 0.16f, 0.24f, 1.0f});
+    Engine::Camera::AddMain(scene, {0.2f, 0.16f, 0.24f, 1.0f});
     Engine::GameObject &canvasGo = AddCanvas(scene);
     DialogueBoxBuilder::Build(canvasGo.transform(), true);
     Engine::GameObject &editor = scene.CreateObject("Dialogue Editor");

@@ -705,7 +705,7 @@ void LevelCreatorManager::DrawPanel() {
 }
 
 void ToolScenes::BuildStageEditor(Engine::Scene &scene) {
-    Engine::Camera &camera = AddCamera(scene, {0.16f, 0.17f, 0.2f, 1.0f});
+    Engine::Camera &camera = Engine::Camera::AddMain(scene, {0.16f, 0.17f, 0.2f, 1.0f});
     camera.orthographicSize = 5.0f;
     camera.gameObject().AddComponent<DebugCameraController>();
     Engine::GameObject &editor = scene.CreateObject("Level Creator");

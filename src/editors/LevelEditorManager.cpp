@@ -809,7 +809,7 @@ void LevelEditorManager::DrawPanel() {
 }
 
 void ToolScenes::BuildCharacterEditor(Engine::Scene &scene) {
-    AddCamera(scene, {0.16f, 0.17f, 0.2f, 1.0f}).orthographicSize = 5.0f;
+    Engine::Camera::AddMain(scene, {0.16f, 0.17f, 0.2f, 1.0f}).orthographicSize = 5.0f;
     scene.CreateObject("Animation System").AddComponent<AnimationSystem>();
     Engine::GameObject &marker = scene.CreateObject("Offset marker");
     marker.transform().localPosition = {2.0f, -2.0f, 0.0f};

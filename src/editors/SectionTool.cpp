@@ -414,7 +414,7 @@ void SectionTool::DrawDebugPanel() {
 }
 
 void ToolScenes::BuildSectionTool(Engine::Scene &scene) {
-    AddCamera(scene, {0.1f, 0.1f, 0.13f, 1.0f});
+    Engine::Camera::AddMain(scene, {0.1f, 0.1f, 0.13f, 1.0f});
     Engine::GameObject &debug = scene.CreateObject("Debug menu");
     auto &panel = debug.AddComponent<ExportSong>();
     panel.inst = Engine::Handle<Engine::AudioSource>(&debug.AddComponent<Engine::AudioSource>());

@@ -122,15 +122,6 @@ void ToolScenes::AddMainMenuEntry(Engine::Transform *mainMenuPanel) {
     button.gameObject().AddComponent<ToolsEntry>();
 }
 
-Engine::Camera &ToolScenes::AddCamera(Engine::Scene &scene, Engine::Color background) {
-    Engine::GameObject &cameraGo = scene.CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    auto &camera = cameraGo.AddComponent<Engine::Camera>();
-    camera.backgroundColor = background;
-    return camera;
-}
-
 Engine::GameObject &ToolScenes::AddCanvas(Engine::Scene &scene) {
     Engine::GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();
@@ -142,7 +133,7 @@ Engine::GameObject &ToolScenes::AddCanvas(Engine::Scene &scene) {
 void ToolScenes::BuildToolList(Engine::Scene &scene) {
     using Engine::GameObject;
     using W = MenuWidgets;
-    AddCamera(scene, {0.08f, 0.06f, 0.12f, 1.0f});
+    Engine::Camera::AddMain(scene, {0.08f, 0.06f, 0.12f, 1.0f});
     GameObject &canvasGo = AddCanvas(scene);
     auto &list = canvasGo.AddComponent<ToolList>();
     Engine::Transform *root = &canvasGo.transform();

@@ -29,8 +29,6 @@ public:
     // Back to the menu scene, which then opens on the main menu.
     static void BackToMenu();
 
-    // The tool scenes' "Main Camera" (tagged so), ten units in front of the picture.
-    static Engine::Camera &AddCamera(Engine::Scene &scene, Engine::Color background);
     // A canvas over the whole screen, with the event system its widgets need.
     static Engine::GameObject &AddCanvas(Engine::Scene &scene);
 

@@ -16,10 +16,7 @@ namespace Marrowbeat {
 namespace {
 void BuildCalibrationScene(Engine::Scene &scene) {
     using W = MenuWidgets;
-    Engine::GameObject &cam = scene.CreateObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.transform().localPosition = {0, 0, -10};
-    cam.AddComponent<Engine::Camera>();
+    Engine::Camera::AddMain(scene);
 
     Engine::GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();

@@ -72,10 +72,7 @@ public:
 
 void BuildDevelopmentScene(Engine::Scene &scene) {
     using Engine::GameObject;
-    GameObject &cameraGo = scene.CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.06f, 0.05f, 0.1f, 1.0f};
+    Engine::Camera::AddMain(scene, {0.06f, 0.05f, 0.1f, 1.0f});
 
     GameObject &canvasGo = scene.CreateObject("Canvas");
     canvasGo.AddComponent<Engine::Canvas>();

@@ -32,10 +32,7 @@ void BuildGameOverScene(Engine::Scene &scene) {
     IronSourceDemoScript::Get();
     using Engine::GameObject;
 
-    GameObject &cameraGo = scene.CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    cameraGo.AddComponent<Engine::Camera>().backgroundColor = {0.02f, 0.01f, 0.03f, 1.0f};
+    Engine::Camera::AddMain(scene, {0.02f, 0.01f, 0.03f, 1.0f});
 
     GameObject &back = scene.CreateObject("Background");
     auto &backSr = back.AddComponent<Engine::SpriteRenderer>();

@@ -278,12 +278,9 @@ void BuildGameplayScene(Engine::Scene &scene) {
     IronSourceDemoScript::Get();
 
     // --- camera and receptors -------------------------------------------------------------
-    GameObject &cameraGo = scene.CreateObject("Main Camera");
-    cameraGo.tag = "MainCamera";
-    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    auto &camera = cameraGo.AddComponent<Engine::Camera>();
+    auto &camera = Engine::Camera::AddMain(scene, {0.05f, 0.04f, 0.08f, 1.0f});
     camera.orthographicSize = 5.0f;
-    camera.backgroundColor = {0.05f, 0.04f, 0.08f, 1.0f};
+    GameObject &cameraGo = camera.gameObject();
 
     Receptors p2 = BuildReceptors("leftNote", cameraGo.transform(), -kGroupX, false);
     Receptors p1 = BuildReceptors("rightNote", cameraGo.transform(), kGroupX, true);

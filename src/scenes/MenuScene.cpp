@@ -541,10 +541,7 @@ void BuildMenuScene(Engine::Scene &scene) {
     // The ad objects live from the first menu on, so the first interstitial can be ready
     // by the time the main menu shows.
     IronSourceDemoScript::Get();
-    GameObject &cameraObject = scene.CreateObject("Main Camera");
-    cameraObject.tag = "MainCamera";
-    cameraObject.transform().localPosition = {0, 0, -10};
-    cameraObject.AddComponent<Engine::Camera>();
+    Engine::Camera::AddMain(scene);
 
     GameObject &events = scene.CreateObject("EventSystem");
     // The panels read the arrow keys and Return themselves; the event system only

@@ -2,6 +2,7 @@
 
 #include "engine/frame/Screen.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 #include <algorithm>
 
@@ -65,6 +66,15 @@ Rect Camera::viewRect() const {
     const float w = static_cast<float>(Screen::width()) / k;
     const float h = static_cast<float>(Screen::height()) / k;
     return {eye.x - w * 0.5f, eye.y - h * 0.5f, w, h};
+}
+
+Camera &Camera::AddMain(Scene &scene, Color background) {
+    GameObject &cameraGo = scene.CreateObject("Main Camera");
+    cameraGo.tag = "MainCamera";
+    cameraGo.transform().localPosition = {0.0f, 0.0f, -10.0f};
+    auto &camera = cameraGo.AddComponent<Camera>();
+    camera.backgroundColor = background;
+    return camera;
 }
 
 } // namespace Engine

@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+class Scene;
+
 // The camera looks at its transform's world position (x, y; z is kept but does not change
 // an orthographic view). orthographicSize is half the view's height in world units; the
 // width follows from the screen's aspect. The default 3.6 shows a 100-pixels-per-unit
@@ -24,6 +26,8 @@ public:
 
     // The enabled camera tagged "MainCamera", else the first enabled camera; or nullptr.
     static Camera *main();
+    // A scene's main camera: tagged "MainCamera", ten units in front of the picture.
+    static Camera &AddMain(Scene &scene, Color background = Color::black());
     static const std::vector<Camera *> &all();
 
     // Screen pixels of the logical screen: origin top-left, y down (as Input reports).

@@ -29,13 +29,13 @@ Texture::~Texture() {
     Platform::RenderDevice::DestroyTexture(device_.mirrored);
 }
 
-Platform::TextureId Texture::deviceTexture() const {
+Platform::TextureId Texture::Upload() const {
     using Platform::RenderDevice;
     DeviceCopy &copy = device_;
     if (RenderDevice::HasTexture(copy.id)) {
         if (copy.version != version_) {
             // Same size, new pixels: refresh in place.
-            RenderDevice::UpdateTexture(copy.id, pixels_.data());
+            RenderDevice::UpdateTexture(copy.id, pixels().data());
             copy.version = version_;
         }
         return copy.id;
@@ -44,7 +44,7 @@ Platform::TextureId Texture::deviceTexture() const {
     if (!RenderDevice::hasRenderer() || copy.failedGeneration == generation)
         return Platform::kNoTexture;
     std::string error;
-    copy.id = RenderDevice::CreateTexture(width_, height_, pixels_.data(), error);
+    copy.id = RenderDevice::CreateTexture(width_, height_, pixels().data(), error);
     copy.version = version_;
     if (copy.id == Platform::kNoTexture) {
         copy.failedGeneration = generation;
@@ -54,20 +54,57 @@ Platform::TextureId Texture::deviceTexture() const {
     return copy.id;
 }
 
+Platform::TextureId Texture::deviceTexture() const {
+    const Platform::TextureId id = Upload();
+    ReleaseIfReloadable();
+    return id;
+}
+
+const std::vector<uint8_t> &Texture::pixels() const {
+    if (released_)
+        Reload();
+    return pixels_;
+}
+
+void Texture::Reload() const {
+    std::string error;
+    auto decoded = DecodeImageFile(file_, &error);
+    const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    if (decoded && decoded->width == width_ && decoded->height == height_) {
+        pixels_ = std::move(decoded->rgba);
+    } else {
+        Log::Error("The pixels of " + name_ + " cannot be read again: " +
+                   (decoded ? std::string("the file changed its size") : error));
+        pixels_.assign(size, 0);
+    }
+    released_ = false;
+}
+
+void Texture::ReleaseIfReloadable() const {
+    if (released_ || file_.empty() || !Platform::RenderDevice::HasTexture(device_.id) ||
+        device_.version != version_)
+        return;
+    std::vector<uint8_t>().swap(pixels_);
+    released_ = true;
+}
+
 Platform::TextureId Texture::mirroredDeviceTexture() const {
     using Platform::RenderDevice;
-    if (deviceTexture() == Platform::kNoTexture)
+    if (Upload() == Platform::kNoTexture)
         return Platform::kNoTexture;
     DeviceCopy &copy = device_;
     const bool have = RenderDevice::HasTexture(copy.mirrored);
-    if (have && copy.mirroredVersion == version_)
+    if (have && copy.mirroredVersion == version_) {
+        ReleaseIfReloadable();
         return copy.mirrored;
-    std::vector<uint8_t> flipped(pixels_.size());
+    }
+    const std::vector<uint8_t> &source = pixels();
+    std::vector<uint8_t> flipped(source.size());
     const size_t w = static_cast<size_t>(width_);
     for (size_t y = 0; y < static_cast<size_t>(height_); ++y) {
         const size_t row = y * w * 4;
         for (size_t x = 0; x < w; ++x)
-            std::memcpy(&flipped[row + (w - 1 - x) * 4], &pixels_[row + x * 4], 4);
+            std::memcpy(&flipped[row + (w - 1 - x) * 4], &source[row + x * 4], 4);
     }
     if (have) {
         RenderDevice::UpdateTexture(copy.mirrored, flipped.data());
@@ -78,6 +115,7 @@ Platform::TextureId Texture::mirroredDeviceTexture() const {
             return Platform::kNoTexture;
     }
     copy.mirroredVersion = version_;
+    ReleaseIfReloadable();
     return copy.mirrored;
 }
 
@@ -90,6 +128,13 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint
 
 std::shared_ptr<Texture> Texture::FromPixels(ImagePixels pixels, std::string name) {
     return Create(pixels.width, pixels.height, std::move(pixels.rgba), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::FromFile(ImagePixels pixels, const std::string &path) {
+    auto texture = FromPixels(std::move(pixels), path);
+    if (texture)
+        texture->file_ = path;
+    return texture;
 }
 
 std::shared_ptr<Texture> Texture::LoadFromMemory(const std::vector<uint8_t> &bytes,
@@ -110,7 +155,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string &path) {
         Log::Error(error);
         return nullptr;
     }
-    return FromPixels(std::move(*pixels), path);
+    return FromFile(std::move(*pixels), path);
 }
 
 namespace {
@@ -247,7 +292,7 @@ std::shared_ptr<Texture> MakeShared(const std::string &path) {
     BackgroundDecodes &background = BackgroundDecodes::Get();
     if (background.ClaimOrWait(path) == BackgroundDecodes::Claim::Started) {
         if (auto pixels = background.Take(path))
-            return Texture::FromPixels(std::move(*pixels), path);
+            return Texture::FromFile(std::move(*pixels), path);
     }
     return Texture::Load(path);
 }
@@ -305,12 +350,12 @@ Texture::PreloadShared(const std::vector<std::string> &paths) {
             continue;
         const std::string &path = paths[todo[k].second];
         out[todo[k].second] =
-            cache.Get(path, [&] { return FromPixels(std::move(*decoded[k]), path); });
+            cache.Get(path, [&] { return FromFile(std::move(*decoded[k]), path); });
         decoded[k].reset();
     }
     for (std::size_t i : started) {
         if (std::optional<ImagePixels> pixels = background.Take(paths[i])) {
-            out[i] = cache.Get(paths[i], [&] { return FromPixels(std::move(*pixels), paths[i]); });
+            out[i] = cache.Get(paths[i], [&] { return FromFile(std::move(*pixels), paths[i]); });
         }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -338,13 +383,16 @@ Color Texture::GetPixel(int x, int y) const {
         return Color::clear();
     const size_t row = static_cast<size_t>(height_ - 1 - y);
     const uint8_t *p =
-        pixels_.data() + (row * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+        pixels().data() + (row * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
     rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     pixels_ = std::move(rgba);
+    // No longer the file's pixels: they stay.
+    file_.clear();
+    released_ = false;
     ++version_;
 }
 

@@ -50,6 +50,10 @@ public:
                                                    std::string name = "<memory>");
     // A texture of decoded pixels; null when they are empty.
     static std::shared_ptr<Texture> FromPixels(ImagePixels pixels, std::string name);
+    // The same for pixels decoded from the image file at `path`: once the renderer holds its
+    // copy the texture lets its own pixels go, and reads the file again should it need them
+    // (pixels(), GetPixel, a new renderer, a mirrored copy).
+    static std::shared_ptr<Texture> FromFile(ImagePixels pixels, const std::string &path);
     // A texture from RGBA pixels, rows from the top (4 bytes a pixel).
     static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
                                            std::string name = "<pixels>");
@@ -63,7 +67,9 @@ public:
     int height() const { return height_; }
     const std::string &name() const { return name_; }
     // RGBA rows from the top of the image.
-    const std::vector<uint8_t> &pixels() const { return pixels_; }
+    const std::vector<uint8_t> &pixels() const;
+    // Whether the texture holds its pixels now (false once a file's texture is uploaded).
+    bool holdsPixels() const { return !released_; }
     // The pixel at x from the left and y from the BOTTOM (the engine's texture
     // coordinates, like sprite rectangles).
     Color GetPixel(int x, int y) const;
@@ -81,10 +87,21 @@ public:
     Platform::TextureId mirroredDeviceTexture() const;
 
 private:
+    // Creates the renderer's copy if there is none; the pixels stay.
+    Platform::TextureId Upload() const;
+    // The pixels back from the file after they were let go (transparent, logged, if the
+    // file cannot be read again).
+    void Reload() const;
+    // Lets the pixels go when the file can give them again and the renderer has its copy.
+    void ReleaseIfReloadable() const;
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
     std::string name_;
+    // The image file the pixels came from, or empty (made in memory, or changed since).
+    std::string file_;
+    mutable bool released_ = false;
     unsigned version_ = 1;
     struct DeviceCopy {
         Platform::TextureId id = Platform::kNoTexture;

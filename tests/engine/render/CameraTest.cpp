@@ -2,6 +2,8 @@
 #include "engine/render/Camera.h"
 #include "common/EngineFixture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,19 @@ TEST_F(CameraMapping, MainPrefersTheTaggedCamera) {
     EXPECT_EQ(Engine::Camera::main(), &tagged);
     b.SetActive(false);
     EXPECT_EQ(Engine::Camera::main(), &first);
+}
+
+TEST_F(CameraMapping, AScenesMainCameraIsTaggedAndInFront) {
+    auto &other = Engine::CreateObject("other").AddComponent<Engine::Camera>();
+    Engine::Scene &scene = Engine::SceneManager::GetActiveScene();
+    Engine::Camera &cam = Engine::Camera::AddMain(scene, {0.1f, 0.2f, 0.3f, 1.0f});
+    EXPECT_NE(&cam, &other);
+    EXPECT_EQ(Engine::Camera::main(), &cam);
+    EXPECT_EQ(cam.gameObject().name, "Main Camera");
+    EXPECT_EQ(&cam.gameObject().scene(), &scene);
+    EXPECT_FLOAT_EQ(cam.transform().localPosition.z, -10.0f);
+    EXPECT_FLOAT_EQ(cam.backgroundColor.g, 0.2f);
+    EXPECT_EQ(cam.WorldToScreenPoint({0, 0, 0}).x, 640.0f);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Sprite rectangles in bottom-up texture coordinates, pivots, and the atlas-entry rule.
 #include "engine/render/Sprite.h"
+#include "engine/log/Log.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/render/AtlasSprite.h"
 #include "engine/render/ImageDecoder.h"
 #include "engine/render/MediaTestFiles.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -248,3 +251,51 @@ TEST(TextureLoad, BadImagesGiveNothing) {
 }
 
 } // namespace
+
+// Once the renderer holds its copy, a texture read from a file lets its own pixels go and
+// reads the file again when they are asked for; textures made in memory, or changed since
+// they were read, keep theirs.
+TEST(TextureLoad, AFilesTextureLetsItsPixelsGoOnceUploaded) {
+    MbTest::MediaTempDir dir;
+    MbTest::WritePng(dir.File("sheet.png"), 6, 4, [](int x, int) {
+        return MbTest::Rgba{static_cast<uint8_t>(40 * x), 0, 0, 255};
+    });
+    ASSERT_TRUE(Engine::Platform::RenderDevice::EnsureRenderer(64, 64));
+    auto file = Engine::Texture::Load(dir.File("sheet.png"));
+    auto memory = Engine::Texture::Create(2, 2, std::vector<uint8_t>(16, 255));
+    auto changed = Engine::Texture::Load(dir.File("sheet.png"));
+    ASSERT_TRUE(file && memory && changed);
+    changed->SetPixels(std::vector<uint8_t>(6 * 4 * 4, 7));
+    for (const auto &t : {file, memory, changed})
+        ASSERT_NE(t->deviceTexture(), Engine::Platform::kNoTexture);
+    EXPECT_FALSE(file->holdsPixels());
+    EXPECT_TRUE(memory->holdsPixels());
+    EXPECT_TRUE(changed->holdsPixels());
+
+    const uint64_t before = Engine::ImageDecodeCount();
+    EXPECT_NEAR(file->GetPixel(3, 0).r, 120.0f / 255.0f, 1e-6);
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 1) << "read again from its file";
+    EXPECT_EQ(file->pixels().size(), 6u * 4u * 4u);
+    // Drawn again, it lets them go again; mirrored, it reads them once for the mirror.
+    EXPECT_NE(file->deviceTexture(), Engine::Platform::kNoTexture);
+    EXPECT_FALSE(file->holdsPixels());
+    EXPECT_NE(file->mirroredDeviceTexture(), Engine::Platform::kNoTexture);
+    EXPECT_FALSE(file->holdsPixels());
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 2);
+    EXPECT_EQ(changed->GetPixel(0, 0).r, 7.0f / 255.0f);
+}
+
+TEST(TextureLoad, AFileGoneBeforeItsPixelsAreReadAgainGivesClearPixelsAndALogLine) {
+    MbTest::MediaTempDir dir;
+    MbTest::WritePng(dir.File("gone.png"), 3, 3, [](int, int) {
+        return MbTest::Rgba{200, 10, 10, 255};
+    });
+    ASSERT_TRUE(Engine::Platform::RenderDevice::EnsureRenderer(64, 64));
+    auto t = Engine::Texture::Load(dir.File("gone.png"));
+    ASSERT_TRUE(t);
+    ASSERT_NE(t->deviceTexture(), Engine::Platform::kNoTexture);
+    std::filesystem::remove(dir.File("gone.png"));
+    Engine::Log::Capture capture;
+    EXPECT_EQ(t->GetPixel(1, 1), Engine::Color::clear());
+    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "cannot be read again"));
+}
