@@ -258,6 +258,11 @@ std::optional<std::vector<int16_t>> DecodeVorbisInPieces(const std::vector<uint8
         ov_info(&file, -1)->rate != 48000 || total < 48000 * 4 ||
         static_cast<uint64_t>(total) > kMaxFrames)
         return std::nullopt;
+    // The whole length is allocated (and written) up front: only for a length the file can
+    // plausibly hold (a byte a millisecond is 8 kbit/s, below any music), so that a small file
+    // that lies about its length never costs more than the plain decode would.
+    if (static_cast<uint64_t>(total) / 48 > bytes.size())
+        return std::nullopt;
     std::vector<int16_t> stereo(static_cast<size_t>(total) * 2);
     std::vector<char> ok(pieces, 0);
     std::vector<std::thread> workers;
