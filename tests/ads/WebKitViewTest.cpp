@@ -14,16 +14,6 @@
 using Marrowbeat::InterstitialManager;
 using Marrowbeat::IronSourceDemoScript;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The leak check at the end of a sanitized run stops every thread of the program to read
-// its stack, and now and then WebKit's own threads crash the stopper itself (a failed run
-// of a passed test). This program holds only the real web view; every other program keeps
-// its leak check.
-extern "C" const char *__lsan_default_options() {
-    return "detect_leaks=0";
-}
-#endif
-
 namespace {
 
 const char *kPage = R"(<!doctype html><html><head><title>offer</title></head>
