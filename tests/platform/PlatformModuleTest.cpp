@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace Engine::Platform;
 
@@ -36,8 +37,12 @@ TEST(PlatformModuleTest, AMissingModuleOrEntryIsAReasonNotACrash) {
     struct Case {
         const char *file, *symbol, *expected;
     };
-    for (const Case &c : {Case{"marrowbeat-nothing.so", "Anything", "marrowbeat-nothing.so"},
-                          Case{kVideoModuleFile, "NoSuchEntry", "has no NoSuchEntry"}}) {
+    std::vector<Case> cases{{"marrowbeat-nothing.so", "Anything", "marrowbeat-nothing.so"}};
+#ifndef MB_LINKED_MODULES
+    // A build that links the modules in has no module file to ask for a wrong entry.
+    cases.push_back({kVideoModuleFile, "NoSuchEntry", "has no NoSuchEntry"});
+#endif
+    for (const Case &c : cases) {
         std::string error;
         EXPECT_EQ(LoadModuleTable(c.file, c.symbol, error), nullptr) << c.file;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
