@@ -49,10 +49,14 @@ bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::strin
         return false;
     }
     // SDL keeps its error text per thread, so decoders on several threads do not mix them.
+    // Only the decoder of the kind the header names sees the file: asked for a type, SDL_image
+    // falls back to guessing among all its decoders (SVG, TGA, ...) when that one declines.
     SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    SDL_Surface *loaded =
-        rw != nullptr ? IMG_LoadTyped_RW(rw, 1, header.kind == ImageKind::Png ? "PNG" : "JPG")
-                      : nullptr;
+    SDL_Surface *loaded = nullptr;
+    if (rw != nullptr) {
+        loaded = header.kind == ImageKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (loaded == nullptr) {
         error = std::string("not a readable PNG or JPEG image (") + IMG_GetError() + ")";
         return false;
