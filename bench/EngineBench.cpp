@@ -1,5 +1,6 @@
 // Costs of the engine core: a frame of 10,000 active components, 10,000 routines, and
 // destroying 100,000 objects with a sprite each.
+#include "HeadlessEngine.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/render/SpriteRenderer.h"
@@ -48,32 +49,6 @@ public:
     void Update() override {}
 };
 
-// The engine brought up headless once per benchmark.
-class Headless {
-public:
-    Headless() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mb-bench-XXXXXX").string();
-        if (char *made = ::mkdtemp(pattern.data())) {
-            dir_ = made;
-        }
-        Log::SetEchoToStderr(false);
-        AppConfig c;
-        c.headless = true;
-        c.loadStartScene = false;
-        c.dataDir = dir_;
-        ok = Application::Init(c);
-    }
-    ~Headless() {
-        Application::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    bool ok = false;
-
-private:
-    std::string dir_;
-};
-
 constexpr int kComponents = 10000;
 
 void MakeComponents(int count) {
@@ -87,7 +62,7 @@ void MakeComponents(int count) {
 }
 
 void BM_Frame10kEmptyUpdates(benchmark::State &state) {
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-bench");
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
         return;
@@ -110,7 +85,7 @@ BENCHMARK(BM_Frame10kEmptyUpdates)->Unit(benchmark::kMicrosecond);
 
 // The Update pass alone, without the media systems' frame phases.
 void BM_UpdatePass10kEmpty(benchmark::State &state) {
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-bench");
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
         return;
@@ -128,7 +103,7 @@ BENCHMARK(BM_UpdatePass10kEmpty)->Unit(benchmark::kMicrosecond);
 
 // A song's worth of note objects going at once (a scene unload or the end of a song).
 void BM_Destroy100kSpriteObjects(benchmark::State &state) {
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-bench");
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
         return;
@@ -168,7 +143,7 @@ Routine Immediate() {
 
 // Starting 10,000 routines that wait one frame, and the frame that finishes them.
 void BM_Start10kRoutinesFinishNextFrame(benchmark::State &state) {
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-bench");
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
         return;
@@ -191,7 +166,7 @@ void BM_Start10kRoutinesFinishNextFrame(benchmark::State &state) {
 BENCHMARK(BM_Start10kRoutinesFinishNextFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_Start10kRoutinesFinishAtOnce(benchmark::State &state) {
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-bench");
     if (!engine.ok) {
         state.SkipWithError("engine did not start");
         return;

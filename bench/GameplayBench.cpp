@@ -1,5 +1,6 @@
 // Costs of a song: one gameplay frame with 1,000 and with 100,000 pending notes, a song's
 // start with 100,000 notes, and note objects as the game makes them over a whole song.
+#include "HeadlessEngine.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -48,32 +49,6 @@ std::string Chart(int nearNotes, int farNotes) {
     return o.str();
 }
 
-class Headless final {
-public:
-    Headless() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mb-gameplay-bench-XXXXXX").string();
-        if (char *made = ::mkdtemp(pattern.data())) {
-            dir_ = made;
-        }
-        Engine::Log::SetEchoToStderr(false);
-        Engine::AppConfig c;
-        c.headless = true;
-        c.loadStartScene = false;
-        c.dataDir = dir_;
-        ok = Engine::Application::Init(c);
-    }
-    ~Headless() {
-        Engine::Application::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    bool ok = false;
-
-private:
-    std::string dir_;
-};
-
 // The driver, input handler and health bar of the gameplay scene with plain note sprites.
 LoadSong &BuildRig() {
     Engine::GameObject &cam = Engine::CreateObject("Main Camera");
@@ -115,7 +90,7 @@ double ThreadSeconds() {
 // Ten seconds of song (600 frames) after the count-in, with `pending` notes in the chart of
 // which 1,000 fall in the first minute: this thread's processor time per frame.
 double FrameSeconds(int pending) {
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-gameplay-bench");
     if (!engine.ok) {
         return 0.0;
     }
@@ -166,7 +141,7 @@ BENCHMARK(BM_GameplayFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 // What a song's start pays: the chart read and every note's record, with scene objects only
 // for the notes that show before the song starts.
 void BM_GenerateSong(benchmark::State &state) {
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-gameplay-bench");
     if (!engine.ok) {
         state.SkipWithError("the engine did not start");
         return;
@@ -219,7 +194,7 @@ struct PlayedSong {
 // a second until `seconds` of song have passed. Only the frames of the song are timed.
 PlayedSong PlaySong(const std::string &chart, double seconds) {
     PlayedSong played;
-    Headless engine;
+    MbBench::HeadlessEngine engine("mb-gameplay-bench");
     if (!engine.ok) {
         return played;
     }

@@ -8,6 +8,7 @@
 //   which uploads the stage's textures;
 // - 2,000 sprites upright, turned, and turned and scaled, with the turned/upright ratios.
 //   bench_RenderBench [--stage WEEK] [--frames-only | --sprites-only]
+#include "HeadlessEngine.h"
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
 #include "engine/app/RenderSystem.h"
@@ -178,21 +179,9 @@ double SpriteFrameMs(bool turned, bool scaled, bool nothingKept = false) {
 }
 
 bool RunStages(int onlyWeek) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "mb-render-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "cannot make a temporary data folder\n");
+    MbBench::HeadlessEngine engine("mb-render-bench", true);
+    if (!engine.ok)
         return false;
-    }
-    Engine::AppConfig config;
-    config.headless = true;
-    config.loadStartScene = false;
-    config.dataDir = pattern;
-    config.assetsDir = std::string(MB_BINARY_DIR) + "/assets";
-    if (!Engine::Application::Init(config)) {
-        std::fprintf(stderr, "the engine did not start\n");
-        return false;
-    }
     std::printf("software-rendered gameplay frame at 1280x720, effects on (goal <= %.0f ms; "
                 "%.1f ms before); each stage drawn by SDL's software renderer (as before) and by "
                 "ours, one after the other\n",
@@ -230,9 +219,6 @@ bool RunStages(int onlyWeek) {
                 "%.1f ms measured before)%s\n",
                 worstMean, kFrameGoalMs, worstSdl, kFrameBaselineMs,
                 worstMean <= kFrameGoalMs ? "" : "  OVER THE GOAL");
-    Engine::Application::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
     return ok;
 }
 

@@ -8,6 +8,7 @@
 // - a gameplay frame drawn by the software renderer at 1280x720, five seconds into the
 //   first song of each week, with the stage's effects as they play.
 //   bench_StageBench [--song TITLE] [--runs N]  (N cold starts a song, default 3)
+#include "HeadlessEngine.h"
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
 #include "engine/app/RenderSystem.h"
@@ -114,23 +115,10 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "mb-songstart-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "cannot make a temporary data folder\n");
-        return 1;
-    }
-    Engine::Log::SetEchoToStderr(false);
     RegisterScenes();
-    Engine::AppConfig config;
-    config.headless = true;
-    config.loadStartScene = false;
-    config.dataDir = pattern;
-    config.assetsDir = std::string(MB_BINARY_DIR) + "/assets";
-    if (!Engine::Application::Init(config)) {
-        std::fprintf(stderr, "the engine did not start\n");
+    MbBench::HeadlessEngine engine("mb-songstart-bench", true);
+    if (!engine.ok)
         return 1;
-    }
     Engine::SceneManager::Register(kEmptyScene, "bench-empty", [](Engine::Scene &) {});
     std::printf("song start, gameplay scene load to the first count-in beat (goal <= 250 ms; "
                 "641-914 ms cold before the decode and cache work)\n");
@@ -196,8 +184,5 @@ int main(int argc, char **argv) {
     std::printf("slowest software-rendered gameplay frame at 1280x720: %.2f ms (goal 8 ms, "
                 "baseline 14.5 ms)\n",
                 worstFrame);
-    Engine::Application::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
     return failed ? 1 : 0;
 }
