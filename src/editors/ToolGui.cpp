@@ -90,7 +90,16 @@ void ToolGui::RegisterScriptCommand() {
 void ToolGui::Track(std::string_view label) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    Rects()[std::string(label)] = Engine::Rect(min.x, min.y, max.x - min.x, max.y - min.y);
+    TrackRect(label, Engine::Rect(min.x, min.y, max.x - min.x, max.y - min.y));
+}
+
+void ToolGui::TrackRect(std::string_view label, Engine::Rect rect) {
+    auto it = Rects().find(label);
+    if (it != Rects().end()) {
+        it->second = rect;
+    } else {
+        Rects().emplace(std::string(label), rect);
+    }
 }
 
 std::optional<Engine::Rect> ToolGui::ItemRect(std::string_view label) {
@@ -103,6 +112,14 @@ std::optional<Engine::Rect> ToolGui::ItemRect(std::string_view label) {
 
 void ToolGui::Forget() {
     Rects().clear();
+}
+
+void ToolGui::ForgetPrefix(std::string_view prefix) {
+    auto &rects = Rects();
+    auto it = rects.lower_bound(prefix);
+    while (it != rects.end() && std::string_view(it->first).substr(0, prefix.size()) == prefix) {
+        it = rects.erase(it);
+    }
 }
 
 bool ToolGui::Button(const char *label, float width) {
@@ -200,7 +217,7 @@ void ToolGui::UndoButtons(UndoStack &undo, float width) {
 
 bool ToolGui::HandleToolKeys(UndoStack &undo, const std::function<void(const std::string &)> &say) {
     if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) {
-        ToolScenes::BackToMenu();
+        ToolScenes::BackToToolList();
         return true;
     }
     if (const std::string step = undo.HandleKeys(); !step.empty()) {
