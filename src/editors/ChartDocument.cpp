@@ -26,8 +26,8 @@ ChartDocument::ChartDocument(std::string_view text, const std::string &source)
             const int type = static_cast<int>(note->Type);
             if (type < 0 || type > 7) {
                 throw ChartError(ChartError::Kind::Conversion,
-                                 source + ": section " + std::to_string(s) + " has a note of type " +
-                                     std::to_string(type) +
+                                 source + ": section " + std::to_string(s) +
+                                     " has a note of type " + std::to_string(type) +
                                      ", which is no lane (0-7); the game refuses the chart");
             }
         }
@@ -202,8 +202,8 @@ double ChartDocument::StepRow(double ms, int perBar, int direction) const {
         return snapped + RowMs(snapped, perBar);
     }
     // The row before may lie in the previous section, at its own tempo.
-    return std::max(0.0, Snap(snapped - RowMs(std::max(0.0, snapped - kEdgeMs * 2), perBar),
-                              perBar));
+    return std::max(0.0,
+                    Snap(snapped - RowMs(std::max(0.0, snapped - kEdgeMs * 2), perBar), perBar));
 }
 
 bool ChartDocument::SetSongBpm(int64_t bpm) {

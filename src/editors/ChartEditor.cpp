@@ -1,6 +1,7 @@
 #include "editors/ChartEditor.h"
 
 #include "chart/ChartError.h"
+#include "core/GlobalDataRudiv.h"
 #include "editors/FileBackup.h"
 #include "editors/ToolGui.h"
 #include "editors/ToolScenes.h"
@@ -13,18 +14,17 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ImGuiLayer.h"
-#include "core/GlobalDataRudiv.h"
-#include "engine/scene/SceneManager.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/PlaytestSong.h"
 #include "hud/Player.h"
 #include "mods/Mod.h"
-#include "mods/ModSong.h"
-#include "practice/PracticeSession.h"
 #include "mods/ModFolder.h"
 #include "mods/ModLoader.h"
+#include "mods/ModSong.h"
+#include "practice/PracticeSession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +51,7 @@ constexpr float kSideGap = 24.0f;
 constexpr float kPlayheadY = 220.0f;
 
 float ColumnX(int column) {
-    return kGridLeft + static_cast<float>(column) * kColumnWidth +
-           (column >= 4 ? kSideGap : 0.0f);
+    return kGridLeft + static_cast<float>(column) * kColumnWidth + (column >= 4 ? kSideGap : 0.0f);
 }
 float GridRight() {
     return ColumnX(7) + kColumnWidth;
@@ -207,8 +206,8 @@ bool ChartEditor::Open(std::string text, const std::string &source, const std::s
 }
 
 bool ChartEditor::OpenSong(const ChartSong &song, int difficulty) {
-    const std::string path =
-        Engine::Paths::Join(song.folder, kDifficulties[static_cast<std::size_t>(difficulty)] + ".json");
+    const std::string path = Engine::Paths::Join(
+        song.folder, kDifficulties[static_cast<std::size_t>(difficulty)] + ".json");
     if (!Engine::FileExists(path)) {
         const bool ok = Open(ChartDocument::EmptyChartText(song.title, 150, 2, "dad"), path, path,
                              song, difficulty);
@@ -298,8 +297,9 @@ Engine::Routine ChartEditor::SaveAsRoutine() {
     if (!picker.confirmed() || !state_.doc) {
         co_return;
     }
-    state_.chartPath = Engine::Paths::Join(
-        picker.paths().front(), kDifficulties[static_cast<std::size_t>(state_.difficulty)] + ".json");
+    state_.chartPath =
+        Engine::Paths::Join(picker.paths().front(),
+                            kDifficulties[static_cast<std::size_t>(state_.difficulty)] + ".json");
     Save();
 }
 
@@ -383,11 +383,12 @@ void ChartEditor::ToggleNote(double ms, int column, double lengthMs) {
         return;
     }
     const ChartNote placed = ChartDocument::Make(ms, column, lengthMs);
-    const std::string where = "beat " + ToolGui::Format3(static_cast<float>(state_.doc->BeatAt(ms))) +
-                              " " + kColumnNames[column];
+    const std::string where = "beat " +
+                              ToolGui::Format3(static_cast<float>(state_.doc->BeatAt(ms))) + " " +
+                              kColumnNames[column];
     std::vector<ChartNote> notes = state_.doc->Notes();
-    const auto there =
-        std::find_if(notes.begin(), notes.end(), [&](const ChartNote &n) { return SameNote(n, placed); });
+    const auto there = std::find_if(notes.begin(), notes.end(),
+                                    [&](const ChartNote &n) { return SameNote(n, placed); });
     if (there != notes.end()) {
         Change("remove note at " + where, [&](ChartDocument &doc) {
             notes.erase(there);
@@ -500,8 +501,7 @@ void ChartEditor::SetSectionTempo(std::optional<int64_t> bpm) {
     }
     Change("tempo of section " + std::to_string(section),
            [&](ChartDocument &doc) { doc.SetSectionTempo(section, bpm); });
-    Say(bpm ? "section " + std::to_string(section) + " changes the tempo to " +
-                  std::to_string(*bpm)
+    Say(bpm ? "section " + std::to_string(section) + " changes the tempo to " + std::to_string(*bpm)
             : "section " + std::to_string(section) + " keeps the tempo before it");
 }
 
@@ -536,7 +536,8 @@ void ChartEditor::TogglePlayback() {
 }
 
 void ChartEditor::StepPlayback() {
-    if (!waveformBuilt_ && instClip_ && instClip_->loadState() != Engine::AudioDataLoadState::Loading &&
+    if (!waveformBuilt_ && instClip_ &&
+        instClip_->loadState() != Engine::AudioDataLoadState::Loading &&
         instClip_->loadState() != Engine::AudioDataLoadState::Unloaded) {
         waveformBuilt_ = true;
         if (instClip_->isLoaded()) {
@@ -586,6 +587,7 @@ void ChartEditor::HandleKeys() {
     if (Input::GetKeyDown(K::Escape)) {
         if (s.unsaved) {
             askLeave_ = true;
+            Say("the chart has unsaved changes: save, leave without saving or stay?");
         } else {
             Leave();
         }
@@ -680,6 +682,7 @@ void ChartEditor::Update() {
 
 void ChartEditor::DrawLeavePrompt() {
     if (!askLeave_) {
+        promptShown_ = false;
         return;
     }
     using Engine::Input;
@@ -692,11 +695,16 @@ void ChartEditor::DrawLeavePrompt() {
     ImGui::SameLine();
     bool stay = ToolGui::Button("Stay (Escape)", 110);
     ImGui::End();
-    save |= Input::GetKeyDown(K::S);
-    discard |= Input::GetKeyDown(K::D);
-    stay |= Input::GetKeyDown(K::Escape);
+    // The keys count from the frame after the one whose Escape asked.
+    if (promptShown_) {
+        save |= Input::GetKeyDown(K::S);
+        discard |= Input::GetKeyDown(K::D);
+        stay |= Input::GetKeyDown(K::Escape);
+    }
+    promptShown_ = true;
     if (stay) {
         askLeave_ = false;
+        Say("stayed in the chart editor");
     } else if (save) {
         askLeave_ = false;
         if (Save()) {
@@ -846,11 +854,13 @@ void ChartEditor::DrawPanel() {
     ToolGui::Check("Bot plays", &s.botPlays);
     ImGui::TextWrapped("%s", status.c_str());
     ImGui::Separator();
-    ImGui::TextDisabled("Click: place a note (drag down: a hold), or select one (Ctrl: add); "
-                        "Shift+drag: select a box; right click: remove. 1-8 place at the "
-                        "playhead, Up/Down and the wheel move it a row, PageUp/PageDown a bar, Home/End to the first/last. "
-                        "Space plays, Return playtests, Q/E hold, M mirrors, Delete, Ctrl+C/V/A/S/Z/Y, "
-                        "Escape leaves.");
+    ImGui::TextDisabled(
+        "Click: place a note (drag down: a hold), or select one (Ctrl: add); "
+        "Shift+drag: select a box; right click: remove. 1-8 place at the "
+        "playhead, Up/Down and the wheel move it a row, PageUp/PageDown a bar, Home/End to the "
+        "first/last. "
+        "Space plays, Return playtests, Q/E hold, M mirrors, Delete, Ctrl+C/V/A/S/Z/Y, "
+        "Escape leaves.");
     ImGui::End();
 }
 
@@ -906,12 +916,13 @@ void ChartEditor::DrawTimeline() {
         const float y = yOfBeat(b);
         const double inBar = std::fmod(b + 1e-6, 4.0);
         const double inBeat = std::fmod(b + 1e-6, 1.0);
-        const ImU32 colour = inBar < 1e-3   ? IM_COL32(230, 230, 240, 200)
+        const ImU32 colour = inBar < 1e-3    ? IM_COL32(230, 230, 240, 200)
                              : inBeat < 1e-3 ? IM_COL32(150, 150, 170, 140)
                                              : IM_COL32(90, 90, 110, 90);
         for (int side = 0; side < 2; ++side) {
-            draw->AddLine(ImVec2(ColumnX(side * 4), y), ImVec2(ColumnX(side * 4 + 3) + kColumnWidth, y),
-                          colour, inBar < 1e-3 ? 2.0f : 1.0f);
+            draw->AddLine(ImVec2(ColumnX(side * 4), y),
+                          ImVec2(ColumnX(side * 4 + 3) + kColumnWidth, y), colour,
+                          inBar < 1e-3 ? 2.0f : 1.0f);
         }
         if (inBar < 1e-3) {
             const std::string label =
@@ -943,7 +954,8 @@ void ChartEditor::DrawTimeline() {
         const float y = yOfBeat(4.0 * sec);
         if (y > top - 20 && y < bottom) {
             const std::string text = std::to_string(section.NewBpm().value_or(0)) + " bpm";
-            draw->AddText(ImVec2(GridRight() + 8, y - 8), IM_COL32(255, 200, 80, 255), text.c_str());
+            draw->AddText(ImVec2(GridRight() + 8, y - 8), IM_COL32(255, 200, 80, 255),
+                          text.c_str());
         }
     }
     // The notes and their holds.
@@ -960,10 +972,11 @@ void ChartEditor::DrawTimeline() {
         const float x = ColumnX(note.column);
         const ImU32 colour = kLaneColours[note.lane()];
         if (note.lengthMs() > 0.0) {
-            draw->AddRectFilled(ImVec2(x + kColumnWidth * 0.4f, y), ImVec2(x + kColumnWidth * 0.6f, yEnd),
-                                colour);
+            draw->AddRectFilled(ImVec2(x + kColumnWidth * 0.4f, y),
+                                ImVec2(x + kColumnWidth * 0.6f, yEnd), colour);
         }
-        draw->AddRectFilled(ImVec2(x + 6, y - 8), ImVec2(x + kColumnWidth - 6, y + 8), colour, 4.0f);
+        draw->AddRectFilled(ImVec2(x + 6, y - 8), ImVec2(x + kColumnWidth - 6, y + 8), colour,
+                            4.0f);
         if (Selected(note)) {
             draw->AddRect(ImVec2(x + 3, y - 11), ImVec2(x + kColumnWidth - 3, y + 11),
                           IM_COL32(255, 255, 255, 255), 4.0f, 0, 3.0f);
@@ -990,7 +1003,8 @@ void ChartEditor::DrawTimeline() {
         } else if (hit) {
             if (Ctrl()) {
                 if (Selected(*hit)) {
-                    std::erase_if(s.selection, [&](const ChartNote &n) { return SameNote(n, *hit); });
+                    std::erase_if(s.selection,
+                                  [&](const ChartNote &n) { return SameNote(n, *hit); });
                 } else {
                     s.selection.push_back(*hit);
                 }

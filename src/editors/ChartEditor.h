@@ -129,6 +129,7 @@ private:
     bool playing_ = false;
     double lastPlayedMs_ = 0.0;
     bool askLeave_ = false;
+    bool promptShown_ = false;
     // A note being placed with the mouse: its length follows the drag until release.
     std::optional<ChartNote> placing_;
     // A box being dragged with Shift held: its first corner (time, column).

@@ -93,6 +93,14 @@ void ToolGui::Track(std::string_view label) {
     TrackRect(label, Engine::Rect(min.x, min.y, max.x - min.x, max.y - min.y));
 }
 
+void ToolGui::TrackFrame(std::string_view label, float frameWidth) {
+    // A click meant for the field lands in its frame, not on the label beside it.
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    TrackRect(label,
+              Engine::Rect(min.x, min.y, std::min(frameWidth, max.x - min.x), max.y - min.y));
+}
+
 void ToolGui::TrackRect(std::string_view label, Engine::Rect rect) {
     auto it = Rects().find(label);
     if (it != Rects().end()) {
@@ -132,9 +140,10 @@ bool ToolGui::Field(const char *label, std::string *text, float width) {
     if (width > 0) {
         ImGui::SetNextItemWidth(width);
     }
+    const float frameWidth = ImGui::CalcItemWidth();
     const bool enter = ImGui::InputText(
         label, text, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
-    Track(label);
+    TrackFrame(label, frameWidth);
     return enter || ImGui::IsItemDeactivatedAfterEdit();
 }
 
@@ -152,8 +161,9 @@ bool ToolGui::Combo(const char *label, int *index, const std::vector<std::string
     const bool valid = *index >= 0 && *index < static_cast<int>(choices.size());
     const char *preview = valid ? choices[static_cast<std::size_t>(*index)].c_str() : "";
     bool chosen = false;
+    const float frameWidth = ImGui::CalcItemWidth();
     const bool open = ImGui::BeginCombo(label, preview);
-    Track(label);
+    TrackFrame(label, frameWidth);
     if (open) {
         for (int i = 0; i < static_cast<int>(choices.size()); ++i) {
             const std::string &choice = choices[static_cast<std::size_t>(i)];

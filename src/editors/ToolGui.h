@@ -86,6 +86,8 @@ public:
 
     // Remembers the rectangle of the item just drawn under this label.
     static void Track(std::string_view label);
+    // The same for a field or dropdown: only its frame, without the label beside it.
+    static void TrackFrame(std::string_view label, float frameWidth);
     // Remembers a rectangle drawn without an item of its own (a cell of a grid).
     static void TrackRect(std::string_view label, Engine::Rect rect);
     // Where the item was drawn last (screen pixels: x, y of the top-left corner, width,
