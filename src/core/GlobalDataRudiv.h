@@ -3,8 +3,8 @@
 // readers (legacy song text, MS-NRBF records, XML atlases) and the two scene moves.
 #pragma once
 
-#include "characters/ZibCharacter.h"
 #include "core/Diffuculty.h"
+#include "core/ZibCharacter.h"
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
 #include "formats/FormatError.h"

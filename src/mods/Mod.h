@@ -1,7 +1,7 @@
 // One loaded mod (meta.json, icon, characters, weeks, songs, stages) and one mod week.
 #pragma once
 
-#include "characters/ZibCharacter.h"
+#include "core/ZibCharacter.h"
 #include "formats/ModData.h"
 #include "stages/Level.h"
 

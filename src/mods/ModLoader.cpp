@@ -1,6 +1,6 @@
 #include "mods/ModLoader.h"
 
-#include "characters/IMG2Sprite.h"
+#include "core/IMG2Sprite.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"

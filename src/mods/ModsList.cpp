@@ -10,9 +10,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "menus/MenuMenager.h"
-#include "menus/MenuWidgets.h"
 #include "mods/ModListItem.h"
 #include "mods/ModLoader.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 
