@@ -16,11 +16,11 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
-#include "menus/MenuWidgets.h"
 #include "menus/StoryModeWeeks.h"
 #include "menus/WeekData.h"
 #include "mods/Mod.h"
 #include "mods/ModWeek.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 
