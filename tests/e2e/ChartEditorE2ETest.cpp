@@ -4,25 +4,17 @@
 // question before leaving it.
 #include "characters/TestImages.h"
 #include "chart/ZibSong.h"
+#include "e2e/SongRun.h"
 #include "e2e/ToolsRun.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 using MbTest::ToolScript;
-
-std::string Read(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const char *kStart =
     R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":false,"sectionLengths":[],)"
@@ -76,7 +68,7 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     EXPECT_NE(run.log.find("Loading scene 20", back), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Loading scene 20"), run.log.find("Loading scene 20", back));
 
-    EXPECT_EQ(Read(song / "hard.json.bak"), kStart);
+    EXPECT_EQ(MbTest::ReadText(song / "hard.json.bak"), kStart);
     const Marrowbeat::ZibSong chart((song / "hard.json").string(),
                                     Marrowbeat::ZibSong::DataReadType::AsLocalFile);
     ASSERT_EQ(chart.Sections.size(), 2u);
