@@ -72,10 +72,8 @@ private:
             view.logicalWidth = Screen::kLogicalWidth;
             view.logicalHeight = Screen::kLogicalHeight;
         }
-        const Platform::ScreenRect &p = view.frame;
-        const WebViewRect r = PlaceOnPicture(WebViewRect{p.x, p.y, p.width, p.height},
-                                             view.logicalWidth, view.logicalHeight, margins_);
-        const Platform::ScreenRect frame{r.x, r.y, r.width, r.height};
+        const Platform::ScreenRect frame =
+            PlaceOnPicture(view.frame, view.logicalWidth, view.logicalHeight, margins_);
         if (!(frame == placed_)) {
             placed_ = frame;
             view_->SetFrame(frame);

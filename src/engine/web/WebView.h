@@ -1,6 +1,8 @@
 // An in-app web view: a page shown over the game, with a message channel back from the page.
 #pragma once
 
+#include "engine/platform/WebKitView.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,13 +21,7 @@ struct WebViewMargins {
 };
 
 // A rectangle on the desktop, in pixels.
-struct WebViewRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const WebViewRect &) const = default;
-};
+using WebViewRect = Platform::ScreenRect;
 
 // Where a view with these margins goes when the game's logical screen (logicalWidth x
 // logicalHeight) is drawn at `picture` on the desktop.
