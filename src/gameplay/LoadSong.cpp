@@ -20,6 +20,7 @@
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/PlaytestSong.h"
 #include "gameplay/SongNotice.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
@@ -146,6 +147,9 @@ Engine::Routine LoadSong::LoadStage() {
     if (StageSettings *s = stage(); s != nullptr && !ModSong::ApplyToStage(*s)) {
         QuitSong();
         co_return;
+    }
+    if (StageSettings *s = stage()) {
+        Playtest::ApplyToStage(*s);
     }
     PlaySong();
 }
@@ -437,7 +441,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
     }
     co_await Engine::WaitForSeconds{1.2};
     ReplaySession::StopWatching();
-    Engine::SceneManager::LoadScene(0);
+    Engine::SceneManager::LoadScene(Playtest::ReturnScene());
 }
 
 void LoadSong::SkipLevel() {
