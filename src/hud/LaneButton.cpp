@@ -4,7 +4,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
-#include "gameplay/LoadSong.h"
 #include "hud/Player.h"
 
 #include <algorithm>
@@ -98,8 +97,6 @@ void LaneButton::Release(int pointerId) {
         player->LaneButtonReleased(lane());
     }
     Tint(false);
-    if (LoadSong *driver = LoadSong::instance)
-        driver->AnimateNote(Player::playAsEnemy ? 2 : 1, lane(), "Normal");
 }
 
 void LaneButton::Update() {
