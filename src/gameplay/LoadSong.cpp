@@ -84,7 +84,7 @@ void LoadSong::Start() {
     songStarted = false;
 
     const SongHooks &hooks = SongHooks::installed();
-    builtInSong_ = GlobalDataRudiv::isStoryMode || !hooks.beginModSong || !hooks.beginModSong();
+    builtInSong_ = !hooks.beginModSong || !hooks.beginModSong();
     if (builtInSong_) {
         if (const auto choice = BuiltInChoice()) {
             GlobalDataRudiv::selectedStage = choice->first;
@@ -110,9 +110,8 @@ std::optional<std::pair<int, int>> LoadSong::BuiltInChoice() {
 }
 
 void LoadSong::LoadAhead() {
-    const SongHooks &hooks = SongHooks::installed();
-    if (!GlobalDataRudiv::isStoryMode && hooks.isModSong &&
-        hooks.isModSong(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad)) {
+    if (const SongHooks &hooks = SongHooks::installed();
+        hooks.isModSongStart && hooks.isModSongStart()) {
         return; // a mod song: its mod's files are read once the stage is up
     }
     const auto choice = BuiltInChoice();

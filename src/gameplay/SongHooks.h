@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 namespace Marrowbeat {
 
@@ -13,10 +12,10 @@ class LoadSong;
 class StageSettings;
 
 struct SongHooks {
-    // Gameplay start: true when the chosen freeplay song is a mod's (its stage is chosen).
+    // Gameplay start: true when the chosen song is a mod's (its stage is chosen).
     std::function<bool()> beginModSong;
-    // Whether a song path and name name a loaded mod's song.
-    std::function<bool(const std::string &songPath, const std::string &name)> isModSong;
+    // Whether the song that starts is a loaded mod's.
+    std::function<bool()> isModSongStart;
     // Once the stage scene is up: the mod song's charts and audio put in it; false (logged)
     // when the song cannot be played.
     std::function<bool(StageSettings &stage)> applyModSong;

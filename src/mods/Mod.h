@@ -20,6 +20,7 @@ struct WeekStuff {
     std::shared_ptr<Engine::Sprite> weekIcon;
     std::string weekName;
     std::vector<std::string> tracks;
+    std::string weekFolder; // the folder's name inside Weeks/: with the mod's, the week's id
 };
 
 struct Mod {
