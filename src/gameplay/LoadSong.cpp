@@ -22,6 +22,7 @@
 #include "gameplay/JudgementLog.h"
 #include "gameplay/PlayRecord.h"
 #include "gameplay/PlaySession.h"
+#include "gameplay/PlaytestSong.h"
 #include "gameplay/SongHooks.h"
 #include "gameplay/SongNotice.h"
 #include "hud/Countdown.h"
@@ -154,6 +155,9 @@ Engine::Routine LoadSong::LoadStage() {
     if (StageSettings *s = stage(); s != nullptr && hooks.applyModSong && !hooks.applyModSong(*s)) {
         QuitSong();
         co_return;
+    }
+    if (StageSettings *s = stage()) {
+        Playtest::ApplyToStage(*s);
     }
     PlaySong();
 }
@@ -435,7 +439,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
     }
     co_await Engine::WaitForSeconds{1.2};
     PlaySession::current().PlayOver();
-    Engine::SceneManager::LoadScene(0);
+    Engine::SceneManager::LoadScene(Playtest::ReturnScene());
 }
 
 void LoadSong::SkipLevel() {
