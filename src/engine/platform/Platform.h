@@ -95,7 +95,9 @@ enum class FingerPhase { Down, Move, Up };
 
 struct Event {
     EventType type = EventType::Quit;
-    // When the platform first saw the event, in nanoseconds of PlatformClock's counter.
+    // When the event was made as far as the platform can tell, in nanoseconds of
+    // PlatformClock's counter: on X11 a key's or button's own time on the X server, mapped
+    // onto the counter; elsewhere when it came out of SDL's queue, less its wait there.
     int64_t timeNs = 0;
     int code = 0;
     bool down = false;

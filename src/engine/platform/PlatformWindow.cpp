@@ -218,6 +218,8 @@ bool InitVideo(const VideoConfig &config, std::string &error) {
             ShutdownVideo();
             return false;
         }
+        const char *driver = SDL_GetCurrentVideoDriver();
+        UseServerEventTimes(driver != nullptr && std::string(driver) == "x11");
     }
     SDL_RenderSetLogicalSize(s.renderer, w, h);
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
@@ -243,6 +245,7 @@ void ShutdownVideo() {
         s.window = nullptr;
     }
     if (s.subsystems != 0) {
+        UseServerEventTimes(false);
         SDL_QuitSubSystem(s.subsystems);
         s.subsystems = 0;
     }
