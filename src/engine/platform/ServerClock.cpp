@@ -34,8 +34,7 @@ void ServerClock::Observe(uint32_t serverMs, int64_t takenNs) {
     }
     // Later than the estimate: a late event, or the server's clock slower than ours.
     const int64_t since = std::max<int64_t>(0, takenNs - offsetAt_);
-    const int64_t creep =
-        std::min(since / 1000 * kCreepNsPerSecond / 1'000'000, kCreepMostNs);
+    const int64_t creep = std::min(since / 1000 * kCreepNsPerSecond / 1'000'000, kCreepMostNs);
     if (creep > 0) {
         offsetNs_ = std::min(sample, offsetNs_ + creep);
         offsetAt_ = takenNs;
