@@ -39,6 +39,9 @@ protected:
 } // namespace
 
 TEST_F(WebKitViewTest, ThePageLoadsShowsAndItsClickComesBackAsAMessage) {
+#ifdef MB_NO_WEB_VIEW
+    GTEST_SKIP() << "this build has no web view";
+#endif
     if (MbTest::VirtualDisplay::Program().empty()) {
         GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
     }
