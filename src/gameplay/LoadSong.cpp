@@ -20,6 +20,7 @@
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/PlaytestSong.h"
 #include "gameplay/SongNotice.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
@@ -83,7 +84,7 @@ void LoadSong::Start() {
     Songdata::songPosition = 0.0f;
     songStarted = false;
 
-    builtInSong_ = GlobalDataRudiv::isStoryMode || !ModSong::BeginGameplay();
+    builtInSong_ = !ModSong::BeginGameplay();
     if (builtInSong_) {
         if (const auto choice = BuiltInChoice()) {
             GlobalDataRudiv::selectedStage = choice->first;
@@ -109,8 +110,7 @@ std::optional<std::pair<int, int>> LoadSong::BuiltInChoice() {
 }
 
 void LoadSong::LoadAhead() {
-    if (!GlobalDataRudiv::isStoryMode &&
-        ModSong::Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad)) {
+    if (ModSong::IsModSongStart()) {
         return; // a mod song: its mod's files are read once the stage is up
     }
     const auto choice = BuiltInChoice();
@@ -147,6 +147,9 @@ Engine::Routine LoadSong::LoadStage() {
     if (StageSettings *s = stage(); s != nullptr && !ModSong::ApplyToStage(*s)) {
         QuitSong();
         co_return;
+    }
+    if (StageSettings *s = stage()) {
+        Playtest::ApplyToStage(*s);
     }
     PlaySong();
 }
@@ -438,7 +441,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
     }
     co_await Engine::WaitForSeconds{1.2};
     ReplaySession::StopWatching();
-    Engine::SceneManager::LoadScene(0);
+    Engine::SceneManager::LoadScene(Playtest::ReturnScene());
 }
 
 void LoadSong::SkipLevel() {

@@ -3,6 +3,7 @@
 #include "engine/core/Paths.h"
 #include "formats/ImageHeader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -141,6 +142,7 @@ std::vector<std::string> ModFolder::SubFolders(const std::string &folder) {
             names.push_back(entry.path().filename().string());
         }
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
