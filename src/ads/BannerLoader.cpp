@@ -111,7 +111,11 @@ void BannerLoader::HideBanner() {
 
 Engine::Routine BannerLoader::LoadBannerData() {
     for (;;) {
-        request_ = Engine::WebRequest::Get(jsonUrl);
+        if (!AdSettings::Enabled()) {
+            HideBanner();
+            co_return;
+        }
+        request_ = Engine::WebRequest::Get(jsonUrl, -1, kMaxAdJsonBytes);
         Engine::WebRequest request = request_;
         co_await request;
         if (request.result() == Engine::WebRequestResult::Success) {
@@ -133,7 +137,8 @@ Engine::Routine BannerLoader::LoadBannerData() {
             }
             co_return;
         }
-        Engine::Log::Warning("فشل تحميل JSON، المحاولة مجددًا بعد 5 ثوانٍ...");
+        Engine::Log::Chatter(Engine::LogLevel::Warning,
+                             "فشل تحميل JSON، المحاولة مجددًا بعد 5 ثوانٍ...");
         co_await Engine::WaitForSeconds{5.0};
     }
 }
@@ -141,6 +146,10 @@ Engine::Routine BannerLoader::LoadBannerData() {
 Engine::Routine BannerLoader::ChangeBanner() {
     for (;;) {
         if (banners.empty()) {
+            co_return;
+        }
+        if (!AdSettings::Enabled()) {
+            HideBanner();
             co_return;
         }
         currentIndex = std::clamp(currentIndex, 0, static_cast<int>(banners.size()) - 1);
@@ -160,7 +169,16 @@ void BannerLoader::Bind(const std::string &link) {
     boundLink_ = link;
     button->onClick.RemoveAllListeners();
     // Network::OpenURL opens only http and https addresses, without a shell.
-    button->onClick.AddListener([link] { Engine::Network::OpenURL(link); });
+    button->onClick.AddListener([self = Engine::Handle<BannerLoader>(this), link] {
+        // Ads turned off while the menu showed the banner: it goes, and opens nothing.
+        if (!AdSettings::Enabled()) {
+            if (auto *b = self.get()) {
+                b->HideBanner();
+            }
+            return;
+        }
+        Engine::Network::OpenURL(link);
+    });
 }
 
 Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
@@ -176,7 +194,7 @@ Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
                 "{1}", Engine::Network::ShownURL(url)));
             co_return;
         }
-        request_ = Engine::WebRequest::GetTexture(url);
+        request_ = Engine::WebRequest::GetTexture(url, -1, kMaxImageBytes);
         Engine::WebRequest request = request_;
         co_await request;
         std::shared_ptr<Engine::Texture> texture;
@@ -191,7 +209,8 @@ Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
             }
         }
         if (!texture) {
-            Engine::Log::Warning(Replace(Replace("فشل تحميل الصورة ({0}/{1})، المحاولة مجددًا...",
+            Engine::Log::Chatter(Engine::LogLevel::Warning,
+                                 Replace(Replace("فشل تحميل الصورة ({0}/{1})، المحاولة مجددًا...",
                                                  "{0}", std::to_string(i + 1)),
                                          "{1}", std::to_string(retries)));
             co_await Engine::WaitForSeconds{3.0};
