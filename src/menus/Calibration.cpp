@@ -114,7 +114,8 @@ void Calibration::Show() {
         status->text = done_ ? "Done."
                              : "Listen to four high clicks, then press on each of the next " +
                                    std::to_string(kBeats) + " (" + std::to_string(errors_.size()) +
-                                   " so far).";
+                                   Engine::Text::kNoBreakSpace + "so" +
+                                   Engine::Text::kNoBreakSpace + "far).";
     }
     if (result != nullptr) {
         if (!done_) {
