@@ -2,6 +2,7 @@
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace Marrowbeat {
 
@@ -118,20 +117,14 @@ void Prune(const std::string &folder) {
 } // namespace
 
 bool ReplaySession::LoadForWatching(const std::string &path, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the replay";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": read error";
+    // A replay is kilobytes: anything past the limit is refused without reading it all.
+    std::optional<std::string> text = Engine::ReadFile(path, &error, Engine::kRecordFileLimit);
+    if (!text) {
         return false;
     }
     ReplayData data;
     std::string why;
-    if (!ReplayFile::Parse(buffer.str(), data, why)) {
+    if (!ReplayFile::Parse(*text, data, why)) {
         error = path + ": " + why;
         return false;
     }
