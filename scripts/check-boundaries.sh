@@ -7,7 +7,11 @@
 #  - src/engine/ includes only the engine and src/formats/, never game code;
 #  - inside the engine an include goes to the same folder or one on a lower floor (the
 #    floors table of docs/architecture.md, kept in engine_floor below);
-#  - src/formats/ includes only itself, src/chart/ only itself and src/formats/.
+#  - src/formats/ includes only itself, src/chart/ only itself and src/formats/;
+#  - the game's folders stand on floors too (game_floor below, the game floors table of
+#    docs/architecture.md): a game folder includes the engine, chart/, formats/, its own
+#    folder and folders on its floor or lower, never one above it nor the programs
+#    (src/app/, src/mbtool/), and every folder under src/ stands somewhere.
 # tools/content/ is the build-time content generator, a program of its own beside the game:
 # it encodes the built-in music with libvorbis directly and is left out of the first rule.
 # Usage: scripts/check-boundaries.sh [ROOT]   (ROOT defaults to the repository)
@@ -41,6 +45,42 @@ declare -A engine_floor=(
     [platform]=1 [core]=2 [log]=3 [time]=4 [store]=5 [scene]=6 [routine]=6 [frame]=7
     [input]=8 [audio]=9 [net]=10 [render]=11 [ui]=12 [anim]=13 [video]=14 [web]=14 [app]=15
 )
+
+# The game's floors, bottom to top, as docs/architecture.md lists them.
+declare -A game_floor=(
+    [core]=1 [widgets]=1 [characters]=2 [stages]=3 [ads]=4 [gameplay]=5 [hud]=5
+    [replay]=6 [practice]=6 [menus]=7 [mods]=7 [dialogue]=7 [editors]=8 [scenes]=9
+)
+# The layers beside and under the game, and the programs on top of everything.
+declare -A not_game=([engine]=1 [formats]=1 [chart]=1 [app]=1 [mbtool]=1)
+
+# Includes that still go up while the game's floors are being sorted out, as FILE|TARGET.
+# Each is cut by moving the call behind an interface the lower floor owns; none may be added.
+declare -A upward_still=(
+    [src/ads/AdsOption.cpp|menus/OptionsMenu.h]=1
+    [src/characters/gfCaracter.cpp|gameplay/LoadSong.h]=1
+    [src/gameplay/LoadSongNotes.cpp|dialogue/SongIntro.h]=1
+    [src/gameplay/LoadSong.cpp|mods/ModSong.h]=1
+    [src/gameplay/LoadSongStats.cpp|practice/PracticeSession.h]=1
+    [src/gameplay/LoadSong.cpp|practice/PracticePlay.h]=1
+    [src/gameplay/LoadSong.cpp|practice/PracticeSession.h]=1
+    [src/gameplay/LoadSongHits.cpp|practice/PracticePlay.h]=1
+    [src/gameplay/LoadSongNotes.cpp|practice/PracticePlay.h]=1
+    [src/gameplay/LoadSong.cpp|replay/ReplaySession.h]=1
+    [src/hud/ResultsScreen.cpp|menus/MenuMenager.h]=1
+    [src/hud/HealthBar.cpp|practice/PracticeSession.h]=1
+    [src/hud/ResultsScreen.cpp|replay/ReplaySession.h]=1
+    [src/hud/Player.cpp|replay/ReplaySession.h]=1
+    [src/hud/HealthBar.cpp|replay/ReplaySession.h]=1
+)
+
+for d in src/*/; do
+    d="${d%/}"
+    d="${d#src/}"
+    if [ -z "${not_game[$d]:-}" ] && [ -z "${game_floor[$d]:-}" ]; then
+        fail "src/$d" "src/$d/ stands on no floor: add it to the game floors of docs/architecture.md and this check"
+    fi
+done
 
 sources=()
 for dir in src tests bench fuzz tools; do
@@ -90,6 +130,7 @@ for f in "${sources[@]}"; do
                 fi
             fi
             ;;
+        src/app/* | src/mbtool/*) ;;
         src/formats/*)
             if [ -n "$top" ] && [ -d "src/$top" ] && [ "$top" != formats ]; then
                 fail "$f:$line" "\"$target\": src/formats/ includes only itself"
@@ -98,6 +139,21 @@ for f in "${sources[@]}"; do
         src/chart/*)
             if [ -n "$top" ] && [ -d "src/$top" ] && [ "$top" != chart ] && [ "$top" != formats ]; then
                 fail "$f:$line" "\"$target\": src/chart/ includes only itself and src/formats/"
+            fi
+            ;;
+        src/*/*)
+            from="${f#src/}"
+            from="${from%%/*}"
+            if [ -n "$top" ] && [ -d "src/$top" ] && [ "$top" != "$from" ] && [ -n "${game_floor[$from]:-}" ]; then
+                if [ "$top" = app ] || [ "$top" = mbtool ]; then
+                    fail "$f:$line" "\"$target\": game code never includes the programs (src/app/, src/mbtool/)"
+                elif [ -n "${not_game[$top]:-}" ]; then
+                    :
+                elif [ -z "${game_floor[$top]:-}" ]; then
+                    fail "$f:$line" "\"$target\": $top/ stands on no floor (docs/architecture.md)"
+                elif [ "${game_floor[$top]}" -gt "${game_floor[$from]}" ] && [ -z "${upward_still[$f|$target]:-}" ]; then
+                    fail "$f:$line" "\"$target\": $from/ (game floor ${game_floor[$from]}) includes $top/ (game floor ${game_floor[$top]}) above it"
+                fi
             fi
             ;;
         esac

@@ -8,8 +8,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "formats/ImageHeader.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/web/WebView.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

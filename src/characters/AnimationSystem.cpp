@@ -1,7 +1,7 @@
 #include "characters/AnimationSystem.h"
 
-#include "characters/ZibCharacter.h"
 #include "core/GlobalDataRudiv.h"
+#include "core/ZibCharacter.h"
 #include "engine/log/Log.h"
 #include "engine/render/SpriteRenderer.h"
 

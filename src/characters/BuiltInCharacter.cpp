@@ -1,6 +1,6 @@
 #include "characters/BuiltInCharacter.h"
 
-#include "characters/IMG2Sprite.h"
+#include "core/IMG2Sprite.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/AnimatorOverrideController.h"
 #include "engine/core/Paths.h"

@@ -26,9 +26,13 @@ int32_t GlobalDataRudiv::currentWeekSong = 0;
 int32_t GlobalDataRudiv::selectedWeek = 0;
 int32_t GlobalDataRudiv::weekScore = 0;
 int32_t GlobalDataRudiv::weekDead = 0;
+std::string GlobalDataRudiv::storyModWeek;
 
 void GlobalDataRudiv::LoadNextStoryModeSong() {
-    const std::string scoreKey = WeekScoreKey(selectedWeek);
+    const std::string scoreKey =
+        storyModWeek.empty() ? WeekScoreKey(selectedWeek) : ModWeekScoreKey(storyModWeek);
+    const std::string resumeKey =
+        storyModWeek.empty() ? LiveModKey(selectedStage) : ModWeekResumeKey(storyModWeek);
     // Scores only grow; wrap-free addition in 64 bits, kept within the stored integer.
     int64_t total = static_cast<int64_t>(Engine::SettingsStore::GetInt(scoreKey, 0)) + weekScore;
     if (total > INT32_MAX) {
@@ -47,13 +51,13 @@ void GlobalDataRudiv::LoadNextStoryModeSong() {
         Engine::Log::Error("LoadNextStoryModeSong called without the week's song list");
     }
     if (currentWeekSong >= 0 && static_cast<std::size_t>(currentWeekSong) < weekLength) {
-        Engine::SettingsStore::SetInt(LiveModKey(selectedStage), currentWeekSong);
+        Engine::SettingsStore::SetInt(resumeKey, currentWeekSong);
         Engine::SettingsStore::Save();
         songNameToLoad = (*weekSongs)[static_cast<std::size_t>(currentWeekSong)];
         Songdata::ResetThings();
         Engine::SceneManager::LoadScene(Engine::SceneManager::GetActiveScene().buildIndex);
     } else {
-        Engine::SettingsStore::SetInt(LiveModKey(selectedStage), 0);
+        Engine::SettingsStore::SetInt(resumeKey, 0);
         Engine::SettingsStore::Save();
         Engine::Log::Info("this currentWeekSong " + std::to_string(0));
         selectedWeek = selectedWeek + 1;

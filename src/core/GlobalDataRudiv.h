@@ -3,8 +3,8 @@
 // readers (legacy song text, MS-NRBF records, XML atlases) and the two scene moves.
 #pragma once
 
-#include "characters/ZibCharacter.h"
 #include "core/Diffuculty.h"
+#include "core/ZibCharacter.h"
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
 #include "formats/FormatError.h"
@@ -43,11 +43,18 @@ public:
     static int32_t selectedWeek;
     static int32_t weekScore;
     static int32_t weekDead;
+    // The mod week story mode plays ("<mod folder>/<week folder>"), empty for a built-in
+    // week: a mod week's progress and score are kept under its id, not its place in the list.
+    static std::string storyModWeek;
 
     // The settings keys of story-mode progress: the week's accumulated score and the
     // song a week resumes at.
     static std::string WeekScoreKey(int32_t week) { return "slectedWeek" + std::to_string(week); }
     static std::string LiveModKey(int32_t stage) { return "liveMod" + std::to_string(stage); }
+    static std::string ModWeekScoreKey(const std::string &modWeek) {
+        return "slectedWeek:" + modWeek;
+    }
+    static std::string ModWeekResumeKey(const std::string &modWeek) { return "liveMod:" + modWeek; }
 
     // After a story-mode song: adds weekScore to the week's stored score, then either
     // reloads the gameplay scene with the week's next song or, after the last one, moves

@@ -1,7 +1,7 @@
 #include "dialogue/DialogueBox.h"
 
-#include "characters/IMG2Sprite.h"
 #include "core/GlobalDataRudiv.h"
+#include "core/IMG2Sprite.h"
 #include "dialogue/SongIntro.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"

@@ -10,7 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "editors/LevelCreatorManager.h"
 
-#include "characters/IMG2Sprite.h"
+#include "core/IMG2Sprite.h"
 #include "editors/DebugCameraController.h"
 #include "editors/LevelObject.h"
 #include "editors/StageExport.h"

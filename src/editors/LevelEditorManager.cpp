@@ -1,9 +1,9 @@
 #include "editors/LevelEditorManager.h"
 
 #include "characters/AnimationSystem.h"
-#include "characters/IMG2Sprite.h"
-#include "characters/ZibCharacter.h"
 #include "core/GlobalDataRudiv.h"
+#include "core/IMG2Sprite.h"
+#include "core/ZibCharacter.h"
 #include "editors/StageExport.h"
 #include "editors/ToolScenes.h"
 #include "engine/core/Files.h"

@@ -1,8 +1,8 @@
 #include "editors/SheetFrames.h"
 
-#include "characters/FrameRuns.h"
-#include "characters/IMG2Sprite.h"
+#include "core/FrameRuns.h"
 #include "core/GlobalDataRudiv.h"
+#include "core/IMG2Sprite.h"
 #include "engine/core/Paths.h"
 #include "engine/render/AtlasSprite.h"
 #include "engine/render/Sprite.h"

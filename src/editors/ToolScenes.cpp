@@ -15,7 +15,7 @@
 #include "engine/ui/Text.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 #include <array>
 #include <string>

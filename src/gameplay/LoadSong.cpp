@@ -83,7 +83,7 @@ void LoadSong::Start() {
     Songdata::songPosition = 0.0f;
     songStarted = false;
 
-    builtInSong_ = GlobalDataRudiv::isStoryMode || !ModSong::BeginGameplay();
+    builtInSong_ = !ModSong::BeginGameplay();
     if (builtInSong_) {
         if (const auto choice = BuiltInChoice()) {
             GlobalDataRudiv::selectedStage = choice->first;
@@ -109,8 +109,7 @@ std::optional<std::pair<int, int>> LoadSong::BuiltInChoice() {
 }
 
 void LoadSong::LoadAhead() {
-    if (!GlobalDataRudiv::isStoryMode &&
-        ModSong::Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad)) {
+    if (ModSong::IsModSongStart()) {
         return; // a mod song: its mod's files are read once the stage is up
     }
     const auto choice = BuiltInChoice();

@@ -7,7 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 #include <cmath>
 

@@ -28,8 +28,8 @@
 #include "hud/Player.h"
 #include "hud/ScoreLine.h"
 #include "menus/MenuMenager.h"
-#include "menus/MenuWidgets.h"
 #include "replay/ReplaySession.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 #include <cmath>

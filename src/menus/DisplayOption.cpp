@@ -10,8 +10,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "menus/DisplaySettings.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

@@ -1,7 +1,7 @@
 // The freeplay panel: every song met so far, its last statistics, difficulty and bot play.
 #include "menus/FreeplayMenu.h"
 
-#include "practice/PracticeSetup.h"
+#include "menus/PracticeSetup.h"
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/audio/AudioSource.h"

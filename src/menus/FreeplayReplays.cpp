@@ -12,12 +12,12 @@
 #include "hud/ScoreLine.h"
 #include "menus/FreeplayMenu.h"
 #include "menus/MenuRules.h"
-#include "menus/MenuWidgets.h"
+#include "menus/PracticeSetup.h"
 #include "menus/freeplayItem.h"
 #include "mods/ModSong.h"
-#include "practice/PracticeSetup.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplaySession.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 #include <cstdio>

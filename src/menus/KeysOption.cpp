@@ -7,8 +7,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

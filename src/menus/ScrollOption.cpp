@@ -9,8 +9,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "gameplay/ScrollSettings.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

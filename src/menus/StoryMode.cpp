@@ -16,7 +16,11 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
+#include "menus/StoryModeWeeks.h"
 #include "menus/WeekData.h"
+#include "mods/Mod.h"
+#include "mods/ModWeek.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 
@@ -34,6 +38,7 @@ void StoryMode::Awake() {
 }
 
 void StoryMode::OnEnable() {
+    AddModWeeks();
     selectedWeek = GlobalDataRudiv::selectedWeek;
     // A week past the end (the last week was just finished) stays on the last entry.
     if (!weeks.empty() && selectedWeek > static_cast<int>(weeks.size()) - 1)
@@ -47,6 +52,63 @@ void StoryMode::OnEnable() {
     UpdateUI();
     Engine::Log::Info("story mode panel: week " + std::to_string(selectedWeek) + " on " +
                       MenuRules::DifficultyName(selectedDifficulty));
+}
+
+void StoryMode::AddModWeeks() {
+    auto *layout = weeksLayout.get();
+    if (modWeeksAdded_ || !GlobalDataRudiv::hasLoadedMods || layout == nullptr)
+        return;
+    modWeeksAdded_ = true;
+    using W = MenuWidgets;
+    Engine::Transform *list = &layout->gameObject().transform();
+    for (const ModWeekRef &ref : ModWeek::All()) {
+        const StoryWeek week = StoryModeWeeks::FromMod(ref);
+        const std::size_t place = weeks.size();
+        Engine::GameObject &entry =
+            W::Node("Week" + std::to_string(place), list, {0.5f, 1.0f}, {0, 0}, {560, 100});
+        auto &banner = entry.AddComponent<Engine::Image>();
+        banner.sprite = ref.week().weekIcon;
+        banner.preserveAspect = true;
+        banner.raycastTarget = false;
+        // The mod's icon at the entry's left end, its title under it (in the spacing).
+        Engine::GameObject &icon =
+            W::Node("ModIcon", &entry.transform(), {0.0f, 0.5f}, {40, 0}, {80, 80});
+        auto &iconImage = icon.AddComponent<Engine::Image>();
+        iconImage.sprite = ref.mod->modIcon;
+        iconImage.preserveAspect = true;
+        iconImage.raycastTarget = false;
+        iconImage.color = iconImage.sprite ? Engine::Color::white() : Engine::Color(0, 0, 0, 0);
+        Engine::GameObject &title =
+            W::Node("ModTitle", &entry.transform(), {0.5f, 0.0f}, {0, -22}, {560, 36});
+        W::AddText(title, "Mod: " + week.modTitle, 24, W::kInk,
+                   static_cast<int>(Engine::TextAnchor::MiddleCenter))
+            .raycastTarget = false;
+        auto &data = entry.AddComponent<WeekData>();
+        data.weekName = week.weekName;
+        data.songsPath = week.songsPath;
+        data.tracks = week.tracks;
+        data.modWeek = week.modWeek;
+        data.modTitle = week.modTitle;
+        weeks.push_back(Engine::Handle<WeekData>(&data));
+        weekObject.push_back(Engine::Handle<Engine::GameObject>(&entry));
+    }
+    if (weeks.size() > static_cast<std::size_t>(StoryModeWeeks::kBuiltInWeeks))
+        Engine::Log::Info(
+            "story mode: " + std::to_string(weeks.size() - StoryModeWeeks::kBuiltInWeeks) +
+            " mod weeks after the built-in ones");
+}
+
+StoryWeek StoryMode::SelectedWeek() const {
+    StoryWeek week;
+    if (const WeekData *data = Selected()) {
+        week.weekName = data->weekName;
+        week.songsPath = data->songsPath;
+        week.tracks = data->tracks;
+        week.stage = selectedWeek;
+        week.modWeek = data->modWeek;
+        week.modTitle = data->modTitle;
+    }
+    return week;
 }
 
 WeekData *StoryMode::Selected() const {
@@ -79,14 +141,18 @@ void StoryMode::UpdateUI() {
     if (auto *label = weekName.get())
         label->text = week->weekName;
     if (auto *preview = oponenent.get()) {
-        if (preview->HasState(week->weekName))
+        // A mod week has no opponent picture: its entry shows the mod's icon instead.
+        preview->gameObject().SetActive(week->modWeek.empty());
+        if (week->modWeek.empty() && preview->HasState(week->weekName))
             preview->Play(week->weekName);
     }
     if (auto *label = weekTracks.get())
         label->text = MenuRules::TrackListText(week->tracks);
     if (auto *label = weekScore.get())
-        label->text = MenuRules::WeekScoreText(
-            Engine::SettingsStore::GetInt(MenuRules::WeekScoreKey(selectedWeek), 0));
+        label->text = MenuRules::WeekScoreText(Engine::SettingsStore::GetInt(
+            week->modWeek.empty() ? MenuRules::WeekScoreKey(selectedWeek)
+                                  : GlobalDataRudiv::ModWeekScoreKey(week->modWeek),
+            0));
 }
 
 void StoryMode::Update() {
@@ -167,24 +233,26 @@ Engine::Routine StoryMode::LoadWeek() {
     WeekData *week = Selected();
     if (loading_ || week == nullptr || week->tracks.empty())
         co_return;
+    const StoryWeek chosen = SelectedWeek();
+    if (const std::optional<std::string> refusal =
+            StoryModeWeeks::Refusal(chosen, selectedDifficulty)) {
+        Engine::Log::Error("story mode: the week \"" + week->weekName +
+                           "\" cannot be played: " + *refusal);
+        if (auto *label = weekTracks.get())
+            label->text = "Cannot be played:\n" + *refusal;
+        co_return;
+    }
     loading_ = true;
-    GlobalDataRudiv::isStoryMode = true;
     if (MenuMenager *shell = MenuMenager::instance) {
         // The shell's moves (Escape back to the main menu) wait for the scene change too.
         shell->IsClicked = true;
         if (auto *s = shell->selectSound.get())
             s->Play();
     }
-    GlobalDataRudiv::weekSongs = week->tracks;
-    GlobalDataRudiv::currentWeekSong = 0;
-    GlobalDataRudiv::songNameToLoad = week->tracks.front();
-    GlobalDataRudiv::selectedDifficulty = static_cast<Diffuculty>(selectedDifficulty);
-    GlobalDataRudiv::songPath = week->songsPath;
-    GlobalDataRudiv::selectedStage = selectedWeek;
-    GlobalDataRudiv::selectedWeek = selectedWeek;
+    StoryModeWeeks::Begin(chosen, selectedWeek, static_cast<Diffuculty>(selectedDifficulty));
     Engine::Log::Info("story mode: week " + std::to_string(selectedWeek) + " \"" + week->weekName +
                       "\" on " + MenuRules::DifficultyName(selectedDifficulty) + ", first song " +
-                      week->tracks.front());
+                      GlobalDataRudiv::songNameToLoad);
     if (auto *fade = blackFade.get()) {
         fade->gameObject().SetActive(true);
         fade->SetTrigger("Transition");

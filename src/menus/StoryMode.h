@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "menus/StoryModeWeeks.h"
 
 #include <array>
 #include <memory>
@@ -55,11 +56,17 @@ public:
     void UpdateUI();
     Engine::Routine Scroll(int mode, float scrollSpeed);
 
+    // Adds an entry per week of the loaded mods after the built-in weeks (each with its
+    // banner, the mod's icon and title), once the mods are loaded; later calls add nothing.
+    void AddModWeeks();
+
 private:
     void ShowDifficulty();
     void StepDifficulty(int delta);
     WeekData *Selected() const;
+    StoryWeek SelectedWeek() const;
     bool created_ = false;
+    bool modWeeksAdded_ = false;
     // A week's load has begun (the fade to the song runs).
     bool loading_ = false;
 };

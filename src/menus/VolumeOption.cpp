@@ -10,8 +10,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,6 +16,10 @@ public:
     std::string weekName;
     std::vector<std::string> tracks;
     int32_t weekScore = 0;
+    // A mod week: its id ("<mod folder>/<week folder>") and its mod's title; both empty
+    // for a built-in week.
+    std::string modWeek;
+    std::string modTitle;
 };
 
 } // namespace Marrowbeat

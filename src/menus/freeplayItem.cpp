@@ -1,7 +1,7 @@
 // One entry of the freeplay list: a song, where it lives and its last statistics.
 #include "menus/freeplayItem.h"
 
-#include "practice/PracticeSetup.h"
+#include "menus/PracticeSetup.h"
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/anim/Animator.h"

@@ -1,7 +1,7 @@
 // One loaded mod (meta.json, icon, characters, weeks, songs, stages) and one mod week.
 #pragma once
 
-#include "characters/ZibCharacter.h"
+#include "core/ZibCharacter.h"
 #include "formats/ModData.h"
 #include "stages/Level.h"
 
@@ -20,6 +20,7 @@ struct WeekStuff {
     std::shared_ptr<Engine::Sprite> weekIcon;
     std::string weekName;
     std::vector<std::string> tracks;
+    std::string weekFolder; // the folder's name inside Weeks/: with the mod's, the week's id
 };
 
 struct Mod {

@@ -5,6 +5,7 @@
 #include "engine/core/Paths.h"
 #include "formats/ImageHeader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -144,6 +145,7 @@ std::vector<std::string> ModFolder::SubFolders(const std::string &folder) {
             names.push_back(entry.path().filename().string());
         }
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 

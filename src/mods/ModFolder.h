@@ -45,7 +45,8 @@ public:
     // header gives a size of at most kMaxImageSide a side.
     bool CheckImage(const std::string &path, ModProblem *problem) const;
 
-    // The sub-folders of `folder`, in the order the file system gives them.
+    // The sub-folders of `folder`, sorted by name (byte order), so that mods, and the
+    // characters, weeks, songs and stages of a mod, load in the same order everywhere.
     static std::vector<std::string> SubFolders(const std::string &folder);
 
 private:

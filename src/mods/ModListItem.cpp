@@ -16,7 +16,7 @@ void ModListItem::Show(const ModCard &card) {
     }
     if (auto *label = title.get()) {
         label->text =
-            mod != nullptr && !mod->data.title.empty() ? mod->data.title : card.folderName;
+            mod != nullptr ? ModLoader::Title(mod->data, card.folderName) : card.folderName;
     }
     if (auto *label = description.get()) {
         label->text = mod != nullptr ? mod->data.description : std::string();

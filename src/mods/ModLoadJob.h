@@ -25,7 +25,7 @@ public:
     // The default number of worker threads: the machine's cores, at most 8.
     static int DefaultThreads();
 
-    // Lists the mod folders of `modsFolder` (those with a meta.json, in file-system order)
+    // Lists the mod folders of `modsFolder` (those with a meta.json, sorted by name)
     // and starts `threads` workers on them. False, logged, when the folder does not exist.
     bool Begin(const std::string &modsFolder, int threads = DefaultThreads());
     // Main thread: builds up to `maxMods` prepared mods, in folder order; without `wait`

@@ -1,6 +1,6 @@
 #include "mods/ModLoader.h"
 
-#include "characters/IMG2Sprite.h"
+#include "core/IMG2Sprite.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
@@ -230,13 +230,14 @@ private:
 
     bool Weeks() {
         return EachFolder(
-            "Weeks", [&](const std::string &, const std::string *folder, ModProblem &problem) {
+            "Weeks", [&](const std::string &name, const std::string *folder, ModProblem &problem) {
                 const std::string listPath = Engine::Paths::Join(*folder, "weekData.txt");
                 std::optional<std::string> text = folder_.ReadText(listPath, &problem);
                 if (!text) {
                     return Fail(std::move(problem));
                 }
                 PreparedMod::Week week;
+                week.folderName = name;
                 week.lines = SplitWeekLines(*text);
                 if (week.lines.empty()) {
                     return Fail(listPath, "is empty (line 1 must be the week's name)");
@@ -429,6 +430,7 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
         week.weekIcon = IMG2Sprite::WholeSprite(texture(w.imagePath), w.imagePath);
         week.weekName = w.lines.front();
         week.tracks.assign(w.lines.begin() + 1, w.lines.end());
+        week.weekFolder = w.folderName;
         mod.weeks.push_back(std::move(week));
     }
     mod.songNames = prepared.songNames;
@@ -448,6 +450,15 @@ std::optional<Mod> ModLoader::LoadMod(const std::string &path, ModProblem *probl
 
 std::string ModLoader::SongFolder(const Mod &mod, const std::string &songName) {
     return Engine::Paths::Join(Engine::Paths::Join(mod.modPath, "Songs"), songName);
+}
+
+std::string ModLoader::FolderName(const Mod &mod) {
+    const std::size_t slash = mod.modPath.find_last_of('/');
+    return slash == std::string::npos ? mod.modPath : mod.modPath.substr(slash + 1);
+}
+
+std::string ModLoader::Title(const ModData &data, const std::string &folderName) {
+    return data.title.empty() ? folderName : data.title;
 }
 
 } // namespace Marrowbeat

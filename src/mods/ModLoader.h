@@ -44,6 +44,7 @@ struct PreparedMod {
     };
     std::vector<Character> characters;
     struct Week {
+        std::string folderName;
         std::string imagePath;
         std::vector<std::string> lines;
     };
@@ -76,11 +77,16 @@ public:
     // Decodes an image file to pixels (any thread); false with the reason in error.
     static bool DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error);
 
-    // The cards of the last scan, in file-system order, skipped mods included.
+    // The cards of the last scan, in load order (folder names sorted), skipped mods included.
     static std::vector<ModCard> cards;
 
     // Song folders of a mod song: which of easy/normal/hard exist, and the stage it names.
     static std::string SongFolder(const Mod &mod, const std::string &songName);
+
+    // The name of a mod's folder (the last piece of its modPath).
+    static std::string FolderName(const Mod &mod);
+    // What the game calls a mod: its meta.json title, or its folder's name without one.
+    static std::string Title(const ModData &data, const std::string &folderName);
 };
 
 } // namespace Marrowbeat

@@ -32,7 +32,7 @@ bool ModOptions::Apply(std::string &error) {
     return true;
 }
 
-bool ModOptions::PrepareModPlay(const std::string &title) {
+void ModOptions::LoadModsNow() {
     // This runs while the options are read, before the engine takes --data-dir: the log
     // lines of the loading belong in that folder, not the default one.
     if (Engine::CommandLine::Has("--data-dir") &&
@@ -43,6 +43,10 @@ bool ModOptions::PrepareModPlay(const std::string &title) {
         MenuMenager::LoadMods();
         MenuMenager::GatherModCharacters();
     }
+}
+
+bool ModOptions::PrepareModPlay(const std::string &title) {
+    LoadModsNow();
     const std::optional<ModSongRef> song = ModSong::FindByName(title);
     if (!song) {
         return false;

@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/SettingsStore.h"
 #include "mods/Mod.h"
 #include "stages/StageLoader.h"
 #include "stages/StageSettings.h"
@@ -24,6 +25,17 @@ namespace {
 std::optional<ModSongRef> &Current() {
     static std::optional<ModSongRef> current;
     return current;
+}
+
+// In a mod week: the song's place in the week (its index in the stage's lists), and why
+// the song cannot be played when the week's track is no song of the mod.
+struct StorySong {
+    int index = 0;
+    std::optional<std::string> refusal;
+};
+std::optional<StorySong> &CurrentStory() {
+    static std::optional<StorySong> story;
+    return story;
 }
 
 const char *const kDifficultyNames[3] = {"Easy", "Normal", "Hard"};
@@ -161,10 +173,50 @@ std::optional<std::string> ModSong::Refusal(const ModSongRef &song, int difficul
     return std::nullopt;
 }
 
+bool ModSong::IsModSongStart() {
+    if (GlobalDataRudiv::isStoryMode) {
+        return !GlobalDataRudiv::storyModWeek.empty();
+    }
+    return Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad).has_value();
+}
+
 bool ModSong::BeginGameplay() {
     Current().reset();
+    CurrentStory().reset();
     if (GlobalDataRudiv::isStoryMode) {
-        return false;
+        if (GlobalDataRudiv::storyModWeek.empty()) {
+            return false;
+        }
+        // A mod week resumes at its stored song, as a built-in week does.
+        const auto &songs = GlobalDataRudiv::weekSongs;
+        const int count = songs ? static_cast<int>(songs->size()) : 0;
+        StorySong story;
+        story.index = Engine::SettingsStore::GetInt(
+            GlobalDataRudiv::ModWeekResumeKey(GlobalDataRudiv::storyModWeek), 0);
+        if (story.index < 0 || story.index >= count) {
+            story.index = 0;
+        }
+        if (count > 0) {
+            GlobalDataRudiv::songNameToLoad = (*songs)[static_cast<std::size_t>(story.index)];
+        }
+        // As for a freeplay mod song, the built-in stage starts decoding none of its own
+        // songs; ApplyToStage gives the song its place in the week back.
+        GlobalDataRudiv::currentWeekSong = -1;
+        std::optional<ModSongRef> song =
+            Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad);
+        if (!song) {
+            story.refusal = "the mod week " + GlobalDataRudiv::storyModWeek + " has no song \"" +
+                            GlobalDataRudiv::songNameToLoad + "\"";
+        }
+        Current() = song;
+        CurrentStory() = story;
+        GlobalDataRudiv::selectedStage = static_cast<int>(GlobalDataRudiv::stages.size()) - 1;
+        if (song) {
+            Engine::Log::Info("mod week " + GlobalDataRudiv::storyModWeek + ": song " +
+                              std::to_string(story.index + 1) + " of " + std::to_string(count) +
+                              ", mod song " + song->name + " from " + song->mod->modPath);
+        }
+        return true;
     }
     std::optional<ModSongRef> song =
         Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad);
@@ -180,8 +232,13 @@ bool ModSong::BeginGameplay() {
 }
 
 bool ModSong::ApplyToStage(StageSettings &stage) {
-    if (!Current() || GlobalDataRudiv::isStoryMode) {
+    const std::optional<StorySong> story = CurrentStory();
+    if (story && story->refusal) {
+        Engine::Log::Error("The mod song cannot be played: " + *story->refusal);
         Current().reset();
+        return false;
+    }
+    if (!Current()) {
         return true;
     }
     const ModSongRef song = *Current();
@@ -191,7 +248,10 @@ bool ModSong::ApplyToStage(StageSettings &stage) {
         Engine::Log::Error("The mod song cannot be played: " + *refusal);
         return false;
     }
-    // The song is song 0 of a one-song week; the charts it lacks stay empty.
+    // In freeplay the song is song 0 of a one-song week; in a mod week it takes its place
+    // in the week. The charts it lacks stay empty.
+    const int index = story ? story->index : 0;
+    const auto slots = static_cast<std::size_t>(index) + 1;
     std::vector<std::string> *lists[3] = {&stage.easy, &stage.normal, &stage.hard};
     for (int d = 0; d < 3; ++d) {
         const std::string chart = Engine::Paths::Join(song.folder, ChartFile(d));
@@ -199,17 +259,23 @@ bool ModSong::ApplyToStage(StageSettings &stage) {
         if (Exists(chart)) {
             text = folder.ReadText(chart, nullptr);
         }
-        *lists[d] = {text.value_or(std::string())};
+        lists[d]->assign(slots, std::string());
+        lists[d]->back() = text.value_or(std::string());
+        // Messages about the chart name the mod's file.
+        stage.chartFiles[static_cast<std::size_t>(d)].assign(slots, std::string());
+        stage.chartFiles[static_cast<std::size_t>(d)].back() = chart;
     }
     const std::string voices = Engine::Paths::Join(song.folder, "Voices.ogg");
-    stage.instsPaths = {Engine::Paths::Join(song.folder, "Inst.ogg")};
-    stage.voicesPaths = {Exists(voices) && folder.Contains(voices) ? voices : std::string()};
-    stage.instsWeek.assign(1, nullptr);
-    stage.voicesWeek.assign(1, nullptr);
+    stage.instsPaths.assign(slots, std::string());
+    stage.instsPaths.back() = Engine::Paths::Join(song.folder, "Inst.ogg");
+    stage.voicesPaths.assign(slots, std::string());
+    stage.voicesPaths.back() = Exists(voices) && folder.Contains(voices) ? voices : std::string();
+    stage.instsWeek.assign(slots, nullptr);
+    stage.voicesWeek.assign(slots, nullptr);
     stage.cutVideo.clear();
-    GlobalDataRudiv::currentWeekSong = 0;
-    (void)stage.Inst(0);
-    (void)stage.Voices(0);
+    GlobalDataRudiv::currentWeekSong = index;
+    (void)stage.Inst(index);
+    (void)stage.Voices(index);
 
     const ModSongStage named = ReadStageName(folder, song.folder);
     if (named.name.empty()) {

@@ -50,8 +50,12 @@ public:
     // file that leads outside the mod or is too large), or nothing when it can.
     static std::optional<std::string> Refusal(const ModSongRef &song, int difficulty);
 
-    // Gameplay start: when the chosen freeplay song is a mod song, chooses the last
-    // built-in stage for it and returns true.
+    // Whether the song about to start is a mod song: the chosen freeplay song is one, or
+    // story mode plays a mod week.
+    static bool IsModSongStart();
+    // Gameplay start: when the chosen freeplay song is a mod song, or story mode plays a
+    // mod week (whose song is then the one the week resumes at), chooses the last built-in
+    // stage for it and returns true.
     static bool BeginGameplay();
     // Once that stage scene is up: puts the mod song's charts and audio in the stage's
     // lists (as song 0) and, when stage.txt names a mod stage, builds it and moves the

@@ -10,9 +10,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "menus/MenuMenager.h"
-#include "menus/MenuWidgets.h"
 #include "mods/ModListItem.h"
 #include "mods/ModLoader.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 
@@ -101,6 +101,11 @@ ModsList &ModsList::Build(GameObject &panel, MenuMenager &shell, Engine::AudioSo
     W::AddText(hint, "Up / Down, wheel or drag to scroll; Escape to go back", 22,
                Color(0.8f, 0.78f, 0.75f, 1), static_cast<int>(TextAnchor::MiddleRight));
 
+    // A band at the bottom holds "Back" and covers the cards scrolled under it, so that the
+    // button never hides part of a card: the list ends above it.
+    GameObject &footer =
+        W::Node("ModsFooter", root, {0.5f, 0.0f}, {0, kFooterHeight / 2}, {1280, kFooterHeight});
+    W::AddPlain(footer, Color(0.05f, 0.03f, 0.08f, 1.0f));
     W::MakeButton("ModsBack", root, {0.0f, 0.0f}, {110, 56}, {180, 72}, "Back",
                   [h = Handle<MenuMenager>(&shell)] {
                       if (auto *s = h.get(); s != nullptr && !s->IsClicked)
@@ -127,7 +132,14 @@ void ModsList::UpdateModList() {
     }
     things.clear();
     Engine::RectTransform *content = viewport.get();
-    for (const ModCard &card : ModLoader::cards) {
+    // Loaded mods first, then the skipped ones, each part in load order (sorted by folder).
+    std::vector<const ModCard *> order;
+    for (const ModCard &card : ModLoader::cards)
+        order.push_back(&card);
+    std::stable_partition(order.begin(), order.end(),
+                          [](const ModCard *card) { return card->mod != nullptr; });
+    for (const ModCard *cardPointer : order) {
+        const ModCard &card = *cardPointer;
         GameObject &object =
             Engine::Instantiate(thingPrefab, content != nullptr ? &content->transform() : nullptr);
         if (auto *rect = object.GetComponent<Engine::RectTransform>())

@@ -27,8 +27,11 @@ public:
     Engine::Handle<Engine::RectTransform> viewport; // the scrolled content
     std::vector<Engine::Handle<Engine::GameObject>> things;
     Engine::Handle<Engine::AudioSource> scrollSound;
-    // How much of the content shows at once (the panel's height below its header).
-    float visibleHeight = 560.0f;
+    // The band at the bottom that holds "Back".
+    static constexpr float kFooterHeight = 100.0f;
+    // How much of the content shows at once: the panel's height between the 100 units of
+    // its header (the list starts there) and the footer.
+    float visibleHeight = 720.0f - 100.0f - kFooterHeight;
 
     // Builds the panel's widgets on `panel` (a full-screen menu panel).
     static ModsList &Build(Engine::GameObject &panel, MenuMenager &shell,

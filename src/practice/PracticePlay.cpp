@@ -8,8 +8,8 @@
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
 #include "hud/HealthRules.h"
-#include "menus/MenuWidgets.h"
 #include "practice/PracticeSession.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 #include <cmath>

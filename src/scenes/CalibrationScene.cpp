@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "menus/Calibration.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

@@ -13,7 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 #include <string>
 #include <utility>

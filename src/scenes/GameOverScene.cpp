@@ -18,7 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "hud/BfDed.h"
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

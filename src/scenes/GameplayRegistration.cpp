@@ -9,6 +9,7 @@
 #include "gameplay/JudgementLog.h"
 #include "hud/Player.h"
 #include "menus/MenuMenager.h"
+#include "menus/StoryModeWeeks.h"
 #include "mods/Mod.h"
 #include "mods/ModOptions.h"
 #include "practice/PracticeOptions.h"
@@ -26,8 +27,11 @@ void RegisterGameplayScenes() {
     CommandLine::AddOption("--play", true, "TITLE: start this song directly, as freeplay would");
     CommandLine::AddOption("--difficulty", true, "easy|normal|hard: the chart --play uses");
     CommandLine::AddOption("--bot", false, "with --play: the bot plays the song");
-    CommandLine::AddOption("--story", true,
-                           "WEEK: start the week (0-10) in story mode, as the story menu would");
+    CommandLine::AddOption(
+        "--story", true,
+        "WEEK: start a week in story mode, as the story menu would: 0-10 the built-in "
+        "weeks, 11 on the mod weeks in the story list's order, or MOD/WEEK "
+        "(the mod's and the week's folder names)");
     CommandLine::AddOption("--replay", true,
                            "FILE: watch this replay (its song, difficulty and presses)");
     CommandLine::AddOption("--judgement-log", true,
@@ -133,30 +137,9 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         return true;
     }
     if (CommandLine::Has("--story")) {
-        const std::string text = CommandLine::Value("--story");
-        char *end = nullptr;
-        const long week = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || week < 0 || week >= BuiltInSongTable::kWeeks) {
-            error = "--story needs a week number from 0 to 10, got \"" + text + "\"";
+        if (!StoryModeWeeks::BeginFromArgument(CommandLine::Value("--story"), difficulty, error)) {
             return false;
         }
-        GlobalDataRudiv::isStoryMode = true;
-        std::vector<std::string> songs;
-        for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
-            const auto &e = BuiltInSongTable::At(i);
-            if (e.week == week) {
-                songs.emplace_back(e.title);
-            }
-        }
-        GlobalDataRudiv::weekSongs = songs;
-        GlobalDataRudiv::currentWeekSong = 0;
-        GlobalDataRudiv::selectedStage = static_cast<int>(week);
-        GlobalDataRudiv::selectedWeek = static_cast<int>(week);
-        GlobalDataRudiv::songNameToLoad = songs.front();
-        // The built-in weeks' songs folder (the story menu takes it from the week table).
-        GlobalDataRudiv::songPath = "songs/";
-        GlobalDataRudiv::selectedDifficulty = difficulty;
-        GlobalDataRudiv::weekDead = 4;
         Player::demoMode = CommandLine::Has("--bot");
         botForTheWeek = Player::demoMode;
         pendingPlaySettings = true;

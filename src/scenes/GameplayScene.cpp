@@ -43,8 +43,8 @@
 #include "hud/ResultsScreen.h"
 #include "hud/SongTimeBar.h"
 #include "hud/TouchControls.h"
-#include "menus/MenuWidgets.h"
 #include "stages/Level.h"
+#include "widgets/MenuWidgets.h"
 
 #include <array>
 #include <string>

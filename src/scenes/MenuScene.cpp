@@ -32,16 +32,16 @@
 #include "menus/FreeplayReplays.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuMenager.h"
-#include "menus/MenuWidgets.h"
 #include "menus/NoteControlOption.h"
 #include "menus/OptionsMenu.h"
+#include "menus/PracticeSetup.h"
 #include "menus/StoryMode.h"
 #include "menus/TriggerWhitefade.h"
 #include "menus/WeekData.h"
 #include "menus/freeplayItem.h"
 #include "mods/ModsList.h"
-#include "practice/PracticeSetup.h"
 #include "scenes/OptionsPanels.h"
+#include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 

@@ -12,11 +12,11 @@
 #include "engine/ui/Toggle.h"
 #include "menus/DisplayOption.h"
 #include "menus/KeysOption.h"
-#include "menus/MenuWidgets.h"
 #include "menus/OptionsMenu.h"
 #include "menus/ScrollOption.h"
 #include "menus/VolumeOption.h"
 #include "scenes/TimingPanel.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 #include <string>

@@ -3,8 +3,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "menus/MenuWidgets.h"
 #include "menus/TimingOption.h"
+#include "widgets/MenuWidgets.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "stages/RuntimeLevelObject.h"
 
-#include "characters/FrameRuns.h"
+#include "core/FrameRuns.h"
 #include "core/Songdata.h"
 #include "engine/log/Log.h"
 #include "engine/render/SpriteRenderer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "characters/IMG2Sprite.h"
+#include "core/IMG2Sprite.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/render/AtlasSprite.h"

@@ -14,7 +14,8 @@ case_() {
     local file="$1" include="$2" expected="$3" text="${4:-}"
     local tree="$work/tree$((++n))"
     mkdir -p "$tree/src/engine/platform" "$tree/src/engine/ui" "$tree/src/gameplay" \
-        "$tree/src/formats" "$tree/src/chart" "$tree/src/menus"
+        "$tree/src/formats" "$tree/src/chart" "$tree/src/menus" "$tree/src/core" "$tree/src/hud" \
+        "$tree/src/replay" "$tree/src/practice" "$tree/src/scenes" "$tree/src/app" "$tree/src/stages" "$tree/src/characters"
     mkdir -p "$(dirname "$tree/$file")"
     printf '%s\n\nint x = 0;\n' "$include" > "$tree/$file"
     local out rc
@@ -72,6 +73,24 @@ case_ src/chart/Chart.cpp '#include "engine/log/Log.h"' fail
 case_ src/chart/Chart.cpp '#include "formats/Json.h"' pass
 case_ src/menus/Menu.cpp '#include "engine/scene/Scene.h"' pass
 case_ src/menus/Menu.cpp '#include <vector>' pass
+# The game's floors.
+case_ src/gameplay/Player.cpp '#include "replay/ReplaySession.h"' fail "above it"
+case_ src/gameplay/Player.cpp '#include "practice/PracticeSession.h"' fail "game floor 5"
+case_ src/hud/HealthBar.cpp '#include "menus/MenuMenager.h"' fail "above it"
+case_ src/core/GlobalData.h '#include "characters/Character.h"' fail "above it"
+case_ src/stages/Stage.cpp '#include "gameplay/LoadSong.h"' fail "above it"
+case_ src/menus/Freeplay.cpp '#include "scenes/Scenes.h"' fail "above it"
+case_ src/scenes/Gameplay.cpp '#include "replay/ReplaySession.h"' pass
+case_ src/replay/Watch.cpp '#include "gameplay/LoadSong.h"' pass
+case_ src/hud/Player.cpp '#include "gameplay/LoadSong.h"' pass
+case_ src/gameplay/LoadSong.cpp '#include "hud/Player.h"' pass
+case_ src/practice/Play.cpp '#include "replay/ReplayFile.h"' pass
+case_ src/menus/Menu.cpp '#include "widgets/MenuWidgets.h"' pass
+case_ src/menus/Menu.cpp '#include "chart/Chart.h"' pass
+case_ src/menus/Menu.cpp '#include "app/Main.h"' fail "programs"
+case_ src/mbtool/Tool.cpp '#include "scenes/RegisterScenes.h"' pass
+case_ src/app/Main.cpp '#include "scenes/RegisterScenes.h"' pass
+case_ src/newfolder/Thing.cpp '#include "core/Songdata.h"' fail "no floor"
 
 rm -rf "$work"
 exit $failed

@@ -1,8 +1,8 @@
 // The character editor end to end: a generated sheet turned into a character by scripted
 // clicks, typing, keys and drags, saved, and read back by mbtool and the character loader.
 #include "characters/TestImages.h"
-#include "characters/ZibCharacter.h"
 #include "common/EngineFixture.h"
+#include "core/ZibCharacter.h"
 #include "e2e/ToolsRun.h"
 #include "engine/render/Sprite.h"
 

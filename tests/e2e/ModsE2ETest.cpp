@@ -2,7 +2,7 @@
 // list, and a mod song played through freeplay on its mod stage with its mod opponent.
 #include "common/GameProcess.h"
 #include "common/ModFixture.h"
-#include "engine/render/Texture.h"
+#include "common/ScreenshotColour.h"
 #include "formats/PlayerStat.h"
 
 #include <gtest/gtest.h>
@@ -93,27 +93,6 @@ protected:
         return std::atoi(probe.log.c_str() + clock + 7) + 500;
     }
 
-    // Share of the pixels of a rectangle of a screenshot (x, y from the top-left) that
-    // are close to the colour.
-    static double ShareOf(const std::string &png, int x0, int y0, int w, int h,
-                          std::array<std::uint8_t, 4> colour) {
-        auto shot = Engine::Texture::Load(png);
-        if (!shot) {
-            return -1.0;
-        }
-        int near = 0;
-        for (int y = y0; y < y0 + h; ++y) {
-            for (int x = x0; x < x0 + w; ++x) {
-                const Engine::Color c = shot->GetPixel(x, shot->height() - 1 - y);
-                if (std::abs(c.r * 255 - colour[0]) < 40 && std::abs(c.g * 255 - colour[1]) < 40 &&
-                    std::abs(c.b * 255 - colour[2]) < 40) {
-                    ++near;
-                }
-            }
-        }
-        return static_cast<double>(near) / (w * h);
-    }
-
     fs::path root;
     fs::path assets;
     fs::path mods;
@@ -158,23 +137,18 @@ TEST_F(ModsE2ETest, TheModsListShowsEveryModFolderWithTheReasonOfASkippedOne) {
     // The showcase card's icon (yellow with a magenta square) follows every scroll: card i's
     // icon starts 130 + 310 i pixels from the top before scrolling.
     const std::array<std::uint8_t, 4> yellow = {250, 200, 40, 255};
-    int first = -1;
-    for (const auto &entry : fs::directory_iterator(mods)) {
-        ++first;
-        if (entry.path().filename() == "showcase") {
-            break;
-        }
-    }
+    // The loaded mods come first, sorted by folder (c-plain, showcase), then b-broken.
+    const int first = 1;
     int checked = 0;
     for (const auto &[at, scroll] : shots) {
         const std::string shot = (root / ("list-" + std::to_string(scroll) + ".png")).string();
         ASSERT_TRUE(fs::exists(shot)) << shot;
         const int top = 130 + 310 * first - scroll;
         if (top + 5 >= 90 && top + 35 <= 720) {
-            EXPECT_GT(ShareOf(shot, 115, top + 5, 40, 30, yellow), 0.9) << shot;
+            EXPECT_GT(MbTest::ShareOf(shot, 115, top + 5, 40, 30, yellow), 0.9) << shot;
             // and starts there: the card's plate is above it
             if (top - 25 >= 90) {
-                EXPECT_LT(ShareOf(shot, 115, top - 25, 40, 20, yellow), 0.1) << shot;
+                EXPECT_LT(MbTest::ShareOf(shot, 115, top - 25, 40, 20, yellow), 0.1) << shot;
             }
             ++checked;
         }
@@ -222,7 +196,7 @@ TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatist
         << run.log;
     // The mod opponent stands at the mod stage's enemyPos, in the character's colour.
     ASSERT_TRUE(fs::exists(shot)) << run.log;
-    EXPECT_GT(ShareOf(shot, 330, 400, 50, 150, MbTest::kModCharacterColour), 0.5);
+    EXPECT_GT(MbTest::ShareOf(shot, 330, 400, 50, 150, MbTest::kModCharacterColour), 0.5);
 }
 
 TEST_F(ModsE2ETest, FreeplayShowsTheStatisticsOfAModSongAfterItsPlay) {
@@ -272,8 +246,8 @@ TEST_F(ModsE2ETest, TheTitleShowsTheModsLoading) {
     EXPECT_TRUE(run.Has("mods: 31 loaded, 0 skipped")) << run.log;
     // The line "Loading mods n/31" sits at the bottom centre, light on the title.
     const std::array<std::uint8_t, 4> ink = {245, 240, 230, 255};
-    const double during = ShareOf(loading, 500, 665, 280, 30, ink);
-    const double after = ShareOf(later, 500, 665, 280, 30, ink);
+    const double during = MbTest::ShareOf(loading, 500, 665, 280, 30, ink);
+    const double after = MbTest::ShareOf(later, 500, 665, 280, 30, ink);
     EXPECT_GT(during, after + 0.03) << during << " " << after;
 }
 

@@ -94,11 +94,12 @@ TEST_F(ModsListTest, EachCardShowsItsModAndTheFourTicks) {
     EXPECT_FALSE(s.hasCustomStages.get()->isOn());
     EXPECT_TRUE(s.problem.get()->text.empty());
 
-    const ModListItem &b = Item(list, 1);
+    // The loaded mods come first, in load order; the skipped ones after them.
+    const ModListItem &b = Item(list, 2);
     EXPECT_EQ(b.title.get()->text, "broken"); // the folder's name
     EXPECT_EQ(b.problem.get()->text, "Skipped: meta.json: invalid JSON");
 
-    const ModListItem &f = Item(list, 2);
+    const ModListItem &f = Item(list, 1);
     EXPECT_EQ(f.icon.get()->sprite, full->modIcon);
     for (const auto *tick :
          {&f.hasCustomCharacter, &f.hasCustomSongs, &f.hasCustomWeeks, &f.hasCustomStages}) {
@@ -122,6 +123,15 @@ TEST_F(ModsListTest, ScrollingStaysWithinTheContent) {
     EXPECT_EQ(list.scrollPosition(), 310.0f);
     list.Scroll(10000.0f);
     EXPECT_EQ(list.scrollPosition(), 5 * 310.0f - 1.0f - list.visibleHeight);
+    // Scrolled to the end, the last card ends above the "Back" button.
+    Step(1);
+    const Engine::GameObject *back = Engine::GameObject::Find("ModsBack");
+    ASSERT_NE(back, nullptr);
+    const auto button = back->GetComponent<Engine::RectTransform>()->screenRect();
+    const auto last = list.things[4].get()->GetComponent<Engine::RectTransform>()->screenRect();
+    const bool apart = last.y + last.height <= button.y || button.y + button.height <= last.y;
+    EXPECT_TRUE(apart) << "card " << last.y << "+" << last.height << ", button " << button.y << "+"
+                       << button.height;
     // Rebuilding shows the first card again.
     list.UpdateModList();
     EXPECT_EQ(list.scrollPosition(), 0.0f);

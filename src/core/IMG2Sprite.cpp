@@ -1,4 +1,4 @@
-#include "characters/IMG2Sprite.h"
+#include "core/IMG2Sprite.h"
 
 #include "engine/core/Files.h"
 #include "engine/render/Sprite.h"

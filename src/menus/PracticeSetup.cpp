@@ -1,4 +1,4 @@
-#include "practice/PracticeSetup.h"
+#include "menus/PracticeSetup.h"
 
 #include "chart/ZibSong.h"
 #include "engine/core/Paths.h"
@@ -8,9 +8,9 @@
 #include "engine/ui/Text.h"
 #include "menus/FreeplayMenu.h"
 #include "menus/FreeplayReplays.h"
-#include "menus/MenuWidgets.h"
 #include "menus/freeplayItem.h"
 #include "replay/ReplaySession.h"
+#include "widgets/MenuWidgets.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
-#include "characters/ZibCharacter.h"
+#include "core/ZibCharacter.h"
 
-#include "characters/FrameRuns.h"
-#include "characters/IMG2Sprite.h"
+#include "core/FrameRuns.h"
+#include "core/IMG2Sprite.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"

@@ -1,5 +1,5 @@
 // Small builders for the menu panels' UI pieces: nodes, images, labels, buttons, toggles.
-#include "menus/MenuWidgets.h"
+#include "widgets/MenuWidgets.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"

@@ -1,4 +1,4 @@
-#include "characters/ZibCharacter.h"
+#include "core/ZibCharacter.h"
 
 #include "characters/TestImages.h"
 #include "common/EngineFixture.h"

@@ -1,4 +1,4 @@
-#include "characters/FrameRuns.h"
+#include "core/FrameRuns.h"
 
 #include <gtest/gtest.h>
 
