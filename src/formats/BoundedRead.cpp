@@ -45,6 +45,9 @@ public:
         std::size_t at = 0;
         for (std::string &block : blocks_) {
             const std::size_t n = std::min(block.size(), total_ - at);
+            if (n == 0) {
+                break;
+            }
             std::memcpy(reinterpret_cast<char *>(out.data()) + at, block.data(), n);
             at += n;
             block = {};

@@ -403,11 +403,18 @@ void ReplaySession::OnSongEnd(const char *result) {
     }
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
-    std::string path = Engine::Paths::Join(*folder, StampName() + kExtension);
-    for (int n = 2; std::filesystem::exists(path, ec); ++n) {
-        path = Engine::Paths::Join(*folder, StampName() + "-" + std::to_string(n) + kExtension);
+    // Two games ending in the same millisecond (two instances of the game) get two names:
+    // a name is taken only where no file holds it, in the same step that writes it.
+    const std::string stamp = StampName();
+    const std::string bytes = ReplayFile::Write(s.record);
+    std::string path;
+    std::string failed;
+    bool taken = true;
+    for (int n = 1; taken && failed.empty(); ++n) {
+        path = Engine::Paths::Join(*folder,
+                                   stamp + (n == 1 ? "" : "-" + std::to_string(n)) + kExtension);
+        failed = AtomicFile::WriteNew(path, bytes, &taken);
     }
-    const std::string failed = AtomicFile::Write(path, ReplayFile::Write(s.record));
     if (!failed.empty()) {
         Engine::Log::Error("Replay not saved: " + failed);
         return;
