@@ -15,4 +15,4 @@ file(WRITE ${OUT}
 ".SH SYNOPSIS\n.B ${NAME}\n[\\fIOPTIONS\\fR]\n"
 ".SH DESCRIPTION\nThe text below is what\n.B ${NAME} --help\nprints.\n"
 ".PP\n.nf\n${help}.fi\n"
-".SH SEE ALSO\nThe README of the game's source.\n")
+".SH SEE ALSO\nThe README, installed as\n.I share/doc/marrowbeat/README.md\nunder the prefix the game is installed in.\n")

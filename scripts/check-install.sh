@@ -14,7 +14,8 @@ for f in bin/marrowbeat bin/mbtool share/marrowbeat/weeks.json \
          share/metainfo/io.marrowbeat.Marrowbeat.metainfo.xml \
          share/icons/hicolor/48x48/apps/marrowbeat.png \
          share/icons/hicolor/256x256/apps/marrowbeat.png \
-         share/man/man1/marrowbeat.1 share/man/man1/mbtool.1; do
+         share/man/man1/marrowbeat.1 share/man/man1/mbtool.1 \
+         share/doc/marrowbeat/README.md; do
     if [ ! -e "$prefix/$f" ]; then
         echo "install check: $f was not installed" >&2
         exit 1

@@ -133,7 +133,8 @@ Engine::Routine BannerLoader::LoadBannerData() {
             }
             co_return;
         }
-        Engine::Log::Warning("فشل تحميل JSON، المحاولة مجددًا بعد 5 ثوانٍ...");
+        Engine::Log::Chatter(Engine::LogLevel::Warning,
+                             "فشل تحميل JSON، المحاولة مجددًا بعد 5 ثوانٍ...");
         co_await Engine::WaitForSeconds{5.0};
     }
 }
@@ -191,7 +192,8 @@ Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
             }
         }
         if (!texture) {
-            Engine::Log::Warning(Replace(Replace("فشل تحميل الصورة ({0}/{1})، المحاولة مجددًا...",
+            Engine::Log::Chatter(Engine::LogLevel::Warning,
+                                 Replace(Replace("فشل تحميل الصورة ({0}/{1})، المحاولة مجددًا...",
                                                  "{0}", std::to_string(i + 1)),
                                          "{1}", std::to_string(retries)));
             co_await Engine::WaitForSeconds{3.0};

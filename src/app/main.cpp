@@ -77,7 +77,10 @@ int main(int argc, char **argv) {
                     "\" (options start with --)");
     }
     if (CommandLine::Has("--help")) {
-        std::printf("usage: marrowbeat [options]\n%s", CommandLine::Usage().c_str());
+        std::printf("usage: marrowbeat [options]\n%s\nThe README (share/doc/marrowbeat/README.md "
+                    "where the game is installed)\ntells how to play and what every option "
+                    "does.\n",
+                    CommandLine::Usage().c_str());
         return 0;
     }
     if (CommandLine::Has("--version")) {

@@ -2,6 +2,7 @@
 
 #include "chart/ChartError.h"
 #include "chart/ZibSong.h"
+#include "editors/FileBackup.h"
 #include "engine/core/Files.h"
 #include "engine/core/NumberText.h"
 #include "formats/JsonWriter.h"
@@ -181,20 +182,7 @@ std::string ExportChart(const SectionBook &book, const ChartSettings &settings,
         return std::string("the chart could not be made: ") + e.what();
     }
     const std::string path = folder + "/" + difficulty + ".json";
-    if (Engine::FileExists(path)) {
-        std::string error;
-        std::optional<std::string> old = Engine::ReadFile(path, &error);
-        if (!old) {
-            return "cannot keep the chart already there: " + error;
-        }
-        if (Engine::FileStatus kept = Engine::WriteFileAtomic(path + ".bak", *old); !kept) {
-            return "cannot keep the chart already there: " + kept.error;
-        }
-    }
-    if (Engine::FileStatus written = Engine::WriteFileAtomic(path, text); !written) {
-        return written.error;
-    }
-    return {};
+    return FileBackup::Replace(path, text);
 }
 
 } // namespace Marrowbeat

@@ -90,7 +90,24 @@ void ToolGui::RegisterScriptCommand() {
 void ToolGui::Track(std::string_view label) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    Rects()[std::string(label)] = Engine::Rect(min.x, min.y, max.x - min.x, max.y - min.y);
+    TrackRect(label, Engine::Rect(min.x, min.y, max.x - min.x, max.y - min.y));
+}
+
+void ToolGui::TrackFrame(std::string_view label, float frameWidth) {
+    // A click meant for the field lands in its frame, not on the label beside it.
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    TrackRect(label,
+              Engine::Rect(min.x, min.y, std::min(frameWidth, max.x - min.x), max.y - min.y));
+}
+
+void ToolGui::TrackRect(std::string_view label, Engine::Rect rect) {
+    auto it = Rects().find(label);
+    if (it != Rects().end()) {
+        it->second = rect;
+    } else {
+        Rects().emplace(std::string(label), rect);
+    }
 }
 
 std::optional<Engine::Rect> ToolGui::ItemRect(std::string_view label) {
@@ -105,6 +122,14 @@ void ToolGui::Forget() {
     Rects().clear();
 }
 
+void ToolGui::ForgetPrefix(std::string_view prefix) {
+    auto &rects = Rects();
+    auto it = rects.lower_bound(prefix);
+    while (it != rects.end() && std::string_view(it->first).substr(0, prefix.size()) == prefix) {
+        it = rects.erase(it);
+    }
+}
+
 bool ToolGui::Button(const char *label, float width) {
     const bool pressed = ImGui::Button(label, ImVec2(width, 0));
     Track(label);
@@ -115,9 +140,10 @@ bool ToolGui::Field(const char *label, std::string *text, float width) {
     if (width > 0) {
         ImGui::SetNextItemWidth(width);
     }
+    const float frameWidth = ImGui::CalcItemWidth();
     const bool enter = ImGui::InputText(
         label, text, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
-    Track(label);
+    TrackFrame(label, frameWidth);
     return enter || ImGui::IsItemDeactivatedAfterEdit();
 }
 
@@ -135,8 +161,9 @@ bool ToolGui::Combo(const char *label, int *index, const std::vector<std::string
     const bool valid = *index >= 0 && *index < static_cast<int>(choices.size());
     const char *preview = valid ? choices[static_cast<std::size_t>(*index)].c_str() : "";
     bool chosen = false;
+    const float frameWidth = ImGui::CalcItemWidth();
     const bool open = ImGui::BeginCombo(label, preview);
-    Track(label);
+    TrackFrame(label, frameWidth);
     if (open) {
         for (int i = 0; i < static_cast<int>(choices.size()); ++i) {
             const std::string &choice = choices[static_cast<std::size_t>(i)];
@@ -200,7 +227,7 @@ void ToolGui::UndoButtons(UndoStack &undo, float width) {
 
 bool ToolGui::HandleToolKeys(UndoStack &undo, const std::function<void(const std::string &)> &say) {
     if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) {
-        ToolScenes::BackToMenu();
+        ToolScenes::BackToToolList();
         return true;
     }
     if (const std::string step = undo.HandleKeys(); !step.empty()) {

@@ -86,11 +86,17 @@ public:
 
     // Remembers the rectangle of the item just drawn under this label.
     static void Track(std::string_view label);
+    // The same for a field or dropdown: only its frame, without the label beside it.
+    static void TrackFrame(std::string_view label, float frameWidth);
+    // Remembers a rectangle drawn without an item of its own (a cell of a grid).
+    static void TrackRect(std::string_view label, Engine::Rect rect);
     // Where the item was drawn last (screen pixels: x, y of the top-left corner, width,
     // height), if it was.
     static std::optional<Engine::Rect> ItemRect(std::string_view label);
-    // Forgets every rectangle (a tool scene starts).
+    // Forgets every rectangle (a tool scene starts), or those whose label starts with prefix
+    // (cells of a grid that moved).
     static void Forget();
+    static void ForgetPrefix(std::string_view prefix);
 
     static bool Button(const char *label, float width = 0.0f);
     // A one-line text field; true when Return was pressed in it or it lost focus after an
@@ -115,7 +121,7 @@ public:
     // "Undo" and "Redo" side by side.
     static void UndoButtons(UndoStack &undo, float width);
     // The keys every tool takes while no dialog or text field has them. Escape goes back to
-    // the menu: true, and the tool does nothing more this frame. Ctrl+Z / Ctrl+Y undo and
+    // the tool list: true, and the tool does nothing more this frame. Ctrl+Z / Ctrl+Y undo and
     // redo, and say is told "undid or redid: STEP".
     static bool HandleToolKeys(UndoStack &undo,
                                const std::function<void(const std::string &)> &say);

@@ -31,7 +31,7 @@ struct ToolEntry {
     const char *about;
 };
 
-constexpr std::array<ToolEntry, 4> kTools = {{
+constexpr std::array<ToolEntry, 5> kTools = {{
     {ToolScenes::kStageEditor, "StageEditor", "Stage editor",
      "Place images and sprite sheets, mark where the singers stand, export a stage folder"},
     {ToolScenes::kCharacterEditor, "CharacterEditor", "Character editor",
@@ -40,6 +40,8 @@ constexpr std::array<ToolEntry, 4> kTools = {{
      "Write the lines of a dialogue, test them in the dialogue box, import and export"},
     {ToolScenes::kSectionTool, "SectionTool", "Section tool",
      "Lay out notes page by page against the song's audio and export a chart"},
+    {ToolScenes::kChartEditor, "ChartEditor", "Chart editor",
+     "Chart any song on a timeline over its waveform, play it back, playtest from any point"},
 }};
 
 void OpenToolList() {
@@ -109,11 +111,16 @@ void ToolScenes::Register() {
     Engine::SceneManager::Register(kCharacterEditor, kTools[1].name, BuildCharacterEditor);
     Engine::SceneManager::Register(kDialogueEditor, kTools[2].name, BuildDialogueEditor);
     Engine::SceneManager::Register(kSectionTool, kTools[3].name, BuildSectionTool);
+    Engine::SceneManager::Register(kChartEditor, kTools[4].name, BuildChartEditor);
 }
 
 void ToolScenes::BackToMenu() {
     MenuMenager::openOnMainMenu = true;
     GlobalDataRudiv::GoToMainMenu();
+}
+
+void ToolScenes::BackToToolList() {
+    Engine::SceneManager::LoadScene(kToolList);
 }
 
 void ToolScenes::AddMainMenuEntry(Engine::Transform *mainMenuPanel) {
@@ -144,7 +151,7 @@ void ToolScenes::BuildToolList(Engine::Scene &scene) {
     for (std::size_t i = 0; i < kTools.size(); ++i) {
         const int entry = static_cast<int>(i);
         auto &button = W::MakeButton(std::string(kTools[i].name) + "Button", root, {0.5f, 0.5f},
-                                     {0, 170.0f - 100.0f * static_cast<float>(i)}, {520, 80},
+                                     {0, 200.0f - 90.0f * static_cast<float>(i)}, {520, 76},
                                      kTools[i].label, [entry] { ToolList::Open(entry); });
         list.labels[i] = button.gameObject().GetComponentInChildren<Engine::Text>();
     }

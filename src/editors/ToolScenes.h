@@ -21,13 +21,16 @@ public:
     static constexpr int kCharacterEditor = 22;
     static constexpr int kDialogueEditor = 23;
     static constexpr int kSectionTool = 24;
+    static constexpr int kChartEditor = 25;
 
-    // Registers the tool list and the four tools (by index and by name).
+    // Registers the tool list and the five tools (by index and by name).
     static void Register();
     // The "Tools" entry of the main menu: a button and the T key, both opening the list.
     static void AddMainMenuEntry(Engine::Transform *mainMenuPanel);
-    // Back to the menu scene, which then opens on the main menu.
+    // Back to the menu scene, which then opens on the main menu (from the tool list).
     static void BackToMenu();
+    // Back to the tool list (from a tool).
+    static void BackToToolList();
 
     // A canvas over the whole screen, with the event system its widgets need.
     static Engine::GameObject &AddCanvas(Engine::Scene &scene);
@@ -37,6 +40,7 @@ public:
     static void BuildCharacterEditor(Engine::Scene &scene);
     static void BuildDialogueEditor(Engine::Scene &scene);
     static void BuildSectionTool(Engine::Scene &scene);
+    static void BuildChartEditor(Engine::Scene &scene);
 };
 
 } // namespace Marrowbeat

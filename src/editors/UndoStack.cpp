@@ -61,11 +61,13 @@ std::string UndoStack::redoName() const {
 std::string UndoStack::HandleKeys() {
     using Engine::Input;
     namespace K = Engine::KeyCode;
-    const bool ctrl = Input::GetKey(K::LeftControl) || Input::GetKey(K::RightControl);
+    const bool ctrl =
+        Input::GetKeyThisFrame(K::LeftControl) || Input::GetKeyThisFrame(K::RightControl);
     if (!ctrl) {
         return {};
     }
-    const bool shift = Input::GetKey(K::LeftShift) || Input::GetKey(K::RightShift);
+    const bool shift =
+        Input::GetKeyThisFrame(K::LeftShift) || Input::GetKeyThisFrame(K::RightShift);
     if (Input::GetKeyDown(K::Z) && !shift) {
         const std::string name = undoName();
         return Undo() ? name : std::string();

@@ -17,9 +17,11 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/time/Clock.h"
+#include "engine/time/Time.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/PlaytestSong.h"
 #include "gameplay/SongNotice.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
@@ -57,6 +59,7 @@ void LoadSong::OnDisable() {
 }
 
 void LoadSong::OnDestroy() {
+    FreezeCountIn(false);
     if (instance == this) {
         instance = nullptr;
     }
@@ -146,6 +149,9 @@ Engine::Routine LoadSong::LoadStage() {
     if (StageSettings *s = stage(); s != nullptr && !ModSong::ApplyToStage(*s)) {
         QuitSong();
         co_return;
+    }
+    if (StageSettings *s = stage()) {
+        Playtest::ApplyToStage(*s);
     }
     PlaySong();
 }
@@ -342,15 +348,15 @@ void LoadSong::Update() {
         Engine::SceneManager::LoadScene(14);
     }
 
-    // Escape pauses and resumes too, as players of other PC games expect.
+    // Escape pauses too, as players of other PC games expect, from the first beat of the
+    // count-in on. Once paused, the keys are the pause screen's (Return picks its entry,
+    // Escape resumes); the frame that resumed does not pause again.
     const bool pausePressed = Engine::Input::GetKeyDown(Player::pauseKey) ||
                               Engine::Input::GetKeyDown(Engine::KeyCode::Escape);
-    if (pausePressed && !exiting && songStarted) {
-        if (paused) {
-            ContinueSong();
-        } else {
-            PauseSong();
-        }
+    const bool countingIn = countdown != nullptr && countdown->hasCoundDownStarted;
+    if (pausePressed && !paused && !exiting && (songStarted || countingIn) &&
+        resumedFrame_ != Engine::Time::frameCount) {
+        PauseSong();
     }
 }
 
@@ -395,7 +401,20 @@ void LoadSong::ContinueSong() {
 }
 
 void LoadSong::SetPaused(bool pause) {
+    if (pause == paused) {
+        return;
+    }
     paused = pause;
+    if (!pause) {
+        resumedFrame_ = Engine::Time::frameCount;
+    }
+    // The count-in runs on game time: it stands still while paused, before the pause
+    // screen (and an interstitial that keeps the time scale it found) comes up.
+    if (pause && !songStarted) {
+        FreezeCountIn(true);
+    } else if (!pause) {
+        FreezeCountIn(false);
+    }
     if (pause) {
         stopwatch.Stop();
     } else {
@@ -419,12 +438,24 @@ void LoadSong::SetPaused(bool pause) {
                         " inst=" + std::to_string(inst != nullptr ? inst->time() : 0.0f) + Tally());
 }
 
+void LoadSong::FreezeCountIn(bool freeze) {
+    if (freeze && !countInFrozen_) {
+        countInFrozen_ = true;
+        Engine::Time::timeScale = 0.0f;
+    } else if (!freeze && countInFrozen_) {
+        countInFrozen_ = false;
+        Engine::Time::timeScale = 1.0f;
+    }
+}
+
 void LoadSong::RestartSong() {
+    FreezeCountIn(false);
     ReplaySession::Abandon();
     Engine::SceneManager::LoadScene(Engine::SceneManager::GetActiveScene().buildIndex);
 }
 
 void LoadSong::QuitSong() {
+    FreezeCountIn(false);
     ReplaySession::Abandon();
     ReplaySession::StopWatching();
     StartRoutine(ReturnToMenu());
@@ -437,7 +468,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
     }
     co_await Engine::WaitForSeconds{1.2};
     ReplaySession::StopWatching();
-    Engine::SceneManager::LoadScene(0);
+    Engine::SceneManager::LoadScene(Playtest::ReturnScene());
 }
 
 void LoadSong::SkipLevel() {

@@ -156,6 +156,11 @@ public:
 private:
     // Pausing and continuing: the stopwatch, both tracks and the pause screen together.
     void SetPaused(bool pause);
+    // A pause during the count-in holds game time (the count-in's beats) at 0 until the
+    // song resumes, restarts or quits.
+    void FreezeCountIn(bool freeze);
+    bool countInFrozen_ = false;
+    int resumedFrame_ = -1;
     Engine::Routine LoadStage();
     void PlaySong();
     Engine::Routine SetupSong();

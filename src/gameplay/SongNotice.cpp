@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
+#include "gameplay/PlaytestSong.h"
 
 namespace Marrowbeat {
 
@@ -49,7 +50,7 @@ Engine::Routine SongNotice::BackToMenu() {
         blackFade->SetTrigger("Change");
     }
     co_await Engine::WaitForSecondsRealtime{1.2};
-    Engine::SceneManager::LoadScene(0);
+    Engine::SceneManager::LoadScene(Playtest::ReturnScene());
 }
 
 } // namespace Marrowbeat

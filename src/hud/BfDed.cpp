@@ -5,9 +5,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/JudgementLog.h"
 #include "hud/HealthBar.h"
@@ -45,12 +47,53 @@ void BfDed::Start() {
         ModeText->text = "Mode : " + HealthBar::DifficultyName();
     }
     JudgementLog::Write("gameover weekDead=" + std::to_string(GlobalDataRudiv::weekDead));
+    ShowFocus();
     IronSourceDemoScript::ShowIronInterstitial();
 }
 
+void BfDed::ShowFocus() {
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        Engine::Image *image = choices[i];
+        if (image == nullptr) {
+            continue;
+        }
+        const bool on = static_cast<int>(i) == focused;
+        image->transform().localScale =
+            on ? Engine::Vec3{1.15f, 1.15f, 1.0f} : Engine::Vec3{1.0f, 1.0f, 1.0f};
+        image->color = on ? Engine::Color::white() : Engine::Color{0.55f, 0.55f, 0.6f, 1.0f};
+    }
+}
+
 void BfDed::Update() {
-    if (Engine::Input::GetKeyDown(13)) {
-        retryBtn();
+    using Engine::Input;
+    namespace Key = Engine::KeyCode;
+    const int count = static_cast<int>(choices.size());
+    if (Input::GetKeyDown(Key::LeftArrow)) {
+        focused = (focused + count - 1) % count;
+        ShowFocus();
+    }
+    if (Input::GetKeyDown(Key::RightArrow)) {
+        focused = (focused + 1) % count;
+        ShowFocus();
+    }
+    if (Input::GetKeyDown(Key::Escape)) {
+        backBtn();
+        return;
+    }
+    // Return picks the focused button; with the focus on Retry (where it starts) that
+    // is the retry it always was.
+    if (Input::GetKeyDown(Key::Return)) {
+        switch (focused) {
+        case 1:
+            backBtn();
+            break;
+        case 2:
+            skipeBtn();
+            break;
+        default:
+            retryBtn();
+            break;
+        }
     }
 }
 

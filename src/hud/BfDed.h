@@ -5,6 +5,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+#include <array>
 #include <memory>
 
 namespace Engine {
@@ -12,7 +13,9 @@ class Animator;
 class AudioClip;
 class AudioSource;
 class GameObject;
+class Image;
 class Text;
+class Transform;
 } // namespace Engine
 
 namespace Marrowbeat {
@@ -28,6 +31,10 @@ public:
     Engine::Text *deadText = nullptr;
     Engine::Text *SongText = nullptr;
     Engine::Text *ModeText = nullptr;
+    // The three buttons in screen order (retry, menu, skip), for the keyboard's focus.
+    std::array<Engine::Image *, 3> choices{};
+    // The focused button: Left and Right move it, Return picks it, Escape is the menu.
+    int focused = 0;
 
     void retryBtn();
     void backBtn();
@@ -43,6 +50,7 @@ public:
 private:
     enum class Leave { Retry, Menu, Skip };
     Engine::Routine LeaveRoutine(Leave where);
+    void ShowFocus();
 };
 
 } // namespace Marrowbeat

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "gameplay/LoadSong.h"
 #include "hud/Player.h"
+#include "hud/TouchControls.h"
 
 #include <algorithm>
 
@@ -103,12 +104,22 @@ void LaneButton::Release(int pointerId) {
 }
 
 void LaneButton::Update() {
+    TouchControls::Observe(true);
     // A finger lifted over the button ends its hold even when the lift was reported to
     // the button the finger first pressed.
     for (size_t i = pointers_.size(); i-- > 0;) {
         if (!PointerStillDown(pointers_[i]))
             Release(pointers_[i]);
     }
+}
+
+void LaneButton::LateUpdate() {
+    // The tint, not the colour: the colour is the pressed or released look.
+    const float alpha = TouchControls::shown() ? 1.0f : 0.0f;
+    if (auto *image = GetComponent<Engine::Image>())
+        image->tint.a = alpha;
+    if (Engine::Image *look = pressedLook.get())
+        look->tint.a = alpha;
 }
 
 void LaneButton::OnDisable() {

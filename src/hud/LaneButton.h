@@ -30,6 +30,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Drawn only for touch players (TouchControls::shown); hidden it still takes touches.
+    void LateUpdate() override;
     void OnDisable() override;
     void OnPointerEnter(const Engine::PointerEventData &eventData) override;
     void OnPointerExit(const Engine::PointerEventData &eventData) override;

@@ -44,4 +44,8 @@ PauseList::Scrolls PauseList::Select(int &selectedItem, bool upPressed, bool dow
     return s;
 }
 
+bool PauseList::Inside(float top, float entryHeight, float windowHeight) {
+    return top >= 0.0f && top + entryHeight <= windowHeight;
+}
+
 } // namespace Marrowbeat

@@ -23,6 +23,11 @@ public:
     };
     // Applies the Up/Down presses of one frame to the selection, as the pause screen does.
     static Scrolls Select(int &selectedItem, bool upPressed, bool downPressed, int lenght);
+
+    // Whether an entry whose top edge is `top` below the top of the list's window (the top
+    // padding plus the entries above it) lies wholly inside the window, and so is drawn:
+    // the list has no mask, and an entry scrolled out would sit over the title or the HUD.
+    static bool Inside(float top, float entryHeight, float windowHeight);
 };
 
 } // namespace Marrowbeat

@@ -3,12 +3,20 @@
 #include "ads/IronSourceDemoScript.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/GamepadMap.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "gameplay/LoadSong.h"
 #include "hud/HealthBar.h"
+#include "hud/PauseItem.h"
 #include "hud/PauseList.h"
 
 namespace Marrowbeat {
@@ -37,8 +45,16 @@ void PauseScreen::Start() {
 }
 
 void PauseScreen::OnEnable() {
+    // The key that paused the song went down this frame: it is not a pick as well.
+    enabledFrame_ = Engine::Time::frameCount;
+    // A pad picks with A and backs with B here, as in the menus; in the song they are lanes.
+    Engine::GamepadMap::SetMenuButtons(true);
     // Every time the pause screen comes up.
     IronSourceDemoScript::ShowIronInterstitial();
+}
+
+void PauseScreen::OnDisable() {
+    Engine::GamepadMap::SetMenuButtons(Engine::SceneManager::GetActiveScene().buildIndex != 1);
 }
 
 void PauseScreen::Move(bool up, bool down) {
@@ -59,7 +75,56 @@ void PauseScreen::Update() {
         layoutGroup->SetEnabled(false);
         layoutGroup->SetEnabled(true);
     }
-    Move(Engine::Input::GetKeyDown(273), Engine::Input::GetKeyDown(274));
+    if (Engine::Time::frameCount == enabledFrame_) {
+        return;
+    }
+    using Engine::Input;
+    namespace Key = Engine::KeyCode;
+    Move(Input::GetKeyDown(Key::UpArrow), Input::GetKeyDown(Key::DownArrow));
+    if (Input::GetKeyDown(Key::Escape)) {
+        // Back out of the pause: the song goes on, whatever entry is highlighted.
+        if (LoadSong *song = LoadSong::instance) {
+            song->ContinueSong();
+        }
+        return;
+    }
+    if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space)) {
+        // The entry highlighted now, also when it moved this frame.
+        btnId = selectedItem;
+        ClickOk();
+    }
+}
+
+void PauseScreen::LateUpdate() {
+    if (layoutGroup == nullptr || contents == nullptr) {
+        return;
+    }
+    const auto *window = contents->gameObject().GetComponent<Engine::RectTransform>();
+    if (window == nullptr) {
+        return;
+    }
+    const float windowHeight = window->rect().height;
+    float top = static_cast<float>(layoutGroup->padding.top);
+    for (PauseItem *item : items) {
+        Engine::Transform *plate = item != nullptr ? item->transform().parent() : nullptr;
+        const auto *plateRect =
+            plate != nullptr ? plate->gameObject().GetComponent<Engine::RectTransform>() : nullptr;
+        if (plateRect == nullptr) {
+            continue;
+        }
+        const float height = plateRect->rect().height;
+        const float alpha = PauseList::Inside(top, height, windowHeight) ? 1.0f : 0.0f;
+        if (auto *image = plate->gameObject().GetComponent<Engine::Image>()) {
+            image->tint.a = alpha;
+            // The focus: the highlighted entry's plate is lit, besides its larger text.
+            image->color = item->id == selectedItem ? Engine::Color{1.0f, 0.82f, 0.42f, 1.0f}
+                                                    : Engine::Color::white();
+        }
+        if (item->text != nullptr) {
+            item->text->tint.a = alpha;
+        }
+        top += height + layoutGroup->spacing;
+    }
 }
 
 Engine::Routine PauseScreen::Scroll(int operation) {
@@ -69,7 +134,8 @@ Engine::Routine PauseScreen::Scroll(int operation) {
         if (layoutGroup != nullptr) {
             layoutGroup->padding.top += static_cast<int>(step);
         }
-        co_await Engine::WaitForSeconds{0.01};
+        // Clock time: the count-in stands still (time scale 0) while it is paused.
+        co_await Engine::WaitForSecondsRealtime{0.01};
     }
 }
 

@@ -37,12 +37,17 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
+    // Up and Down move the highlight, Return (or Space) picks it, Escape resumes.
     void Update() override;
+    // After the scroll steps of the frame: only entries wholly inside the list's window show.
+    void LateUpdate() override;
 
 private:
     void Move(bool up, bool down);
     Engine::Routine Scroll(int operation);
     bool setUp_ = false;
+    int enabledFrame_ = -1;
     void SetUp();
 };
 

@@ -2,10 +2,12 @@
 #include "hud/TouchControls.h"
 
 #include "engine/core/Paths.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -136,7 +138,51 @@ LaneButton &AddLaneScript(GameObject &object, int lane) {
     }
 }
 
+struct Seen {
+    bool shown = false;
+    int frame = -1;
+};
+
+Seen &TouchSeen() {
+    static Seen seen;
+    return seen;
+}
+
 } // namespace
+
+void TouchControls::Observe(bool inSong) {
+    Seen &seen = TouchSeen();
+    if (seen.frame == Engine::Time::frameCount) {
+        return;
+    }
+    seen.frame = Engine::Time::frameCount;
+    using Engine::Input;
+    if (inSong) {
+        bool pressed = false;
+        for (const Engine::KeyEvent &e : Input::GetKeyEvents()) {
+            pressed = pressed || e.down;
+        }
+        for (const Engine::PadEvent &e : Input::GetPadEvents()) {
+            pressed = pressed || e.down;
+        }
+        if (pressed) {
+            seen.shown = false;
+        }
+    }
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        if (Input::GetTouch(i).phase == Engine::TouchPhase::Began) {
+            seen.shown = true;
+        }
+    }
+}
+
+bool TouchControls::shown() {
+    return TouchSeen().shown;
+}
+
+void TouchControls::ResetShown() {
+    TouchSeen() = Seen{};
+}
 
 int TouchControls::LayoutCount() {
     return static_cast<int>(kLayoutNames.size());

@@ -21,6 +21,8 @@ public:
     TouchControls() = delete;
 
     static int LayoutCount();
+    // The "Off" choice after the layouts: a song keeps none of them.
+    static constexpr const char *kOffName = "Off";
     static std::string LayoutName(int index);
     static int NoteLayoutCount();
     static std::string NoteLayoutName(int index);
@@ -38,6 +40,15 @@ public:
     // (where "You" stands with "Play as the opponent" off and on); the option shows one.
     static void BuildNotePreview(int index, Engine::Transform &parent);
     static constexpr const char *kAsPlayer = "AsPlayer";
+
+    // The lane buttons are for touch screens: they are drawn from the first touch since the
+    // game started, and hidden again by a key or pad press in a song (a keyboard player
+    // never sees them). Hidden, they still take touches, and the next touch shows them.
+    // Observe reads this frame's input once a frame, from the menus and the lane buttons.
+    static void Observe(bool inSong);
+    static bool shown();
+    // Back to a game that has seen no touch (tests).
+    static void ResetShown();
     static constexpr const char *kAsOpponent = "AsOpponent";
 };
 

@@ -11,6 +11,7 @@
 #include "gameplay/Median.h"
 #include "gameplay/TimingSettings.h"
 #include "hud/Player.h"
+#include "menus/MenuMenager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,12 @@ void Calibration::Show() {
     }
 }
 
+void Calibration::BackToTiming() {
+    MenuMenager::openOnOptionsEntry = fromOptionsEntry;
+    fromOptionsEntry = -1;
+    Engine::SceneManager::LoadScene(0);
+}
+
 void Calibration::Update() {
     using Engine::Input;
     if (clicks == nullptr) {
@@ -146,7 +153,7 @@ void Calibration::Update() {
         }
     }
     if (Input::GetKeyDown(Engine::KeyCode::Escape)) {
-        Engine::SceneManager::LoadScene(0);
+        BackToTiming();
         return;
     }
     if (Input::GetKeyDown('r')) {
@@ -157,7 +164,7 @@ void Calibration::Update() {
         if (proposal_ && Input::GetKeyDown(Engine::KeyCode::Return)) {
             const int stored = TimingSettings::SetAudioOffsetMs(proposal_->offsetMs);
             Engine::Log::Info("calibration: audio offset set to " + Signed(stored));
-            Engine::SceneManager::LoadScene(0);
+            BackToTiming();
         }
         return;
     }

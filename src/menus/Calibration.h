@@ -41,7 +41,13 @@ public:
     // nothing when it is not within half a beat of one.
     static std::optional<float> ErrorOf(double ms);
 
+    // The options entry whose page opened this screen (Timing), to go back to; -1 when
+    // the screen was started on its own.
+    static inline int fromOptionsEntry = -1;
+
 private:
+    // Escape, or the offset taken: back to the page that opened the screen.
+    void BackToTiming();
     void Begin();
     void Show();
     std::vector<float> errors_;

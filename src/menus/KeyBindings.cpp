@@ -134,7 +134,10 @@ std::string KeyBindings::KeyName(int key) {
         break;
     }
     if (key >= Key::F1 && key <= Key::F12) {
-        return "F" + std::to_string(key - Key::F1 + 1);
+        // Appended, not "F" + ...: GCC 12's -Wrestrict misreads that concatenation.
+        std::string name = "F";
+        name += std::to_string(key - Key::F1 + 1);
+        return name;
     }
     if (key >= Key::Keypad0 && key <= Key::Keypad9) {
         return "Keypad " + std::to_string(key - Key::Keypad0);

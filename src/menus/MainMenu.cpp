@@ -1,13 +1,16 @@
-// The main-menu list: story mode, freeplay and options, and the first start's statistics.
+// The main-menu list: story mode, freeplay, options, mods and exit, and the first start's
+// statistics.
 #include "menus/MainMenu.h"
 
 #include "ads/IronSourceDemoScript.h"
 #include "engine/anim/Animator.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Image.h"
 #include "menus/MenuMenager.h"
@@ -16,7 +19,7 @@
 namespace Marrowbeat {
 
 namespace {
-constexpr int kEntries = 4;
+constexpr int kEntries = 5;
 constexpr int kAnimatedEntries = 3;
 } // namespace
 
@@ -53,7 +56,34 @@ void MainMenu::OnEnable() {
     IronSourceDemoScript::ShowIronInterstitial();
 }
 
+bool MainMenu::askingToQuit() const {
+    const Engine::GameObject *ask = quitAsk.get();
+    return ask != nullptr && ask->activeSelf();
+}
+
+void MainMenu::AskToQuit(bool ask) {
+    if (auto *panel = quitAsk.get())
+        panel->SetActive(ask);
+    Engine::Log::Info(ask ? "main menu: asking to quit" : "main menu: staying");
+}
+
 void MainMenu::Update() {
+    using Engine::Input;
+    namespace Key = Engine::KeyCode;
+    if (askingToQuit()) {
+        if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space)) {
+            Engine::Log::Info("main menu: quit");
+            Engine::Application::Quit(0);
+        } else if (Input::GetKeyDown(Key::Escape)) {
+            AskToQuit(false);
+        }
+        return;
+    }
+    const MenuMenager *shell = menuMenager.get();
+    if (Input::GetKeyDown(Key::Escape) && (shell == nullptr || !shell->IsClicked)) {
+        AskToQuit(true);
+        return;
+    }
     if (Engine::Input::GetKeyDown(Engine::KeyCode::DownArrow))
         clickDown();
     if (Engine::Input::GetKeyDown(Engine::KeyCode::UpArrow))
@@ -67,6 +97,11 @@ void MainMenu::Update() {
 }
 
 void MainMenu::clickOk() {
+    if (selectedMenu == kExitEntry) {
+        Engine::Log::Info("main menu: exit");
+        Engine::Application::Quit(0);
+        return;
+    }
     MenuMenager *shell = menuMenager.get();
     if (shell != nullptr && !shell->IsClicked)
         shell->StartCorutines(selectedMenu);
@@ -91,9 +126,11 @@ void MainMenu::CheckMenuState() {
         if (buttons[i] != nullptr)
             buttons[i]->SetBool("isSelected", selectedMenu == i);
     }
-    if (auto *mods = modsButton.get()) {
-        mods->color = selectedMenu == 3 ? Engine::Color(0.98f, 0.80f, 0.36f, 0.95f)
-                                        : Engine::Color(0.20f, 0.16f, 0.28f, 0.92f);
+    Engine::Image *plates[2] = {modsButton.get(), exitButton.get()};
+    for (int i = 0; i < 2; ++i) {
+        if (plates[i] != nullptr)
+            plates[i]->color = selectedMenu == 3 + i ? Engine::Color(0.98f, 0.80f, 0.36f, 0.95f)
+                                                     : Engine::Color(0.20f, 0.16f, 0.28f, 0.92f);
     }
 }
 

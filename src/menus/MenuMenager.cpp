@@ -15,12 +15,14 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "hud/Player.h"
+#include "hud/TouchControls.h"
 #include "menus/DisplaySettings.h"
 #include "menus/FreeplayReplays.h"
 #include "menus/KeyBindings.h"
 #include "menus/KeysOption.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuRules.h"
+#include "menus/OptionsMenu.h"
 #include "menus/VolumeOption.h"
 #include "mods/ModLoadJob.h"
 #include "mods/ModLoader.h"
@@ -39,11 +41,26 @@ MenuMenager *MenuMenager::instance = nullptr;
 namespace {
 // The menu music's tempo; the song clock beats with it on the menu.
 constexpr float kMenuBpm = 102.0f;
+
+void PlaySound(const Engine::Handle<Engine::AudioSource> &source) {
+    if (auto *s = source.get())
+        s->Play();
+}
 } // namespace
 
 void MenuMenager::Awake() {
     instance = this;
-    if (isStartMenuActive && openOnMainMenu) {
+    if (isStartMenuActive && openOnOptionsEntry >= 0) {
+        openOnMainMenu = false;
+        ShowPanel(startMenu, false);
+        ShowPanel(storymodeMenu, false);
+        ShowPanel(freeplayMenu, false);
+        ShowPanel(mainMenu, false);
+        ShowPanel(modsMenu, false);
+        ShowPanel(optionsMenu, true);
+        currentMenu = 2;
+        SelectMainMenuEntry(2);
+    } else if (isStartMenuActive && openOnMainMenu) {
         openOnMainMenu = false;
         ShowPanel(startMenu, false);
         ShowPanel(storymodeMenu, false);
@@ -83,8 +100,17 @@ void MenuMenager::Start() {
         StartRoutine(LoadModsInBackground());
     }
     const bool onMainMenu = mainMenu && mainMenu->activeSelf();
+    if (openOnOptionsEntry >= 0 && currentMenu == 2) {
+        // Back from a page's own scene: that page opens again over the options list.
+        OptionsMenu::intControl = openOnOptionsEntry;
+        if (OptionsMenu *options = OptionsMenu::instance)
+            options->OkButton();
+    }
+    const bool onOptions = openOnOptionsEntry >= 0 && currentMenu == 2;
+    openOnOptionsEntry = -1;
     Engine::Log::Info("menu opened on " + std::string(currentMenu == 0   ? "the title"
                                                       : onMainMenu       ? "the main menu"
+                                                      : onOptions        ? "the options"
                                                       : currentMenu == 3 ? "story mode"
                                                                          : "freeplay"));
 }
@@ -95,6 +121,7 @@ void MenuMenager::OnDestroy() {
 }
 
 void MenuMenager::Update() {
+    TouchControls::Observe(false);
     if (auto *music = song.get())
         Songdata::SetSongTime(music->time());
     if ((Engine::Input::GetKeyDown(Return) || Engine::Input::GetKeyDown(Space)) &&
@@ -107,13 +134,22 @@ void MenuMenager::Update() {
         clickOk();
         return;
     }
-    // Escape goes back to the main menu from the panels, not from the title.
+    // Escape goes one step back: from an options page to the options list, from a panel
+    // to the main menu. Not from the title, and not on the main menu itself, where it asks
+    // whether to quit (MainMenu).
     const bool onTitle = startMenu && startMenu->activeSelf();
+    const bool onMainMenu = mainMenu && mainMenu->activeSelf();
     // While the Keys panel waits for a key, Escape only cancels that; on freeplay's Replays
     // list it goes back to the songs.
-    if (Engine::Input::GetKeyDown(Escape) && currentMenu >= 1 && currentMenu <= 3 && !IsClicked &&
-        !onTitle && !KeysOption::TakesKeys() && !FreeplayReplays::TakesKeys())
-        StartRoutine(LoadMainMenu());
+    if (!Engine::Input::GetKeyDown(Escape) || currentMenu < 1 || currentMenu > 3 || IsClicked ||
+        onTitle || onMainMenu || KeysOption::TakesKeys() || FreeplayReplays::TakesKeys())
+        return;
+    if (currentMenu == 2 && OptionsMenu::instance != nullptr &&
+        OptionsMenu::instance->ClosePanel()) {
+        PlaySound(backSound);
+        return;
+    }
+    StartRoutine(LoadMainMenu());
 }
 
 void MenuMenager::clickOk() {
@@ -176,10 +212,6 @@ void MenuMenager::ClearFade() {
 }
 
 namespace {
-void PlaySound(const Engine::Handle<Engine::AudioSource> &source) {
-    if (auto *s = source.get())
-        s->Play();
-}
 void Fire(const Engine::Handle<Engine::Animator> &animator, const char *trigger) {
     if (auto *a = animator.get())
         a->SetTrigger(trigger);

@@ -48,6 +48,9 @@ public:
     // Set by a scene that hands back to the main menu (the tools): the next menu scene
     // opens on the main menu instead of the panel the last song came from.
     static inline bool openOnMainMenu = false;
+    // Set by a scene that is a page of the options (the Calibrate screen of Timing): the
+    // next menu scene opens on the options with the page of this entry open again.
+    static inline int openOnOptionsEntry = -1;
     bool IsClicked = false;
 
     static MenuMenager *instance;

@@ -61,6 +61,16 @@ int OptionsMenu::OpenPanel() const {
     return -1;
 }
 
+bool OptionsMenu::ClosePanel() {
+    const int open = OpenPanel();
+    if (open < 0)
+        return false;
+    if (auto *panel = PanelObject[static_cast<size_t>(open)].get())
+        panel->SetActive(false);
+    Engine::Log::Info("menu panel: options");
+    return true;
+}
+
 void OptionsMenu::UpButton() {
     const int count = static_cast<int>(TextObject.size());
     intControl = intControl - 1 < 0 ? count - 1 : intControl - 1;
@@ -81,8 +91,10 @@ void OptionsMenu::OkButton() {
     // An entry opens the sub-panel at its own index; entries without one (ghost tapping)
     // do nothing.
     if (intControl >= 0 && static_cast<size_t>(intControl) < PanelObject.size()) {
-        if (auto *panel = PanelObject[static_cast<size_t>(intControl)].get())
+        if (auto *panel = PanelObject[static_cast<size_t>(intControl)].get()) {
             panel->SetActive(true);
+            Engine::Log::Info("options page: " + panel->name);
+        }
     }
 }
 

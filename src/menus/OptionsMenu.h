@@ -42,6 +42,8 @@ public:
 
     // The sub-panel that is open, or -1.
     int OpenPanel() const;
+    // Closes the open sub-panel (one step back to the list); false when none was open.
+    bool ClosePanel();
 
 private:
     void Rescale();

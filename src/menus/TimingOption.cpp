@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/TimingSettings.h"
+#include "menus/Calibration.h"
 #include "menus/OptionsMenu.h"
 
 #include <string>
@@ -61,6 +62,7 @@ void TimingOption::Change(int row, int ms) {
 }
 
 void TimingOption::OpenCalibrate() {
+    Calibration::fromOptionsEntry = OptionsMenu::intControl;
     Engine::SceneManager::LoadScene("Calibration", Engine::LoadSceneMode::Single);
 }
 
@@ -80,7 +82,8 @@ void TimingOption::Update() {
         Show();
     }
     // A millisecond a step; ten with Shift held.
-    const int step = Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift) ? 10 : 1;
+    const int step =
+        Input::GetKeyThisFrame(Key::LeftShift) || Input::GetKeyThisFrame(Key::RightShift) ? 10 : 1;
     if (Input::GetKeyDown(Key::LeftArrow)) {
         Change(row_, -step);
     }

@@ -69,10 +69,10 @@ void BuildGameOverScene(Engine::Scene &scene) {
                                            {-260.0f, -76.0f}, {480.0f, 32.0f});
     ded.ModeText = &MenuWidgets::AddText(modeGo, "", 24, MenuWidgets::kInk, 5);
 
-    MenuWidgets::MakeButton(
+    auto &retry = MenuWidgets::MakeButton(
         "Retry", &canvasGo.transform(), {0.5f, 0.0f}, {-340.0f, 80.0f}, {300.0f, 90.0f}, "",
         [&ded] { ded.retryBtn(); }, "ui/gameover/retry.png");
-    MenuWidgets::MakeButton(
+    auto &menu = MenuWidgets::MakeButton(
         "Back", &canvasGo.transform(), {0.5f, 0.0f}, {0.0f, 80.0f}, {300.0f, 90.0f}, "",
         [&ded] { ded.backBtn(); }, "ui/gameover/back.png");
     auto &skip = MenuWidgets::MakeButton(
@@ -82,6 +82,8 @@ void BuildGameOverScene(Engine::Scene &scene) {
         MenuWidgets::Node("Lock", &skip.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {90.0f, 90.0f});
     MenuWidgets::AddImage(lock, "ui/gameover/lock.png").raycastTarget = false;
     ded.lockSkipe = Engine::Handle<GameObject>(&lock);
+    ded.choices = {retry.GetComponent<Engine::Image>(), menu.GetComponent<Engine::Image>(),
+                   skip.GetComponent<Engine::Image>()};
     GameObject &dead = MenuWidgets::Node("Tries", &canvasGo.transform(), {0.5f, 0.0f},
                                          {340.0f, 150.0f}, {420.0f, 32.0f});
     ded.deadText = &MenuWidgets::AddText(dead, "", 22, MenuWidgets::kAccent, 4);

@@ -25,8 +25,11 @@ void RegisterGameplayScenes() {
     Engine::SceneManager::Register(14, "Development", BuildDevelopmentScene);
     using Engine::CommandLine;
     CommandLine::AddOption("--play", true, "TITLE: start this song directly, as freeplay would");
-    CommandLine::AddOption("--difficulty", true, "easy|normal|hard: the chart --play uses");
-    CommandLine::AddOption("--bot", false, "with --play: the bot plays the song");
+    CommandLine::AddOption("--difficulty", true,
+                           "easy|normal|hard: the charts --play or --story use (default normal)");
+    CommandLine::AddOption("--bot", false,
+                           "with --play or --story: the bot plays the song (every song of the "
+                           "week)");
     CommandLine::AddOption(
         "--story", true,
         "WEEK: start a week in story mode, as the story menu would: 0-10 the built-in "
@@ -102,6 +105,14 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         return false;
     }
     const bool replay = CommandLine::Has("--replay");
+    // Said rather than ignored: they change only a song that --play or --story starts.
+    for (const char *option : {"--bot", "--difficulty"}) {
+        if (CommandLine::Has(option) && !replay && !CommandLine::Has("--play") &&
+            !CommandLine::Has("--story")) {
+            error = std::string(option) + " does nothing without --play TITLE or --story WEEK";
+            return false;
+        }
+    }
     if (replay && (CommandLine::Has("--play") || CommandLine::Has("--story") ||
                    CommandLine::Has("--bot") || CommandLine::Has("--difficulty"))) {
         error = "--replay names its own song and difficulty: it cannot be used with --play, "
@@ -133,7 +144,7 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         GlobalDataRudiv::selectedDifficulty = difficulty;
         Player::demoMode = !replay && CommandLine::Has("--bot");
         pendingPlaySettings = true;
-        startScene = "1";
+        startScene = std::string(1, '1'); // (a literal assigned trips GCC 12's -Wrestrict)
         return true;
     }
     if (CommandLine::Has("--story")) {
@@ -143,7 +154,7 @@ bool ApplyGameplayStartOptions(std::string &startScene, std::string &error) {
         Player::demoMode = CommandLine::Has("--bot");
         botForTheWeek = Player::demoMode;
         pendingPlaySettings = true;
-        startScene = "1";
+        startScene = std::string(1, '1');
     }
     return true;
 }

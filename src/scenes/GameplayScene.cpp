@@ -380,8 +380,10 @@ void BuildGameplayScene(Engine::Scene &scene) {
                             {480.0f, 32.0f}, "", 24, 3);
     pause.ModeText = &Label("Mode", &pauseGo.transform(), {0.0f, 1.0f}, {260.0f, -76.0f},
                             {480.0f, 32.0f}, "", 24, 3);
+    // The list's window: under the "PAUSED" title, down to the bottom; an entry shows
+    // only while wholly inside it (PauseScreen).
     GameObject &viewport = MenuWidgets::Node("List", &pauseGo.transform(), {0.5f, 0.5f},
-                                             {0.0f, -40.0f}, {560.0f, 208.0f * 3.0f});
+                                             {0.0f, -60.0f}, {560.0f, 600.0f});
     GameObject &contents = MenuWidgets::Fill("Contents", &viewport.transform());
     auto &layout = contents.AddComponent<Engine::VerticalLayoutGroup>();
     layout.spacing = 58.0f;

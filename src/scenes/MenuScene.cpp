@@ -5,6 +5,7 @@
 #include "ads/IronSourceDemoScript.h"
 #include "editors/ToolScenes.h"
 #include "engine/anim/Animator.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -217,8 +218,8 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
         });
     }
     ToolScenes::AddMainMenuEntry(root);
-    // The mods list entry, below the three.
-    auto &mods = W::MakeButton("ModsButton", root, {0.5f, 0.5f}, {0, -270}, {300, 72}, "Mods",
+    // The mods list entry and Exit, side by side below the three.
+    auto &mods = W::MakeButton("ModsButton", root, {0.5f, 0.5f}, {-160, -270}, {300, 72}, "Mods",
                                [h = Handle<MainMenu>(&list)] {
                                    if (auto *m = h.get()) {
                                        m->selectedMenu = 3;
@@ -226,6 +227,14 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
                                    }
                                });
     list.modsButton = Handle<Engine::Image>(mods.gameObject().GetComponent<Engine::Image>());
+    auto &exit = W::MakeButton("ExitButton", root, {0.5f, 0.5f}, {160, -270}, {300, 72}, "Exit",
+                               [h = Handle<MainMenu>(&list)] {
+                                   if (auto *m = h.get()) {
+                                       m->selectedMenu = MainMenu::kExitEntry;
+                                       m->clickOk();
+                                   }
+                               });
+    list.exitButton = Handle<Engine::Image>(exit.gameObject().GetComponent<Engine::Image>());
     const Handle<MainMenu> h(&list);
     NavButtons(
         root,
@@ -243,6 +252,26 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
         });
     // The remote banner, under the menu entries.
     BannerLoader::Build(root);
+
+    // Escape's question, over everything of the panel.
+    GameObject &ask = W::Fill("QuitAsk", root);
+    W::AddPlain(ask, Color(0.0f, 0.0f, 0.0f, 0.6f));
+    GameObject &plate = W::Node("QuitPlate", &ask.transform(), {0.5f, 0.5f}, {0, 0}, {640, 260});
+    W::AddPlain(plate, W::kPlate).raycastTarget = false;
+    GameObject &question =
+        W::Node("Question", &plate.transform(), {0.5f, 1.0f}, {0, -60}, {600, 60});
+    W::AddText(question, "Quit Marrowbeat?", 44, W::kAccent, kCenter).raycastTarget = false;
+    GameObject &keys = W::Node("Keys", &plate.transform(), {0.5f, 0.5f}, {0, -10}, {600, 40});
+    W::AddText(keys, "Return quits, Escape stays", 26, W::kInk, kCenter).raycastTarget = false;
+    W::MakeButton("QuitYes", &plate.transform(), {0.5f, 0.0f}, {-120, 56}, {200, 64}, "Quit",
+                  [] { Engine::Application::Quit(0); });
+    W::MakeButton("QuitNo", &plate.transform(), {0.5f, 0.0f}, {120, 56}, {200, 64}, "Stay",
+                  [h = Handle<MainMenu>(&list)] {
+                      if (auto *m = h.get())
+                          m->AskToQuit(false);
+                  });
+    list.quitAsk = Handle<GameObject>(&ask);
+    ask.SetActive(false);
 }
 
 void BuildStoryMode(GameObject &panel, MenuMenager &shell, Engine::Animator &fade,
@@ -464,6 +493,7 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
 
     // Sub-panel 0: the on-screen control layout.
     GameObject &controls = W::SubPanel(root, "ControlsPanel", "Touch controls", kChooseHint);
+    // The chosen layout shows in songs from the first touch on, until a key is pressed.
     auto &controlOption = controls.AddComponent<ControlOption>();
     GameObject &controlName =
         W::Node("ControlName", &controls.transform(), {0.5f, 1.0f}, {0, -190}, {600, 60});
@@ -477,6 +507,14 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
         TouchControls::BuildPreview(i, preview.transform());
         controlOption.controlObject.push_back(Handle<GameObject>(&preview));
     }
+    // "Off": no lane buttons in songs, even after a touch.
+    controlOption.controlTExt.push_back(TouchControls::kOffName);
+    GameObject &offPreview =
+        W::Node("ControlPreviewOff", &controls.transform(), {0.5f, 0.5f}, {0, -60}, {640, 360});
+    W::AddPlain(offPreview, Color(0.2f, 0.16f, 0.26f, 1));
+    W::AddText(W::Fill("OffText", &offPreview.transform()), "No on-screen lane buttons", 30,
+               W::kInk, kCenter);
+    controlOption.controlObject.push_back(Handle<GameObject>(&offPreview));
     const Handle<ControlOption> hc(&controlOption);
     W::MakeButton(
         "ControlLeft", &controls.transform(), {0.5f, 1.0f}, {-360, -190}, {60, 80}, "",

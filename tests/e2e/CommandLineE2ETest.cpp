@@ -35,7 +35,9 @@ TEST_P(CommandLineTest, RefusesWhatItDoesNotKnowAndPrintsWhatIsAskedFor) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.insert(args.end(), {"--data-dir", (root / "data").string(), "--assets",
                              (fs::path(MB_BINARY_DIR) / "assets").string()});
-    std::vector<std::string> bare = {"PATH=/usr/bin:/bin", "HOME=" + root.string()};
+    // Every log line on standard error, as in the other runs of the tests.
+    std::vector<std::string> bare = {"PATH=/usr/bin:/bin", "HOME=" + root.string(),
+                                     "MB_LOG_TERMINAL=all"};
     const int code = MbTest::RunGameProcess(args, (root / "err").string(), (root / "out").string(),
                                             c.noDisplay ? &bare : nullptr);
     const std::string out = ReadText(root / "out");
@@ -85,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "unknown song \"Nosuchsong\"; the songs are: Tutorame, ",
                 false},
+        CliCase{"botAlone",
+                {"--headless", "--frames", "5", "--bot"},
+                false,
+                2,
+                "--bot does nothing without --play TITLE or --story WEEK",
+                false},
+        CliCase{"difficultyAlone",
+                {"--headless", "--frames", "5", "--difficulty", "hard"},
+                false,
+                2,
+                "--difficulty does nothing without --play TITLE or --story WEEK",
+                false},
+        CliCase{"helpSaysBotWorksWithStory",
+                {"--help"},
+                false,
+                0,
+                "with --play or --story: the bot plays",
+                true},
+        CliCase{"helpNamesTheInstalledReadme",
+                {"--help"},
+                false,
+                0,
+                "share/doc/marrowbeat/README.md",
+                true},
         CliCase{"noDisplay", {"--frames", "5"}, true, 2, "no display", false},
         CliCase{"noDisplayHeadless",
                 {"--headless", "--frames", "5", "--until-scene", "0"},
@@ -93,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "Scene 0 loaded",
                 false}),
     [](const auto &param) { return std::string(param.param.name); });
+
+// A player's terminal shows warnings and errors only; the log file keeps every line.
+TEST(CommandLineTerminal, ShowsProblemsOnlyAndTheLogFileEverything) {
+    const fs::path root = fs::path(MB_BINARY_DIR) / "e2e-cli" / "terminal";
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + root.string()};
+    const int code = MbTest::RunGameProcess(
+        {MB_GAME_EXE, "--headless", "--frames", "60", "--until-scene", "0", "--data-dir",
+         (root / "data").string(), "--assets", (fs::path(MB_BINARY_DIR) / "assets").string()},
+        (root / "err").string(), (root / "out").string(), &env);
+    EXPECT_EQ(code, 0);
+    const std::string err = ReadText(root / "err");
+    EXPECT_EQ(err.find("[info]"), std::string::npos) << err;
+    const std::string file = ReadText(root / "data" / "marrowbeat.log");
+    EXPECT_NE(file.find("[info] Scene 0 loaded"), std::string::npos) << file;
+}
 
 TEST(CommandLineSongs, UnknownSongListsEveryTitle) {
     const fs::path root = fs::path(MB_BINARY_DIR) / "e2e-cli" / "titles";

@@ -215,7 +215,7 @@ TEST_F(GameplayE2ETest, PressesWhilePausedCostNothing) {
         const char *key = kLaneKeys[i % 4];
         script << t << " key down " << key << "\n" << t + 20 << " key up " << key << "\n";
     }
-    // The pause key resumes, wherever the pause list stands.
+    // As many Downs as Ups: the list is back on Continue, which the pause key picks.
     const long long resumeAt = t + 200;
     script << resumeAt << " key down Return\n" << resumeAt + 20 << " key up Return\n";
     const GameRun run = Play({"--play", "Tutorame"}, script.str(),

@@ -88,6 +88,27 @@ TEST(PauseListTest, UpOnFirstEntryWrapsToLastAnd416Down) {
     EXPECT_FLOAT_EQ(padding, -416.0f);
 }
 
+// The pause list has no mask: an entry is drawn only while wholly inside its window (600
+// high, entries 150 high and 208 apart, the chosen one 29 below the top).
+TEST(PauseListTest, OnlyEntriesWhollyInsideTheWindowShow) {
+    struct Case {
+        float top;
+        bool shown;
+    };
+    const Case cases[] = {
+        {29.0f, true},           // the chosen entry, in its place
+        {29.0f + 208.0f, true},  // the ones below it
+        {29.0f + 416.0f, true},  // the third ends at 595
+        {29.0f - 208.0f, false}, // the one above, scrolled over the title
+        {-1.0f, false},          // partly out at the top
+        {451.0f, false},         // partly out at the bottom (601)
+        {450.0f, true},          // exactly at the bottom
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(PauseList::Inside(c.top, 150.0f, 600.0f), c.shown) << c.top;
+    }
+}
+
 TEST(PauseListTest, DownOnLastEntryWrapsToFirst) {
     int selected = 2;
     const auto s = PauseList::Select(selected, false, true, 3);

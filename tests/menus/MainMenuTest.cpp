@@ -73,8 +73,9 @@ struct MoveCase {
 
 TEST_F(MainMenuTest, TheSelectionWrapsOnTheNextFrame) {
     MainMenu &menu = Build();
-    // Four entries: story mode, freeplay, options and the mods list.
-    const MoveCase cases[] = {{0, 1, 0, 3}, {3, 0, 1, 0}, {1, 0, 1, 2}, {0, 2, 0, 3}, {2, 0, 1, 3}};
+    // Five entries: story mode, freeplay, options, the mods list and exit.
+    const MoveCase cases[] = {{0, 1, 0, 4}, {4, 0, 1, 0}, {1, 0, 1, 2},
+                              {0, 2, 0, 4}, {2, 0, 1, 3}, {3, 0, 1, 4}};
     for (const auto &c : cases) {
         menu.selectedMenu = c.start;
         for (int i = 0; i < c.up; ++i)

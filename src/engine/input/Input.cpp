@@ -89,6 +89,9 @@ bool Input::GetKey(int code) {
 bool Input::GetKeyUp(int code) {
     return code > 0 && code < KeyCode::Count && S().keys[static_cast<size_t>(code)].up;
 }
+bool Input::GetKeyThisFrame(int code) {
+    return GetKey(code) || GetKeyDown(code);
+}
 bool Input::anyKeyDown() {
     return S().anyDown;
 }

@@ -49,6 +49,10 @@ public:
     static bool GetKeyDown(int code);
     static bool GetKey(int code);
     static bool GetKeyUp(int code);
+    // Held now, or pressed at any time during this frame: a tap shorter than a frame
+    // (xdotool key ctrl+z lets go of Ctrl before the frame reads it) still holds a
+    // modifier for the keys pressed with it.
+    static bool GetKeyThisFrame(int code);
     static bool anyKeyDown();
     static bool anyKey();
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -17,6 +19,11 @@ namespace {
 struct LogState {
     std::mutex mutex;
     bool echo = true;
+    TerminalLines terminal = [] {
+        const char *v = std::getenv("MB_LOG_TERMINAL");
+        return v != nullptr && std::strcmp(v, "all") == 0 ? TerminalLines::All
+                                                          : TerminalLines::Problems;
+    }();
     std::FILE *file = nullptr;
     std::string filePath;
     // The data folder generation the file belongs to; a new data folder opens a new file.
@@ -110,15 +117,22 @@ void Log::Error(std::string_view message) {
     Write(LogLevel::Error, message);
 }
 
-void Log::Write(LogLevel level, std::string_view message) {
+namespace {
+bool Shown(const LogState &s, LogLevel level, bool chatter) {
+    return s.echo && (s.terminal == TerminalLines::All || (!chatter && level != LogLevel::Info));
+}
+
+} // namespace
+
+void Log::WriteLine(LogLevel level, std::string_view message, bool chatter) {
     LogState &s = State();
     std::lock_guard lock(s.mutex);
-    for (Capture *capture : s.captures) {
+    for (Log::Capture *capture : s.captures) {
         capture->captured.push_back(LogLine{level, std::string(message)});
     }
-    const char *name = LevelName(level);
+    const char *name = Log::LevelName(level);
     const int length = static_cast<int>(message.size());
-    if (s.echo) {
+    if (Shown(s, level, chatter)) {
         std::fprintf(stderr, "[%s] %.*s\n", name, length, message.data());
     }
     OpenLocked(s);
@@ -127,6 +141,26 @@ void Log::Write(LogLevel level, std::string_view message) {
         // Flushed per line so that the last lines before a crash are on disk.
         std::fflush(s.file);
     }
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    WriteLine(level, message, false);
+}
+
+void Log::Chatter(LogLevel level, std::string_view message) {
+    WriteLine(level, message, true);
+}
+
+void Log::SetTerminalLines(TerminalLines lines) {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    s.terminal = lines;
+}
+
+bool Log::ShownOnTerminal(LogLevel level, bool chatter) {
+    LogState &s = State();
+    std::lock_guard lock(s.mutex);
+    return Shown(s, level, chatter);
 }
 
 void Log::SetEchoToStderr(bool echo) {

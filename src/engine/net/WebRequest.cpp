@@ -373,7 +373,10 @@ void WebRequest::PumpCompleted() {
         s->delivered = true;
         worker.outstanding.fetch_sub(1);
         if (s->result != WebRequestResult::Success) {
-            Log::Warning("Web request " + Redacted(s->url) + " failed: " + s->error);
+            // The asker decides what a failure means (the ads retry for ever): the
+            // terminal does not repeat every one.
+            Log::Chatter(LogLevel::Warning,
+                         "Web request " + Redacted(s->url) + " failed: " + s->error);
         }
         std::vector<std::function<void(const WebRequest &)>> callbacks;
         callbacks.swap(s->callbacks);

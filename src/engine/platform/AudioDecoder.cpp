@@ -1,11 +1,14 @@
 #include "engine/platform/AudioDecoder.h"
 
+#include "engine/platform/AudioResampler.h"
+
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -56,89 +59,11 @@ DecodedAudio Fail(const std::string &name, const std::string &why) {
     return d;
 }
 
-// Converts interleaved float stereo at one rate to the mixer's 48 kHz through SDL's audio
-// stream (a band-limited resampler), a piece at a time so that a long song never has to be
-// held at both rates at once.
-class StereoTo48k final {
-public:
-    explicit StereoTo48k(int fromRate)
-        : rate(fromRate),
-          stream(SDL_NewAudioStream(AUDIO_F32SYS, 2, fromRate, AUDIO_F32SYS, 2, 48000)) {}
-    ~StereoTo48k() {
-        if (stream != nullptr)
-            SDL_FreeAudioStream(stream);
-    }
-    StereoTo48k(const StereoTo48k &) = delete;
-    StereoTo48k &operator=(const StereoTo48k &) = delete;
-
-    bool ok() const { return stream != nullptr; }
-    // Feeds frames in and appends what the resampler has ready to out.
-    bool Put(const float *stereo, size_t frames, std::vector<float> &out) {
-        framesIn += frames;
-        while (frames > 0) {
-            const size_t piece = std::min<size_t>(frames, 1 << 16);
-            if (SDL_AudioStreamPut(stream, stereo, static_cast<int>(piece * 2 * sizeof(float))) !=
-                0)
-                return false;
-            stereo += piece * 2;
-            frames -= piece;
-            Drain(out);
-        }
-        return true;
-    }
-    // Ends the input and appends the rest: exactly as many frames in all as the input lasts
-    // at 48 kHz. SDL keeps the filter's last stretch back even when flushed, so silence is
-    // fed after the sound to push it out, and what it makes beyond the length is dropped.
-    bool Finish(std::vector<float> &out) {
-        const size_t before = out.size();
-        const size_t wanted = static_cast<size_t>(
-            std::llround(static_cast<double>(framesIn) * 48000.0 / static_cast<double>(rate)));
-        const std::vector<float> silence(size_t{4096} * 2, 0.0f);
-        for (int i = 0; i < 4 && framesOut < wanted; ++i) {
-            if (SDL_AudioStreamPut(stream, silence.data(),
-                                   static_cast<int>(silence.size() * sizeof(float))) != 0)
-                return false;
-            Drain(out);
-        }
-        if (SDL_AudioStreamFlush(stream) != 0)
-            return false;
-        Drain(out);
-        if (framesOut > wanted)
-            out.resize(out.size() - std::min(framesOut - wanted, (out.size() - before) / 2) * 2);
-        out.resize(out.size() & ~size_t{1});
-        return true;
-    }
-
-private:
-    // SDL hands the stream out in pieces: take them until it has none.
-    void Drain(std::vector<float> &out) {
-        const size_t start = out.size();
-        DrainInto(out);
-        framesOut += (out.size() - start) / 2;
-    }
-    void DrainInto(std::vector<float> &out) {
-        for (;;) {
-            const int available = SDL_AudioStreamAvailable(stream);
-            if (available <= 0)
-                return;
-            const size_t at = out.size();
-            out.resize(at + static_cast<size_t>(available) / sizeof(float));
-            const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
-            out.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
-            if (got <= 0)
-                return;
-        }
-    }
-
-    int rate;
-    SDL_AudioStream *stream;
-    size_t framesIn = 0;
-    size_t framesOut = 0;
-};
-
-// No clip the game plays is longer than this; a file that claims or decodes to more is
+// No clip the game plays is longer than 20 minutes; a file that claims or decodes to more is
 // refused rather than allowed to take all memory (a few bytes of Vorbis can expand a lot).
-constexpr size_t kMaxFrames = size_t{48000} * 60 * 20;
+uint64_t MaxFrames(int rate) {
+    return uint64_t{static_cast<uint64_t>(rate)} * 60 * 20;
+}
 
 uint32_t Le32(const uint8_t *p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -149,11 +74,12 @@ uint32_t Le16(const uint8_t *p) {
 }
 
 // Walks a WAV file's chunks before SDL reads it: every length within the file, plain PCM or
-// float samples, sensible channels and rate, and no more than kMaxFrames of sound.
+// float samples, sensible channels and rate, and no more than 20 minutes of sound.
 bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
     size_t at = 12;
     bool sawFormat = false;
     uint32_t frameBytes = 0;
+    uint32_t frameRate = 0;
     while (at <= bytes.size() && bytes.size() - at >= 8) {
         const uint32_t length = Le32(bytes.data() + at + 4);
         if (length > bytes.size() - at - 8) {
@@ -179,18 +105,20 @@ bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
                       std::to_string(bits) + " bits is not supported (use PCM or float)";
                 return false;
             }
-            if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) {
+            if (channels < 1 || channels > 8 || rate < AudioResampler::kMinRate ||
+                rate > AudioResampler::kMaxRate) {
                 why = "WAV file with an unusable channel count or rate";
                 return false;
             }
             frameBytes = channels * bits / 8;
+            frameRate = rate;
             sawFormat = true;
         } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
             if (!sawFormat) {
                 why = "the WAV file has sound data before its format chunk";
                 return false;
             }
-            if (length / frameBytes > kMaxFrames) {
+            if (length / frameBytes > MaxFrames(static_cast<int>(frameRate))) {
                 why = "the WAV file is longer than the 20 minutes a clip may last";
                 return false;
             }
@@ -202,82 +130,153 @@ bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
     return false;
 }
 
-// Frames [first, end) of a 48 kHz stream into out (interleaved stereo, frame `first` at
-// out[0]), read through a stream of its own that starts with a seek: vorbisfile primes the
-// decoder with the packet before, so the frames are those a decode from the start gives.
-// false for anything unexpected (the caller decodes the plain way then and reports it).
-bool DecodePiece(const std::vector<uint8_t> &bytes, ogg_int64_t first, ogg_int64_t end, bool last,
-                 int16_t *out) {
+// One decoded run of frames as interleaved floats of `channels` (1 or 2): a stream's first
+// two channels, the rest left out.
+void Interleave(float **pcm, long frames, int channels, std::vector<float> &out) {
+    out.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    for (long i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c)
+            out[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                pcm[c][i];
+    }
+}
+
+int16_t To16Bit(float v) {
+    return static_cast<int16_t>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+// Frames of one or two channels as 16-bit stereo at `to` (mono on both sides).
+void Store16(const float *frames, size_t count, int channels, int16_t *to) {
+    for (size_t i = 0; i < count; ++i) {
+        const float l = frames[i * static_cast<size_t>(channels)];
+        const float r = channels > 1 ? frames[i * 2 + 1] : l;
+        to[i * 2] = To16Bit(l);
+        to[i * 2 + 1] = To16Bit(r);
+    }
+}
+
+void Append16(const float *frames, size_t count, int channels, std::vector<int16_t> &out) {
+    const size_t at = out.size();
+    out.resize(at + count * 2);
+    Store16(frames, count, channels, out.data() + at);
+}
+
+using TakeFrames = std::function<bool(const float *frames, size_t count)>;
+
+// Frames [first, end) of the stream (to its end when toEnd, which must then be `end`), read
+// through a stream of its own that starts with a seek: vorbisfile primes the decoder with the
+// packet before, so the frames are those a decode from the start gives. Each decoded run
+// goes to take. false for anything unexpected (the caller decodes the plain way then).
+bool ReadFrames(const std::vector<uint8_t> &bytes, ogg_int64_t first, ogg_int64_t end, bool toEnd,
+                int channels, const TakeFrames &take) {
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
     OggVorbis_File file;
     if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
         return false;
     bool ok = ov_pcm_seek(&file, first) == 0;
-    const int channels = ok ? ov_info(&file, -1)->channels : 0;
     ogg_int64_t at = first;
     int section = 0;
     std::vector<float> piece;
-    while (ok) {
+    while (ok && (toEnd || at < end)) {
         float **pcm = nullptr;
         const long want =
             static_cast<long>(std::min<ogg_int64_t>(4096, std::max<ogg_int64_t>(end - at, 1)));
-        const long got = ov_read_float(&file, &pcm, last ? 4096 : want, &section);
+        const long got = ov_read_float(&file, &pcm, toEnd ? 4096 : want, &section);
         if (got == 0)
             break;
         if (got < 0 || at + got > end) {
             ok = false;
             break;
         }
-        piece.clear();
-        for (long i = 0; i < got; ++i) {
-            piece.push_back(pcm[0][i]);
-            piece.push_back(channels > 1 ? pcm[1][i] : pcm[0][i]);
-        }
-        for (size_t i = 0; i < piece.size(); ++i) {
-            const float v = std::clamp(piece[i], -1.0f, 1.0f) * 32767.0f;
-            out[static_cast<size_t>(at - first) * 2 + i] = static_cast<int16_t>(std::lrint(v));
-        }
+        Interleave(pcm, got, channels, piece);
+        ok = take(piece.data(), static_cast<size_t>(got));
         at += got;
-        if (!last && at == end)
-            break;
     }
     ov_clear(&file);
     return ok && at == end;
 }
 
-// A long 48 kHz stream of one known length decodes in pieces on several threads at once (a
-// song's start waits for its clips). Nothing when the stream does not qualify or a piece
-// goes wrong.
+// Input frames [first, end) of a stream of `total` frames at `rate`, as the output frames
+// that sound from `first` up to `end` (to the output's end for the last piece), written into
+// the whole output `stereo`. Other rates read their resampler's reach either side, so that
+// the piece's frames are the ones a conversion of the whole stream gives.
+bool DecodePiece(const std::vector<uint8_t> &bytes, int rate, int channels, ogg_int64_t first,
+                 ogg_int64_t end, ogg_int64_t total, int16_t *stereo) {
+    const bool last = end == total;
+    if (rate == AudioResampler::kOutputRate) {
+        int16_t *to = stereo + static_cast<size_t>(first) * 2;
+        return ReadFrames(bytes, first, end, last, channels, [&](const float *f, size_t n) {
+            Store16(f, n, channels, to);
+            to += n * 2;
+            return true;
+        });
+    }
+    AudioResampler resampler(rate, channels);
+    const int64_t outFirst = AudioResampler::FirstOutputAt(first, rate);
+    const int64_t outEnd =
+        last ? AudioResampler::OutputLength(total, rate) : AudioResampler::FirstOutputAt(end, rate);
+    const ogg_int64_t from = std::max<ogg_int64_t>(0, first - resampler.reach());
+    const ogg_int64_t to = std::min<ogg_int64_t>(total, end + resampler.reach());
+    resampler.Begin(from, outFirst, outEnd);
+    int64_t at = outFirst;
+    std::vector<float> out;
+    auto store = [&] {
+        const auto n = static_cast<int64_t>(out.size() / 2);
+        if (at + n > outEnd)
+            return false;
+        Store16(out.data(), static_cast<size_t>(n), 2, stereo + static_cast<size_t>(at) * 2);
+        at += n;
+        out.clear();
+        return true;
+    };
+    if (!ReadFrames(bytes, from, to, to == total, channels, [&](const float *f, size_t n) {
+            resampler.Put(f, n, out);
+            return store();
+        }))
+        return false;
+    if (to == total) {
+        resampler.Finish(out);
+        if (!store())
+            return false;
+    }
+    return at == outEnd;
+}
+
+// A long stream of one known length decodes in pieces on several threads at once (a song's
+// start waits for its clips). Nothing when the stream does not qualify or a piece goes wrong.
 std::optional<std::vector<int16_t>> DecodeVorbisInPieces(const std::vector<uint8_t> &bytes,
-                                                         OggVorbis_File &file, unsigned threads) {
+                                                         OggVorbis_File &file, unsigned threads,
+                                                         unsigned &piecesUsed) {
     const ogg_int64_t total = ov_pcm_total(&file, -1);
+    const int rate = static_cast<int>(ov_info(&file, -1)->rate);
+    const int channels = std::min(ov_info(&file, -1)->channels, 2);
     const unsigned pieces = std::min(
         threads == 0 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : threads, 4u);
     if (pieces < 2 || ov_seekable(&file) == 0 || ov_streams(&file) != 1 ||
-        ov_info(&file, -1)->rate != 48000 || total < 48000 * 4 ||
-        static_cast<uint64_t>(total) > kMaxFrames)
+        total < int64_t{rate} * 4 || static_cast<uint64_t>(total) > MaxFrames(rate))
         return std::nullopt;
     // The whole length is allocated (and written) up front: only for a length the file can
     // plausibly hold (a byte a millisecond is 8 kbit/s, below any music), so that a small file
     // that lies about its length never costs more than the plain decode would.
-    if (static_cast<uint64_t>(total) / 48 > bytes.size())
+    if (static_cast<uint64_t>(total) * 1000 / static_cast<uint64_t>(rate) > bytes.size())
         return std::nullopt;
-    std::vector<int16_t> stereo(static_cast<size_t>(total) * 2);
+    std::vector<int16_t> stereo(static_cast<size_t>(AudioResampler::OutputLength(total, rate)) * 2);
     std::vector<char> ok(pieces, 0);
     std::vector<std::thread> workers;
     auto bound = [&](unsigned k) { return total * k / pieces; };
     for (unsigned k = 1; k < pieces; ++k) {
         workers.emplace_back([&, k] {
-            ok[k] = DecodePiece(bytes, bound(k), bound(k + 1), k + 1 == pieces,
-                                stereo.data() + static_cast<size_t>(bound(k)) * 2);
+            ok[k] =
+                DecodePiece(bytes, rate, channels, bound(k), bound(k + 1), total, stereo.data());
         });
     }
-    ok[0] = DecodePiece(bytes, 0, bound(1), false, stereo.data());
+    ok[0] = DecodePiece(bytes, rate, channels, 0, bound(1), total, stereo.data());
     for (std::thread &w : workers)
         w.join();
     if (std::find(ok.begin(), ok.end(), 0) != ok.end())
         return std::nullopt;
+    piecesUsed = pieces;
     return stereo;
 }
 
@@ -290,35 +289,33 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
         return Fail(name, "not a readable Ogg Vorbis stream");
     }
     vorbis_info *info = ov_info(&file, -1);
-    if (info == nullptr || info->channels < 1 || info->rate < 1000 || info->rate > 384000) {
+    if (info == nullptr || info->channels < 1 || info->rate < AudioResampler::kMinRate ||
+        info->rate > AudioResampler::kMaxRate) {
         ov_clear(&file);
         return Fail(name, "Ogg Vorbis stream with an unusable channel count or rate");
     }
     if (threads != 1) {
-        if (auto whole = DecodeVorbisInPieces(bytes, file, threads)) {
+        unsigned pieces = 1;
+        if (auto whole = DecodeVorbisInPieces(bytes, file, threads, pieces)) {
             ov_clear(&file);
             DecodedAudio d;
             d.ok = true;
             d.stereo48k = std::move(*whole);
+            d.pieces = pieces;
             return d;
         }
     }
-    const int channels = info->channels;
+    const int channels = std::min(info->channels, 2);
     const int rate = static_cast<int>(info->rate);
     std::vector<int16_t> stereo;
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     // The length the stream claims is only a hint: reserve for it when it is plausible.
-    if (total > 0 && static_cast<uint64_t>(total) <= kMaxFrames)
-        stereo.reserve((static_cast<size_t>(total) * 48000 / static_cast<size_t>(rate) + 64) * 2);
+    if (total > 0 && static_cast<uint64_t>(total) <= MaxFrames(rate))
+        stereo.reserve(static_cast<size_t>(AudioResampler::OutputLength(total, rate)) * 2);
     // Other rates go through the resampler piece by piece as they decode.
-    std::unique_ptr<StereoTo48k> resampler;
-    if (rate != 48000) {
-        resampler = std::make_unique<StereoTo48k>(rate);
-        if (!resampler->ok()) {
-            ov_clear(&file);
-            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
-        }
-    }
+    std::optional<AudioResampler> resampler;
+    if (rate != AudioResampler::kOutputRate)
+        resampler.emplace(rate, channels);
     std::vector<float> piece, resampled;
     size_t decodedFrames = 0;
     int section = 0;
@@ -334,40 +331,28 @@ DecodedAudio DecodeVorbis(const std::vector<uint8_t> &bytes, const std::string &
             return Fail(name, "corrupt Ogg Vorbis data");
         }
         decodedFrames += static_cast<size_t>(got);
-        if (decodedFrames > kMaxFrames) {
+        if (decodedFrames > MaxFrames(rate)) {
             ov_clear(&file);
             return Fail(name,
                         "the Ogg Vorbis stream is longer than the 20 minutes a clip may last");
         }
-        piece.clear();
-        for (long i = 0; i < got; ++i) {
-            const float l = pcm[0][i];
-            const float r = channels > 1 ? pcm[1][i] : l;
-            piece.push_back(l);
-            piece.push_back(r);
-        }
+        Interleave(pcm, got, channels, piece);
         if (resampler) {
             resampled.clear();
-            if (!resampler->Put(piece.data(), piece.size() / 2, resampled)) {
-                ov_clear(&file);
-                return Fail(name,
-                            std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
-            }
-            AppendAs16Bit(resampled.data(), resampled.size(), stereo);
+            resampler->Put(piece.data(), static_cast<size_t>(got), resampled);
+            Append16(resampled.data(), resampled.size() / 2, 2, stereo);
         } else {
-            AppendAs16Bit(piece.data(), piece.size(), stereo);
+            Append16(piece.data(), static_cast<size_t>(got), channels, stereo);
         }
     }
     ov_clear(&file);
     if (resampler) {
         resampled.clear();
-        if (!resampler->Finish(resampled))
-            return Fail(name, std::string("cannot resample to 48 kHz (") + SDL_GetError() + ")");
-        AppendAs16Bit(resampled.data(), resampled.size(), stereo);
+        resampler->Finish(resampled);
+        Append16(resampled.data(), resampled.size() / 2, 2, stereo);
     }
     // No shrink_to_fit: the reserve was the stream's own length, and a copy of a whole song
     // to trim a few frames would double what decoding needs at its peak.
-    stereo.resize(stereo.size() & ~size_t{1});
     DecodedAudio d;
     d.ok = true;
     d.stereo48k = std::move(stereo);
@@ -387,7 +372,8 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
     if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) {
         return Fail(name, std::string("not a readable WAV file (") + SDL_GetError() + ")");
     }
-    if (spec.channels < 1 || spec.freq < 1000 || spec.freq > 384000) {
+    if (spec.channels < 1 || spec.freq < AudioResampler::kMinRate ||
+        spec.freq > AudioResampler::kMaxRate) {
         SDL_FreeWAV(buffer);
         return Fail(name, "WAV file with an unusable channel count or rate");
     }
@@ -417,7 +403,7 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
     if (!put)
         return Fail(name, "WAV conversion failed");
     stereo.resize(stereo.size() & ~size_t{1});
-    if (spec.freq != 48000)
+    if (spec.freq != AudioResampler::kOutputRate)
         stereo = ResampleStereoTo48k(stereo, spec.freq);
     DecodedAudio d;
     d.ok = true;
@@ -430,22 +416,23 @@ DecodedAudio DecodeWav(const std::vector<uint8_t> &bytes, const std::string &nam
 void AppendAs16Bit(const float *samples, size_t count, std::vector<int16_t> &out) {
     const size_t at = out.size();
     out.resize(at + count);
-    int16_t *to = out.data() + at;
-    for (size_t i = 0; i < count; ++i) {
-        const float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
-        to[i] = static_cast<int16_t>(std::lrint(v));
-    }
+    for (size_t i = 0; i < count; ++i)
+        out[at + i] = To16Bit(samples[i]);
 }
 
 std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate) {
     const size_t inFrames = stereo.size() / 2;
-    if (fromRate == 48000 || inFrames == 0)
+    if (fromRate == AudioResampler::kOutputRate || inFrames == 0)
         return stereo;
-    StereoTo48k resampler(fromRate);
-    std::vector<float> out;
-    out.reserve((inFrames * 48000 / static_cast<size_t>(std::max(fromRate, 1)) + 64) * 2);
-    if (!resampler.ok() || !resampler.Put(stereo.data(), inFrames, out) || !resampler.Finish(out))
+    AudioResampler resampler(fromRate, 2);
+    if (!resampler.ok())
         return {};
+    std::vector<float> out;
+    out.reserve(static_cast<size_t>(
+                    AudioResampler::OutputLength(static_cast<int64_t>(inFrames), fromRate)) *
+                2);
+    resampler.Put(stereo.data(), inFrames, out);
+    resampler.Finish(out);
     return out;
 }
 

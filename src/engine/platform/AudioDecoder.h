@@ -12,19 +12,22 @@ struct DecodedAudio {
     bool ok = false;
     std::string error;
     std::vector<int16_t> stereo48k;
+    // How many pieces it was decoded in at once (1: from the start to the end on one thread).
+    unsigned pieces = 1;
 };
 
 // Appends float samples (-1..1, clipped outside) as 16-bit ones.
 void AppendAs16Bit(const float *samples, size_t count, std::vector<int16_t> &out);
 
-// Tells the two formats apart by their first bytes ("OggS", "RIFF....WAVE"). A long Ogg
-// Vorbis stream at 48 kHz decodes in pieces on up to `threads` threads at once (0: up to 4;
-// 1: on the calling thread alone); the samples are the same either way.
+// Tells the two formats apart by their first bytes ("OggS", "RIFF....WAVE"). Other rates are
+// converted with AudioResampler (48 kHz sound is left as it is). A long Ogg Vorbis stream
+// decodes in pieces on up to `threads` threads at once (0: up to 4; 1: on the calling thread
+// alone); the samples are the same either way.
 DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name,
                          unsigned threads = 0);
 
-// Resamples interleaved stereo from one rate to 48 kHz with SDL's band-limited resampler;
-// empty when the rate cannot be converted.
+// Resamples interleaved stereo from one rate to 48 kHz (AudioResampler); empty when the rate
+// cannot be converted.
 std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate);
 
 } // namespace Engine::Platform

@@ -77,10 +77,13 @@ void FeedInput() {
     io.MouseWheelH += wheel.x;
     const int keys = std::min(static_cast<int>(IM_ARRAYSIZE(io.KeysDown)), KeyCode::Count);
     for (int k = 0; k < keys; ++k)
-        io.KeysDown[k] = Input::GetKey(k) || Input::GetKeyDown(k);
-    io.KeyCtrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
-    io.KeyShift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-    io.KeyAlt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
+        io.KeysDown[k] = Input::GetKeyThisFrame(k);
+    io.KeyCtrl = Input::GetKeyThisFrame(KeyCode::LeftControl) ||
+                 Input::GetKeyThisFrame(KeyCode::RightControl);
+    io.KeyShift =
+        Input::GetKeyThisFrame(KeyCode::LeftShift) || Input::GetKeyThisFrame(KeyCode::RightShift);
+    io.KeyAlt =
+        Input::GetKeyThisFrame(KeyCode::LeftAlt) || Input::GetKeyThisFrame(KeyCode::RightAlt);
     if (!Input::inputString().empty())
         io.AddInputCharactersUTF8(Input::inputString().c_str());
 }

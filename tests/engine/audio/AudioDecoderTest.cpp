@@ -94,6 +94,7 @@ TEST(AudioDecoder, ASongDecodedInPiecesIsTheSameAsDecodedWhole) {
         for (unsigned threads : {2u, 3u, 4u}) {
             const auto pieces = Engine::Platform::DecodeAudio(ogg, track, threads);
             ASSERT_TRUE(pieces.ok) << pieces.error;
+            EXPECT_EQ(pieces.pieces, threads) << track;
             ASSERT_EQ(pieces.stereo48k.size(), whole.stereo48k.size()) << track << threads;
             EXPECT_TRUE(pieces.stereo48k == whole.stereo48k) << track << " in " << threads;
         }

@@ -1,4 +1,6 @@
 // The mixer on the manual backend: sample-exact positions, pause, alignment, decoding.
+#include "AudioSignals.h"
+#include "MixerFixture.h"
 #include "common/EngineFixture.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
@@ -39,60 +41,10 @@ std::shared_ptr<AudioClip> Impulse(int channel, float v, int64_t frames) {
     return AudioClip::Create("impulse", std::move(s));
 }
 
-std::vector<uint8_t> Wav16(int rate, int channels, const std::vector<int16_t> &samples) {
-    std::vector<uint8_t> b;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [&](uint16_t v) {
-        for (int i = 0; i < 2; ++i)
-            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + data);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(static_cast<uint16_t>(channels));
-    put32(static_cast<uint32_t>(rate));
-    put32(static_cast<uint32_t>(rate * channels * 2));
-    put16(static_cast<uint16_t>(channels * 2));
-    put16(16);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put32(data);
-    for (int16_t s : samples)
-        put16(static_cast<uint16_t>(s));
-    return b;
-}
+using MbTest::ReadAllBytes;
+using MbTest::Wav16;
 
-std::vector<uint8_t> ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-class MixerTest : public MbTest::EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_EQ(Engine::AudioSystem::backend(), Engine::AudioBackend::Manual);
-        Engine::AudioListener::volume = 1.0f;
-    }
-    void TearDown() override {
-        Engine::AudioSystem::SetCapture(nullptr);
-        Engine::AudioListener::volume = 1.0f;
-        Engine::AudioListener::musicVolume = 1.0f;
-        Engine::AudioListener::effectsVolume = 1.0f;
-        EngineFixture::TearDown();
-    }
-    AudioSource &NewSource(std::shared_ptr<AudioClip> clip) {
-        auto &go = Engine::CreateObject("speaker");
-        auto &s = go.AddComponent<AudioSource>();
-        s.clip = std::move(clip);
-        return s;
-    }
-};
+class MixerTest : public MbTest::MixerFixture {};
 
 TEST_F(MixerTest, PositionAfterNStepsIsNStepsOfSamples) {
     AudioSource &source = NewSource(Constant(0.1f, 0.1f, 48000 * 20));
@@ -305,7 +257,7 @@ TEST(AudioClipDecode, LoaderThreadFinishesTheClip) {
     EXPECT_NE(clip->loadState(), AudioDataLoadState::Unloaded);
     EXPECT_TRUE(clip->WaitUntilLoaded());
     EXPECT_NEAR(clip->length(), 0.25f, 1e-4);
-    auto bytes = ReadAll(std::string(MB_TEST_DATA_DIR) + "/engine/tone44k.ogg");
+    auto bytes = ReadAllBytes(std::string(MB_TEST_DATA_DIR) + "/engine/tone44k.ogg");
     auto fromBytes = AudioClip::LoadFromMemory(bytes, "web.ogg");
     EXPECT_TRUE(fromBytes->WaitUntilLoaded());
     EXPECT_EQ(fromBytes->frameCount(), clip->frameCount());
@@ -324,7 +276,7 @@ TEST(AudioClipDecode, MonoWavBecomesStereoAt48k) {
 }
 
 TEST(AudioClipDecode, BrokenFilesFailWithAnErrorLine) {
-    auto ogg = ReadAll(std::string(MB_TEST_DATA_DIR) + "/engine/tone44k.ogg");
+    auto ogg = ReadAllBytes(std::string(MB_TEST_DATA_DIR) + "/engine/tone44k.ogg");
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;

@@ -83,3 +83,35 @@ TEST_F(InputStateTest, CodesOutsideTheTableAreIgnored) {
 }
 
 } // namespace
+
+// A tap shorter than a frame (down and up before the frame reads them, as xdotool's "key"
+// sends them) is a press of that frame: it went down, it went up, and for the keys typed
+// with it, a modifier tapped like that counts as held during the frame.
+TEST_F(InputStateTest, ATapWithinOneFrameIsAPress) {
+    struct Frame {
+        const char *what;
+        bool queueDown, queueUp;
+        bool down, held, up, thisFrame;
+    };
+    const Frame frames[] = {
+        {"tap", true, true, true, false, true, true},
+        {"after the tap", false, false, false, false, false, false},
+        {"press", true, false, true, true, false, true},
+        {"held", false, false, false, true, false, true},
+        {"release", false, true, false, false, true, false},
+        {"idle", false, false, false, false, false, false},
+    };
+    for (const Frame &f : frames) {
+        if (f.queueDown) {
+            Input::QueueKey(KeyCode::LeftControl, true);
+        }
+        if (f.queueUp) {
+            Input::QueueKey(KeyCode::LeftControl, false);
+        }
+        Step();
+        EXPECT_EQ(Input::GetKeyDown(KeyCode::LeftControl), f.down) << f.what;
+        EXPECT_EQ(Input::GetKey(KeyCode::LeftControl), f.held) << f.what;
+        EXPECT_EQ(Input::GetKeyUp(KeyCode::LeftControl), f.up) << f.what;
+        EXPECT_EQ(Input::GetKeyThisFrame(KeyCode::LeftControl), f.thisFrame) << f.what;
+    }
+}

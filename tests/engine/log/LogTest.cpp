@@ -116,3 +116,36 @@ TEST(LogTest, NewDataFolderOpensNewFile) {
     EXPECT_EQ(*text, "[info] into the first folder\n[info] back in the first folder\n");
     EXPECT_FALSE(Engine::FileExists(first.File("marrowbeat.prev.log")));
 }
+
+// The terminal shows a player the problems, not the chatter; the file keeps every line.
+TEST(LogTest, TheTerminalShowsProblemsAndTheFileEverything) {
+    MbTest::ServicesTempFolder data;
+    struct Case {
+        Engine::TerminalLines lines;
+        LogLevel level;
+        bool chatter;
+        bool shown;
+    };
+    const Case cases[] = {
+        {Engine::TerminalLines::Problems, LogLevel::Info, false, false},
+        {Engine::TerminalLines::Problems, LogLevel::Warning, false, true},
+        {Engine::TerminalLines::Problems, LogLevel::Error, false, true},
+        {Engine::TerminalLines::Problems, LogLevel::Warning, true, false},
+        {Engine::TerminalLines::Problems, LogLevel::Error, true, false},
+        {Engine::TerminalLines::All, LogLevel::Info, false, true},
+        {Engine::TerminalLines::All, LogLevel::Warning, true, true},
+    };
+    for (const Case &c : cases) {
+        Log::SetTerminalLines(c.lines);
+        EXPECT_EQ(Log::ShownOnTerminal(c.level, c.chatter), c.shown)
+            << Log::LevelName(c.level) << (c.chatter ? " chatter" : "");
+    }
+    Log::SetTerminalLines(Engine::TerminalLines::Problems);
+    Log::Chatter(LogLevel::Warning, "banner list: trying again in 5 s");
+    Log::Info("menu ready");
+    Log::SetTerminalLines(Engine::TerminalLines::All);
+    const auto text = Engine::ReadFile(Log::FilePath());
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("[warning] banner list: trying again in 5 s"), std::string::npos);
+    EXPECT_NE(text->find("[info] menu ready"), std::string::npos);
+}
