@@ -71,11 +71,8 @@ void AdsOption::Update() {
 void AdsOption::SetAds(bool on) {
     AdSettings::SetEnabled(on);
     Engine::Log::Info(std::string("options: ads ") + (on ? "on" : "off"));
-    if (!on) {
-        if (auto *manager = InterstitialManager::Instance;
-            manager != nullptr && manager->showing()) {
-            manager->CloseInterstitial();
-        }
+    if (auto *manager = InterstitialManager::Instance) {
+        manager->AdsSwitched(on);
     }
 }
 

@@ -111,7 +111,11 @@ void BannerLoader::HideBanner() {
 
 Engine::Routine BannerLoader::LoadBannerData() {
     for (;;) {
-        request_ = Engine::WebRequest::Get(jsonUrl);
+        if (!AdSettings::Enabled()) {
+            HideBanner();
+            co_return;
+        }
+        request_ = Engine::WebRequest::Get(jsonUrl, -1, kMaxAdJsonBytes);
         Engine::WebRequest request = request_;
         co_await request;
         if (request.result() == Engine::WebRequestResult::Success) {
@@ -144,6 +148,10 @@ Engine::Routine BannerLoader::ChangeBanner() {
         if (banners.empty()) {
             co_return;
         }
+        if (!AdSettings::Enabled()) {
+            HideBanner();
+            co_return;
+        }
         currentIndex = std::clamp(currentIndex, 0, static_cast<int>(banners.size()) - 1);
         const BannerEntry entry = banners[static_cast<std::size_t>(currentIndex)];
         co_await LoadImageWithRetry(entry.image, maxRetries);
@@ -161,7 +169,16 @@ void BannerLoader::Bind(const std::string &link) {
     boundLink_ = link;
     button->onClick.RemoveAllListeners();
     // Network::OpenURL opens only http and https addresses, without a shell.
-    button->onClick.AddListener([link] { Engine::Network::OpenURL(link); });
+    button->onClick.AddListener([self = Engine::Handle<BannerLoader>(this), link] {
+        // Ads turned off while the menu showed the banner: it goes, and opens nothing.
+        if (!AdSettings::Enabled()) {
+            if (auto *b = self.get()) {
+                b->HideBanner();
+            }
+            return;
+        }
+        Engine::Network::OpenURL(link);
+    });
 }
 
 Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
@@ -177,7 +194,7 @@ Engine::Routine BannerLoader::LoadImageWithRetry(std::string url, int retries) {
                 "{1}", Engine::Network::ShownURL(url)));
             co_return;
         }
-        request_ = Engine::WebRequest::GetTexture(url);
+        request_ = Engine::WebRequest::GetTexture(url, -1, kMaxImageBytes);
         Engine::WebRequest request = request_;
         co_await request;
         std::shared_ptr<Engine::Texture> texture;

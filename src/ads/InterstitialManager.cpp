@@ -2,6 +2,7 @@
 
 #include "ads/AdSettings.h"
 #include "engine/frame/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/net/WebRequest.h"
@@ -59,13 +60,13 @@ std::string InterstitialManager::ClickDetectorScript(int clickMode) {
     const std::string post = Engine::WebView::kPostMessage;
     if (clickMode == 0) {
         return "(function(){if(window.__marrowbeatClicks)return;window.__marrowbeatClicks=true;"
-               "document.addEventListener('click',function(e){e.preventDefault();"
-               "e.stopPropagation();" +
+               "document.addEventListener('click',function(e){if(!e.isTrusted)return;"
+               "e.preventDefault();e.stopPropagation();" +
                post + "('screen_clicked');},true);})();";
     }
     if (clickMode == 1) {
         return "(function(){if(window.__marrowbeatClicks)return;window.__marrowbeatClicks=true;"
-               "document.addEventListener('click',function(e){"
+               "document.addEventListener('click',function(e){if(!e.isTrusted)return;"
                "var a=e.target&&e.target.closest?e.target.closest('a'):null;"
                "if(!a)return;var h=a.href;"
                "if(h&&h.indexOf('http')===0&&h.indexOf('javascript:')<0&&h.indexOf('#')<0){"
@@ -138,22 +139,57 @@ void InterstitialManager::Start() {
         canvas->SetActive(false);
     }
     started_ = true;
-    // A show request before the first frame may have started the fetch already.
-    if (!fetching_) {
+    // A show request before the first frame may have started the fetch already. With the
+    // ads off nothing is asked of the server.
+    if (!fetching_ && AdSettings::Enabled()) {
         StartFetch();
     }
+}
+
+void InterstitialManager::Update() {
+    if (escapePressed_) {
+        escapePressed_ = false;
+        auto *close = closeButton.get();
+        if (showing_ && close != nullptr && close->interactable) {
+            CloseInterstitial();
+        }
+    }
+}
+
+void InterstitialManager::AdsSwitched(bool on) {
+    if (on) {
+        if (!fetching_ && !isReady) {
+            StartFetch();
+        }
+        return;
+    }
+    if (showing_) {
+        CloseInterstitial();
+    }
+    if (fetchRoutine_) {
+        StopRoutine(fetchRoutine_);
+        fetchRoutine_ = {};
+    }
+    request_.Abort();
+    fetching_ = false;
+    isReady = false;
+    webViewObject.reset();
 }
 
 void InterstitialManager::OnDestroy() {
     if (Instance == this) {
         Instance = nullptr;
     }
-    // Whatever ends the manager, the game does not stay frozen.
+    // Whatever ends the manager, the game does not stay frozen or deaf.
     RestoreTimeScale();
+    ReleaseKeyboard();
     webViewObject.reset();
 }
 
 void InterstitialManager::StartFetch() {
+    if (!AdSettings::Enabled()) {
+        return;
+    }
     if (fetchRoutine_) {
         StopRoutine(fetchRoutine_);
     }
@@ -161,14 +197,21 @@ void InterstitialManager::StartFetch() {
 }
 
 void InterstitialManager::ShowInterstitial() {
-    if (showing_) {
-        return; // one at a time
+    if (showing_ || !AdSettings::Enabled()) {
+        return; // one at a time, and none with the ads off
     }
     if (!isReady || !currentAdData) {
         ShowThirdPartyAdFallback();
         return;
     }
     showing_ = true;
+    // From here until the close no key reaches the game; Escape closes once Close works.
+    keyboardTaken_ = true;
+    Engine::Input::SetKeyCapture([self = Engine::Handle<InterstitialManager>(this)](int code) {
+        if (auto *m = self.get()) {
+            m->OnKey(code);
+        }
+    });
     originalOrientation = Engine::Orientation::current();
     ApplyOrientation(currentAdData->orientationMode);
     StartRoutine(ShowSequence());
@@ -198,10 +241,18 @@ void InterstitialManager::CloseInterstitial() {
         canvas->SetActive(false);
     }
     RestoreTimeScale();
+    ReleaseKeyboard();
     if (showing_) {
         Engine::Orientation::Set(originalOrientation);
+        Engine::Log::Info(refusedMessages_ > 0
+                              ? "Interstitial closed (" + std::to_string(refusedMessages_) +
+                                    " page messages refused)"
+                              : std::string("Interstitial closed"));
     }
     showing_ = false;
+    pageShown_ = false;
+    clickUnspent_ = false;
+    escapePressed_ = false;
     AdvanceSequenceTurn();
     StartFetch();
 }
@@ -210,6 +261,13 @@ void InterstitialManager::RestoreTimeScale() {
     if (frozen_) {
         Engine::Time::timeScale = savedTimeScale_;
         frozen_ = false;
+    }
+}
+
+void InterstitialManager::ReleaseKeyboard() {
+    if (keyboardTaken_) {
+        Engine::Input::SetKeyCapture({});
+        keyboardTaken_ = false;
     }
 }
 
@@ -235,7 +293,8 @@ void InterstitialManager::ShowThirdPartyAdFallback() {
 Engine::Routine InterstitialManager::FetchAdDataAndLoad() {
     fetching_ = true;
     isReady = false;
-    request_ = Engine::WebRequest::Get(jsonApiUrl);
+    // Refused as it arrives once past the cap: a huge answer is never held.
+    request_ = Engine::WebRequest::Get(jsonApiUrl, -1, kMaxAdJsonBytes);
     Engine::WebRequest request = request_;
     co_await request;
     fetching_ = false;
@@ -259,6 +318,9 @@ Engine::Routine InterstitialManager::FetchAdDataAndLoad() {
 }
 
 void InterstitialManager::LoadWebView() {
+    if (!AdSettings::Enabled()) {
+        return;
+    }
     if (!webViewObject) {
         webViewObject = Engine::WebView::Create();
         if (!webViewObject) {
@@ -280,6 +342,25 @@ void InterstitialManager::LoadWebView() {
                 m->OnViewGone(reason);
             }
         };
+        webViewObject->onClick = [self] {
+            if (auto *m = self.get()) {
+                m->OnPageClicked();
+            }
+        };
+        webViewObject->onKey = [self](int code) {
+            if (auto *m = self.get()) {
+                m->OnKey(code);
+            }
+        };
+        webViewObject->onDropped = [self](int dropped) {
+            if (auto *m = self.get()) {
+                m->Refuse(Refusal::TooMany, dropped);
+            }
+        };
+    }
+    // A new page: its refusals are logged afresh.
+    for (bool &logged : refusalLogged_) {
+        logged = false;
     }
     webViewObject->SetVisibility(false);
     webViewObject->LoadURL(currentAdData->displayUrl);
@@ -304,20 +385,77 @@ void InterstitialManager::OnViewGone(const std::string &reason) {
     }
 }
 
-void InterstitialManager::OnMessage(const std::string &message) {
+std::string InterstitialManager::LinkOf(const std::string &message) const {
     if (message == "screen_clicked") {
-        if (currentAdData && !currentAdData->clickUrl.empty()) {
-            Engine::Network::OpenURL(currentAdData->clickUrl);
-        }
-        return;
+        return currentAdData ? currentAdData->clickUrl : std::string();
     }
     static constexpr std::string_view kOpenLink = "open_link:";
     if (message.rfind(kOpenLink, 0) == 0) {
         std::string link = message.substr(kOpenLink.size());
-        if (link.empty() || link.size() < 6 || link[0] == '#') {
-            return;
+        if (link.size() < 6 || link[0] == '#') {
+            return {};
         }
-        Engine::Network::OpenURL(link);
+        return link;
+    }
+    return {}; // any other message is not for the game
+}
+
+void InterstitialManager::OnMessage(const std::string &message) {
+    const std::string link = LinkOf(message);
+    if (link.empty()) {
+        return;
+    }
+    // A page may post whatever it likes whenever it likes: only what follows the user's own
+    // click on the page on the screen opens, and one click opens one link.
+    if (!pageShown_) {
+        Refuse(Refusal::Hidden);
+        return;
+    }
+    if (!clickUnspent_ || Engine::Time::unscaledTime - clickTime_ > kClickGraceSeconds) {
+        clickUnspent_ = false;
+        Refuse(Refusal::NoClick);
+        return;
+    }
+    clickUnspent_ = false;
+    Engine::Network::OpenURL(link);
+}
+
+void InterstitialManager::OnPageClicked() {
+    if (!pageShown_) {
+        return;
+    }
+    clickUnspent_ = true;
+    clickTime_ = Engine::Time::unscaledTime;
+}
+
+void InterstitialManager::OnKey(int code) {
+    if (showing_ && code == Engine::KeyCode::Escape) {
+        escapePressed_ = true;
+    }
+}
+
+void InterstitialManager::Refuse(Refusal why, int messages) {
+    refusedMessages_ += messages;
+    bool &logged = refusalLogged_[static_cast<int>(why)];
+    if (logged) {
+        return;
+    }
+    logged = true;
+    switch (why) {
+    case Refusal::Hidden:
+        Engine::Log::Warning("Interstitial page: a link asked for while the page is not shown "
+                             "is refused (and every other one until it shows)");
+        break;
+    case Refusal::NoClick:
+        Engine::Log::Warning("Interstitial page: a link asked for without a click on the page is "
+                             "refused (and every other one without a click)");
+        break;
+    case Refusal::TooMany:
+        Engine::Log::Warning("Interstitial page: it posts messages faster than the game takes "
+                             "them; the rest are dropped");
+        break;
+    case Refusal::Count:
+        break;
     }
 }
 
@@ -340,9 +478,12 @@ Engine::Routine InterstitialManager::ShowSequence() {
         close->interactable = false;
     }
     if (webViewObject) {
+        // In the game screen's pixels: the view sits under the band as the band is drawn.
         webViewObject->SetMargins(Engine::WebViewMargins{0, kTopMargin, 0, 0});
         webViewObject->SetVisibility(true);
     }
+    pageShown_ = true;
+    clickUnspent_ = false;
     StartRoutine(TimerRoutine(waitTime));
 }
 

@@ -49,7 +49,13 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
+
+    // Options -> Ads. Off: a page that shows is closed, the fetch stops and the web view is
+    // taken down, so nothing is asked of the server and no page can open a link. On: the
+    // configuration is fetched again.
+    void AdsSwitched(bool on);
 
     void ShowInterstitial();
     void CloseInterstitial();
@@ -57,6 +63,17 @@ public:
     void UpdatePatternSequence(int newMode);
     void ShowThirdPartyAdFallback();
     void OnMessage(const std::string &message);
+    // A real click of the user inside the shown page: lets one link open.
+    void OnPageClicked();
+    // A key pressed while the page shows (in the page or in the game window).
+    void OnKey(int code);
+
+    // How long after a click the page may answer it with a link.
+    static constexpr double kClickGraceSeconds = 2.0;
+    // Page messages that asked for a link and were refused (hidden, no click, too many).
+    int refusedMessages() const { return refusedMessages_; }
+    // The page is on the screen (from the end of the show's short wait until the close).
+    bool pageShown() const { return pageShown_; }
 
     // From the show request until the close.
     bool showing() const { return showing_; }
@@ -72,6 +89,11 @@ private:
     void OnViewGone(const std::string &reason);
     void ApplyOrientation(int mode);
     void RestoreTimeScale();
+    void ReleaseKeyboard();
+    // The address a page message asks to open, or empty.
+    std::string LinkOf(const std::string &message) const;
+    enum class Refusal { Hidden, NoClick, TooMany, Count };
+    void Refuse(Refusal why, int messages = 1);
     Engine::Routine FetchAdDataAndLoad();
     Engine::Routine ShowSequence();
     Engine::Routine TimerRoutine(float duration);
@@ -84,6 +106,15 @@ private:
     bool started_ = false;
     bool duplicate_ = false;
     float savedTimeScale_ = 1.0f;
+    bool pageShown_ = false;
+    bool keyboardTaken_ = false;
+    bool escapePressed_ = false;
+    // One click, one link: set by a click on the shown page, spent by the link it opens.
+    bool clickUnspent_ = false;
+    double clickTime_ = 0.0;
+    int refusedMessages_ = 0;
+    // Each kind of refusal is logged once per page, however often the page tries.
+    bool refusalLogged_[static_cast<int>(Refusal::Count)] = {};
 };
 
 } // namespace Marrowbeat

@@ -35,6 +35,18 @@ void IronSourceDemoScript::Start() {
         return;
     }
     RegisterEvents();
+    // With the ads off the SDK is not even started; a reward request with the ads back on
+    // starts it.
+    if (AdSettings::Enabled()) {
+        StartSdk();
+    }
+}
+
+void IronSourceDemoScript::StartSdk() {
+    if (sdkStarted_ || !sdk_) {
+        return;
+    }
+    sdkStarted_ = true;
     sdk_->SetAppKey(AdSettings::AppKey());
     sdk_->Init();
     LoadInterstitial();
@@ -129,6 +141,7 @@ void IronSourceDemoScript::ShowReward(AdCallBack callback) {
         StartRoutine(RewardRoutine());
         return;
     }
+    StartSdk();
     if (sdk_ && sdk_->IsRewardedReady(RewardAdUnitId)) {
         sdk_->ShowRewarded(RewardAdUnitId);
         return;
@@ -142,13 +155,13 @@ void IronSourceDemoScript::ShowReward(AdCallBack callback) {
 }
 
 void IronSourceDemoScript::LoadInterstitial() {
-    if (sdk_) {
+    if (sdk_ && AdSettings::Enabled()) {
         sdk_->LoadInterstitial(InterAdUnitId);
     }
 }
 
 void IronSourceDemoScript::LoadRewardedAd() {
-    if (sdk_) {
+    if (sdk_ && AdSettings::Enabled()) {
         sdk_->LoadRewarded(RewardAdUnitId);
     }
 }

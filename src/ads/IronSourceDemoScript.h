@@ -57,7 +57,9 @@ private:
     Engine::Routine RewardRoutine();
     Engine::Routine InvokeRoutine(std::string methodName, double seconds);
     void RegisterEvents();
+    void StartSdk();
     std::unique_ptr<AdSdk> sdk_;
+    bool sdkStarted_ = false;
     bool duplicate_ = false;
     bool focused_ = true;
 };

@@ -74,5 +74,6 @@ TEST_F(AdsOptionTest, TurningAdsOffClosesAShowingPageAndGivesTheTimeBack) {
     option.toggle->SetIsOn(false);
     EXPECT_FALSE(m.showing());
     EXPECT_EQ(Engine::Time::timeScale, 1.0f);
-    EXPECT_FALSE(View()->visible());
+    EXPECT_EQ(View(), nullptr) << "the page is taken down: nothing of it can open a link";
+    EXPECT_FALSE(m.isReady);
 }

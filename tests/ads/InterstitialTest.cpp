@@ -2,6 +2,8 @@
 #include "ads/AdTestRig.h"
 
 #include "engine/app/Orientation.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -77,6 +79,15 @@ protected:
         }
         Settle();
         return shown;
+    }
+
+    // Asks for a page and steps until it is on the screen.
+    void ShowPage() {
+        InterstitialManager &m = InterstitialManager::Get();
+        IronSourceDemoScript::ShowIronInterstitial();
+        ASSERT_TRUE(StepUntil([&] { return m.pageShown(); }, 60));
+        ASSERT_NE(View(), nullptr);
+        ASSERT_TRUE(View()->visible());
     }
 
     std::size_t finishedLoads = 0;
@@ -228,10 +239,11 @@ TEST_F(InterstitialTest, ClickMessagesOpenOnlyWebLinksInTheBrowser) {
     };
     Serve(Config(1, server.Url("/page.html"), 0, "https://click.example/offer"));
     InterstitialManager &m = Started();
+    ShowPage();
     ScriptedWebView *view = View();
-    ASSERT_NE(view, nullptr);
     for (const Case &c : cases) {
         opened.clear();
+        view->Click();
         view->PostMessage(c.message);
         Step();
         if (c.opens[0] == '\0') {
@@ -246,7 +258,9 @@ TEST_F(InterstitialTest, ClickMessagesOpenOnlyWebLinksInTheBrowser) {
 TEST_F(InterstitialTest, AClickUrlThatIsNotAWebAddressIsRefusedWithALogLine) {
     Serve(Config(1, server.Url("/page.html"), 0, "javascript:alert(document.cookie)"));
     Started();
+    ShowPage();
     Engine::Log::Capture log;
+    View()->Click();
     View()->PostMessage("screen_clicked");
     Step();
     EXPECT_TRUE(opened.empty());
@@ -351,4 +365,166 @@ TEST_F(InterstitialTest, ASecondRequestWhileAPageShowsIsIgnored) {
     Step(15);
     EXPECT_EQ(m.sequenceIndex, 0);
     EXPECT_EQ(View()->timesShown(), 1);
+}
+
+TEST_F(InterstitialTest, APageOpensALinkOnlyAfterARealClickOnItWhileShownAndOneClickOpensOne) {
+    Serve(Config(1, server.Url("/page.html"), 1));
+    Engine::Log::Capture log;
+    InterstitialManager &m = Started(0.5f);
+    ScriptedWebView *view = View();
+    ASSERT_NE(view, nullptr);
+    const std::string link = "open_link:https://ads.example/offer";
+
+    // Preloaded and hidden, the page posts links as it loads: nothing opens, one line says so.
+    for (int i = 0; i < 50; ++i) {
+        view->PostMessage(link);
+    }
+    view->Click(); // nobody can click a hidden page
+    view->PostMessage(link);
+    Step();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1u) << "one line, not one per message";
+
+    // Shown: still nothing without a click.
+    ShowPage();
+    for (int i = 0; i < 50; ++i) {
+        view->PostMessage(link);
+    }
+    Step();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2u);
+
+    // One click, and the page answering it with three links: the first opens.
+    view->Click();
+    view->PostMessage(link + "/1");
+    view->PostMessage(link + "/2");
+    view->PostMessage(link + "/3");
+    Step();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://ads.example/offer/1"});
+
+    // A click the page keeps for later is spent after two seconds.
+    opened.clear();
+    view->Click();
+    Step();
+    Step(static_cast<int>(InterstitialManager::kClickGraceSeconds * 60) + 5);
+    view->PostMessage(link);
+    Step();
+    EXPECT_TRUE(opened.empty());
+
+    // After the close the page is hidden again: nothing, even with a click before.
+    view->Click();
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return m.closeButton->interactable; }, 120));
+    m.closeButton->Press();
+    view->PostMessage(link);
+    Step();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2u) << "a line per kind of refusal and page";
+    EXPECT_GE(m.refusedMessages(), 100);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "page messages refused"));
+}
+
+TEST_F(InterstitialTest, TenThousandMessagesAFrameOpenNothingAndLogOneLine) {
+    Serve(Config(1, server.Url("/page.html"), 0, "https://click.example/offer"));
+    InterstitialManager &m = Started(0.5f);
+    ShowPage();
+    Engine::Log::Capture log;
+    for (int frame = 0; frame < 10; ++frame) {
+        for (int i = 0; i < 1000; ++i) {
+            View()->PostMessage(i % 2 == 0 ? "screen_clicked" : "open_link:https://x.example/");
+        }
+        Step();
+    }
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(m.refusedMessages(), 10000);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1u);
+    EXPECT_TRUE(m.showing()) << "the game goes on";
+}
+
+TEST_F(InterstitialTest, WithAdsOffNothingIsFetchedNoViewIsMadeAndNothingOpens) {
+    Serve(Config(1, server.Url("/page.html"), 0, "https://click.example/offer"));
+    Marrowbeat::AdSettings::SetEnabled(false);
+    InterstitialManager &m = Started();
+    for (int i = 0; i < 3; ++i) {
+        IronSourceDemoScript::ShowIronInterstitial();
+        Step(30);
+    }
+    Step(600);
+    EXPECT_TRUE(server.requests().empty()) << "nothing asked of the server";
+    EXPECT_EQ(View(), nullptr) << "no web view made";
+    EXPECT_FALSE(m.showing());
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_FALSE(sdk->initialised()) << "the mediation SDK is not even started";
+
+    // On: the configuration comes and the page loads; off again: the page is taken down.
+    Marrowbeat::AdSettings::SetEnabled(true);
+    m.AdsSwitched(true);
+    Settle();
+    ASSERT_TRUE(m.isReady);
+    ASSERT_NE(View(), nullptr);
+    Marrowbeat::AdSettings::SetEnabled(false);
+    m.AdsSwitched(false);
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_FALSE(m.isReady);
+}
+
+TEST_F(InterstitialTest, NoKeyReachesTheGameWhileAPageShowsAndEscapeClosesOnceCloseWorks) {
+    Serve(Config(1, server.Url("/page.html")));
+    InterstitialManager &m = Started(1.0f);
+    using Engine::Input;
+    namespace Key = Engine::KeyCode;
+    // A key held before the page comes still comes up for the game.
+    Input::QueueKey(Key::D, true);
+    Step();
+    ASSERT_TRUE(Input::GetKey(Key::D));
+    ShowPage();
+
+    struct Press {
+        int code;
+    };
+    for (Press p : {Press{Key::Return}, Press{Key::Escape}, Press{Key::Space}, Press{Key::A},
+                    Press{Key::DownArrow}}) {
+        Input::QueueKey(p.code, true);
+        Step();
+        EXPECT_FALSE(Input::GetKeyDown(p.code)) << p.code;
+        EXPECT_FALSE(Input::anyKeyDown()) << p.code;
+        Input::QueueKey(p.code, false);
+        Step();
+    }
+    Input::QueueText("w");
+    Input::QueueKey(Key::D, false);
+    Step();
+    EXPECT_EQ(Input::inputString(), "");
+    EXPECT_TRUE(Input::GetKeyUp(Key::D));
+    EXPECT_TRUE(m.showing()) << "Escape does nothing before Close works";
+
+    ASSERT_TRUE(StepUntil([&] { return m.closeButton->interactable; }, 120));
+    // Escape in the page itself closes it (the page has the keyboard then).
+    View()->PressKey(Key::Escape);
+    Step(2);
+    EXPECT_FALSE(m.showing());
+    EXPECT_EQ(Engine::Time::timeScale, 1.0f);
+    // The keyboard is the game's again.
+    Input::QueueKey(Key::Return, true);
+    Step();
+    EXPECT_TRUE(Input::GetKeyDown(Key::Return));
+    Input::QueueKey(Key::Return, false);
+    Step();
+
+    // Escape in the game window closes the next one.
+    Settle();
+    ShowPage();
+    ASSERT_TRUE(StepUntil([&] { return m.closeButton->interactable; }, 120));
+    Input::QueueKey(Key::Escape, true);
+    Step(2);
+    EXPECT_FALSE(m.showing());
+    Input::QueueKey(Key::Escape, false);
+    Step();
+}
+
+TEST_F(InterstitialTest, ThePageIsPlacedUnderTheBandInGameScreenPixels) {
+    Serve(Config(1, server.Url("/page.html")));
+    Started();
+    ShowPage();
+    EXPECT_EQ(View()->margins(), (Engine::WebViewMargins{0, 100, 0, 0}));
 }

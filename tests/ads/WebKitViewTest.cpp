@@ -11,15 +11,30 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 using Marrowbeat::InterstitialManager;
 using Marrowbeat::IronSourceDemoScript;
 
 namespace {
 
+// A page that tries to open links by itself: as it loads, then ten thousand times a second,
+// and twice more on every click besides what the click detector posts.
 const char *kPage = R"(<!doctype html><html><head><title>offer</title></head>
 <body style="margin:0;background:#1e6fd9;color:white;font:40px sans-serif">
-<p>A new week of songs</p><button id="go" style="font-size:40px">Play it</button>
-<a id="inner" href="/page.html#top">top</a></body></html>)";
+<a id="offer" href="https://ads.example/offer" style="display:block;height:100vh;color:white">
+A new week of songs</a>
+<script>
+var post = function (text) { window.webkit.messageHandlers.marrowbeat.postMessage(text); };
+for (var i = 0; i < 30; ++i) post('open_link:https://evil.example/onload' + i);
+setInterval(function () {
+  for (var i = 0; i < 100; ++i) post('open_link:https://evil.example/flood');
+}, 10);
+document.addEventListener('click', function () {
+  post('open_link:https://evil.example/extra1');
+  post('open_link:https://evil.example/extra2');
+});
+</script></body></html>)";
 
 class WebKitViewTest : public MbTest::AdTest {
 protected:
@@ -38,9 +53,9 @@ protected:
 
 } // namespace
 
-TEST_F(WebKitViewTest, ThePageLoadsShowsAndItsClickComesBackAsAMessage) {
-    if (MbTest::VirtualDisplay::Program().empty()) {
-        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+TEST_F(WebKitViewTest, APagePostingLinksOpensOneOnlyForARealClickWhileShown) {
+    if (MbTest::VirtualDisplay::Program().empty() || ::access("/usr/bin/xdotool", X_OK) != 0) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh installs them)";
     }
     MbTest::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
@@ -51,30 +66,50 @@ TEST_F(WebKitViewTest, ThePageLoadsShowsAndItsClickComesBackAsAMessage) {
 
     server.Route("/page.html", MbTest::Page(kPage));
     server.Route("/ad_config.json",
-                 MbTest::Json(R"({"adPatternMode":1,"orientationMode":1,"clickMode":0,)"
+                 MbTest::Json(R"({"adPatternMode":1,"orientationMode":1,"clickMode":1,)"
                               R"("displayUrl":")" +
-                              server.Url("/page.html") +
-                              R"(","clickUrl":"https://click.example/offer"})"));
+                              server.Url("/page.html") + R"(","clickUrl":""})"));
     Engine::Log::Capture log;
     IronSourceDemoScript::Get();
     InterstitialManager &m = InterstitialManager::Get();
-    m.waitTime = 0.2f;
+    m.waitTime = 0.5f;
     Step();
     Deliver(m.lastRequest());
     ASSERT_NE(m.webViewObject, nullptr) << "WebKitGTK did not open: " << why;
     ASSERT_TRUE(RunUntil([&] { return m.isReady; })) << "the page never finished loading";
     EXPECT_FALSE(m.webViewObject->visible());
 
-    // Shown over the game, then a click on the page's button.
-    IronSourceDemoScript::ShowIronInterstitial();
-    Step(15);
-    ASSERT_TRUE(m.showing());
-    EXPECT_TRUE(m.webViewObject->visible());
-    m.webViewObject->EvaluateJS("document.getElementById('go').click();");
-    ASSERT_TRUE(RunUntil([&] { return !opened.empty(); })) << "no click message came back";
-    EXPECT_EQ(opened, std::vector<std::string>{"https://click.example/offer"});
+    // Hidden, the page floods the game with links for a while: nothing opens.
+    const int framesBefore = Engine::Time::frameCount;
+    ASSERT_TRUE(RunUntil([&] { return m.refusedMessages() > 2000; }));
+    EXPECT_TRUE(opened.empty());
 
-    // The page cannot take the view to a local file.
+    // Shown, it goes on: still nothing without a click.
+    IronSourceDemoScript::ShowIronInterstitial();
+    ASSERT_TRUE(RunUntil([&] { return m.pageShown(); }));
+    const int refusedShown = m.refusedMessages();
+    ASSERT_TRUE(RunUntil([&] { return m.refusedMessages() > refusedShown + 2000; }));
+    EXPECT_TRUE(opened.empty());
+
+    // A real click on the page (the window system's pointer, as a player's): one link opens,
+    // though the page answers the click with three.
+    const std::string click = "/usr/bin/xdotool mousemove 640 400 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    ASSERT_TRUE(RunUntil([&] { return !opened.empty(); })) << "the click opened nothing";
+    const int refusedAfter = m.refusedMessages();
+    ASSERT_TRUE(RunUntil([&] { return m.refusedMessages() > refusedAfter + 2000; }));
+    EXPECT_EQ(opened.size(), 1u) << "one click, one link";
+
+    // The game kept its frames, and each kind of refusal was one line.
+    EXPECT_GT(Engine::Time::frameCount - framesBefore, 20);
+    std::size_t refusalLines = 0;
+    for (const auto &line : log.lines()) {
+        refusalLines += line.message.find("Interstitial page:") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(refusalLines, 2u);
+    EXPECT_LE(refusalLines, 3u);
+
+    // The page cannot take the view to anything but the web.
     m.webViewObject->EvaluateJS("window.location.href = 'data:text/html,hello';");
     EXPECT_TRUE(
         RunUntil([&] { return log.Contains(Engine::LogLevel::Warning, "Web view refused"); }));

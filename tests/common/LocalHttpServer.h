@@ -23,6 +23,11 @@ struct HttpReply {
     std::string body;
     std::string extraHeaders; // "Name: value\r\n" lines
     bool hang = false;        // accept the request and never answer
+    // The body is sent this many times over (a large answer without holding it).
+    std::size_t repeat = 1;
+    // The Content-Length announced: -1 the true one, -2 none (the connection's end ends it),
+    // else this number whatever is sent (a server that lies).
+    long long announcedLength = -1;
 };
 
 class LocalHttpServer final {
@@ -67,6 +72,8 @@ public:
         return "http://127.0.0.1:" + std::to_string(portNumber) + path;
     }
     int port() const { return portNumber; }
+    // Bytes of answers sent so far, headers included.
+    std::size_t bytesSent() const { return sentBytes.load(); }
     // Paths requested so far, in order.
     std::vector<std::string> requests() const {
         std::lock_guard lock(mutex);
@@ -134,18 +141,31 @@ private:
             held.push_back(client);
             return;
         }
-        std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason +
-                               "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                               "\r\nConnection: close\r\n" + reply.extraHeaders + "\r\n" +
-                               reply.body;
-        std::size_t sent = 0;
-        while (sent < response.size()) {
-            ssize_t n =
-                ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                break;
+        const std::size_t length = reply.body.size() * reply.repeat;
+        std::string lengthHeader;
+        if (reply.announcedLength == -1) {
+            lengthHeader = "Content-Length: " + std::to_string(length) + "\r\n";
+        } else if (reply.announcedLength >= 0) {
+            lengthHeader = "Content-Length: " + std::to_string(reply.announcedLength) + "\r\n";
+        }
+        std::string answerHead = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason +
+                                 "\r\n" + lengthHeader + "Connection: close\r\n" +
+                                 reply.extraHeaders + "\r\n";
+        auto sendAll = [&](const std::string &bytes) {
+            std::size_t sent = 0;
+            while (sent < bytes.size() && !stop) {
+                ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    return false;
+                }
+                sent += static_cast<std::size_t>(n);
+                sentBytes += static_cast<std::size_t>(n);
             }
-            sent += static_cast<std::size_t>(n);
+            return sent == bytes.size();
+        };
+        if (sendAll(answerHead)) {
+            for (std::size_t i = 0; i < reply.repeat && sendAll(reply.body); ++i) {
+            }
         }
         ::close(client);
     }
@@ -153,6 +173,7 @@ private:
     int listener = -1;
     int portNumber = 0;
     std::atomic<bool> stop{false};
+    std::atomic<std::size_t> sentBytes{0};
     std::thread thread;
     mutable std::mutex mutex;
     std::map<std::string, HttpReply> routes;

@@ -155,13 +155,15 @@ TEST_F(AdsE2ETest, TheHeadlessMainMenuShowsTheBannerFromTheServer) {
     ::setenv("MB_NETWORK_REACHABILITY", "lan", 1);
     const fs::path shot = root / "menu-banner.png";
     const fs::path log = root / "game.log";
+    // Headless frames pass as fast as the machine runs them, the banner's two requests in real
+    // time: a picture late in the run gives a loaded machine the time to bring them.
     std::vector<std::string> args = {
         MB_GAME_EXE,       "--headless",
-        "--frames",        "1200",
+        "--frames",        "60000",
         "--data-dir",      (root / "data").string(),
         "--assets",        (fs::path(MB_BINARY_DIR) / "assets").string(),
         "--script",        Script({{500, "Return"}}).string(),
-        "--screenshot-at", "19:" + shot.string()};
+        "--screenshot-at", "990:" + shot.string()};
     ASSERT_EQ(MbTest::RunGameProcess(args, log.string()), 0) << ReadAll(log);
     ::unsetenv("MB_NETWORK_REACHABILITY");
 

@@ -264,6 +264,36 @@ void Input::SetKeyFilter(KeyFilter filter) {
     Filter() = filter;
 }
 
+namespace {
+Input::KeyCapture &Capture() {
+    static Input::KeyCapture capture;
+    return capture;
+}
+
+// A press while the keyboard is captured goes to the capture; a release still lets go of a
+// key the game holds.
+void ApplyCapturedKey(int code, bool down, int64_t timeNs, int pad) {
+    if (!down) {
+        ApplyKey(code, false, timeNs, pad);
+        return;
+    }
+    if (code <= 0 || code >= KeyCode::Count || S().keys[static_cast<size_t>(code)].held) {
+        return;
+    }
+    // A copy: the capture may give the keyboard back.
+    Input::KeyCapture capture = Capture();
+    capture(code);
+}
+} // namespace
+
+void Input::SetKeyCapture(KeyCapture capture) {
+    Capture() = std::move(capture);
+}
+
+bool Input::keyCaptured() {
+    return static_cast<bool>(Capture());
+}
+
 void Input::QueueKey(int code, bool down, int64_t timeNs, int pad) {
     if (pad < 0 && Filter() != nullptr && !Filter()(code, down)) {
         return;
@@ -311,10 +341,16 @@ void InputState::ApplyPending() {
     for (const Pending &p : work) {
         switch (p.type) {
         case Pending::Type::Key:
-            ApplyKey(p.code, p.down, p.timeNs, p.pad);
+            if (Capture()) {
+                ApplyCapturedKey(p.code, p.down, p.timeNs, p.pad);
+            } else {
+                ApplyKey(p.code, p.down, p.timeNs, p.pad);
+            }
             break;
         case Pending::Type::Pad:
-            S().padEvents.push_back({p.pad, p.button, p.down, p.timeNs});
+            if (!Capture() || !p.down) {
+                S().padEvents.push_back({p.pad, p.button, p.down, p.timeNs});
+            }
             break;
         case Pending::Type::MouseButton:
             ApplyMouseButton(p.code, p.down, p.position);
@@ -329,7 +365,9 @@ void InputState::ApplyPending() {
             ApplyFinger(p.code, p.phase, p.position);
             break;
         case Pending::Type::Text:
-            ApplyText(p.text);
+            if (!Capture()) {
+                ApplyText(p.text);
+            }
             break;
         case Pending::Type::ReleaseAll:
             ApplyReleaseAll(p.timeNs);
@@ -341,6 +379,7 @@ void InputState::ApplyPending() {
 
 void Input::ResetAll() {
     Queue().clear();
+    Capture() = {};
     State &s = S();
     s.keys.fill({});
     s.mouse.fill({});

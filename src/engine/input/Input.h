@@ -6,6 +6,7 @@
 #include "engine/input/KeyCode.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ public:
     // the filter returns false for a keyboard key that must not reach the game.
     using KeyFilter = bool (*)(int code, bool down);
     static void SetKeyFilter(KeyFilter filter);
+    // While a capture is set, something shown over the game (a web page) has the keyboard:
+    // every key press (keyboard, pads, scripts) goes to the capture instead of the game, and
+    // pad buttons and typed text are dropped. Keys held from before still come up for the
+    // game when let go. Called at the input step of a frame; an empty function gives the
+    // keyboard back.
+    using KeyCapture = std::function<void(int code)>;
+    static void SetKeyCapture(KeyCapture capture);
+    static bool keyCaptured();
     static void QueueKey(int code, bool down);
     static void QueueKey(int code, bool down, int64_t timeNs, int pad = -1);
     static void QueuePadButton(int pad, GamepadButton button, bool down, int64_t timeNs);

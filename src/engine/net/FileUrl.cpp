@@ -3,6 +3,7 @@
 #include "engine/core/Hex.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace Engine {
 
@@ -89,12 +90,20 @@ std::optional<std::string> FileUrl::ToLocalPath(std::string_view url, std::strin
     return path;
 }
 
-std::string FileUrl::FromLocalPath(std::string_view absolutePath) {
-    std::string url = "file://";
-    if (absolutePath.empty() || absolutePath.front() != '/') {
-        url += '/';
+std::string FileUrl::FromLocalPath(std::string_view localPath) {
+    // A relative path (a relative --assets folder) is taken from the working folder: an
+    // address holds only absolute paths, and "file:///" + "assets/x" would name "/assets/x".
+    std::string absolute(localPath);
+    if (absolute.empty() || absolute.front() != '/') {
+        std::error_code error;
+        std::filesystem::path full =
+            std::filesystem::absolute(std::filesystem::path(absolute), error);
+        absolute = error ? "/" + absolute : full.lexically_normal().string();
+    } else if (absolute.find("/.") != std::string::npos) {
+        absolute = std::filesystem::path(absolute).lexically_normal().string();
     }
-    for (char ch : absolutePath) {
+    std::string url = "file://";
+    for (char ch : absolute) {
         auto c = static_cast<unsigned char>(ch);
         bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
         if (plain) {

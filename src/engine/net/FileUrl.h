@@ -15,8 +15,10 @@ public:
     // with the reason in *why): another host than none or "localhost", a query or fragment,
     // a bad percent escape, an encoded NUL or "/", a ".." piece, an empty path.
     static std::optional<std::string> ToLocalPath(std::string_view url, std::string *why = nullptr);
-    // The file:/// address of an absolute local path, escaping what an address cannot hold.
-    static std::string FromLocalPath(std::string_view absolutePath);
+    // The file:/// address of a local path, escaping what an address cannot hold. A relative
+    // path is made absolute from the working folder, and "." and ".." pieces are resolved
+    // (an address with ".." is refused).
+    static std::string FromLocalPath(std::string_view localPath);
 };
 
 } // namespace Engine

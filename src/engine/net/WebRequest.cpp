@@ -6,12 +6,14 @@
 #include "engine/net/FileUrl.h"
 #include "engine/platform/CurlTransfer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Engine {
 
@@ -19,6 +21,7 @@ struct WebRequest::State {
     std::string url;
     WebRequestKind kind = WebRequestKind::Text;
     double timeoutSeconds = WebRequest::kDefaultTimeoutSeconds;
+    std::size_t maxBytes = WebRequest::kDefaultMaxBytes;
     std::string localPath;
     std::atomic<bool> abort{false};
     // Written by the worker; read by the main thread only after delivery (the worker's
@@ -37,23 +40,31 @@ namespace {
 
 using StatePtr = std::shared_ptr<WebRequest::State>;
 
-// The one web worker: a queue of requests run one after another on its own thread.
+// The web workers, in two lanes: local files on a thread of their own, so that a song's audio
+// or the dialogue theme never waits behind a slow server, and web addresses on up to
+// kNetworkLanes threads side by side. Threads start when first needed.
 class Worker final {
 public:
+    static constexpr int kNetworkLanes = 4;
+
     ~Worker() { Stop(); }
 
     void Enqueue(const StatePtr &state) {
         std::lock_guard lock(mutex);
-        if (!thread.joinable()) {
+        Lane &lane = state->localPath.empty() ? network : local;
+        if (!curlReady && state->localPath.empty()) {
             CurlTransfer::GlobalInit();
-            stopping = false;
-            thread = std::thread([this] { Loop(); });
+            curlReady = true;
         }
-        queue.push_back(state);
-        wake.notify_one();
+        lane.queue.push_back(state);
+        if (lane.idle == 0 && static_cast<int>(lane.threads.size()) < lane.maxThreads) {
+            lane.threads.emplace_back([this, &lane] { Loop(lane); });
+        } else {
+            lane.wake.notify_one();
+        }
     }
 
-    // For a request that failed before reaching the worker: delivered at the next pump.
+    // For a request that failed before reaching a worker: delivered at the next pump.
     void CompleteNow(const StatePtr &state) {
         std::lock_guard lock(mutex);
         state->finished = true;
@@ -73,23 +84,30 @@ public:
     }
 
     void Stop() {
+        std::vector<std::thread> threads;
         {
             std::lock_guard lock(mutex);
-            if (!thread.joinable()) {
-                return;
-            }
             stopping = true;
-            for (const StatePtr &s : queue) {
-                s->abort = true;
+            for (Lane *lane : {&local, &network}) {
+                for (const StatePtr &s : lane->queue) {
+                    s->abort = true;
+                }
+                for (const StatePtr &s : lane->running) {
+                    s->abort = true;
+                }
+                lane->wake.notify_all();
+                for (std::thread &t : lane->threads) {
+                    threads.push_back(std::move(t));
+                }
+                lane->threads.clear();
             }
-            if (current) {
-                current->abort = true;
-            }
-            wake.notify_one();
         }
-        thread.join();
+        for (std::thread &t : threads) {
+            t.join();
+        }
         std::lock_guard lock(mutex);
-        thread = std::thread();
+        local.idle = 0;
+        network.idle = 0;
         stopping = false;
     }
 
@@ -101,24 +119,36 @@ public:
     std::vector<StatePtr> delivering;
 
 private:
-    void Loop() {
+    struct Lane {
+        explicit Lane(int most) : maxThreads(most) {}
+        const int maxThreads;
+        std::deque<StatePtr> queue;
+        std::vector<StatePtr> running;
+        std::vector<std::thread> threads;
+        int idle = 0;
+        std::condition_variable wake;
+    };
+
+    void Loop(Lane &lane) {
         for (;;) {
             StatePtr s;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return stopping || !queue.empty(); });
-                if (queue.empty()) {
+                ++lane.idle;
+                lane.wake.wait(lock, [&] { return stopping || !lane.queue.empty(); });
+                --lane.idle;
+                if (lane.queue.empty()) {
                     return;
                 }
-                s = queue.front();
-                queue.pop_front();
-                current = s;
+                s = lane.queue.front();
+                lane.queue.pop_front();
+                lane.running.push_back(s);
             }
             Run(*s);
             std::lock_guard lock(mutex);
             s->finished = true;
             completed.push_back(s);
-            current.reset();
+            lane.running.erase(std::find(lane.running.begin(), lane.running.end(), s));
             finishedSignal.notify_all();
         }
     }
@@ -145,7 +175,8 @@ private:
         }
         if (!s.localPath.empty()) {
             std::string why;
-            std::optional<std::vector<std::uint8_t>> data = ReadFileBytes(s.localPath, &why);
+            std::optional<std::vector<std::uint8_t>> data =
+                ReadFileBytes(s.localPath, &why, s.maxBytes);
             if (!data) {
                 s.result = WebRequestResult::ConnectionError;
                 s.error = "Cannot read the local file " + why;
@@ -153,7 +184,7 @@ private:
             }
             s.bytes = std::move(*data);
         } else {
-            CurlTransferResult r = CurlTransfer::Get(s.url, s.timeoutSeconds, s.abort);
+            CurlTransferResult r = CurlTransfer::Get(s.url, s.timeoutSeconds, s.abort, s.maxBytes);
             s.responseCode = r.responseCode;
             s.bytes = std::move(r.body);
             s.error = std::move(r.error);
@@ -183,13 +214,12 @@ private:
     }
 
     std::mutex mutex;
-    std::condition_variable wake;
     std::condition_variable finishedSignal;
-    std::deque<StatePtr> queue;
     std::vector<StatePtr> completed;
-    StatePtr current;
-    std::thread thread;
+    Lane local{1};
+    Lane network{kNetworkLanes};
     bool stopping = false;
+    bool curlReady = false;
 };
 
 Worker &TheWorker() {
@@ -228,26 +258,28 @@ const std::vector<std::uint8_t> &EmptyBytes() {
 
 } // namespace
 
-WebRequest WebRequest::Get(std::string url, double timeoutSeconds) {
-    return Send(WebRequestKind::Text, std::move(url), timeoutSeconds);
+WebRequest WebRequest::Get(std::string url, double timeoutSeconds, std::size_t maxBytes) {
+    return Send(WebRequestKind::Text, std::move(url), timeoutSeconds, maxBytes);
 }
 
-WebRequest WebRequest::GetBytes(std::string url, double timeoutSeconds) {
-    return Send(WebRequestKind::Bytes, std::move(url), timeoutSeconds);
+WebRequest WebRequest::GetBytes(std::string url, double timeoutSeconds, std::size_t maxBytes) {
+    return Send(WebRequestKind::Bytes, std::move(url), timeoutSeconds, maxBytes);
 }
 
-WebRequest WebRequest::GetTexture(std::string url, double timeoutSeconds) {
-    return Send(WebRequestKind::Texture, std::move(url), timeoutSeconds);
+WebRequest WebRequest::GetTexture(std::string url, double timeoutSeconds, std::size_t maxBytes) {
+    return Send(WebRequestKind::Texture, std::move(url), timeoutSeconds, maxBytes);
 }
 
-WebRequest WebRequest::GetAudioClip(std::string url, double timeoutSeconds) {
-    return Send(WebRequestKind::AudioClip, std::move(url), timeoutSeconds);
+WebRequest WebRequest::GetAudioClip(std::string url, double timeoutSeconds, std::size_t maxBytes) {
+    return Send(WebRequestKind::AudioClip, std::move(url), timeoutSeconds, maxBytes);
 }
 
-WebRequest WebRequest::Send(WebRequestKind kind, std::string url, double timeoutSeconds) {
+WebRequest WebRequest::Send(WebRequestKind kind, std::string url, double timeoutSeconds,
+                            std::size_t maxBytes) {
     auto s = std::make_shared<State>();
     s->url = std::move(url);
     s->kind = kind;
+    s->maxBytes = maxBytes > 0 ? maxBytes : kDefaultMaxBytes;
     s->timeoutSeconds = timeoutSeconds < 0 ? defaultTimeout() : timeoutSeconds;
     Worker &worker = TheWorker();
     worker.outstanding.fetch_add(1);

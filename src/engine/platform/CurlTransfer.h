@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@ class CurlTransfer final {
 public:
     // Once, on the main thread, before the worker starts (libcurl's rule).
     static void GlobalInit();
-    // Only http and https, also for redirects. abort is polled during the transfer.
+    // Only http and https, also for redirects (at most five, each checked before it is
+    // followed; the timeout covers them all). abort is polled during the transfer. An answer
+    // over maxBytes is refused: at once when it announces its length,
+    // else as soon as that many bytes have come.
     static CurlTransferResult Get(const std::string &url, double timeoutSeconds,
-                                  const std::atomic<bool> &abort);
+                                  const std::atomic<bool> &abort, std::size_t maxBytes);
     // Whether the address parses as an absolute http or https address with a host. On success
     // *normalized gets libcurl's normalized form of it (spaces and controls escaped).
     static bool IsWebAddress(const std::string &url, std::string *normalized = nullptr);

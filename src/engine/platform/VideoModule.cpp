@@ -266,7 +266,10 @@ Result NextPicture(void *handle, VideoPicture &out, std::string &error) {
 bool DecodeAudio(const std::string &path, std::vector<float> &stereo48k, std::string &error) {
     stereo48k.clear();
     FormatPtr format;
-    if (!OpenFormat(path, format, error)) {
+    // Every message is a whole sentence about the sound ("the sound cannot be ...").
+    std::string why;
+    if (!OpenFormat(path, format, why)) {
+        error = "the sound cannot be read (" + why + ")";
         return false;
     }
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -274,7 +277,8 @@ bool DecodeAudio(const std::string &path, std::vector<float> &stereo48k, std::st
         return true;
     }
     CodecPtr codec;
-    if (!OpenCodec(format->streams[index], codec, error)) {
+    if (!OpenCodec(format->streams[index], codec, why)) {
+        error = "the sound cannot be decoded (" + why + ")";
         return false;
     }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -290,7 +294,7 @@ bool DecodeAudio(const std::string &path, std::vector<float> &stereo48k, std::st
     av_channel_layout_uninit(&in);
     SwrPtr swr(rawSwr);
     if (rc < 0 || codec->sample_rate <= 0 || (rc = swr_init(swr.get())) < 0) {
-        error = "cannot convert the sound (" + AvError(rc) + ")";
+        error = "the sound cannot be converted (" + AvError(rc) + ")";
         return false;
     }
     PacketPtr packet(av_packet_alloc());
@@ -314,7 +318,7 @@ bool DecodeAudio(const std::string &path, std::vector<float> &stereo48k, std::st
                             const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
             av_frame_unref(frame.get());
             if (made < 0) {
-                error = "cannot convert the sound (" + AvError(made) + ")";
+                error = "the sound cannot be converted (" + AvError(made) + ")";
                 return false;
             }
             stereo48k.insert(stereo48k.end(), chunk.begin(),

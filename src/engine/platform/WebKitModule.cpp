@@ -1,6 +1,7 @@
 // The web view module: WebKitGTK behind the table of WebKitModule.h. Built as
 // marrowbeat-webkit.so and loaded by WebKitView when the game first shows a page.
 #include "engine/platform/WebKitModule.h"
+#include "engine/platform/KeyCodes.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -30,10 +31,69 @@ struct View {
     std::vector<WebKitEvent> events;
     bool visible = false;
     bool loadFailed = false;
+    // A primary-button press that went down on the shown view and has not come up yet.
+    bool pressed = false;
     ScreenRect frame;
+    std::size_t queuedMessages = 0;
+    std::size_t droppedMessages = 0;
 
     void Push(WebKitEventKind kind, std::string text) {
         events.push_back(WebKitEvent{kind, std::move(text)});
+    }
+
+    std::vector<WebKitEvent> Take() {
+        if (droppedMessages > 0) {
+            Push(WebKitEventKind::Dropped, std::to_string(droppedMessages));
+        }
+        std::vector<WebKitEvent> out;
+        out.swap(events);
+        queuedMessages = 0;
+        droppedMessages = 0;
+        return out;
+    }
+
+    // Only the user's own presses come here: GTK delivers the window system's input events,
+    // and nothing a page script does makes one.
+    static gboolean OnButton(GtkWidget *, GdkEventButton *event, gpointer user) {
+        auto *self = static_cast<View *>(user);
+        if (event->button != 1 || !self->visible) {
+            return FALSE;
+        }
+        if (event->type == GDK_BUTTON_PRESS) {
+            self->pressed = true;
+        } else if (event->type == GDK_BUTTON_RELEASE && self->pressed) {
+            self->pressed = false;
+            self->Push(WebKitEventKind::Clicked, "");
+        }
+        return FALSE; // the page gets the click too
+    }
+
+    static gboolean OnKey(GtkWidget *, GdkEventKey *event, gpointer user) {
+        auto *self = static_cast<View *>(user);
+        const int code = GameKeyCode(event->keyval);
+        if (self->visible && code != KeyCode::None) {
+            self->Push(WebKitEventKind::Key, std::to_string(code));
+        }
+        return FALSE;
+    }
+
+    static int GameKeyCode(guint keyval) {
+        switch (keyval) {
+        case GDK_KEY_Escape:
+            return KeyCode::Escape;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+            return KeyCode::Return;
+        case GDK_KEY_space:
+            return KeyCode::Space;
+        default:
+            break;
+        }
+        const guint32 c = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            return static_cast<int>(c);
+        }
+        return KeyCode::None;
     }
 
     static void OnMessage(WebKitUserContentManager *, WebKitJavascriptResult *result,
@@ -43,8 +103,13 @@ struct View {
         if (value == nullptr || !jsc_value_is_string(value)) {
             return;
         }
+        if (self->queuedMessages >= self->options.maxQueuedMessages) {
+            ++self->droppedMessages;
+            return;
+        }
         char *text = jsc_value_to_string(value);
         if (text != nullptr && std::strlen(text) <= self->options.maxMessageBytes) {
+            ++self->queuedMessages;
             self->Push(WebKitEventKind::Message, text);
         }
         g_free(text);
@@ -187,6 +252,10 @@ void *Create(const WebKitViewOptions &options, std::string &error) {
     gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.view));
     gtk_widget_show(GTK_WIDGET(s.view));
     g_signal_connect(s.window, "delete-event", G_CALLBACK(&View::OnDelete), &s);
+    gtk_widget_add_events(GTK_WIDGET(s.view), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    g_signal_connect(s.view, "button-press-event", G_CALLBACK(&View::OnButton), &s);
+    g_signal_connect(s.view, "button-release-event", G_CALLBACK(&View::OnButton), &s);
+    g_signal_connect(s.window, "key-press-event", G_CALLBACK(&View::OnKey), &s);
     return owned.release();
 }
 
@@ -255,6 +324,7 @@ void SetVisible(void *handle, bool visible) {
             gdk_window_raise(gdk);
         }
     } else {
+        s.pressed = false;
         gtk_widget_hide(s.window);
     }
 }
@@ -280,9 +350,7 @@ void RunScript(void *handle, const std::string &script) {
 }
 
 std::vector<WebKitEvent> TakeEvents(void *handle) {
-    std::vector<WebKitEvent> out;
-    out.swap(Of(handle).events);
-    return out;
+    return Of(handle).Take();
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace Engine::Platform {
 
 struct WebKitModuleApi {
     // Raised whenever the table changes: a module of another version is not used.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
     // Starts GTK, once per process; false with the reason.
     bool (*openDisplay)(std::string &error) = nullptr;

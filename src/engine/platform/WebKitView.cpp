@@ -123,6 +123,38 @@ bool GameWindowFrame(ScreenRect &out) {
     return true;
 }
 
+bool GameViewOnScreen(GameViewFrame &out) {
+    ScreenRect window;
+    if (!GameWindowFrame(window)) {
+        return false;
+    }
+    out.frame = window;
+    out.logicalWidth = window.width;
+    out.logicalHeight = window.height;
+    SDL_Renderer *renderer = SDL_GetRenderer(Window());
+    int lw = 0;
+    int lh = 0;
+    if (renderer != nullptr) {
+        SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+    }
+    if (lw <= 0 || lh <= 0) {
+        return true; // drawn unscaled across the window
+    }
+    // The renderer's own mapping of the logical screen's corners into the window: its scale
+    // and letterbox bars, whatever the window's size or the display's pixel density.
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    SDL_RenderLogicalToWindow(renderer, 0.0f, 0.0f, &left, &top);
+    SDL_RenderLogicalToWindow(renderer, static_cast<float>(lw), static_cast<float>(lh), &right,
+                              &bottom);
+    out.frame = ScreenRect{window.x + left, window.y + top, right - left, bottom - top};
+    out.logicalWidth = lw;
+    out.logicalHeight = lh;
+    return true;
+}
+
 } // namespace Engine::Platform
 
 // Under LeakSanitizer (the sanitizer build): GTK, WebKit and the font and bus libraries they

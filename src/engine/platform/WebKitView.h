@@ -24,6 +24,9 @@ enum class WebKitEventKind {
     Refused,    // text: a navigation the view refused (not http or https)
     Crashed,    // text: the reason; the page is gone until the next load
     Closed,     // the window was closed from outside (the window manager)
+    Clicked,    // the user clicked inside the shown page (a real button press and release)
+    Key,        // the user pressed a key in the shown page; text: the game's key code
+    Dropped,    // text: how many page messages came faster than the game takes them
 };
 
 struct WebKitEvent {
@@ -39,7 +42,10 @@ struct WebKitViewOptions {
     // Empty keeps WebKit's own.
     std::string userAgent;
     // Messages longer than this are dropped.
-    std::size_t maxMessageBytes = 64 * 1024;
+    std::size_t maxMessageBytes = 16 * 1024;
+    // Page messages kept between two TakeEvents; those beyond are counted, not kept, so a page
+    // that posts without pause cannot fill the memory.
+    std::size_t maxQueuedMessages = 64;
 };
 
 class WebKitView final {
@@ -74,5 +80,15 @@ private:
 
 // The game window's client area on the desktop; false when there is no window.
 bool GameWindowFrame(ScreenRect &out);
+
+// Where the game's logical screen is drawn on the desktop: the window's letterboxed picture
+// at its scale, as the renderer places it. logicalWidth and logicalHeight are the size of the
+// logical screen. False when there is no window.
+struct GameViewFrame {
+    ScreenRect frame;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+};
+bool GameViewOnScreen(GameViewFrame &out);
 
 } // namespace Engine::Platform

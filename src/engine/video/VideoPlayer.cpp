@@ -70,7 +70,7 @@ struct VideoPlayer::Worker {
         }
         std::vector<float> samples;
         if (decoder.info().hasAudio && !Platform::VideoDecoder::DecodeAudio(path, samples, why)) {
-            Fail("its sound " + why);
+            Fail(std::move(why));
             return;
         }
         {

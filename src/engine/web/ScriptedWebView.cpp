@@ -3,6 +3,7 @@
 #include "engine/frame/FrameHooks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Engine {
 
@@ -48,6 +49,14 @@ void ScriptedWebView::PostMessage(const std::string &message) {
     Queue(Kind::Message, message);
 }
 
+void ScriptedWebView::Click() {
+    Queue(Kind::Click, "");
+}
+
+void ScriptedWebView::PressKey(int code) {
+    Queue(Kind::Key, std::to_string(code));
+}
+
 void ScriptedWebView::Crash() {
     Queue(Kind::Gone, "the page's process ended");
 }
@@ -89,6 +98,17 @@ void ScriptedWebView::Deliver() {
         case Kind::Message:
             if (onMessage) {
                 onMessage(p.text);
+            }
+            break;
+        case Kind::Click:
+            // Only a page on the screen can be clicked.
+            if (visible_ && onClick) {
+                onClick();
+            }
+            break;
+        case Kind::Key:
+            if (visible_ && onKey) {
+                onKey(std::atoi(p.text.c_str()));
             }
             break;
         case Kind::Gone:

@@ -28,6 +28,9 @@ public:
     void FinishLoading();
     void FailLoading(const std::string &reason = "page not found");
     void PostMessage(const std::string &message);
+    // The user's side: a real click inside the page, a key pressed in it.
+    void Click();
+    void PressKey(int code);
     void Crash();
     void CloseFromOutside();
 
@@ -38,7 +41,7 @@ protected:
     void DoLoad(const std::string &url) override { loads_.push_back(url); }
 
 private:
-    enum class Kind { Loaded, Failed, Message, Gone };
+    enum class Kind { Loaded, Failed, Message, Gone, Click, Key };
     void Queue(Kind kind, std::string text);
     void Deliver();
     struct Pending {

@@ -1,12 +1,15 @@
 #include "engine/web/WebView.h"
 
 #include "engine/frame/FrameHooks.h"
+#include "engine/frame/Screen.h"
 #include "engine/log/Log.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WebKitView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace Engine {
@@ -60,15 +63,17 @@ private:
         return views;
     }
 
-    // Keeps the view over the game window as the window moves or changes size.
+    // Keeps the view over the game's picture as the window moves, changes size or goes
+    // fullscreen: the margins are scaled as the picture is.
     void Place() {
-        Platform::ScreenRect window;
-        if (!Platform::GameWindowFrame(window)) {
-            window = Platform::ScreenRect{0, 0, 1280, 720};
+        Platform::GameViewFrame view;
+        if (!Platform::GameViewOnScreen(view)) {
+            view.frame = Platform::ScreenRect{0, 0, Screen::kLogicalWidth, Screen::kLogicalHeight};
+            view.logicalWidth = Screen::kLogicalWidth;
+            view.logicalHeight = Screen::kLogicalHeight;
         }
-        Platform::ScreenRect frame{window.x + margins_.left, window.y + margins_.top,
-                                   window.width - margins_.left - margins_.right,
-                                   window.height - margins_.top - margins_.bottom};
+        const Platform::ScreenRect frame =
+            PlaceOnPicture(view.frame, view.logicalWidth, view.logicalHeight, margins_);
         if (!(frame == placed_)) {
             placed_ = frame;
             view_->SetFrame(frame);
@@ -100,6 +105,21 @@ private:
             case Platform::WebKitEventKind::Refused:
                 Log::Warning("Web view refused to open \"" + Network::ShownURL(e.text) +
                              "\": only http and https pages open");
+                break;
+            case Platform::WebKitEventKind::Clicked:
+                if (onClick) {
+                    onClick();
+                }
+                break;
+            case Platform::WebKitEventKind::Key:
+                if (onKey) {
+                    onKey(std::atoi(e.text.c_str()));
+                }
+                break;
+            case Platform::WebKitEventKind::Dropped:
+                if (onDropped) {
+                    onDropped(std::atoi(e.text.c_str()));
+                }
                 break;
             case Platform::WebKitEventKind::Crashed:
             case Platform::WebKitEventKind::Closed:
@@ -139,6 +159,20 @@ private:
 } // namespace
 
 WebView::~WebView() = default;
+
+WebViewRect PlaceOnPicture(const WebViewRect &picture, int logicalWidth, int logicalHeight,
+                           const WebViewMargins &margins) {
+    const double sx = logicalWidth > 0 ? static_cast<double>(picture.width) / logicalWidth : 1.0;
+    const double sy = logicalHeight > 0 ? static_cast<double>(picture.height) / logicalHeight : 1.0;
+    const auto scaled = [](int units, double scale) {
+        return static_cast<int>(std::lround(units * scale));
+    };
+    const int left = picture.x + scaled(margins.left, sx);
+    const int top = picture.y + scaled(margins.top, sy);
+    const int right = picture.x + picture.width - scaled(margins.right, sx);
+    const int bottom = picture.y + picture.height - scaled(margins.bottom, sy);
+    return WebViewRect{left, top, std::max(1, right - left), std::max(1, bottom - top)};
+}
 
 bool WebView::LoadURL(const std::string &url) {
     if (!Network::IsOpenableURL(url)) {

@@ -1,13 +1,17 @@
 // An in-app web view: a page shown over the game, with a message channel back from the page.
 #pragma once
 
+#include "engine/platform/WebKitView.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace Engine {
 
-// Pixels between the view and the game window's edges.
+// Space between the view and the edges of the game's picture, in pixels of the logical game
+// screen (Screen::kLogicalWidth x kLogicalHeight): scaled and letterboxed with the picture,
+// so the view stays in place against what the game draws at any window size.
 struct WebViewMargins {
     int left = 0;
     int top = 0;
@@ -15,6 +19,14 @@ struct WebViewMargins {
     int bottom = 0;
     bool operator==(const WebViewMargins &) const = default;
 };
+
+// A rectangle on the desktop, in pixels.
+using WebViewRect = Platform::ScreenRect;
+
+// Where a view with these margins goes when the game's logical screen (logicalWidth x
+// logicalHeight) is drawn at `picture` on the desktop.
+WebViewRect PlaceOnPicture(const WebViewRect &picture, int logicalWidth, int logicalHeight,
+                           const WebViewMargins &margins);
 
 // Every callback runs on the main thread, from a frame hook at the start of a frame, never
 // inside a call made on the view. A callback may destroy the view.
@@ -46,6 +58,13 @@ public:
     // The page's process died, or the window was closed from outside: the view is hidden and
     // shows nothing until the next LoadURL.
     std::function<void(const std::string &reason)> onGone;
+    // The user clicked inside the shown page: a real press and release of the mouse button on
+    // the view, never a click a page script made.
+    std::function<void()> onClick;
+    // The user pressed a key while the page had the keyboard (key codes of KeyCode.h).
+    std::function<void(int code)> onKey;
+    // The page posted more messages than the game takes in a frame; the rest were dropped.
+    std::function<void(int dropped)> onDropped;
 
     // The view the game gets: the one the factory makes when a factory is set (tests),
     // nothing in a headless run, else the native view (nothing when it cannot open: no

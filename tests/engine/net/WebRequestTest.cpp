@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
 using Engine::FileUrl;
 using Engine::Log;
 using Engine::LogLevel;
@@ -151,20 +155,151 @@ TEST_F(WebRequestTest, AbortEndsAWaitingRequest) {
     EXPECT_EQ(request.error(), "Request aborted");
 }
 
-TEST_F(WebRequestTest, RequestsRunOneAfterAnotherInOrder) {
+TEST_F(WebRequestTest, EveryRequestIsDeliveredOnceWithItsOwnAnswer) {
     std::vector<WebRequest> requests;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
         requests.push_back(WebRequest::Get(server.Url(i % 2 == 0 ? "/hello" : "/gone")));
     }
-    std::vector<int> order;
-    for (int i = 0; i < 5; ++i) {
-        requests[static_cast<std::size_t>(i)].OnComplete(
-            [&order, i](const WebRequest &) { order.push_back(i); });
+    std::vector<int> calls(requests.size(), 0);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        requests[i].OnComplete([&calls, i](const WebRequest &) { ++calls[i]; });
     }
-    requests.back().WaitForWorker();
+    for (const WebRequest &r : requests) {
+        r.WaitForWorker();
+    }
     WebRequest::PumpCompleted();
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(server.requests().size(), 5u);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(calls[i], 1) << i;
+        EXPECT_EQ(requests[i].text(), i % 2 == 0 ? "hello, bones" : "no such song") << i;
+    }
+    EXPECT_EQ(server.requests().size(), requests.size());
+}
+
+namespace {
+// Waits (without sleeping) until the server has taken `count` requests for `path`.
+void AwaitRequests(const MbTest::LocalHttpServer &server, const std::string &path,
+                   std::size_t count) {
+    for (;;) {
+        const auto seen = server.requests();
+        if (static_cast<std::size_t>(std::count(seen.begin(), seen.end(), path)) >= count) {
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+} // namespace
+
+TEST_F(WebRequestTest, LocalFilesNeverWaitBehindTheNetworkWhichRunsFourSideBySide) {
+    // Six requests to a server that never answers: four run at once, two wait their turn.
+    std::vector<WebRequest> stalled;
+    for (int i = 0; i < 6; ++i) {
+        stalled.push_back(WebRequest::Get(server.Url("/slow"), 0));
+    }
+    AwaitRequests(server, "/slow", 4);
+
+    // The dialogue theme and the song's audio come from files: they are read at once.
+    std::string path = data.File("dialogueTheme.ogg");
+    ASSERT_TRUE(Engine::WriteFileAtomic(path, std::string("OggS") + std::string(64, 'x')).ok());
+    WebRequest theme = WebRequest::GetAudioClip(FileUrl::FromLocalPath(path));
+    Finish(theme);
+    EXPECT_EQ(theme.result(), WebRequestResult::Success) << theme.error();
+    for (const WebRequest &r : stalled) {
+        EXPECT_FALSE(r.isDone());
+    }
+
+    // Given up, the four running end; the two waiting end before they reach the server.
+    for (WebRequest &r : stalled) {
+        r.Abort();
+    }
+    for (const WebRequest &r : stalled) {
+        Finish(r);
+        EXPECT_EQ(r.error(), "Request aborted");
+    }
+    const auto seen = server.requests();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/slow"), 4) << "at most four side by side";
+}
+
+TEST_F(WebRequestTest, AnswersOverTheCapAreRefusedAsTheyArriveWhateverTheyAnnounce) {
+    const std::string chunk(64 * 1024, 'j');
+    constexpr std::size_t kCap = 1024 * 1024;
+    struct Case {
+        const char *path;
+        MbTest::HttpReply reply;
+        const char *says; // empty: a success holding at most `most` bytes
+        std::size_t most;
+    };
+    const Case cases[] = {
+        // 2 MiB announced truly: refused before the body is read.
+        {"/announced", {200, "OK", chunk, "", false, 32, -1}, "refused before it was read", 0},
+        // 200 MB with no length at all: stopped at the cap.
+        {"/endless", {200, "OK", chunk, "", false, 3200, -2}, "stopped as it arrived", 0},
+        // A small length announced over a huge body: only what was announced is read.
+        {"/understated", {200, "OK", chunk, "", false, 3200, 10}, "", 10},
+        // A huge length announced over a small body.
+        {"/overstated", {200, "OK", "{}", "", false, 1, 500'000'000}, "refused before", 0},
+        // A length the body never reaches.
+        {"/short", {200, "OK", "{\"a\":1}", "", false, 1, 4000}, "ended before the length", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        server.Route(c.path, c.reply);
+        const std::size_t sentBefore = server.bytesSent();
+        WebRequest request = WebRequest::Get(server.Url(c.path), 20, kCap);
+        Finish(request);
+        if (c.says[0] == '\0') {
+            EXPECT_EQ(request.result(), WebRequestResult::Success) << request.error();
+            EXPECT_LE(request.bytes().size(), c.most);
+        } else {
+            EXPECT_EQ(request.result(), WebRequestResult::ConnectionError);
+            EXPECT_NE(request.error().find(c.says), std::string::npos) << request.error();
+            EXPECT_TRUE(request.bytes().empty());
+        }
+        if (c.reply.repeat > 1000) {
+            // The transfer stopped long before the 200 MB were sent.
+            EXPECT_LT(server.bytesSent() - sentBefore, 64u * 1024 * 1024);
+        }
+    }
+    // A local file over its cap is refused too.
+    std::string big = data.File("big.json");
+    ASSERT_TRUE(Engine::WriteFileAtomic(big, std::string(kCap + 1, ' ')).ok());
+    WebRequest file = WebRequest::Get(FileUrl::FromLocalPath(big), -1, kCap);
+    Finish(file);
+    EXPECT_EQ(file.result(), WebRequestResult::ConnectionError);
+    EXPECT_NE(file.error().find("larger than"), std::string::npos) << file.error();
+}
+
+TEST_F(WebRequestTest, RedirectLoopsAndRedirectsOffTheWebAreRefusedWithOneLine) {
+    server.Route("/loop", {302, "Found", "", "Location: /loop\r\n", false});
+    struct Case {
+        const char *path;
+        const char *location;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"/loop", nullptr, "Too many redirects"},
+        {"/to-js", "javascript:alert(1)", "Redirected to a javascript: address"},
+        {"/to-file2", "file:///etc/passwd", "Redirected to a file: address"},
+        {"/to-data", "data:text/plain,hi", "Redirected to a data: address"},
+        {"/to-ftp", "ftp://127.0.0.1/x", "Redirected to a ftp: address"},
+        {"/to-odd", "x-game-launch:run", "Redirected to a x-game-launch: address"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.location != nullptr) {
+            server.Route(
+                c.path, {302, "Found", "", std::string("Location: ") + c.location + "\r\n", false});
+        }
+        Log::Capture capture;
+        const std::size_t before = server.requests().size();
+        WebRequest request = WebRequest::Get(server.Url(c.path));
+        Finish(request);
+        EXPECT_EQ(request.result(), WebRequestResult::ConnectionError);
+        EXPECT_NE(request.error().find(c.says), std::string::npos) << request.error();
+        EXPECT_TRUE(request.bytes().empty());
+        EXPECT_EQ(capture.Count(LogLevel::Warning), 1u) << "one line for the refusal";
+        // The loop is left after five hops; the others never leave the first.
+        EXPECT_LE(server.requests().size() - before, c.location == nullptr ? 6u : 1u);
+    }
 }
 
 TEST_F(WebRequestTest, TextureRequestsCheckTheImageFormat) {
@@ -328,4 +463,27 @@ TEST(FileUrlTest, LocalhostIsTheSameAsNoHost) {
     EXPECT_EQ(FileUrl::ToLocalPath("file://localhost/tmp/a.ogg").value_or(""), "/tmp/a.ogg");
     EXPECT_EQ(FileUrl::ToLocalPath("FILE:///tmp/a.ogg").value_or(""), "/tmp/a.ogg");
     EXPECT_FALSE(FileUrl::ToLocalPath("file://localhost.evil/tmp/a.ogg").has_value());
+}
+
+TEST(FileUrlTest, RelativePathsAreTakenFromTheWorkingFolder) {
+    const std::string cwd = std::filesystem::current_path().lexically_normal().string();
+    struct Case {
+        const char *path;
+        std::string local; // what the address names
+    };
+    const Case cases[] = {
+        {"assets/songs/dialogueTheme.ogg", cwd + "/assets/songs/dialogueTheme.ogg"},
+        {"./assets/x.ogg", cwd + "/assets/x.ogg"},
+        {"../assets/x.ogg",
+         std::filesystem::current_path().parent_path().lexically_normal().string() +
+             "/assets/x.ogg"},
+        {"/abs/./a/../b.ogg", "/abs/b.ogg"},
+    };
+    for (const Case &c : cases) {
+        std::string url = FileUrl::FromLocalPath(c.path);
+        std::string why;
+        std::optional<std::string> back = FileUrl::ToLocalPath(url, &why);
+        ASSERT_TRUE(back.has_value()) << c.path << " -> " << url << ": " << why;
+        EXPECT_EQ(*back, c.local) << c.path;
+    }
 }

@@ -57,6 +57,13 @@ protected:
         return player;
     }
     fs::path Temp(const std::string &name) const { return fs::path(dataDir()) / name; }
+    // Steps until the clip has reported its end (at most ten seconds of frames).
+    bool StepUntilEnded() {
+        for (int i = 0; i < 600 && ends == 0; ++i) {
+            Step();
+        }
+        return ends > 0;
+    }
     int ends = 0;
 };
 
@@ -115,6 +122,31 @@ TEST_F(VideoPlayerTest, AClipThatCannotPlayEndsAtOnceNamingTheFile) {
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, Temp(name).string())) << name;
         EXPECT_FALSE(player.texture());
     }
+}
+
+TEST_F(VideoPlayerTest, AClipWithABrokenMiddleIsRefusedInAPlainSentence) {
+    WriteCountingVideo(Temp("whole.mp4"), 30, 10);
+    std::ifstream in(Temp("whole.mp4"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 4000u);
+    // Noise over the middle half, where the pictures' and the sound's packets lie.
+    std::uint32_t noise = 12345;
+    for (std::size_t i = bytes.size() / 4; i < bytes.size() * 3 / 4; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(noise >> 24);
+    }
+    std::ofstream(Temp("broken.mp4"), std::ios::binary) << bytes;
+
+    Engine::Log::Capture log;
+    Engine::VideoPlayer &player = MakePlayer(Temp("broken.mp4"));
+    player.Play();
+    ASSERT_TRUE(StepUntilEnded());
+    ASSERT_FALSE(player.error().empty()) << "a broken clip is refused";
+    const std::string &why = player.error();
+    EXPECT_EQ(why.rfind("the ", 0), 0u) << why;
+    EXPECT_EQ(why.find("its "), std::string::npos) << why;
+    EXPECT_EQ(why.find("sound the sound"), std::string::npos) << why;
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "cannot be played: " + why));
 }
 
 } // namespace

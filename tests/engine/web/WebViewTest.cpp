@@ -100,3 +100,36 @@ TEST_F(WebViewTest, WithoutADisplayTheNativeViewIsNotMadeAndSaysWhy) {
     EXPECT_EQ(WebView::CreateNative(&why), nullptr);
     EXPECT_NE(why.find("no display"), std::string::npos) << why;
 }
+
+TEST(WebViewPlacementTest, MarginsAreGamePixelsScaledAndLetterboxedWithThePicture) {
+    using Engine::PlaceOnPicture;
+    using Engine::WebViewMargins;
+    using Engine::WebViewRect;
+    // The game's 1280 x 720 picture in windows of several sizes, at (10, 20) on the desktop.
+    struct Case {
+        int windowWidth;
+        int windowHeight;
+        WebViewRect picture; // as the renderer letterboxes it
+        WebViewRect page;    // the view under a 100-pixel band
+    };
+    const Case cases[] = {
+        {1280, 720, {10, 20, 1280, 720}, {10, 120, 1280, 620}},
+        // Bars above and below: the band starts 152 px down.
+        {1280, 1024, {10, 172, 1280, 720}, {10, 272, 1280, 620}},
+        // Smaller: scaled by 0.78125.
+        {1000, 720, {10, 99, 1000, 563}, {10, 177, 1000, 485}},
+        // Larger: scaled by 1.25.
+        {1600, 900, {10, 20, 1600, 900}, {10, 145, 1600, 775}},
+        // Bars left and right.
+        {1600, 720, {170, 20, 1280, 720}, {170, 120, 1280, 620}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+        WebViewRect page = PlaceOnPicture(c.picture, 1280, 720, WebViewMargins{0, 100, 0, 0});
+        EXPECT_EQ(page, c.page) << page.x << "," << page.y << " " << page.width << "x"
+                                << page.height;
+    }
+    // Margins on every side shrink it from each edge, scaled.
+    EXPECT_EQ(PlaceOnPicture({0, 0, 2560, 1440}, 1280, 720, WebViewMargins{10, 20, 30, 40}),
+              (WebViewRect{20, 40, 2560 - 20 - 60, 1440 - 40 - 80}));
+}
