@@ -3,6 +3,7 @@
 #include "chart/ChartRules.h"
 #include "chart/ZibSong.h"
 #include "engine/core/Paths.h"
+#include "formats/AtomicFile.h"
 #include "formats/ExportableZibCharacter.h"
 #include "formats/JsonWriter.h"
 #include "formats/TextureAtlasXml.h"
@@ -327,6 +328,12 @@ int ModCheck::Run(const std::string &folderIn, std::ostream &out) {
     w.Key("warnings").StartArray();
     for (const ModProblem &p : warnings) {
         WriteProblem(w, p);
+    }
+    // Half-written files of an interrupted save (an editor's export, a tool's output) would
+    // ship with the mod: the game never reads them, but the player should delete them.
+    for (const std::string &file : AtomicFile::TemporaryFiles(path)) {
+        WriteProblem(w, ModProblem{file, "is a temporary file an interrupted save left behind; "
+                                         "delete it before sharing the mod"});
     }
     w.EndArray();
     w.EndObject();
