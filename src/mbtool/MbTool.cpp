@@ -7,6 +7,7 @@
 #include "chart/ChartTempo.h"
 #include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
+#include "formats/BoundedRead.h"
 #include "formats/ExportableZibCharacter.h"
 #include "formats/FormatError.h"
 #include "formats/JsonWriter.h"
@@ -36,45 +37,23 @@ std::string SourceName(const std::string &file) {
     return file == "-" ? "<stdin>" : file;
 }
 
-// The whole of any readable path (a file, a pipe, a device) or, for "-", of `in`.
-std::string ReadInput(const std::string &file, std::istream &in) {
-    std::ostringstream buffer;
-    if (file == "-") {
-        buffer << in.rdbuf();
-        if (in.bad()) {
-            throw std::runtime_error("<stdin>: read error");
-        }
-        return std::move(buffer).str();
+// The whole of any readable path (a file, a pipe, a device) or, for "-", of `in`, held to
+// the limit of what it holds: refused past it, without reading the rest.
+std::string ReadInput(const std::string &file, std::istream &in,
+                      std::size_t maxBytes = BoundedRead::kTextLimit) {
+    std::string error;
+    std::optional<std::string> text =
+        file == "-" ? BoundedRead::Stream(in, SourceName(file), &error, maxBytes)
+                    : BoundedRead::Text(file, &error, maxBytes);
+    if (!text) {
+        throw std::runtime_error(error);
     }
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
-        throw std::runtime_error(file + ": file not found");
-    }
-    if (std::filesystem::is_directory(status)) {
-        throw std::runtime_error(file + ": is a folder, not a file");
-    }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error(file + ": cannot open the file: " + std::strerror(errno));
-    }
-    // Read straight into the text, sized once for a plain file (a pipe grows it as it comes).
-    std::string text;
-    if (std::filesystem::is_regular_file(status)) {
-        text.reserve(static_cast<std::size_t>(std::filesystem::file_size(file, ec)) + 1);
-    }
-    char chunk[1 << 16];
-    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(stream.gcount()));
-    }
-    if (stream.bad()) {
-        throw std::runtime_error(file + ": read error");
-    }
-    return text;
+    return std::move(*text);
 }
 
+// Binary records (statistics, characters) are kilobytes; the limit keeps them so.
 std::vector<uint8_t> ReadBytes(const std::string &file, std::istream &in) {
-    std::string text = ReadInput(file, in);
+    std::string text = ReadInput(file, in, BoundedRead::kRecordLimit);
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 

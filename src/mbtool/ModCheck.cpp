@@ -1,5 +1,7 @@
 #include "mbtool/ModCheck.h"
 
+#include "formats/AtomicFile.h"
+
 #include "chart/ZibSong.h"
 #include "engine/core/Paths.h"
 #include "formats/JsonWriter.h"
@@ -159,6 +161,12 @@ int ModCheck::Run(const std::string &folderIn, std::ostream &out) {
     }
     for (const ModProblem &p : songProblems) {
         WriteProblem(w, p);
+    }
+    // Half-written files of an interrupted save (an editor's export, a tool's output) would
+    // ship with the mod: the game never reads them, but the player should delete them.
+    for (const std::string &file : AtomicFile::TemporaryFiles(path)) {
+        WriteProblem(w, ModProblem{file, "is a temporary file an interrupted save left behind; "
+                                         "delete it before sharing the mod"});
     }
     w.EndArray();
     w.EndObject();

@@ -101,6 +101,25 @@ TEST_F(ModCheckTest, SongProblemsAreWarningsAndTheModStillLoads) {
     EXPECT_NE(warnings.find("easy.json"), std::string::npos) << warnings;
 }
 
+TEST_F(ModCheckTest, LeftoversOfInterruptedSavesAreWarnedAbout) {
+    // An editor export killed mid-write leaves its temporary file beside the target.
+    const fs::path leftover = mod / "Stages" / "stage.json.tmp-4242-0";
+    fs::create_directories(leftover.parent_path());
+    MbTest::WriteFile(leftover, std::string("{\"levelName\":"));
+    MbTest::WriteFile(mod / "notes.tmp-mine", std::string("not ours"));
+    ASSERT_EQ(Check(), MbTool::kOk) << err.str() << out.str();
+    const JsonDocument doc = JsonDocument::Parse(out.str(), "mod-check");
+    std::string warnings;
+    for (const auto &w : doc.root()["warnings"].Items()) {
+        warnings += w["file"].RequireString() + ": " + w["reason"].RequireString() + "\n";
+    }
+    EXPECT_NE(
+        warnings.find(leftover.string() + ": is a temporary file an interrupted save left behind"),
+        std::string::npos)
+        << warnings;
+    EXPECT_EQ(warnings.find("notes.tmp-mine"), std::string::npos) << warnings;
+}
+
 TEST_F(ModCheckTest, RefusesWhatIsNotAFolder) {
     EXPECT_EQ(MbTool::Run({"mod-check", (dir / "nothing").string()}, out, err), MbTool::kBadInput);
     EXPECT_EQ(MbTool::Run({"mod-check"}, out, err), MbTool::kUsage);
