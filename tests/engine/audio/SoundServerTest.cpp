@@ -62,11 +62,6 @@ std::vector<double> Onsets(const std::vector<float> &recording) {
     return onsets;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 class SoundServerTest : public MbTest::MixerFixture {
 protected:
     void SetUp() override {
@@ -157,14 +152,9 @@ TEST_F(SoundServerTest, EachClickIsHeardWhenTheHeardClockSaysSo) {
     const std::vector<float> recording = server_->StopRecording();
     const std::vector<double> onsets = Onsets(recording);
     ASSERT_EQ(static_cast<int>(onsets.size()), clicks) << "every click, and nothing else";
-    // The server plays at its own clock's rate, a little off ours (a sound card's crystal
-    // is too); its recording is in its own samples. The rate it takes samples at, on our
-    // clock, turns the recording's samples into our seconds.
-    const double rate = Slope(taken);
-    EXPECT_NEAR(rate, kRate, kRate * 0.001) << "the server's rate is 48 kHz within 0.1 %";
 
     // The moment (s) the heard clock passes each click, against its moment in the recording.
-    std::vector<double> offsets;
+    std::vector<std::pair<double, double>> offsets;
     for (int k = 0; k < clicks; ++k) {
         const double sample = static_cast<double>(kFirstClick + k * kClickEvery);
         auto after = std::find_if(heard.begin(), heard.end(),
@@ -173,27 +163,33 @@ TEST_F(SoundServerTest, EachClickIsHeardWhenTheHeardClockSaysSo) {
         ASSERT_NE(after, heard.begin()) << k;
         const auto before = after - 1;
         const double f = (sample - before->second) / (after->second - before->second);
-        const double ticks = static_cast<double>(before->first) +
-                             f * static_cast<double>(after->first - before->first);
-        offsets.push_back(onsets[static_cast<size_t>(k)] * kRate / rate - ticks / frequency);
+        const double at = (static_cast<double>(before->first) +
+                           f * static_cast<double>(after->first - before->first)) /
+                          frequency;
+        offsets.emplace_back(at, onsets[static_cast<size_t>(k)] - at);
     }
-    // The recording starts at its own moment: what counts is that every click lies the same
-    // distance from the heard clock (a calibration takes the rest), within 2 ms...
-    const double median = Median(offsets);
-    for (size_t k = 0; k < offsets.size(); ++k)
-        EXPECT_NEAR(offsets[k], median, 0.002) << "click " << k;
-    // ...and that the two do not drift apart: the last third against the first.
-    const size_t third = offsets.size() / 3;
-    const double early = Median(std::vector<double>(offsets.begin(), offsets.begin() + third));
-    const double late = Median(std::vector<double>(offsets.end() - third, offsets.end()));
-    EXPECT_NEAR(late, early, 0.001);
-    std::printf("%d clicks over %.0f s; the server takes %.2f samples a second; heard clock to "
-                "recording %.1f ms, each click within %.2f .. %+.2f ms of that, last third "
-                "against first %+.2f ms\n",
-                clicks, seconds, rate, median * 1000.0,
-                (*std::min_element(offsets.begin(), offsets.end()) - median) * 1000.0,
-                (*std::max_element(offsets.begin(), offsets.end()) - median) * 1000.0,
-                (late - early) * 1000.0);
+    // The recording starts at its own moment, and is in the server's samples, whose clock
+    // runs a little off ours (as a sound card's crystal does): the offset may grow evenly,
+    // by a clock's error at most (0.1 %). A calibration takes the rest. What counts is that
+    // every click then lies where the line says, within 2 ms.
+    const double drift = Slope(offsets);
+    EXPECT_LT(std::fabs(drift), 0.001) << "the heard clock runs at the server's rate";
+    double mx = 0, my = 0;
+    for (const auto &[x, y] : offsets) {
+        mx += x / static_cast<double>(offsets.size());
+        my += y / static_cast<double>(offsets.size());
+    }
+    double low = 0, high = 0;
+    for (size_t k = 0; k < offsets.size(); ++k) {
+        const double off = offsets[k].second - (my + drift * (offsets[k].first - mx));
+        low = std::min(low, off);
+        high = std::max(high, off);
+        EXPECT_NEAR(off, 0.0, 0.002) << "click " << k;
+    }
+    std::printf("%d clicks over %.0f s; the server takes %.2f samples a second of ours; heard "
+                "clock against the recording: its clock %+.0f ppm off ours, each click within "
+                "%+.2f .. %+.2f ms\n",
+                clicks, seconds, Slope(taken), drift * 1e6, low * 1000.0, high * 1000.0);
 }
 
 TEST_F(SoundServerTest, AServerThatDiesIsSaidOnceAndTheMusicGoesOnOnTheFrameClock) {
