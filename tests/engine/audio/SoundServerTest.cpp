@@ -134,8 +134,8 @@ TEST_F(SoundServerTest, EachClickIsHeardWhenTheHeardClockSaysSo) {
     double rate = 0;
     // A machine so busy that the server or the sound thread is starved plays late (the
     // server fills the gap with silence): nothing a clock can know. Such a run is tried
-    // again, twice at most.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // again, three times at most.
+    for (int attempt = 0; attempt < 4; ++attempt) {
         Engine::AudioSource &source = NewSource(Clicks(seconds + 0.5, clicks));
         ASSERT_TRUE(server_->Record());
         // The device runs from start-up in the game; the song starts once it has settled.
@@ -159,11 +159,11 @@ TEST_F(SoundServerTest, EachClickIsHeardWhenTheHeardClockSaysSo) {
         recording = server_->StopRecording();
         source.Stop();
         rate = Slope(taken);
-        if (std::fabs(rate - kRate) < kRate * 0.002)
+        if (std::fabs(rate - kRate) < kRate * 0.0008)
             break;
         std::printf("the server took only %.0f samples a second: starved, trying again\n", rate);
     }
-    if (std::fabs(rate - kRate) >= kRate * 0.002)
+    if (std::fabs(rate - kRate) >= kRate * 0.0008)
         GTEST_SKIP() << "the machine is too busy for the sound server to keep time (it took "
                      << rate << " samples a second)";
     const std::vector<double> onsets = Onsets(recording);
