@@ -336,6 +336,9 @@ int ModCheck::Run(const std::string &folderIn, std::ostream &out) {
     for (const Level &stage : listed.stages) {
         w.StartObject().Key("name").String(stage.levelName);
         w.Key("pieces").Int(static_cast<int>(stage.levelObjects.size()));
+        const auto cutscene = prepared.stageCutscenes.find(stage.levelName);
+        w.Key("cutscene")
+            .String(cutscene != prepared.stageCutscenes.end() ? cutscene->second : std::string());
         w.EndObject();
         CheckStageImages(stage, folder, warnings);
     }
