@@ -41,6 +41,10 @@ std::string Reason(const FormatError &e, const std::string &file) {
     return text;
 }
 
+std::string Mib(std::size_t bytes) {
+    return std::to_string((bytes + (std::size_t{1} << 19)) >> 20);
+}
+
 std::string StripExtension(const std::string &name) {
     const std::size_t slash = name.find_last_of("/\\");
     const std::size_t dot = name.rfind('.');
@@ -53,7 +57,8 @@ std::string StripExtension(const std::string &name) {
 // Reads, checks and decodes one mod; stops at the first problem that skips the mod.
 class Preparer {
 public:
-    explicit Preparer(PreparedMod &out) : out_(out), folder_(out.path) {}
+    Preparer(PreparedMod &out, ModImageBudget &budget)
+        : out_(out), folder_(out.path), budget_(budget) {}
 
     void Run() {
         if (!Meta() || !Icon() || !Characters() || !Weeks() || !Stages() || !Songs()) {
@@ -117,17 +122,31 @@ private:
         return true;
     }
 
-    // Checks and decodes an image into the mod's images; false with the problem set.
-    bool Image(const std::string &path, ModProblem &problem) {
+    // Checks and decodes an image into the mod's images, within box (none: whole) and the
+    // load's budget; false with the problem set.
+    bool Image(const std::string &path, ModProblem &problem, Engine::ImageBox box = {}) {
         if (out_.images.count(path) > 0) {
             return true;
         }
-        if (!folder_.CheckImage(path, &problem)) {
+        ImageSize size;
+        if (!folder_.CheckImage(path, &problem, &size)) {
+            return false;
+        }
+        uint32_t width = 0;
+        uint32_t height = 0;
+        Engine::DecodedSize(size.width, size.height, box, width, height);
+        const std::size_t bytes = std::size_t{width} * height * 4;
+        if (!budget_.Take(bytes)) {
+            problem = ModProblem{path, "over the image budget of the mods: decoded it takes " +
+                                           Mib(bytes) + " MiB, and the mods' images already take " +
+                                           Mib(budget_.used()) + " of the " + Mib(budget_.bytes()) +
+                                           " MiB they may have together"};
             return false;
         }
         DecodedImage image;
         std::string error;
-        if (!ModLoader::DecodeImageFile(path, image, error)) {
+        if (!ModLoader::DecodeImageFile(path, image, error, box)) {
+            budget_.Give(bytes);
             // "Cannot decode image <path>: why": the problem names the file already.
             const std::string named = path + ": ";
             if (const std::size_t at = error.find(named); at != std::string::npos) {
@@ -161,7 +180,7 @@ private:
             return true;
         }
         ModProblem problem;
-        if (Image(path, problem)) {
+        if (Image(path, problem, ModLoader::kIconBox)) {
             out_.iconPath = path;
         } else {
             out_.warnings.push_back(std::move(problem));
@@ -217,9 +236,12 @@ private:
             if (!sheet) {
                 return false;
             }
-            for (const std::string &image : {*sheet, Engine::Paths::Join(*folder, "icon.png"),
-                                             Engine::Paths::Join(*folder, "icon-ded.png")}) {
-                if (!Image(image, problem)) {
+            if (!Image(*sheet, problem)) {
+                return Fail(std::move(problem));
+            }
+            for (const std::string &icon : {Engine::Paths::Join(*folder, "icon.png"),
+                                            Engine::Paths::Join(*folder, "icon-ded.png")}) {
+                if (!Image(icon, problem, ModLoader::kIconBox)) {
                     return Fail(std::move(problem));
                 }
             }
@@ -243,7 +265,7 @@ private:
                     return Fail(listPath, "is empty (line 1 must be the week's name)");
                 }
                 week.imagePath = Engine::Paths::Join(*folder, "img.png");
-                if (!Image(week.imagePath, problem)) {
+                if (!Image(week.imagePath, problem, ModLoader::kWeekImageBox)) {
                     return Fail(std::move(problem));
                 }
                 out_.weeks.push_back(std::move(week));
@@ -330,6 +352,7 @@ private:
 
     PreparedMod &out_;
     ModFolder folder_;
+    ModImageBudget &budget_;
 };
 
 } // namespace
@@ -359,8 +382,23 @@ void ModLoader::SetModsFolder(const std::string &folder) {
     FolderSetting() = absolute;
 }
 
-bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error) {
-    std::optional<Engine::ImagePixels> pixels = Engine::DecodeImageFile(path, &error);
+bool ModImageBudget::Take(std::size_t bytes) {
+    std::size_t used = used_.load();
+    do {
+        if (bytes > bytes_ || used > bytes_ - bytes) {
+            return false;
+        }
+    } while (!used_.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+void ModImageBudget::Give(std::size_t bytes) {
+    used_.fetch_sub(bytes);
+}
+
+bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error,
+                                Engine::ImageBox box) {
+    std::optional<Engine::ImagePixels> pixels = Engine::DecodeImageFile(path, &error, box);
     if (!pixels) {
         return false;
     }
@@ -368,12 +406,13 @@ bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std:
     return true;
 }
 
-PreparedMod ModLoader::Prepare(const std::string &path) {
+PreparedMod ModLoader::Prepare(const std::string &path, ModImageBudget *budget) {
+    ModImageBudget own;
     PreparedMod out;
     out.path = path;
     const std::size_t slash = path.find_last_of('/');
     out.folderName = slash == std::string::npos ? path : path.substr(slash + 1);
-    Preparer(out).Run();
+    Preparer(out, budget != nullptr ? *budget : own).Run();
     if (out.problem) {
         out.images.clear(); // a skipped mod keeps no pixels
     }
