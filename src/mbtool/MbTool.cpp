@@ -2,9 +2,7 @@
 
 #include "mbtool/ModCheck.h"
 
-#include "chart/ChartError.h"
-#include "chart/ChartJson.h"
-#include "chart/ChartTempo.h"
+#include "chart/ChartRules.h"
 #include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
 #include "formats/BoundedRead.h"
@@ -304,8 +302,8 @@ int MbTool::ChartCheck(const std::string &file, std::istream &in, std::ostream &
     const std::string source = SourceName(file);
     const std::string text = ReadInput(file, in);
     ZibSong song(text, ZibSong::DataReadType::AsRawJson, source);
-    // The game refuses a chart without a usable tempo; so does the check.
-    ChartTempo::Check(song, text, source);
+    // What the game refuses (no usable tempo, a note in no lane), the check refuses.
+    ChartRules::Check(song, text, source);
     // Hold pieces are cut at the chart's own tempo, one per step, with the game's cap.
     const float step = HoldPieces::StepMs(static_cast<float>(song.Bpm()));
     struct Side {
@@ -323,14 +321,7 @@ int MbTool::ChartCheck(const std::string &file, std::istream &in, std::ostream &
         }
         for (std::size_t i = 0; i < section.Notes.size(); ++i) {
             const auto &note = *section.Notes[i];
-            int32_t type = static_cast<int32_t>(note.Type);
-            if (type % 4 < 0) {
-                throw ChartJson::ErrorAt(ChartError::Kind::Conversion, text, source,
-                                         {"song", "notes", s, "sectionNotes", i, 1},
-                                         "section " + std::to_string(s) + ", note " +
-                                             std::to_string(i) + ": Invalid note data. (type " +
-                                             std::to_string(type) + ")");
-            }
+            const auto type = static_cast<int32_t>(note.Type);
             bool player1 = section.MustHitSection();
             if (type > 3) {
                 player1 = !player1;
