@@ -2,6 +2,7 @@
 
 #include "engine/platform/ImageCodecs.h"
 #include "engine/platform/ImageLimits.h"
+#include "engine/platform/Signals.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -32,15 +33,21 @@ void DecodedSize(uint32_t width, uint32_t height, ImageBox box, uint32_t &outWid
 
 bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::string &error,
                  ImageBox box) {
-    // Test hook: stands for a decoder that never finishes, so that the tests can show that
-    // SIGTERM still ends the game.
+    // Test hook: stands for a decode that takes very long (a huge image), so that the tests
+    // can show that SIGTERM still ends the game cleanly and at once.
     static const bool stall = std::getenv("MB_TEST_STALL_IMAGE_DECODE") != nullptr;
     if (stall) {
         std::fputs("image decoding stalls here (test hook)\n", stderr);
         std::fflush(stderr);
+        while (TerminationSignal() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
-    while (stall) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Asked to quit: no decode is begun, and a long one stops between rows, so that the main
+    // loop gets to save and quit.
+    if (TerminationSignal() != 0) {
+        error = kQuittingText;
+        return false;
     }
     if (bytes == nullptr || size == 0) {
         error = "empty image data";

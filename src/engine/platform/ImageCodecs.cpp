@@ -1,5 +1,7 @@
 #include "engine/platform/ImageCodecs.h"
 
+#include "engine/platform/Signals.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -122,6 +124,13 @@ void PngWarning(png_structp png, png_const_charp message) {
     }
 }
 
+// A long decode stops when the game is asked to quit (looked at every 64 rows).
+void StopWhenQuitting(png_structp png, png_uint_32 row) {
+    if (row % 64 == 0 && TerminationSignal() != 0) {
+        png_error(png, kQuittingText);
+    }
+}
+
 // Everything between setjmp and the last libpng call: only plain locals here, every buffer
 // belongs to the caller (a longjmp out of libpng skips no destructor).
 bool ReadPngRows(png_structp png, png_infop info, uint32_t maxWidth, uint32_t maxHeight,
@@ -171,6 +180,7 @@ bool ReadPngRows(png_structp png, png_infop info, uint32_t maxWidth, uint32_t ma
         rows.resize(rowBytes * height);
         for (int pass = 0; pass < passes; ++pass) {
             for (png_uint_32 y = 0; y < height; ++y) {
+                StopWhenQuitting(png, y);
                 png_read_row(png, rows.data() + rowBytes * y, nullptr);
             }
         }
@@ -180,6 +190,7 @@ bool ReadPngRows(png_structp png, png_infop info, uint32_t maxWidth, uint32_t ma
     } else {
         rows.resize(rowBytes);
         for (png_uint_32 y = 0; y < height; ++y) {
+            StopWhenQuitting(png, y);
             png_read_row(png, rows.data(), nullptr);
             scaler.AddRow(rows.data());
         }
@@ -283,6 +294,10 @@ bool ReadJpegRows(jpeg_decompress_struct &jpeg, JpegErrors &errors, const uint8_
     scaler.Start(jpeg.output_width, jpeg.output_height, rest);
     row.resize(static_cast<size_t>(jpeg.output_width) * 4);
     while (jpeg.output_scanline < jpeg.output_height) {
+        if (jpeg.output_scanline % 64 == 0 && TerminationSignal() != 0) {
+            std::snprintf(errors.message, sizeof errors.message, "%s", kQuittingText);
+            return false;
+        }
         JSAMPROW rows[1] = {row.data()};
         if (jpeg_read_scanlines(&jpeg, rows, 1) != 1) {
             std::snprintf(errors.message, sizeof errors.message, "the image data ends early");

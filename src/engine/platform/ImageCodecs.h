@@ -37,6 +37,9 @@ private:
     std::vector<uint64_t> sums_; // per output pixel: r*a, g*a, b*a, a, count
 };
 
+// The error of a decode stopped because the game was asked to quit (SIGTERM, SIGINT).
+inline constexpr const char *kQuittingText = "decoding stopped: the game is quitting";
+
 bool DecodePng(const uint8_t *bytes, size_t size, uint32_t maxWidth, uint32_t maxHeight,
                ImagePixels &out, std::string &error);
 bool DecodeJpeg(const uint8_t *bytes, size_t size, uint32_t maxWidth, uint32_t maxHeight,
