@@ -358,7 +358,8 @@ void InterstitialManager::LoadWebView() {
             }
         };
     }
-    // A new page: its refusals are logged afresh.
+    // A new page: its refusals are counted and logged afresh.
+    refusedMessages_ = 0;
     for (bool &logged : refusalLogged_) {
         logged = false;
     }

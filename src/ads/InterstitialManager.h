@@ -70,7 +70,8 @@ public:
 
     // How long after a click the page may answer it with a link.
     static constexpr double kClickGraceSeconds = 2.0;
-    // Page messages that asked for a link and were refused (hidden, no click, too many).
+    // Messages of the current page that asked for a link and were refused (hidden, no click,
+    // too many).
     int refusedMessages() const { return refusedMessages_; }
     // The page is on the screen (from the end of the show's short wait until the close).
     bool pageShown() const { return pageShown_; }
