@@ -144,6 +144,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromMemoryNow(const std::vector<uint8_
     return clip;
 }
 
+Platform::AudioFileInfo AudioClip::ReadFileInfo(const std::string &path) {
+    return Platform::ReadAudioFileInfo(path);
+}
+
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> stereo48k) {
     auto clip = std::make_shared<AudioClip>(std::move(name));
     clip->Finish(std::move(stereo48k));

@@ -2,6 +2,8 @@
 // thread. Clips made in code keep their float samples exactly.
 #pragma once
 
+#include "engine/platform/AudioDecoder.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -32,6 +34,9 @@ public:
     static std::shared_ptr<AudioClip> LoadNow(const std::string &path);
     static std::shared_ptr<AudioClip> LoadFromMemoryNow(const std::vector<uint8_t> &bytes,
                                                         std::string name);
+    // What the sound file at path holds (its rate, channels and length) from its headers
+    // alone, checked as loading checks them: for tools that report on files without decoding.
+    static Platform::AudioFileInfo ReadFileInfo(const std::string &path);
     // A clip from samples made in code: interleaved stereo at 48 kHz.
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> stereo48k);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,23 +74,33 @@ uint32_t Le16(const uint8_t *p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8);
 }
 
-// Walks a WAV file's chunks before SDL reads it: every length within the file, plain PCM or
-// float samples, sensible channels and rate, and no more than 20 minutes of sound.
-bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
+// Reads n bytes at a place in a file (false past its end).
+using ReadAt = std::function<bool(size_t at, size_t n, uint8_t *out)>;
+
+struct WavFormat {
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    uint64_t frames = 0;
+};
+
+// Walks a WAV file's chunks (of a file of `size` bytes, after its 12-byte RIFF header) before
+// SDL reads it: every length within the file, plain PCM or float samples, sensible channels
+// and rate, and no more than 20 minutes of sound.
+bool CheckWav(size_t size, const ReadAt &read, WavFormat &wav, std::string &why) {
     size_t at = 12;
     bool sawFormat = false;
     uint32_t frameBytes = 0;
-    uint32_t frameRate = 0;
-    while (at <= bytes.size() && bytes.size() - at >= 8) {
-        const uint32_t length = Le32(bytes.data() + at + 4);
-        if (length > bytes.size() - at - 8) {
+    uint8_t head[8];
+    while (at <= size && size - at >= 8 && read(at, 8, head)) {
+        const uint32_t length = Le32(head + 4);
+        if (length > size - at - 8) {
             why = "a WAV chunk at byte " + std::to_string(at) + " claims " +
                   std::to_string(length) + " bytes, more than the file has";
             return false;
         }
-        const uint8_t *body = bytes.data() + at + 8;
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-            if (length < 16) {
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            uint8_t body[16];
+            if (length < 16 || !read(at + 8, 16, body)) {
                 why = "the WAV format chunk is too short";
                 return false;
             }
@@ -111,14 +122,16 @@ bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
                 return false;
             }
             frameBytes = channels * bits / 8;
-            frameRate = rate;
+            wav.channels = channels;
+            wav.rate = rate;
             sawFormat = true;
-        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+        } else if (std::memcmp(head, "data", 4) == 0) {
             if (!sawFormat) {
                 why = "the WAV file has sound data before its format chunk";
                 return false;
             }
-            if (length / frameBytes > MaxFrames(static_cast<int>(frameRate))) {
+            wav.frames = length / frameBytes;
+            if (wav.frames > MaxFrames(static_cast<int>(wav.rate))) {
                 why = "the WAV file is longer than the 20 minutes a clip may last";
                 return false;
             }
@@ -128,6 +141,19 @@ bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
     }
     why = "the WAV file has no sound data";
     return false;
+}
+
+bool CheckWav(const std::vector<uint8_t> &bytes, std::string &why) {
+    WavFormat wav;
+    return CheckWav(
+        bytes.size(),
+        [&](size_t at, size_t n, uint8_t *out) {
+            if (at > bytes.size() || bytes.size() - at < n)
+                return false;
+            std::memcpy(out, bytes.data() + at, n);
+            return true;
+        },
+        wav, why);
 }
 
 // One decoded run of frames as interleaved floats of `channels` (1 or 2): a stream's first
@@ -448,6 +474,65 @@ DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &n
     if (bytes.empty())
         return Fail(name, "the file is empty");
     return Fail(name, "neither Ogg Vorbis nor WAV data");
+}
+
+AudioFileInfo ReadAudioFileInfo(const std::string &path) {
+    AudioFileInfo info;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        info.error = path + ": cannot be read";
+        return info;
+    }
+    const auto size = static_cast<size_t>(in.tellg());
+    const ReadAt read = [&](size_t at, size_t n, uint8_t *out) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(reinterpret_cast<char *>(out), static_cast<std::streamsize>(n));
+        return in.gcount() == static_cast<std::streamsize>(n);
+    };
+    uint8_t head[12] = {};
+    const bool headed = read(0, std::min<size_t>(size, 12), head);
+    if (headed && size >= 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+        std::memcmp(head + 8, "WAVE", 4) == 0) {
+        WavFormat wav;
+        std::string why;
+        if (!CheckWav(size, read, wav, why)) {
+            info.error = path + ": " + why;
+            return info;
+        }
+        info.ok = true;
+        info.format = "WAV";
+        info.rate = static_cast<int>(wav.rate);
+        info.channels = static_cast<int>(wav.channels);
+        info.seconds = static_cast<double>(wav.frames) / wav.rate;
+        return info;
+    }
+    if (!headed || size < 4 || std::memcmp(head, "OggS", 4) != 0) {
+        info.error =
+            path + ": " + (size == 0 ? "the file is empty" : "neither Ogg Vorbis nor WAV data");
+        return info;
+    }
+    // vorbisfile reads the headers and finds the length from the last page.
+    in.close();
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) {
+        info.error = path + ": not a readable Ogg Vorbis stream";
+        return info;
+    }
+    const vorbis_info *vi = ov_info(&file, -1);
+    if (vi == nullptr || vi->channels < 1 || vi->rate < AudioResampler::kMinRate ||
+        vi->rate > AudioResampler::kMaxRate) {
+        info.error = path + ": Ogg Vorbis stream with an unusable channel count or rate";
+    } else {
+        info.ok = true;
+        info.format = "Ogg Vorbis";
+        info.rate = static_cast<int>(vi->rate);
+        info.channels = vi->channels;
+        const double seconds = ov_seekable(&file) != 0 ? ov_time_total(&file, -1) : 0.0;
+        info.seconds = seconds > 0.0 ? seconds : 0.0;
+    }
+    ov_clear(&file);
+    return info;
 }
 
 } // namespace Engine::Platform

@@ -26,6 +26,19 @@ void AppendAs16Bit(const float *samples, size_t count, std::vector<int16_t> &out
 DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name,
                          unsigned threads = 0);
 
+// What a sound file holds, read from its headers alone (a few kilobytes, and the last page
+// of an Ogg Vorbis stream for its length): the same checks as decoding makes of them, so a
+// file refused here is one the game cannot play.
+struct AudioFileInfo {
+    bool ok = false;
+    std::string error;  // the path and why, when not ok
+    std::string format; // "Ogg Vorbis" or "WAV"
+    int rate = 0;       // frames a second
+    int channels = 0;
+    double seconds = 0.0; // 0 when the stream does not say
+};
+AudioFileInfo ReadAudioFileInfo(const std::string &path);
+
 // Resamples interleaved stereo from one rate to 48 kHz (AudioResampler); empty when the rate
 // cannot be converted.
 std::vector<float> ResampleStereoTo48k(const std::vector<float> &stereo, int fromRate);
