@@ -372,6 +372,8 @@ void InterstitialManager::OnPageLoaded() {
     if (!currentAdData || !webViewObject) {
         return;
     }
+    Engine::Log::Info("Interstitial page ready: " +
+                      Engine::Network::ShownURL(webViewObject->url()));
     std::string script = ClickDetectorScript(currentAdData->clickMode);
     if (!script.empty()) {
         webViewObject->EvaluateJS(script);

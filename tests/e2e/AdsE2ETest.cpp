@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -416,9 +417,9 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const char *path = std::getenv("PATH");
-    const pid_t game = StartOnDisplay(
-        display, Script({{500, "Return"}, {3200, "DownArrow"}, {3500, "Return"}, {6500, "Escape"}}),
-        {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+    const pid_t game =
+        StartOnDisplay(display, Script({{500, "Return"}}),
+                       {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
     ASSERT_NE(game, 0);
     struct Stop {
         pid_t pid;
@@ -440,7 +441,18 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
     if (!c.resizeWhileShown) {
         ASSERT_EQ(RunX(display, resize), 0);
     }
-    ASSERT_TRUE(WaitForLine("Interstitial shown", 90)) << ReadAll(root / "game.log");
+    // The page shows on entering the main menu once it has loaded; on a loaded machine it
+    // loads later, and freeplay and back enter the main menu again (the keys go to the game's
+    // window, under the pointer).
+    ASSERT_TRUE(WaitForLine("Interstitial page ready", 120)) << ReadAll(root / "game.log");
+    for (int i = 0; i < 4 && !WaitForLine("Interstitial shown", 3); ++i) {
+        RunX(display, "mousemove 5 5 key Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunX(display, "key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        RunX(display, "key Escape");
+    }
+    ASSERT_TRUE(WaitForLine("Interstitial shown", 30)) << ReadAll(root / "game.log");
     const auto shownAt = std::chrono::steady_clock::now();
     const long memoryAtShow = ResidentKilobytes(game);
     if (c.resizeWhileShown) {
@@ -458,26 +470,37 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
     const std::array<int, 3> page{0x1e, 0x6f, 0xd9};
     const std::array<int, 3> band{31, 23, 43};
 
-    // A picture of the screen once WebKit has painted the page where it belongs.
+    // Pictures of the screen until one shows what is asked (a loaded machine paints late).
     const fs::path dump = root / "interstitial.xwd";
     std::optional<Engine::ImagePixels> screen;
-    auto placed = [&] {
-        return screen && screen->width == c.width && screen->height == c.height &&
-               Near(At(*screen, x(640), y(400)), page) && Near(At(*screen, x(640), y(10)), band);
+    auto picture = [&](const std::function<bool()> &shows, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            const std::string command = "/usr/bin/xwd -root -silent -display " + display.name() +
+                                        " -out '" + dump.string() + "'";
+            if (std::system(command.c_str()) == 0) {
+                screen = ReadXwd(ReadAll(dump));
+            }
+            if (screen && screen->width == c.width && screen->height == c.height && shows()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     };
-    for (int attempt = 0; attempt < 60 && !placed(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const std::string command = "/usr/bin/xwd -root -silent -display " + display.name() +
-                                    " -out '" + dump.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        screen = ReadXwd(ReadAll(dump));
-    }
+    // WebKit has painted the page where it belongs.
+    picture(
+        [&] {
+            return Near(At(*screen, x(1000), y(400)), page) &&
+                   Near(At(*screen, x(640), y(10)), band);
+        },
+        15);
     ASSERT_TRUE(screen) << "no readable screen dump";
     // The band: its colour from the picture's top to 100 game pixels down, the page right
     // under it to the picture's bottom, nothing of the page in the band.
     EXPECT_TRUE(Near(At(*screen, x(640), y(10)), band)) << Shown(At(*screen, x(640), y(10)));
     EXPECT_TRUE(Near(At(*screen, x(640), y(95)), band)) << Shown(At(*screen, x(640), y(95)));
-    EXPECT_TRUE(Near(At(*screen, x(640), y(106)), page)) << Shown(At(*screen, x(640), y(106)));
+    EXPECT_TRUE(Near(At(*screen, x(1000), y(106)), page)) << Shown(At(*screen, x(1000), y(106)));
     EXPECT_TRUE(Near(At(*screen, x(20), y(700)), page)) << Shown(At(*screen, x(20), y(700)));
     EXPECT_TRUE(Near(At(*screen, x(1260), y(700)), page)) << Shown(At(*screen, x(1260), y(700)));
     // The close button's label where the band draws it.
@@ -515,8 +538,11 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(Lines(launches), 1u) << ReadAll(launches);
 
-    // Once Close works, it (or Escape) closes the page.
-    std::this_thread::sleep_until(shownAt + std::chrono::seconds(11));
+    // Once Close works (its bar full), it (or Escape) closes the page.
+    const std::array<int, 3> amber{250, 204, 92};
+    ASSERT_TRUE(picture([&] { return Near(At(*screen, x(1110), y(68)), amber, 40); }, 60))
+        << "the bar never filled: " << Shown(At(*screen, x(1110), y(68)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (c.closeWithEscape) {
         ASSERT_EQ(RunX(display, "key Escape"), 0);
     } else {
