@@ -12,9 +12,15 @@ pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 # Time-stretch with the pitch kept (practice at another rate).
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
-# The in-app web view of the ads (GTK 3 and WebKit's 4.1 API).
-pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
+if(MB_BUILD_CONTENT AND NOT MB_PREBUILT_ASSETS)
+    # The content generator draws the built-in art with cairo.
+    pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+endif()
+# The in-app web view of the ads (GTK 3 and WebKit's 4.1 API). A build for a processor that
+# WebKitGTK has no package for leaves it out (MB_WEB_VIEW OFF): no ad page is ever shown.
+if(MB_WEB_VIEW)
+    pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
+endif()
 # zlib: the PNG sheets that the mod tests and the mod benchmark write.
 find_package(ZLIB REQUIRED)
 find_package(RapidJSON QUIET)

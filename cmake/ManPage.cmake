@@ -1,6 +1,7 @@
 # Writes a man page for a program from its --help text. Run as a script:
 #   cmake -DPROGRAM=path -DNAME=marrowbeat -DSUMMARY="..." -DVERSION=x -DOUT=file -P ManPage.cmake
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE result
+# EMULATOR (a list) runs a program built for another processor.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE result
                 ERROR_QUIET)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --help failed (${result})")

@@ -54,26 +54,6 @@ declare -A game_floor=(
 # The layers beside and under the game, and the programs on top of everything.
 declare -A not_game=([engine]=1 [formats]=1 [chart]=1 [app]=1 [mbtool]=1)
 
-# Includes that still go up while the game's floors are being sorted out, as FILE|TARGET.
-# Each is cut by moving the call behind an interface the lower floor owns; none may be added.
-declare -A upward_still=(
-    [src/ads/AdsOption.cpp|menus/OptionsMenu.h]=1
-    [src/characters/gfCaracter.cpp|gameplay/LoadSong.h]=1
-    [src/gameplay/LoadSongNotes.cpp|dialogue/SongIntro.h]=1
-    [src/gameplay/LoadSong.cpp|mods/ModSong.h]=1
-    [src/gameplay/LoadSongStats.cpp|practice/PracticeSession.h]=1
-    [src/gameplay/LoadSong.cpp|practice/PracticePlay.h]=1
-    [src/gameplay/LoadSong.cpp|practice/PracticeSession.h]=1
-    [src/gameplay/LoadSongHits.cpp|practice/PracticePlay.h]=1
-    [src/gameplay/LoadSongNotes.cpp|practice/PracticePlay.h]=1
-    [src/gameplay/LoadSong.cpp|replay/ReplaySession.h]=1
-    [src/hud/ResultsScreen.cpp|menus/MenuMenager.h]=1
-    [src/hud/HealthBar.cpp|practice/PracticeSession.h]=1
-    [src/hud/ResultsScreen.cpp|replay/ReplaySession.h]=1
-    [src/hud/Player.cpp|replay/ReplaySession.h]=1
-    [src/hud/HealthBar.cpp|replay/ReplaySession.h]=1
-)
-
 for d in src/*/; do
     d="${d%/}"
     d="${d#src/}"
@@ -151,7 +131,7 @@ for f in "${sources[@]}"; do
                     :
                 elif [ -z "${game_floor[$top]:-}" ]; then
                     fail "$f:$line" "\"$target\": $top/ stands on no floor (docs/architecture.md)"
-                elif [ "${game_floor[$top]}" -gt "${game_floor[$from]}" ] && [ -z "${upward_still[$f|$target]:-}" ]; then
+                elif [ "${game_floor[$top]}" -gt "${game_floor[$from]}" ]; then
                     fail "$f:$line" "\"$target\": $from/ (game floor ${game_floor[$from]}) includes $top/ (game floor ${game_floor[$top]}) above it"
                 fi
             fi

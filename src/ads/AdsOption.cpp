@@ -8,13 +8,14 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "menus/OptionsMenu.h"
 #include "widgets/MenuWidgets.h"
 
 namespace Marrowbeat {
 
 namespace Key = Engine::KeyCode;
 using W = MenuWidgets;
+
+std::function<void()> AdsOption::playScrollSound;
 
 Engine::GameObject &AdsOption::BuildPanel(Engine::Transform &optionsPanel) {
     Engine::GameObject &panel = W::SubPanel(&optionsPanel, "AdsPanel", "Ads",
@@ -60,7 +61,9 @@ void AdsOption::Update() {
         Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::W)) {
         if (auto *box = toggle.get()) {
             box->SetIsOn(!box->isOn());
-            OptionsMenu::PlayScrollSound();
+            if (playScrollSound) {
+                playScrollSound();
+            }
         }
     }
     if (Input::GetKeyDown(Key::Return)) {

@@ -4,6 +4,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+#include <functional>
+
 namespace Engine {
 class GameObject;
 class Toggle;
@@ -15,6 +17,8 @@ namespace Marrowbeat {
 class AdsOption final : public Engine::Component {
 public:
     Engine::Handle<Engine::Toggle> toggle;
+    // The options' scroll sound, played when the switch turns (the options menu installs it).
+    static std::function<void()> playScrollSound;
 
     // The sub-panel (hidden until its row opens it), under the options panel.
     static Engine::GameObject &BuildPanel(Engine::Transform &optionsPanel);

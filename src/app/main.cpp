@@ -2,6 +2,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,9 @@ void AddEngineOptions() {
     CommandLine::AddOption("--scene", true, "INDEX|NAME: start in this scene instead of 0");
     CommandLine::AddOption("--until-scene", true, "INDEX: exit 0 once this scene has loaded");
     CommandLine::AddOption("--script", true, "FILE: timed input events (see the README)");
+    CommandLine::AddOption("--renderer", true,
+                           "auto|gpu|software: what draws the window (default: the setting "
+                           "\"renderer\", auto: the GPU unless its OpenGL draws in software)");
     CommandLine::AddOption("--screenshot-at", true,
                            "SECONDS:FILE: write the frame at that clock time to a PNG "
                            "(repeatable)");
@@ -116,6 +120,12 @@ int main(int argc, char **argv) {
     config.assetsDir = CommandLine::Value("--assets");
     config.startScene = CommandLine::Value("--scene");
     config.scriptPath = CommandLine::Value("--script");
+    config.renderer = CommandLine::Value("--renderer");
+    Engine::Platform::RendererChoice renderer{};
+    if (CommandLine::Has("--renderer") &&
+        !Engine::Platform::ParseRendererChoice(config.renderer, renderer)) {
+        return Fail("--renderer needs auto, gpu or software, got \"" + config.renderer + "\"");
+    }
     // --play TITLE / --story WEEK start a song directly (scene 1).
     if (!Marrowbeat::ApplyGameplayStartOptions(config.startScene, error)) {
         return Fail(error);

@@ -3,15 +3,10 @@
 #include "characters/AnimatorPlay.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
-#include "gameplay/LoadSong.h"
 
 namespace Marrowbeat {
 
-void gfCaracter::Start() {
-    if (!voiceClip && LoadSong::instance != nullptr && LoadSong::instance->voices != nullptr) {
-        voiceClip = Engine::Handle<Engine::AudioSource>(LoadSong::instance->voices);
-    }
-}
+void gfCaracter::Start() {}
 
 void gfCaracter::Update() {
     if (!voiceClip) {

@@ -15,7 +15,8 @@ class gfCaracter final : public Engine::Component {
 public:
     Engine::Handle<Engine::Animator> NewEnemyAnimation; // plays "accedeDial"
     Engine::Handle<Engine::Animator> NBfEnemyAnimation; // plays "Bf-Peace"
-    // The gameplay's voices track; taken in Start, or set directly (tests, tools).
+    // The gameplay's voices track: the driver hands it over once the stage is up (tests and
+    // tools set it directly).
     Engine::Handle<Engine::AudioSource> voiceClip;
 
     // Whole seconds of the voices at which the poses play.

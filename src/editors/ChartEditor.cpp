@@ -1,9 +1,9 @@
 #include "editors/ChartEditor.h"
 
 #include "chart/ChartError.h"
-#include "core/GlobalDataRudiv.h"
 #include "editors/FileBackup.h"
 #include "editors/ToolGui.h"
+#include "editors/ToolPlaytest.h"
 #include "editors/ToolScenes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -14,16 +14,11 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ImGuiLayer.h"
 #include "gameplay/BuiltInSongTable.h"
-#include "gameplay/PlaytestSong.h"
-#include "hud/Player.h"
-#include "mods/Mod.h"
 #include "mods/ModFolder.h"
 #include "mods/ModLoader.h"
-#include "mods/ModSong.h"
 #include "practice/PracticeSession.h"
 
 #include <algorithm>
@@ -157,12 +152,7 @@ void ChartEditor::Awake() {
 }
 
 void ChartEditor::Start() {
-    // A playtest that went back here is over.
-    if (Playtest::current() != nullptr) {
-        Playtest::End();
-        PracticeSession::End();
-        Player::demoMode = false;
-    }
+    ToolPlaytest::Finish();
     if (state_.doc) {
         // Back from a playtest: the same chart, its audio read again.
         for (std::size_t i = 0; i < songs_.size(); ++i) {
@@ -586,7 +576,7 @@ void ChartEditor::HandleKeys() {
     ChartEditorState &s = state_;
     if (Input::GetKeyDown(K::Escape)) {
         if (s.unsaved) {
-            askLeave_ = true;
+            leave_.Ask();
             Say("the chart has unsaved changes: save, leave without saving or stay?");
         } else {
             Leave();
@@ -665,7 +655,7 @@ void ChartEditor::HandleKeys() {
 }
 
 void ChartEditor::Update() {
-    const bool keysFree = !picker.isOpen() && !ToolGui::WantsText() && !askLeave_;
+    const bool keysFree = !picker.isOpen() && !ToolGui::WantsText() && !leave_.isOpen();
     if (keysFree) {
         HandleKeys();
     }
@@ -681,39 +671,21 @@ void ChartEditor::Update() {
 }
 
 void ChartEditor::DrawLeavePrompt() {
-    if (!askLeave_) {
-        promptShown_ = false;
-        return;
-    }
-    using Engine::Input;
-    namespace K = Engine::KeyCode;
-    ToolGui::BeginPanel("Unsaved changes", 380, 260, 520, 160);
-    ImGui::TextWrapped("The chart has changes that are not saved. Leave the chart editor?");
-    bool save = ToolGui::Button("Save and leave (S)", 170);
-    ImGui::SameLine();
-    bool discard = ToolGui::Button("Leave without saving (D)", 200);
-    ImGui::SameLine();
-    bool stay = ToolGui::Button("Stay (Escape)", 110);
-    ImGui::End();
-    // The keys count from the frame after the one whose Escape asked.
-    if (promptShown_) {
-        save |= Input::GetKeyDown(K::S);
-        discard |= Input::GetKeyDown(K::D);
-        stay |= Input::GetKeyDown(K::Escape);
-    }
-    promptShown_ = true;
-    if (stay) {
-        askLeave_ = false;
+    switch (leave_.Draw("The chart has changes that are not saved. Leave the chart editor?")) {
+    case LeaveQuestion::Answer::Stay:
         Say("stayed in the chart editor");
-    } else if (save) {
-        askLeave_ = false;
+        break;
+    case LeaveQuestion::Answer::Save:
         if (Save()) {
             Leave();
         }
-    } else if (discard) {
-        askLeave_ = false;
+        break;
+    case LeaveQuestion::Answer::Discard:
         Say("left without saving");
         Leave();
+        break;
+    case LeaveQuestion::Answer::None:
+        break;
     }
 }
 
@@ -1062,43 +1034,28 @@ void ChartEditor::Playtest() {
     if (!s.doc) {
         return;
     }
-    const std::string instPath = Engine::Paths::Join(s.songFolder, "Inst.ogg");
-    const std::string voicesPath = Engine::Paths::Join(s.songFolder, "Voices.ogg");
-    if (!Engine::FileExists(instPath) ||
-        (!s.song.modPath.empty() && !ModFolder(s.song.modPath).Contains(instPath))) {
-        Say("no Inst.ogg in " + s.songFolder + ": a playtest needs the song's music");
-        return;
-    }
-    // The song's stage: a built-in song's week, a loaded mod song's own, else the last one.
-    GlobalDataRudiv::isStoryMode = false;
-    GlobalDataRudiv::weekSongs.reset();
-    GlobalDataRudiv::songNameToLoad = s.song.title;
-    GlobalDataRudiv::songPath = Engine::Paths::WorkingFolder() + "/data/Songs/";
-    GlobalDataRudiv::selectedDifficulty = static_cast<Diffuculty>(s.difficulty);
-    GlobalDataRudiv::selectedStage = static_cast<int32_t>(GlobalDataRudiv::stages.size()) - 1;
-    for (const std::shared_ptr<Mod> &mod : GlobalDataRudiv::mods) {
-        if (mod && !s.song.modPath.empty() && mod->modPath == s.song.modPath) {
-            GlobalDataRudiv::songPath = ModSong::SongsPath(*mod);
-        }
-    }
-    PracticeChoice choice;
-    choice.rateHundredths = static_cast<int>(std::lround(RateAt(s.rateIndex) * 100.0));
-    choice.fromSection = std::clamp(s.doc->SectionAt(s.cursorMs), 0, s.doc->sectionCount() - 1) + 1;
-    PlaytestSong song;
-    song.chartText = s.doc->Text();
-    song.chartFile = s.chartPath.empty() ? s.song.title : s.chartPath;
-    song.instPath = instPath;
-    song.voicesPath = Engine::FileExists(voicesPath) ? voicesPath : std::string();
-    song.returnScene = ToolScenes::kChartEditor;
-    Say("playtest of " + song.chartFile + " from section " + std::to_string(choice.fromSection) +
-        " at " + PracticeSession::RateText(choice.rateHundredths) + (s.botPlays ? " (bot)" : ""));
+    ToolPlaytestRequest request;
+    request.chartText = s.doc->Text();
+    request.chartFile = s.chartPath.empty() ? s.song.title : s.chartPath;
+    request.songFolder = s.songFolder;
+    request.title = s.song.title;
+    request.modPath = s.song.modPath;
+    request.difficulty = s.difficulty;
+    request.fromSection =
+        std::clamp(s.doc->SectionAt(s.cursorMs), 0, s.doc->sectionCount() - 1) + 1;
+    request.rateHundredths = static_cast<int>(std::lround(RateAt(s.rateIndex) * 100.0));
+    request.bot = s.botPlays;
+    request.returnScene = ToolScenes::kChartEditor;
     if (Engine::AudioSource *i = inst.get()) {
         i->Stop();
     }
-    Player::demoMode = s.botPlays;
-    PracticeSession::Begin(choice);
-    Playtest::Begin(std::move(song));
-    Engine::SceneManager::LoadScene(1);
+    if (const std::string error = ToolPlaytest::Start(request); !error.empty()) {
+        Say(error);
+        return;
+    }
+    Say("playtest of " + request.chartFile + " from section " +
+        std::to_string(request.fromSection) + " at " +
+        PracticeSession::RateText(request.rateHundredths) + (s.botPlays ? " (bot)" : ""));
 }
 
 void ToolScenes::BuildChartEditor(Engine::Scene &scene) {

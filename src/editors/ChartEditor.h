@@ -9,6 +9,7 @@
 
 #include "editors/ChartDocument.h"
 #include "editors/FilePicker.h"
+#include "editors/ToolGui.h"
 #include "editors/UndoStack.h"
 #include "editors/Waveform.h"
 #include "engine/routine/Routine.h"
@@ -128,8 +129,7 @@ private:
     bool waveformBuilt_ = false;
     bool playing_ = false;
     double lastPlayedMs_ = 0.0;
-    bool askLeave_ = false;
-    bool promptShown_ = false;
+    LeaveQuestion leave_;
     // A note being placed with the mouse: its length follows the drag until release.
     std::optional<ChartNote> placing_;
     // A box being dragged with Shift held: its first corner (time, column).

@@ -1,8 +1,11 @@
 #include "editors/SectionTool.h"
 
+#include "chart/ChartError.h"
 #include "core/GlobalDataRudiv.h"
 #include "core/Songdata.h"
+#include "editors/ChartDocument.h"
 #include "editors/ToolGui.h"
+#include "editors/ToolPlaytest.h"
 #include "editors/ToolScenes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -15,6 +18,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ImGuiLayer.h"
 
@@ -37,16 +41,27 @@ std::string Round3(float value) {
 
 } // namespace
 
+// --- SectionToolState -------------------------------------------------------------------
+
+SectionToolState &SectionToolState::Get() {
+    static SectionToolState state;
+    return state;
+}
+
+void SectionToolState::Reset() {
+    Get() = SectionToolState();
+}
+
 // --- ExportSong -------------------------------------------------------------------------
 
 void ExportSong::Start() {
     Songdata::Initialize(Songdata::bpm > 0.0f ? Songdata::bpm : 150.0f);
-    LoadFolder(GlobalDataRudiv::songPath + GlobalDataRudiv::songNameToLoad);
 }
 
 void ExportSong::LoadFolder(const std::string &songFolder) {
     StopRoutine(loading_);
     songLoaded = false;
+    audioError.clear();
     folder = songFolder;
     songName = std::filesystem::path(songFolder).filename().string();
     if (auto *i = inst.get()) {
@@ -87,12 +102,15 @@ Engine::Routine ExportSong::AudioRoutine(std::string songFolder) {
     std::string error;
     co_await ClipRoutine(instPath, inst, instClip, error);
     if (!instClip) {
-        Engine::Log::Error("section tool: no instrumental in " + songFolder + ": " + error);
+        audioError = Engine::FileExists(instPath)
+                         ? "Inst.ogg in " + songFolder + " cannot be read: " + error
+                         : "no Inst.ogg in " + songFolder;
+        Engine::Log::Error("section tool: " + audioError);
         co_return;
     }
     if (!instClip->isLoaded()) {
-        Engine::Log::Error("section tool: the instrumental of " + songFolder +
-                           " does not decode: " + instClip->error());
+        audioError = "the instrumental of " + songFolder + " does not decode: " + instClip->error();
+        Engine::Log::Error("section tool: " + audioError);
         co_return;
     }
     if (Engine::FileExists(songFolder + "/Voices.ogg")) {
@@ -109,7 +127,8 @@ void ExportSong::Tick(bool keysFree, float wheel) {
     Engine::AudioSource *i = inst.get();
     Engine::AudioSource *v = voices.get();
     if (!songLoaded || i == nullptr) {
-        songStats = "Loading the song's audio...";
+        songStats = audioError.empty() ? "Loading the song's audio..."
+                                       : audioError + "\n(the pages can be edited and exported)";
         return;
     }
     if (keysFree && Engine::Input::GetKeyDown(Engine::KeyCode::Space)) {
@@ -159,7 +178,39 @@ void SectionTool::Awake() {
     if (Engine::GameObject *debug = Engine::GameObject::Find("Debug menu")) {
         exportSong = Engine::Handle<ExportSong>(debug->GetComponent<ExportSong>());
     }
-    folderField_ = GlobalDataRudiv::songPath + GlobalDataRudiv::songNameToLoad;
+}
+
+void SectionTool::Start() {
+    const bool back = ToolPlaytest::Finish();
+    std::string folder = state.folder;
+    if (folder.empty()) {
+        // The song folder chosen last time, else the selected song's.
+        folder = Engine::SettingsStore::GetString(FilePicker::FolderKey(kTool));
+        if (folder.empty() || !Engine::DirectoryExists(folder)) {
+            folder = GlobalDataRudiv::songPath + GlobalDataRudiv::songNameToLoad;
+        }
+    }
+    if (state.savedText.empty()) {
+        state.savedText = PagesText(true);
+    }
+    UseFolder(folder);
+    if (back) {
+        Say("back in the section tool from the playtest");
+    }
+}
+
+void SectionTool::UseFolder(const std::string &folder) {
+    folderField_ = folder;
+    if (ExportSong *song = exportSong.get()) {
+        song->LoadFolder(folder);
+    }
+    FilePicker::RememberFolder(kTool, folder);
+    // A folder that has a chart opens it into the pages, unless they hold edits of their own.
+    const std::string chart =
+        folder + "/" + kDifficulties[static_cast<std::size_t>(difficulty)] + ".json";
+    if (Engine::FileExists(chart) && PagesText(true) == state.savedText) {
+        ImportChart(chart);
+    }
 }
 
 void SectionTool::Say(const std::string &line) {
@@ -175,8 +226,9 @@ template <class F> void SectionTool::Change(const std::string &what, int page, F
         lane.UpdateList();
     }
     const SectionId after = target;
-    auto restore = [this, page](const SectionId &state) {
-        book.sectionView[static_cast<std::size_t>(page)] = state;
+    SectionBook *pages = &book; // the tool's state, which outlives the scene
+    auto restore = [pages, page](const SectionId &shown) {
+        pages->sectionView[static_cast<std::size_t>(page)] = shown;
     };
     undo.Push(
         what, [restore, before] { restore(before); }, [restore, after] { restore(after); });
@@ -213,59 +265,208 @@ void SectionTool::HoldSubtract() {
     }
 }
 
-void SectionTool::ExportChartNow() {
+ChartSettings SectionTool::Settings(bool &ok) {
+    ChartSettings settings;
     ExportSong *song = exportSong.get();
-    if (song == nullptr || song->folder.empty()) {
-        Say("choose the song folder first");
-        return;
+    const auto bpm = ToolGui::ParseInt(state.bpm);
+    const auto speed = ToolGui::ParseInt(state.scrollSpeed);
+    ok = bpm && *bpm > 0 && speed;
+    if (!ok) {
+        return settings;
     }
-    const auto bpm = ToolGui::ParseInt(song->bpm);
-    const auto speed = ToolGui::ParseInt(song->scrollSpeed);
-    if (!bpm || *bpm <= 0 || !speed) {
-        Say("the tempo and the speed must be whole numbers (tempo above 0)");
-        return;
-    }
+    settings.song = song != nullptr ? song->songName : std::string();
+    settings.player2 = player2;
+    settings.bpm = *bpm;
+    settings.speed = *speed;
+    settings.needsVoices = Engine::FileExists(state.folder + "/Voices.ogg");
+    return settings;
+}
+
+std::string SectionTool::PagesText(bool asEdits) {
     for (SectionId &page : book.sectionView) {
         for (SectionLane &lane : page.lanes) {
             lane.UpdateList();
         }
     }
-    ChartSettings settings;
-    settings.song = song->songName;
-    settings.player2 = player2;
-    settings.bpm = *bpm;
-    settings.speed = *speed;
-    settings.needsVoices = Engine::FileExists(song->folder + "/Voices.ogg");
+    bool ok = false;
+    ChartSettings settings = Settings(ok);
+    if (asEdits) {
+        // What the folder gives (the song's name, whether it has voices) is no edit.
+        settings.song.clear();
+        settings.needsVoices = false;
+    }
+    return ok ? ChartFromPages(book, settings) : std::string();
+}
+
+bool SectionTool::ExportChartNow() {
+    ExportSong *song = exportSong.get();
+    if (song == nullptr || song->folder.empty()) {
+        Say("choose the song folder first");
+        return false;
+    }
+    bool ok = false;
+    const ChartSettings settings = Settings(ok);
+    if (!ok) {
+        Say("the tempo and the speed must be whole numbers (tempo above 0)");
+        return false;
+    }
+    const std::string text = PagesText(true);
     const std::string name = kDifficulties[static_cast<std::size_t>(difficulty)];
     const std::string error = ExportChart(book, settings, song->folder, name);
     if (!error.empty()) {
         Say("export failed: " + error);
+        return false;
+    }
+    state.savedText = text;
+    Say("exported " + song->folder + "/" + name + ".json at " + std::to_string(settings.bpm) +
+        " bpm");
+    return true;
+}
+
+bool SectionTool::ImportChart(const std::string &path) {
+    std::string error;
+    const std::optional<std::string> text = Engine::ReadFile(path, &error);
+    if (!text) {
+        Say("cannot import: " + error);
+        return false;
+    }
+    std::optional<ChartDocument> doc;
+    try {
+        doc.emplace(*text, path);
+    } catch (const ChartError &e) {
+        Say(std::string("cannot import: ") + e.what());
+        return false;
+    }
+    const ZibSong &chart = doc->chart();
+    SectionBook pages;
+    const double stepMs = 60000.0 / static_cast<double>(chart.Bpm()) / 4.0;
+    int left = 0;
+    for (int s = 0; s < std::min(doc->sectionCount(), SectionBook::kPages); ++s) {
+        pages.sectionView[static_cast<std::size_t>(s)].mustHitSection =
+            chart.Sections[static_cast<std::size_t>(s)].MustHitSection();
+    }
+    for (const ChartNote &note : doc->Notes()) {
+        const double steps = note.ms() / stepMs;
+        const auto step = static_cast<long>(std::lround(steps));
+        const long page = step / 16;
+        const bool onStep = std::abs(steps - static_cast<double>(step)) < 0.01;
+        // The pages run at one tempo: a note after a tempo change has no step of its own.
+        if (!onStep || page >= SectionBook::kPages ||
+            doc->SectionAt(note.ms()) != static_cast<int>(page) ||
+            doc->SectionBpm(static_cast<int>(page)) != static_cast<double>(chart.Bpm())) {
+            ++left;
+            continue;
+        }
+        SectionId &shown = pages.sectionView[static_cast<std::size_t>(page)];
+        if (note.player() != shown.mustHitSection) {
+            ++left; // a page holds one side's notes
+            continue;
+        }
+        StepToggle &t = shown.lanes[static_cast<std::size_t>(note.lane())]
+                            .toggles[static_cast<std::size_t>(step % 16)];
+        t.isOn = true;
+        t.HoldNoteTime = static_cast<int32_t>(std::lround(note.lengthMs() / stepMs));
+        t.AddUiElement();
+    }
+    for (SectionId &page : pages.sectionView) {
+        for (SectionLane &lane : page.lanes) {
+            lane.UpdateList();
+        }
+    }
+    book = std::move(pages);
+    undo.Clear();
+    lastPlacedNote.reset();
+    state.bpm = std::to_string(chart.Bpm());
+    state.scrollSpeed = std::to_string(chart.Speed());
+    player2 = chart.Player2();
+    Songdata::Initialize(static_cast<float>(chart.Bpm()));
+    state.savedText = PagesText(true);
+    std::string line = "imported " + path + ": " + std::to_string(doc->sectionCount()) +
+                       " sections at " + state.bpm + " bpm, opponent " + player2;
+    if (left > 0) {
+        line += "; " + std::to_string(left) +
+                " notes left out (the other side's in a section, off the steps, after a tempo "
+                "change or past page 99): exporting writes the chart without them";
+    }
+    Say(line);
+    return true;
+}
+
+void SectionTool::Playtest() {
+    const std::string text = PagesText();
+    if (text.empty()) {
+        Say("the tempo and the speed must be whole numbers (tempo above 0)");
         return;
     }
-    Say("exported " + song->folder + "/" + name + ".json at " + std::to_string(*bpm) + " bpm");
+    ExportSong *song = exportSong.get();
+    ToolPlaytestRequest request;
+    request.chartText = text;
+    request.songFolder = state.folder;
+    request.title = song != nullptr ? song->songName : std::string();
+    request.chartFile = request.title + " (the section tool's pages)";
+    request.difficulty = difficulty;
+    try {
+        const ChartDocument doc(text, request.chartFile);
+        request.fromSection = std::min(book.sectionId, doc.sectionCount() - 1) + 1;
+    } catch (const ChartError &e) {
+        Say(std::string("cannot playtest: ") + e.what());
+        return;
+    }
+    request.bot = botPlays;
+    request.returnScene = ToolScenes::kSectionTool;
+    if (const std::string error = ToolPlaytest::Start(request); !error.empty()) {
+        Say(error);
+        return;
+    }
+    Say("playtest of the pages from section " + std::to_string(request.fromSection) +
+        (botPlays ? " (bot)" : ""));
+}
+
+void SectionTool::Leave() {
+    SectionToolState::Reset();
+    ToolScenes::BackToToolList();
 }
 
 Engine::Routine SectionTool::BrowseRoutine() {
     FilePicker::Request request = FilePicker::ForFolder("Select Song Folder", kTool);
     co_await picker.Ask(std::move(request));
     if (picker.confirmed()) {
-        folderField_ = picker.paths().front();
-        if (ExportSong *song = exportSong.get()) {
-            song->LoadFolder(folderField_);
+        UseFolder(picker.paths().front());
+    }
+}
+
+Engine::Routine SectionTool::ImportRoutine() {
+    FilePicker::Request request =
+        FilePicker::ForFile("Select Chart", kTool, PickerFilter{"Charts", {".json"}}, "Import");
+    co_await picker.Ask(std::move(request));
+    if (picker.confirmed()) {
+        const std::string path = picker.paths().front();
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (folder != state.folder) {
+            folderField_ = folder;
+            if (ExportSong *song = exportSong.get()) {
+                song->LoadFolder(folder);
+            }
         }
+        ImportChart(path);
     }
 }
 
 void SectionTool::Update() {
     using Engine::Input;
     namespace K = Engine::KeyCode;
-    const bool keysFree = !picker.isOpen() && !ToolGui::WantsText();
+    const bool keysFree = !picker.isOpen() && !ToolGui::WantsText() && !leave_.isOpen();
     if (keysFree) {
         if (Input::GetKeyDown(K::Return)) {
-            Engine::SceneManager::LoadScene(1);
+            Playtest();
             return;
         }
-        if (ToolGui::HandleToolKeys(undo, [this](const std::string &line) { Say(line); })) {
+        // Escape with pages that differ from the chart last exported or imported asks first.
+        if (Input::GetKeyDown(K::Escape) && PagesText(true) != state.savedText) {
+            leave_.Ask();
+            Say("the pages have changes that are not exported: export, leave or stay?");
+        } else if (ToolGui::HandleToolKeys(undo, [this](const std::string &line) { Say(line); })) {
+            SectionToolState::Reset();
             return;
         }
     }
@@ -284,6 +485,22 @@ void SectionTool::Update() {
     ToolGui::ApplyStyle();
     DrawPages();
     DrawDebugPanel();
+    switch (leave_.Draw("The pages have changes that are not exported. Leave the section tool?")) {
+    case LeaveQuestion::Answer::Stay:
+        Say("stayed in the section tool");
+        break;
+    case LeaveQuestion::Answer::Save:
+        if (ExportChartNow()) {
+            Leave();
+        }
+        break;
+    case LeaveQuestion::Answer::Discard:
+        Say("left without exporting");
+        Leave();
+        break;
+    case LeaveQuestion::Answer::None:
+        break;
+    }
     picker.Draw();
 }
 
@@ -357,9 +574,10 @@ void SectionTool::DrawPages() {
             }
         }
     }
-    ImGui::TextWrapped("Click a step to place or remove a note; Hold +/- sets the length of the "
-                       "step clicked last. Space plays and pauses, the wheel seeks, Return plays "
-                       "the song, Escape leaves, Ctrl+Z / Ctrl+Y.");
+    ImGui::TextWrapped(
+        "Click a step to place or remove a note; Hold +/- sets the length of the "
+        "step clicked last. Space plays and pauses, the wheel seeks, Return playtests "
+        "the pages from the page shown, Escape leaves, Ctrl+Z / Ctrl+Y.");
     ImGui::End();
 }
 
@@ -371,7 +589,7 @@ void SectionTool::DrawDebugPanel() {
     ToolGui::BeginPanel("Debug menu", 0, 400, 0, 0, false);
     ImGui::Columns(2, nullptr, false);
     if (ToolGui::Field("Song folder", &folderField_, 420)) {
-        song->LoadFolder(folderField_);
+        UseFolder(folderField_);
     }
     if (ToolGui::Button("Browse", 100) && !picker.isOpen()) {
         StartRoutine(BrowseRoutine());
@@ -408,6 +626,15 @@ void SectionTool::DrawDebugPanel() {
     if (ToolGui::Button("Export chart", 200)) {
         ExportChartNow();
     }
+    ImGui::SameLine();
+    if (ToolGui::Button("Import chart", 140) && !picker.isOpen()) {
+        StartRoutine(ImportRoutine());
+    }
+    if (ToolGui::Button("Playtest", 120)) {
+        Playtest();
+    }
+    ImGui::SameLine();
+    ToolGui::Check("Bot plays", &botPlays);
     ImGui::TextWrapped("%s", status.c_str());
     ImGui::Columns(1);
     ImGui::End();

@@ -354,6 +354,37 @@ void ObjectFields::Draw(ObjectFieldsTarget &target) {
     }
 }
 
+LeaveQuestion::Answer LeaveQuestion::Draw(const char *what) {
+    if (!open_) {
+        shown_ = false;
+        return Answer::None;
+    }
+    using Engine::Input;
+    namespace K = Engine::KeyCode;
+    ToolGui::BeginPanel("Unsaved changes", 380, 260, 520, 160);
+    ImGui::TextWrapped("%s", what);
+    bool save = ToolGui::Button("Save and leave (S)", 170);
+    ImGui::SameLine();
+    bool discard = ToolGui::Button("Leave without saving (D)", 200);
+    ImGui::SameLine();
+    bool stay = ToolGui::Button("Stay (Escape)", 110);
+    ImGui::End();
+    if (shown_) {
+        save |= Input::GetKeyDown(K::S);
+        discard |= Input::GetKeyDown(K::D);
+        stay |= Input::GetKeyDown(K::Escape);
+    }
+    shown_ = true;
+    const Answer answer = stay      ? Answer::Stay
+                          : save    ? Answer::Save
+                          : discard ? Answer::Discard
+                                    : Answer::None;
+    if (answer != Answer::None) {
+        open_ = false;
+    }
+    return answer;
+}
+
 bool ToolGui::WantsMouse() {
     // Inside the frame ImGui has already looked at where the pointer is now.
     if (Engine::ImGuiLayer::inFrame()) {

@@ -76,6 +76,22 @@ struct ViewControl {
     TopmostAt(Engine::Vec3 world, const std::vector<Engine::SpriteRenderer *> &renderers);
 };
 
+// The question a tool asks before Escape drops unsaved work: save and leave (S), leave
+// without saving (D) or stay (Escape). Ask() opens it; Draw() inside the ImGui frame gives
+// the answer once one is chosen (its keys count from the frame after the one that asked).
+class LeaveQuestion final {
+public:
+    enum class Answer { None, Save, Discard, Stay };
+
+    void Ask() { open_ = true; }
+    bool isOpen() const { return open_; }
+    Answer Draw(const char *what);
+
+private:
+    bool open_ = false;
+    bool shown_ = false;
+};
+
 class ToolGui final {
 public:
     ToolGui() = delete;

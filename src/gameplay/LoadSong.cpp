@@ -3,6 +3,7 @@
 #include "gameplay/LoadSong.h"
 
 #include "ads/IronSourceDemoScript.h"
+#include "characters/gfCaracter.h"
 #include "core/GlobalDataRudiv.h"
 #include "core/Songdata.h"
 #include "engine/anim/Animator.h"
@@ -21,19 +22,18 @@
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/PlaySession.h"
 #include "gameplay/PlaytestSong.h"
+#include "gameplay/SongHooks.h"
 #include "gameplay/SongNotice.h"
 #include "hud/Countdown.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/ResultsScreen.h"
-#include "mods/ModSong.h"
-#include "practice/PracticePlay.h"
-#include "practice/PracticeSession.h"
-#include "replay/ReplaySession.h"
 #include "stages/StageSceneBuilder.h"
 #include "stages/StageSettings.h"
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
@@ -86,7 +86,8 @@ void LoadSong::Start() {
     Songdata::songPosition = 0.0f;
     songStarted = false;
 
-    builtInSong_ = !ModSong::BeginGameplay();
+    const SongHooks &hooks = SongHooks::installed();
+    builtInSong_ = !hooks.beginModSong || !hooks.beginModSong();
     if (builtInSong_) {
         if (const auto choice = BuiltInChoice()) {
             GlobalDataRudiv::selectedStage = choice->first;
@@ -112,7 +113,8 @@ std::optional<std::pair<int, int>> LoadSong::BuiltInChoice() {
 }
 
 void LoadSong::LoadAhead() {
-    if (ModSong::IsModSongStart()) {
+    if (const SongHooks &hooks = SongHooks::installed();
+        hooks.isModSongStart && hooks.isModSongStart()) {
         return; // a mod song: its mod's files are read once the stage is up
     }
     const auto choice = BuiltInChoice();
@@ -146,7 +148,13 @@ Engine::Routine LoadSong::LoadStage() {
     co_await Engine::NextFrame{};
     // Held by handle: the stage's static instance is not cleared when its scene goes.
     stage_ = Engine::Handle<StageSettings>(StageSettings::instance);
-    if (StageSettings *s = stage(); s != nullptr && !ModSong::ApplyToStage(*s)) {
+    if (StageSettings *s = stage(); s != nullptr && voices != nullptr) {
+        if (gfCaracter *poses = s->gfPoses.get(); poses != nullptr && !poses->voiceClip) {
+            poses->voiceClip = Engine::Handle<Engine::AudioSource>(voices);
+        }
+    }
+    const SongHooks &hooks = SongHooks::installed();
+    if (StageSettings *s = stage(); s != nullptr && hooks.applyModSong && !hooks.applyModSong(*s)) {
         QuitSong();
         co_return;
     }
@@ -178,12 +186,6 @@ void LoadSong::PlaySong() {
     chartFile = s->ChartFile(difficulty, song);
     if (chartFile.empty()) {
         chartFile = "<chart>";
-    }
-    // A practice run is neither recorded nor a replay watched.
-    if (std::string refused;
-        !PracticeSession::active() && !ReplaySession::OnChart(jsonDir, refused)) {
-        RefuseReplay(refused);
-        return;
     }
     StartRoutine(SetupSong());
 }
@@ -246,26 +248,21 @@ Engine::Routine LoadSong::SetupSong() {
     }
 }
 
-void LoadSong::RefusePractice(const std::string &reason) {
-    if (PracticeSession::fromCommandLine()) {
-        std::fprintf(stderr, "marrowbeat: --practice: %s\n", reason.c_str());
-        Engine::Log::Error("Practice refused: " + reason);
+void LoadSong::Refuse(const std::string &reason) {
+    const PlaySession::Refusal words = PlaySession::current().RefusalWords();
+    if (!words.commandLineFlag.empty()) {
+        // Asked for on the command line (marrowbeat --replay FILE): the refusal is the
+        // program's answer.
+        std::fprintf(stderr, "marrowbeat: %s: %s\n", words.commandLineFlag.c_str(), reason.c_str());
+        std::string logWords = words.logWords;
+        if (!logWords.empty()) {
+            logWords[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(logWords[0])));
+        }
+        Engine::Log::Error(logWords + ": " + reason);
         Engine::Application::Quit(2);
         return;
     }
-    CannotStart("practice refused: " + reason, "This practice cannot start:\n" + reason);
-}
-
-void LoadSong::RefuseReplay(const std::string &reason) {
-    ReplaySession::StopWatching();
-    if (ReplaySession::fromCommandLine()) {
-        // marrowbeat --replay FILE: the refusal is the program's answer.
-        std::fprintf(stderr, "marrowbeat: --replay: %s\n", reason.c_str());
-        Engine::Log::Error("Replay refused: " + reason);
-        Engine::Application::Quit(2);
-        return;
-    }
-    CannotStart("replay refused: " + reason, "This replay cannot be watched:\n" + reason);
+    CannotStart(words.logWords + ": " + reason, words.heading + "\n" + reason);
 }
 
 void LoadSong::CannotStart(const std::string &reason, const std::string &shown) {
@@ -288,7 +285,7 @@ Engine::Routine LoadSong::StartSong() {
     if (hasVoicesLoaded && voices != nullptr) {
         voices->clip = vocalClip;
     }
-    PracticePlay::BeforeMusicStarts(*this);
+    PlaySession::current().BeforeMusicStarts(*this);
     if (inst != nullptr) {
         inst->Play();
     }
@@ -310,8 +307,8 @@ Engine::Routine LoadSong::StartSong() {
         zero ? Engine::Clock::NanosecondsFromTicks(*zero) / 1'000'000
              : Engine::Clock::Milliseconds() - stopwatch.ElapsedMilliseconds();
     JudgementLog::Write("zero clock=" + std::to_string(zeroMs));
-    ReplaySession::SetZeroNs(zero ? Engine::Clock::NanosecondsFromTicks(*zero)
-                                  : zeroMs * 1'000'000);
+    PlaySession::current().ClockZero(zero ? Engine::Clock::NanosecondsFromTicks(*zero)
+                                          : zeroMs * 1'000'000);
 }
 
 void LoadSong::DialogueStuff() {
@@ -332,7 +329,7 @@ void LoadSong::Update() {
         p->HandleInput();
     }
     StepNotes();
-    PracticePlay::Step(*this);
+    PlaySession::current().Frame(*this);
 
     if (songStarted && !exiting && !paused && inst != nullptr) {
         const float length = inst->clip ? inst->clip->length() : 0.0f;
@@ -368,9 +365,10 @@ void LoadSong::SongEnded() {
     exiting = true;
     const std::string songName = GlobalDataRudiv::isStoryMode ? HealthBar::CurrentSongName()
                                                               : GlobalDataRudiv::songNameToLoad;
-    ReplaySession::OnSongEnd("finished");
-    // Watching a replay changes nothing of what is stored.
-    if (!ReplaySession::watching()) {
+    PlaySession &session = PlaySession::current();
+    session.SongEnded("finished");
+    // Watching a replay or practising changes nothing of what is stored.
+    if (session.KeepsStats()) {
         SaveStats(songName);
     }
     if (GlobalDataRudiv::isStoryMode) {
@@ -379,12 +377,13 @@ void LoadSong::SongEnded() {
     }
     // The results screen goes on once the player has seen it. A practice run has no results
     // (nothing of it is kept): it goes back to the menu at once.
-    if (PracticeSession::active() || !ResultsScreen::ShowAfterSong(songName, botPlayed)) {
+    if (!session.ShowsResults() || !ResultsScreen::ShowAfterSong(songName, botPlayed)) {
         MoveOnAfterSong();
     }
 }
 
 void LoadSong::MoveOnAfterSong() {
+    PlaySession::current().PlayOver();
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::LoadNextStoryModeSong();
     } else {
@@ -450,14 +449,13 @@ void LoadSong::FreezeCountIn(bool freeze) {
 
 void LoadSong::RestartSong() {
     FreezeCountIn(false);
-    ReplaySession::Abandon();
+    PlaySession::current().SongLeft(true);
     Engine::SceneManager::LoadScene(Engine::SceneManager::GetActiveScene().buildIndex);
 }
 
 void LoadSong::QuitSong() {
     FreezeCountIn(false);
-    ReplaySession::Abandon();
-    ReplaySession::StopWatching();
+    PlaySession::current().SongLeft(false);
     StartRoutine(ReturnToMenu());
 }
 
@@ -467,7 +465,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
         blackFade->SetTrigger("Change");
     }
     co_await Engine::WaitForSeconds{1.2};
-    ReplaySession::StopWatching();
+    PlaySession::current().PlayOver();
     Engine::SceneManager::LoadScene(Playtest::ReturnScene());
 }
 

@@ -168,10 +168,9 @@ private:
     Engine::Routine DumbThing(int type);
     Engine::Routine DumbThingSinger(int type);
     void SongEnded();
-    // A replay that cannot be watched with this chart.
-    void RefuseReplay(const std::string &reason);
-    // A practice choice that does not fit this chart.
-    void RefusePractice(const std::string &reason);
+    // The play cannot run on this chart (a replay of another chart, a practice choice that
+    // does not fit it): said as the play session words it.
+    void Refuse(const std::string &reason);
     // Fills the lanes from the chart (and the tempo changes when asked); false when a note
     // is broken (the song cannot start, already said).
     bool FillNotes(bool withTempoChanges = true);

@@ -11,11 +11,11 @@
 #include "gameplay/JudgementLog.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/PlaySession.h"
 #include "gameplay/ScoreRules.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
-#include "practice/PracticePlay.h"
 #include "stages/StageSettings.h"
 
 #include <random>
@@ -75,7 +75,7 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
         if (note->mustHit && hb != nullptr) {
             ShowRating(rating);
             ScoreRules::Hit(hb->playerOneStats, hb->hp, rating);
-            PracticePlay::KeepHealth(hb->hp);
+            PlaySession::current().KeepHealth(hb->hp);
             if (rating == Rating::Sick) {
                 if (Engine::Animator *splash = player1NotesSplashAnimators[lane].get()) {
                     splash->SetBool("Hit", !splash->GetBool("Hit"));
@@ -130,7 +130,7 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
     }
     if (hb != nullptr) {
         ScoreRules::Miss(hb->playerOneStats, hb->hp, note->mustHit);
-        PracticePlay::KeepHealth(hb->hp);
+        PlaySession::current().KeepHealth(hb->hp);
         hb->UpdateScoringInfo();
     }
     {

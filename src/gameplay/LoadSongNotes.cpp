@@ -8,7 +8,6 @@
 #include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
 #include "core/Songdata.h"
-#include "dialogue/SongIntro.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
@@ -19,9 +18,10 @@
 #include "gameplay/LaneMapping.h"
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
+#include "gameplay/PlaySession.h"
 #include "gameplay/ScrollSettings.h"
+#include "gameplay/SongHooks.h"
 #include "hud/Player.h"
-#include "practice/PracticePlay.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -151,8 +151,8 @@ void LoadSong::GenerateSong() {
     ChartTempo::Check(*_song, jsonDir, chartFile);
     Songdata::Initialize(static_cast<float>(_song->Bpm()));
 
-    if (std::string refused; !PracticePlay::OnChart(*_song, refused)) {
-        RefusePractice(refused);
+    if (std::string refused; !PlaySession::current().ChartRead(jsonDir, *_song, refused)) {
+        Refuse(refused);
         return;
     }
     bpmChangeEvents.clear();
@@ -161,10 +161,14 @@ void LoadSong::GenerateSong() {
     }
 
     ApplyOpponent();
-    PracticePlay::BeforeCountIn();
+    PlaySession::current().BeforeCountIn();
 
     // The song's cutscene and dialogue in story mode, then the count-in.
-    SongIntro::Begin(*this);
+    if (const SongHooks &hooks = SongHooks::installed(); hooks.intro) {
+        hooks.intro(*this);
+    } else {
+        StartRoutine(StartSong());
+    }
 }
 
 void LoadSong::RefillNotes() {
@@ -206,7 +210,7 @@ bool LoadSong::FillNotes(bool withTempoChanges) {
             const auto &zn = section.Notes[n];
             const double t = zn->Time.ToDouble();
             // A practice run plays only the notes of its sections.
-            if (!PracticePlay::KeepsNote(t)) {
+            if (!PlaySession::current().KeepsNote(t)) {
                 continue;
             }
             const auto y = static_cast<std::int64_t>(zn->Type);

@@ -6,15 +6,17 @@
 #include "engine/log/Log.h"
 #include "formats/PlayerStat.h"
 #include "gameplay/JudgementLog.h"
+#include "gameplay/PlaySession.h"
 #include "hud/HealthBar.h"
-#include "practice/PracticeSession.h"
 
 namespace Marrowbeat {
 
 bool LoadSong::SaveStats(const std::string &songname) {
-    if (PracticeSession::active()) {
-        // Practice keeps nothing: the statistics stay those of the last real play.
-        Engine::Log::Info("Practice: the statistics of \"" + songname + "\" are not saved.");
+    if (!PlaySession::current().KeepsStats()) {
+        // Practice and a watched replay keep nothing: the statistics stay those of the last
+        // play of the player's own.
+        Engine::Log::Info("The statistics of \"" + songname +
+                          "\" are not saved (not a play of the player's own).");
         return true;
     }
     // The song name becomes a folder name: it must stay inside the statistics folder.

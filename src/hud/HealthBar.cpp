@@ -1,7 +1,5 @@
 #include "hud/HealthBar.h"
 
-#include "replay/ReplaySession.h"
-
 #include "core/GlobalDataRudiv.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
@@ -10,10 +8,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "gameplay/PlaySession.h"
 #include "hud/HealthRules.h"
 #include "hud/Player.h"
 #include "hud/ScoreLine.h"
-#include "practice/PracticeSession.h"
 
 namespace Marrowbeat {
 
@@ -78,10 +76,10 @@ void HealthBar::Update() {
     ShowIcon(opponentIcon, opponentRec,
              HealthRules::OpponentLosing(hp, opponent != nullptr) ? opponentDed : opponent);
     // Practice has no game over: health stops at its minimum and the song goes on.
-    if (HealthRules::Defeated(hp) && !defeated_ && !PracticeSession::active()) {
+    if (HealthRules::Defeated(hp) && !defeated_ && PlaySession::current().DefeatEndsSong()) {
         // One request is enough: the load happens at the end of this frame.
         defeated_ = true;
-        ReplaySession::OnSongEnd("failed");
+        PlaySession::current().SongEnded("failed");
         Engine::SceneManager::LoadScene(2);
     }
 }

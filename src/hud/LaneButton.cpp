@@ -4,7 +4,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
-#include "gameplay/LoadSong.h"
 #include "hud/Player.h"
 #include "hud/TouchControls.h"
 
@@ -99,8 +98,6 @@ void LaneButton::Release(int pointerId) {
         player->LaneButtonReleased(lane());
     }
     Tint(false);
-    if (LoadSong *driver = LoadSong::instance)
-        driver->AnimateNote(Player::playAsEnemy ? 2 : 1, lane(), "Normal");
 }
 
 void LaneButton::Update() {

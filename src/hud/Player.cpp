@@ -7,9 +7,8 @@
 #include "gameplay/Judgement.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
-#include "gameplay/TimingSettings.h"
+#include "gameplay/PlaySession.h"
 #include "hud/CameraController.h"
-#include "replay/ReplaySession.h"
 
 namespace Marrowbeat {
 
@@ -55,14 +54,8 @@ void Player::SetUp() {
     instance = this;
     maxHitRoom = Judgement::MaxHitRoom(Engine::Time::timeScale);
     safeZoneOffset = Judgement::SafeZoneOffset(safeFrames);
-    // The player's own offsets (options, calibration); 0 until set.
-    inputOffset = static_cast<float>(TimingSettings::AudioOffsetMs());
-    visualOffset = static_cast<float>(TimingSettings::VisualOffsetMs());
-    if (ReplaySession::watching()) {
-        // A replay is judged with the offsets it was played with.
-        inputOffset = static_cast<float>(ReplaySession::watched().audioOffset);
-        visualOffset = static_cast<float>(ReplaySession::watched().visualOffset);
-    }
+    // The player's own offsets (options, calibration), or those a replay was played with.
+    PlaySession::current().Offsets(inputOffset, visualOffset);
 }
 
 void Player::OnDestroy() {
@@ -137,19 +130,6 @@ NoteObject *Player::LaneNote(int side, int lane) const {
     }
 }
 
-bool Player::LaneClicked(int lane) const {
-    switch (lane) {
-    case 0:
-        return LeftClicked;
-    case 1:
-        return DownClicked;
-    case 2:
-        return UpClicked;
-    default:
-        return RightClicked;
-    }
-}
-
 bool Player::CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const {
     return noteObject != nullptr &&
            Judgement::CanHit(noteObject->strumTime, noteMs, Engine::Time::timeScale, inputOffset,
@@ -201,111 +181,56 @@ void Player::PressedPass(int side, int lane, bool ghostApplies, bool moveCamera,
     }
 }
 
-void Player::Update() {
-    HandleInput();
+void Player::LiveEvents(const std::vector<LaneEvent> &touches, std::vector<LaneEvent> &out) {
+    out.clear();
+    // The lane buttons' presses came with the pointer events, before the keys.
+    out.insert(out.end(), touches.begin(), touches.end());
+    for (const Engine::KeyEvent &e : Engine::Input::GetKeyEvents()) {
+        for (int bank = 1; bank <= 2; ++bank) {
+            for (int lane = 0; lane < 4; ++lane) {
+                if (e.code == KeyOf(bank, lane)) {
+                    out.push_back(LaneEvent{bank == 1 ? LaneEvent::Source::Keys
+                                                      : LaneEvent::Source::SecondKeys,
+                                            lane, e.down, PressAt(e.timeNs)});
+                }
+            }
+        }
+    }
 }
 
-Player::KeyMoments Player::MomentsOf(int key) {
-    KeyMoments m;
-    for (const Engine::KeyEvent &e : Engine::Input::GetKeyEvents()) {
-        if (e.code != key) {
+int Player::SideOf(LaneEvent::Source source) const {
+    if (source == LaneEvent::Source::SecondKeys) {
+        return twoPlayers || playAsEnemy ? 2 : 1;
+    }
+    return playAsEnemy ? 2 : 1;
+}
+
+void Player::LanePasses(int bank, int side, bool withTouches, bool cameraOnLeft, bool ghostApplies,
+                        bool moveCamera, const std::vector<LaneEvent> &events) {
+    LoadSong *song = LoadSong::instance;
+    const auto source = bank == 1 ? LaneEvent::Source::Keys : LaneEvent::Source::SecondKeys;
+    std::array<LaneFrame, 4> frames{};
+    for (const LaneEvent &e : events) {
+        if (e.source != source) {
             continue;
         }
-        if (e.down) {
-            if (!m.firstDown) {
-                m.firstDown = e.timeNs;
-            }
-        } else {
-            m.lastUp = e.timeNs;
-        }
-    }
-    return m;
-}
-
-Player::LaneFrame Player::LiveFrame(int bank, int lane, bool withClicks) const {
-    using Engine::Input;
-    const int key = KeyOf(bank, lane);
-    const KeyMoments m = MomentsOf(key);
-    LaneFrame f;
-    f.heldAtEnd = Input::GetKey(key) || (withClicks && LaneClicked(lane));
-    f.down = Input::GetKeyDown(key);
-    f.up = Input::GetKeyUp(key);
-    if (f.down) {
-        // Judged at the moment the key went down, however late in the frame it is read.
-        f.press = PressAt(m.firstDown ? *m.firstDown : Input::clockNanoseconds());
-    }
-    if (f.up) {
-        f.release = PressAt(m.lastUp ? *m.lastUp : Input::clockNanoseconds());
-        f.releaseStamped = m.lastUp.has_value();
-    }
-    return f;
-}
-
-void Player::ReplayFrames(int bank, bool withClicks, std::array<LaneFrame, 4> &frames) {
-    LoadSong *song = LoadSong::instance;
-    std::vector<ReplayEvent> events;
-    ReplaySession::TakeUntil(bank - 1, song->stopwatch.ElapsedMilliseconds(), events);
-    // A recorded lane button holds its lane where the live one would (LiveFrame).
-    for (int lane = 0; lane < 4; ++lane) {
-        LaneFrame &f = frames[static_cast<std::size_t>(lane)];
-        f = LaneFrame{};
-        f.heldAtEnd = replayHeld_[static_cast<std::size_t>((bank - 1) * 4 + lane)] ||
-                      (withClicks && replayTouchHeld_[static_cast<std::size_t>(lane)]);
-    }
-    for (const ReplayEvent &e : events) {
-        const int lane = e.lane & 3;
-        LaneFrame &f = frames[static_cast<std::size_t>(lane)];
-        const PressTime at{e.noteMs, ReplaySession::EngineNs(e)};
+        LaneFrame &f = frames[static_cast<std::size_t>(e.lane & 3)];
         if (e.down) {
             if (!f.down) {
-                f.press = at;
+                // Judged at the moment the lane went down, however late the frame reads it.
+                f.press = e.at;
             }
             f.down = true;
         } else {
             f.up = true;
-            f.release = at;
-            f.releaseStamped = true;
+            f.release = e.at;
         }
-        f.heldAtEnd = e.down || (withClicks && replayTouchHeld_[static_cast<std::size_t>(lane)]);
-        replayHeld_[static_cast<std::size_t>((bank - 1) * 4 + lane)] = e.down;
+        held_[static_cast<std::size_t>(e.channel())] = e.down;
     }
-}
-
-void Player::ReplayTouches() {
-    LoadSong *song = LoadSong::instance;
-    std::vector<ReplayEvent> events;
-    ReplaySession::TakeTouchesUntil(song->stopwatch.ElapsedMilliseconds(), events);
-    for (const ReplayEvent &e : events) {
-        const int lane = e.lane & 3;
-        if (e.down) {
-            TouchPress(lane, PressTime{e.noteMs, ReplaySession::EngineNs(e)});
-        } else {
-            song->AnimateNote(playAsEnemy ? 2 : 1, lane, "Normal");
-        }
-        replayTouchHeld_[static_cast<std::size_t>(lane)] = e.down;
-    }
-}
-
-void Player::LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, bool ghostApplies,
-                        bool moveCamera) {
-    LoadSong *song = LoadSong::instance;
-    std::array<LaneFrame, 4> frames{};
-    if (ReplaySession::watching()) {
-        // The recorded presses play instead of the keys.
-        ReplayFrames(bank, withClicks, frames);
-    } else {
-        for (int lane = 0; lane < 4; ++lane) {
-            frames[static_cast<std::size_t>(lane)] = LiveFrame(bank, lane, withClicks);
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            const LaneFrame &f = frames[static_cast<std::size_t>(lane)];
-            if (f.down) {
-                ReplaySession::Record(bank - 1, lane, true, *f.press);
-            }
-            if (f.up) {
-                ReplaySession::Record(bank - 1, lane, false, *f.release);
-            }
-        }
+    for (int lane = 0; lane < 4; ++lane) {
+        frames[static_cast<std::size_t>(lane)].heldAtEnd =
+            held_[static_cast<std::size_t>((bank - 1) * 4 + lane)] ||
+            (withTouches && held_[static_cast<std::size_t>(8 + lane)]);
     }
     // Held: every lane first, then the presses, then the releases, in lane order.
     for (int lane = 0; lane < 4; ++lane) {
@@ -313,7 +238,7 @@ void Player::LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, 
         // Down at some moment of this frame: still down, pressed, or let go during it.
         const bool held = f.heldAtEnd || f.down || f.up;
         std::optional<PressTime> until;
-        if (!f.heldAtEnd && f.up && f.releaseStamped) {
+        if (!f.heldAtEnd && f.up) {
             until = f.release;
         }
         HeldPass(side, lane, held, cameraOnLeft, until ? &*until : nullptr);
@@ -331,30 +256,18 @@ void Player::LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, 
     }
 }
 
-void Player::HandleInput() {
-    // Once a frame: the driver asks first, so presses are judged before late notes are
-    // given up as lost at the frame's own time.
-    if (handledFrame_ == Engine::Time::frameCount) {
-        return;
-    }
-    handledFrame_ = Engine::Time::frameCount;
+void Player::JudgeFrame(const std::vector<LaneEvent> &events) {
     LoadSong *song = LoadSong::instance;
-    // Once the song has ended (or is being left) nothing more is judged: a key pressed on
-    // the results screen is no miss of the song.
-    if (song == nullptr || !song->songStarted || song->exiting || demoMode) {
-        return;
-    }
-    SetUp();
-    if (song->paused) {
-        // The pause list is moved with the same arrow keys the lanes use: while the song
-        // stands still nothing is judged, only the receptors let go of released keys.
-        ReleasePasses();
-        return;
-    }
-    ReplaySession::BeginFrame(song->stopwatch.ElapsedMilliseconds());
-    if (ReplaySession::watching()) {
-        // The lane buttons' presses came with the pointer events, before the keys.
-        ReplayTouches();
+    for (const LaneEvent &e : events) {
+        if (e.source != LaneEvent::Source::Touch) {
+            continue;
+        }
+        if (e.down) {
+            TouchPress(e.lane, e.at);
+        } else {
+            song->AnimateNote(SideOf(e.source), e.lane, "Normal");
+        }
+        held_[static_cast<std::size_t>(e.channel())] = e.down;
     }
     if (!playAsEnemy) {
         Refresh(1);
@@ -363,15 +276,51 @@ void Player::HandleInput() {
         Refresh(2);
     }
     if (!playAsEnemy) {
-        LanePasses(1, 1, true, false, true, true);
+        LanePasses(1, 1, true, false, true, true, events);
     }
     if (twoPlayers || playAsEnemy) {
-        LanePasses(2, 2, true, false, false, false);
+        LanePasses(2, 2, true, false, false, false, events);
     } else {
-        // The secondary keys as a second binding of player 1's lanes (no click flags; a
+        // The secondary keys as a second binding of player 1's lanes (no lane buttons; a
         // hold piece taken on the Left lane turns the camera).
-        LanePasses(2, 1, false, true, true, true);
+        LanePasses(2, 1, false, true, true, true, events);
     }
+}
+
+void Player::HoldOnly(const std::vector<LaneEvent> &events) {
+    LoadSong *song = LoadSong::instance;
+    for (const LaneEvent &e : events) {
+        held_[static_cast<std::size_t>(e.channel())] = e.down;
+        if (!e.down && !(playAsEnemy && e.source == LaneEvent::Source::Keys)) {
+            song->AnimateNote(SideOf(e.source), e.lane, "Normal");
+        }
+    }
+}
+
+void Player::HandleInput() {
+    LoadSong *song = LoadSong::instance;
+    std::vector<LaneEvent> touches;
+    touches.swap(touches_);
+    // Once the song has ended (or is being left) nothing more is judged: a key pressed on
+    // the results screen is no miss of the song.
+    if (song == nullptr || !song->songStarted || song->exiting || demoMode) {
+        return;
+    }
+    SetUp();
+    PlaySession &session = PlaySession::current();
+    if (session.TakesLiveInput()) {
+        LiveEvents(touches, frameEvents_);
+    } else {
+        frameEvents_.clear();
+    }
+    session.LaneEvents(song->stopwatch.ElapsedMilliseconds(), song->paused, frameEvents_);
+    if (song->paused) {
+        // The pause list is moved with the same arrow keys the lanes use: while the song
+        // stands still nothing is judged, only what is held changes.
+        HoldOnly(frameEvents_);
+        return;
+    }
+    JudgeFrame(frameEvents_);
 }
 
 int Player::KeyOf(int bank, int lane) {
@@ -381,49 +330,27 @@ int Player::KeyOf(int bank, int lane) {
     return (bank == 1 ? primary : secondary)[static_cast<std::size_t>(lane & 3)];
 }
 
-void Player::ReleasePasses() {
+void Player::LaneButtonEvent(int lane, bool down, std::int64_t engineNs) {
     LoadSong *song = LoadSong::instance;
-    using Engine::Input;
-    const bool secondIsTwo = twoPlayers || playAsEnemy;
-    for (int lane = 0; lane < 4; ++lane) {
-        if (!playAsEnemy && Input::GetKeyUp(KeyOf(1, lane))) {
-            song->AnimateNote(1, lane, "Normal");
-        }
-        if (Input::GetKeyUp(KeyOf(2, lane))) {
-            song->AnimateNote(secondIsTwo ? 2 : 1, lane, "Normal");
-        }
-    }
-}
-
-void Player::LaneButton(int lane) {
-    LoadSong *song = LoadSong::instance;
-    // A lane button under a finger while the song is paused judges nothing; while a replay
-    // is watched, its recorded presses play instead of the fingers.
-    if (song == nullptr || song->paused || ReplaySession::watching()) {
+    if (song == nullptr) {
         return;
     }
-    // Judged, and recorded, at the moment the pointer event is handled.
-    const PressTime at = PressAt(Engine::Input::clockNanoseconds());
-    if (TouchPress(lane, at)) {
-        touchRecorded_[static_cast<std::size_t>(lane & 3)] = true;
-        ReplaySession::RecordTouch(lane, true, at);
-    }
+    touches_.push_back(LaneEvent{LaneEvent::Source::Touch, lane & 3, down, PressAt(engineNs)});
 }
 
-bool Player::TouchPress(int lane, const PressTime &at) {
+void Player::LaneButtonReleased(int lane) {
+    LaneButtonEvent(lane, false, Engine::Input::clockNanoseconds());
+}
+
+void Player::TouchPress(int lane, const PressTime &at) {
     LoadSong *song = LoadSong::instance;
-    // Before the song's first frame a lane has no note, and after its end nothing is
-    // judged: the press is ignored.
-    if (song == nullptr || !song->songStarted || song->exiting) {
-        return false;
-    }
     const int side = playAsEnemy ? 2 : 1;
     // The lane's first note now, not the one of the last frame (which may have been taken
     // or given up since).
     Refresh(side);
     NoteObject *note = LaneNote(side, lane);
     if (note == nullptr) {
-        return false;
+        return;
     }
     if (CanHitAt(note, at.noteMs)) {
         song->AnimateNote(side, lane, "Hit");
@@ -435,31 +362,19 @@ bool Player::TouchPress(int lane, const PressTime &at) {
             song->NoteMiss(note, &at);
         }
     }
-    return true;
-}
-
-void Player::LaneButtonReleased(int lane) {
-    auto &recorded = touchRecorded_[static_cast<std::size_t>(lane & 3)];
-    if (!recorded) {
-        return;
-    }
-    recorded = false;
-    if (LoadSong::instance != nullptr) {
-        ReplaySession::RecordTouch(lane, false, PressAt(Engine::Input::clockNanoseconds()));
-    }
 }
 
 void Player::leftHasClicked() {
-    LaneButton(0);
+    LaneButtonEvent(0, true, Engine::Input::clockNanoseconds());
 }
 void Player::downHasClicked() {
-    LaneButton(1);
+    LaneButtonEvent(1, true, Engine::Input::clockNanoseconds());
 }
 void Player::upHasClicked() {
-    LaneButton(2);
+    LaneButtonEvent(2, true, Engine::Input::clockNanoseconds());
 }
 void Player::rightHasClicked() {
-    LaneButton(3);
+    LaneButtonEvent(3, true, Engine::Input::clockNanoseconds());
 }
 
 } // namespace Marrowbeat

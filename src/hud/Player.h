@@ -3,11 +3,13 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "gameplay/LaneEvent.h"
 #include "gameplay/PressTime.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace Marrowbeat {
 
@@ -48,7 +50,8 @@ public:
 
     bool CanHitNote(const NoteObject *noteObject) const;
 
-    // A lane button was pressed (the button sets its held flag right after).
+    // A lane button was pressed (the button sets its held flag right after): a lane event
+    // of the lane buttons at this moment, judged with the frame's other lane events.
     void leftHasClicked();
     void downHasClicked();
     void upHasClicked();
@@ -56,67 +59,60 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;
-    // This frame's keys: holds, presses and releases, each judged at its own moment. Runs
-    // once a frame; the gameplay driver calls it before it moves and gives up notes.
+    // This frame's lane events (keys, lane buttons, or the replay watched in their place):
+    // holds, presses and releases, each judged at its own moment. The gameplay driver calls
+    // it once a frame, before it moves and gives up notes.
     void HandleInput();
     void OnDestroy() override;
 
     // Placeholder note for a side (1, 2) and lane, made once and reused for empty lanes.
     NoteObject *Placeholder(int side, int lane);
-    // A lane button let go of its lane (its last pointer left): the replay records it.
+    // A lane button pressed (its first pointer came) or let go of (its last pointer left) its
+    // lane at this moment on the engine clock.
+    void LaneButtonEvent(int lane, bool down, std::int64_t engineNs);
+    // The same at the moment the frame reads it (no stamp known).
     void LaneButtonReleased(int lane);
 
 private:
     void SetUp();
     void Refresh(int side);
     NoteObject *LaneNote(int side, int lane) const;
-    bool LaneClicked(int lane) const;
-    // When a key went down first and up last in this frame (input stamps, ns).
-    struct KeyMoments {
-        std::optional<std::int64_t> firstDown;
-        std::optional<std::int64_t> lastUp;
-    };
-    static KeyMoments MomentsOf(int key);
-    // One lane of one bank in this frame: from the keys, or from the replay being watched.
+    // One lane of one bank in this frame, from its lane events and what was held before.
     struct LaneFrame {
         bool heldAtEnd = false;
         bool down = false;
         bool up = false;
         std::optional<PressTime> press;
         std::optional<PressTime> release;
-        // The release has its own moment (a key event); otherwise holds run to the frame's.
-        bool releaseStamped = false;
     };
-    LaneFrame LiveFrame(int bank, int lane, bool withClicks) const;
-    void ReplayFrames(int bank, bool withClicks, std::array<LaneFrame, 4> &frames);
+    // The frame's live lane events: the lane buttons' as they came, then the keys' in the
+    // order they arrived.
+    void LiveEvents(const std::vector<LaneEvent> &touches, std::vector<LaneEvent> &out);
+    // Judges one frame's lane events (all of them, whatever their source).
+    void JudgeFrame(const std::vector<LaneEvent> &events);
+    // While paused: the events change only what is held (and let receptors go back).
+    void HoldOnly(const std::vector<LaneEvent> &events);
     PressTime PressAt(std::int64_t engineNs) const;
     bool CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const;
-    void LanePasses(int bank, int side, bool withClicks, bool cameraOnLeft, bool ghostApplies,
-                    bool moveCamera);
+    void LanePasses(int bank, int side, bool withTouches, bool cameraOnLeft, bool ghostApplies,
+                    bool moveCamera, const std::vector<LaneEvent> &events);
     void HeldPass(int side, int lane, bool held, bool cameraOnLeft, const PressTime *until);
     void PressedPass(int side, int lane, bool ghostApplies, bool moveCamera,
                      const PressTime &press);
-    void LaneButton(int lane);
-    // A lane button's press judged at its moment against the lane's first note; false when
-    // it judged nothing (no note yet before the song's start).
-    bool TouchPress(int lane, const PressTime &at);
-    // Watching: the recorded lane button presses and releases up to this frame.
-    void ReplayTouches();
-    // Receptors back to rest for keys released this frame (all that runs while paused).
-    void ReleasePasses();
+    // A lane button's press judged at its moment against the lane's first note.
+    void TouchPress(int lane, const PressTime &at);
+    // The side a bank of keys plays, and whether the lane buttons play the user's side.
+    int SideOf(LaneEvent::Source source) const;
     // The key of a lane: bank 1 the primary keys, bank 2 the secondary keys.
     static int KeyOf(int bank, int lane);
 
     std::array<Engine::Handle<NoteObject>, 8> placeholders_{};
     bool setUp_ = false;
-    // Watching: which recorded lanes (bank 1 then 2) are down.
-    std::array<bool, 8> replayHeld_{};
-    // Watching: which lanes a recorded lane button holds.
-    std::array<bool, 4> replayTouchHeld_{};
-    // Recording: lanes whose lane button press went into the replay (its release follows).
-    std::array<bool, 4> touchRecorded_{};
-    int handledFrame_ = -1;
+    // What each lane channel (LaneEvent::channel) holds after the events judged so far.
+    std::array<bool, 12> held_{};
+    // The lane buttons' events since the last frame that read them.
+    std::vector<LaneEvent> touches_;
+    std::vector<LaneEvent> frameEvents_;
 };
 
 } // namespace Marrowbeat

@@ -23,12 +23,12 @@
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/PlayRecord.h"
+#include "gameplay/PlaySession.h"
+#include "gameplay/SongHooks.h"
 #include "gameplay/TimingSettings.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/ScoreLine.h"
-#include "menus/MenuMenager.h"
-#include "replay/ReplaySession.h"
 #include "widgets/MenuWidgets.h"
 
 #include <algorithm>
@@ -357,7 +357,7 @@ void ResultsScreen::Show(const ResultsFigures &f, const PlayRecord &record, floa
     // A bot's play says nothing about the player's timing, nor does a replay played with
     // the offsets of its day.
     median_ = f.botPlay || f.replay ? std::nullopt : f.medianErrorMs;
-    replayFile_ = ReplaySession::ReplayOfThisPlay();
+    replayFile_ = PlaySession::current().ReplayOfThisPlay();
     if (GameObject *w = watchButton.get()) {
         w->SetActive(!replayFile_.empty());
     }
@@ -380,8 +380,8 @@ bool ResultsScreen::ShowAfterSong(const std::string &song, bool botPlayed) {
         HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats : PlayerStat{};
     const PlayRecord &record = PlayRecord::current();
     const std::optional<int> previous = BestScore::Stored(song, difficulty);
-    const ResultsFigures figures = ResultsFigures::From(stats, record, song, difficulty, previous,
-                                                        botPlayed, ReplaySession::watching());
+    const ResultsFigures figures = ResultsFigures::From(
+        stats, record, song, difficulty, previous, botPlayed, PlaySession::current().IsWatching());
     if (figures.newBest) {
         BestScore::Offer(song, difficulty, figures.score);
     }
@@ -408,12 +408,11 @@ void ResultsScreen::Continue() {
     }
     leaving_ = true;
     JudgementLog::Write("results closed");
-    // After a watched replay the next song (of the week) is the player's own again.
-    ReplaySession::StopWatching();
     // Freeplay comes back to its own panel, whether the song was started from it or from
     // the command line.
-    if (!GlobalDataRudiv::isStoryMode) {
-        MenuMenager::isStartMenuActive = true;
+    if (const SongHooks &hooks = SongHooks::installed();
+        !GlobalDataRudiv::isStoryMode && hooks.backToFreeplay) {
+        hooks.backToFreeplay();
     }
     if (LoadSong *s = LoadSong::instance) {
         s->MoveOnAfterSong();
@@ -466,7 +465,7 @@ void ResultsScreen::WatchReplay() {
         return;
     }
     std::string error;
-    if (!ReplaySession::LoadForWatching(replayFile_, error)) {
+    if (!PlaySession::current().WatchThisPlay(error)) {
         Engine::Log::Error("results: the replay cannot be watched: " + error);
         JudgementLog::Write("results: replay refused");
         if (watchLine != nullptr) {

@@ -18,23 +18,10 @@
 
 namespace Marrowbeat {
 
-namespace {
-struct Part {
-    int section = 0; // 0-based
-    double fromMs = 0.0;
-    double loopEndMs = 0.0;
-    double startSeconds = 0.0;
-    // The song clock at the music's start: the tempo in force and the beat and step counts.
-    float bpmBefore = 0.0f;
-    float bpmAt = 0.0f;
-    int leadSteps = 0;
-    int loops = 0;
-};
-Part part;
-
 // The song clock where the music starts: the lead-in's steps before the section's start,
 // so that the section change (and its tempo change, if any) comes on time.
-void PlaceSongClock() {
+void PracticePlay::PlaceSongClock() const {
+    const Part &part = part_;
     Songdata::ChangeBPM(part.section > 0 ? part.bpmBefore : part.bpmAt);
     const auto start = static_cast<float>(part.startSeconds);
     Songdata::songPosition = start;
@@ -51,13 +38,11 @@ void PlaceSongClock() {
     Songdata::beatNumber = Songdata::barNumber / 4;
     Songdata::currSection = part.section - 1;
 }
-} // namespace
 
-bool PracticePlay::OnChart(const ZibSong &song, std::string &error) {
+bool PracticePlay::ChartRead(const std::string & /*chartText*/, const ZibSong &song,
+                             std::string &error) {
+    Part &part = part_;
     part = Part{};
-    if (!PracticeSession::active()) {
-        return true;
-    }
     const SectionTimes times = SectionTimes::Of(song);
     const PracticeChoice &c = PracticeSession::choice();
     if (!PracticeSession::CheckAgainst(c, times, error)) {
@@ -84,10 +69,13 @@ bool PracticePlay::OnChart(const ZibSong &song, std::string &error) {
     return true;
 }
 
-bool PracticePlay::KeepsNote(double timeMs) {
-    if (!PracticeSession::active()) {
-        return true;
-    }
+PlaySession::Refusal PracticePlay::RefusalWords() const {
+    return Refusal{PracticeSession::fromCommandLine() ? "--practice" : "", "practice refused",
+                   "This practice cannot start:"};
+}
+
+bool PracticePlay::KeepsNote(double timeMs) const {
+    const Part &part = part_;
     if (timeMs < part.fromMs) {
         return false;
     }
@@ -95,17 +83,13 @@ bool PracticePlay::KeepsNote(double timeMs) {
 }
 
 void PracticePlay::BeforeCountIn() {
-    if (!PracticeSession::active()) {
-        return;
-    }
+    const Part &part = part_;
     const float bpm = part.section > 0 ? part.bpmBefore : part.bpmAt;
     Songdata::ChangeBPM(bpm * static_cast<float>(PracticeSession::rate()));
 }
 
 void PracticePlay::BeforeMusicStarts(LoadSong &song) {
-    if (!PracticeSession::active()) {
-        return;
-    }
+    const Part &part = part_;
     const double rate = PracticeSession::rate();
     for (Engine::AudioSource *track : {song.inst, song.hasVoicesLoaded ? song.voices : nullptr}) {
         if (track == nullptr) {
@@ -126,9 +110,10 @@ void PracticePlay::BeforeMusicStarts(LoadSong &song) {
                              : std::string()));
 }
 
-void PracticePlay::Step(LoadSong &song) {
-    if (!PracticeSession::active() || part.loopEndMs <= 0.0 || !song.songStarted || song.paused ||
-        song.exiting || song.inst == nullptr) {
+void PracticePlay::Frame(LoadSong &song) {
+    Part &part = part_;
+    if (part.loopEndMs <= 0.0 || !song.songStarted || song.paused || song.exiting ||
+        song.inst == nullptr) {
         return;
     }
     const auto now = static_cast<double>(song.stopwatch.ElapsedMilliseconds());
@@ -151,10 +136,8 @@ void PracticePlay::Step(LoadSong &song) {
                         " at=" + std::to_string(static_cast<long long>(now)));
 }
 
-void PracticePlay::KeepHealth(int &hp) {
-    if (PracticeSession::active()) {
-        hp = std::max(hp, HealthRules::kMin);
-    }
+void PracticePlay::KeepHealth(int &hp) const {
+    hp = std::max(hp, HealthRules::kMin);
 }
 
 void PracticePlay::BuildMark(Engine::Transform &canvas) {
@@ -166,14 +149,14 @@ void PracticePlay::BuildMark(Engine::Transform &canvas) {
     MenuWidgets::AddText(mark, PracticeSession::MarkText(), 26, MenuWidgets::kAccent, 4);
 }
 
-double PracticePlay::fromMs() {
-    return part.fromMs;
+double PracticePlay::fromMs() const {
+    return part_.fromMs;
 }
-double PracticePlay::loopEndMs() {
-    return part.loopEndMs;
+double PracticePlay::loopEndMs() const {
+    return part_.loopEndMs;
 }
-double PracticePlay::musicStartSeconds() {
-    return part.startSeconds;
+double PracticePlay::musicStartSeconds() const {
+    return part_.startSeconds;
 }
 
 } // namespace Marrowbeat

@@ -2,16 +2,19 @@
 #include "scenes/GameplayScene.h"
 
 #include "core/GlobalDataRudiv.h"
+#include "dialogue/SongIntro.h"
 #include "engine/app/CommandLine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "gameplay/BuiltInSongTable.h"
 #include "gameplay/JudgementLog.h"
+#include "gameplay/SongHooks.h"
 #include "hud/Player.h"
 #include "menus/MenuMenager.h"
 #include "menus/StoryModeWeeks.h"
 #include "mods/Mod.h"
 #include "mods/ModOptions.h"
+#include "mods/ModSong.h"
 #include "practice/PracticeOptions.h"
 #include "replay/ReplaySession.h"
 
@@ -41,6 +44,16 @@ void RegisterGameplayScenes() {
                            "FILE: write every hit, miss, pause and song end to FILE");
     ModOptions::Register();
     PracticeOptions::Register();
+
+    // What the gameplay driver asks of the floors above it.
+    SongHooks &hooks = SongHooks::installed();
+    hooks.beginModSong = [] { return ModSong::BeginGameplay(); };
+    hooks.isModSongStart = [] { return ModSong::IsModSongStart(); };
+    hooks.applyModSong = [](StageSettings &stage) { return ModSong::ApplyToStage(stage); };
+    hooks.intro = [](LoadSong &song) { SongIntro::Begin(song); };
+    // Free play comes back to its own panel, whether the song was started from it or from
+    // the command line.
+    hooks.backToFreeplay = [] { MenuMenager::isStartMenuActive = true; };
 }
 
 namespace {

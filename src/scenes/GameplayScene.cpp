@@ -2,6 +2,8 @@
 #include "scenes/GameplayScene.h"
 
 #include "practice/PracticePlay.h"
+#include "practice/PracticeSession.h"
+#include "replay/ReplayPlays.h"
 #include "replay/ReplaySession.h"
 
 #include "ads/IronSourceDemoScript.h"
@@ -275,6 +277,14 @@ void BuildGameplayScene(Engine::Scene &scene) {
     ScrollSettings::LoadStored();
     // A replay being watched plays with the settings it was recorded with.
     ReplaySession::ApplySettings();
+    // What this play is: a replay watched, a practice run, or the player's own (recorded).
+    if (ReplaySession::watching()) {
+        PlaySession::Install(std::make_unique<WatchedReplay>());
+    } else if (PracticeSession::active()) {
+        PlaySession::Install(std::make_unique<PracticePlay>());
+    } else {
+        PlaySession::Install(std::make_unique<RecordedPlay>());
+    }
     IronSourceDemoScript::Get();
 
     // --- camera and receptors -------------------------------------------------------------
@@ -360,7 +370,9 @@ void BuildGameplayScene(Engine::Scene &scene) {
                                              {110.0f, -40.0f}, {200.0f, 40.0f});
         MenuWidgets::AddText(mark, "REPLAY", 30, MenuWidgets::kAccent, 4);
     }
-    PracticePlay::BuildMark(canvasGo.transform());
+    if (PracticeSession::active()) {
+        PracticePlay::BuildMark(canvasGo.transform());
+    }
 
     // --- dialogue (story mode, before the count-in) --------------------------------------
     GameObject &dialogueCanvas = scene.CreateObject("Dialogue Canvas");

@@ -245,6 +245,7 @@ void BuildMoreOptions(OptionsMenu &options, Engine::Transform &root) {
     Row(options, root, "Display", BuildDisplayPanel);
     Row(options, root, "Timing", BuildTimingPanel);
     Row(options, root, "Ads", AdsOption::BuildPanel);
+    AdsOption::playScrollSound = [] { OptionsMenu::PlayScrollSound(); };
 }
 
 void LayOutOptionRows(OptionsMenu &options) {

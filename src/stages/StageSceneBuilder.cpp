@@ -514,6 +514,7 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
             HandleOf(b.FindComponent<Engine::Animator>(d.gfNewEnemyAnimation));
         poses.NBfEnemyAnimation =
             HandleOf(b.FindComponent<Engine::Animator>(d.gfNBfEnemyAnimation));
+        settings.gfPoses = HandleOf(&poses);
     }
 
     if (standalone) {

@@ -22,6 +22,7 @@ namespace Marrowbeat {
 
 class BfAnimations;
 class GfBop;
+class gfCaracter;
 class opponentAnimations;
 
 // One per stage scene. Every list is indexed by GlobalDataRudiv::currentWeekSong. The stage
@@ -67,6 +68,8 @@ public:
     Engine::Handle<opponentAnimations> enemyAnimation;
     Engine::Handle<Engine::GameObject> gf;
     Engine::Handle<GfBop> gfAnimation; // taken from `gf` in Start()
+    // Week 0's scripted poses, when the stage has them (they follow the driver's voices).
+    Engine::Handle<gfCaracter> gfPoses;
 
     // Opponent looks this stage offers; parallel arrays, "dad" is the fallback key.
     std::vector<std::string> characterNames;

@@ -54,6 +54,9 @@ protected:
 } // namespace
 
 TEST_F(WebKitViewTest, APagePostingLinksOpensOneOnlyForARealClickWhileShown) {
+#ifdef MB_NO_WEB_VIEW
+    GTEST_SKIP() << "this build has no web view";
+#endif
     if (MbTest::VirtualDisplay::Program().empty() || ::access("/usr/bin/xdotool", X_OK) != 0) {
         GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh installs them)";
     }

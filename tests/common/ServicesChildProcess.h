@@ -11,6 +11,10 @@
 
 extern char **environ;
 
+#ifndef MB_TEST_EMULATE
+#define MB_TEST_EMULATE ""
+#endif
+
 namespace MbTest {
 
 // A fresh process rather than fork(): a forked copy of a test program that has worker threads
@@ -30,12 +34,29 @@ inline int RunHelperTest(const std::string &fullTestName,
         envp.push_back(s.data());
     }
     envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=" + fullTestName;
-    std::string alsoDisabled = "--gtest_also_run_disabled_tests";
-    char *argv[] = {program.data(), filter.data(), alsoDisabled.data(), nullptr};
+    // A test program built for another processor runs itself again under the emulator.
+    std::vector<std::string> words;
+    const std::string emulate = MB_TEST_EMULATE;
+    if (!emulate.empty()) {
+        char self[4096];
+        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0) {
+            return -1;
+        }
+        words = {emulate, std::string(self, static_cast<size_t>(length))};
+    } else {
+        words = {"/proc/self/exe"};
+    }
+    words.push_back("--gtest_filter=" + fullTestName);
+    words.push_back("--gtest_also_run_disabled_tests");
+    std::vector<char *> argv;
+    for (std::string &word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string program = words.front();
     pid_t child = 0;
-    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
         return -1;
     }
     int status = 0;

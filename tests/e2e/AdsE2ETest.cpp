@@ -254,6 +254,9 @@ TEST_F(AdsE2ETest, TheHeadlessMainMenuShowsTheBannerFromTheServer) {
 }
 
 TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton) {
+#ifdef MB_NO_WEB_VIEW
+    GTEST_SKIP() << "this build has no web view";
+#endif
     if (MbTest::VirtualDisplay::Program().empty() || ::access("/usr/bin/xwd", X_OK) != 0) {
         GTEST_SKIP() << "Xvfb or xwd is not installed (scripts/install-deps.sh installs both)";
     }

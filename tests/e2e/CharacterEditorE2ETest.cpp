@@ -61,8 +61,8 @@ TEST_F(CharacterEditorE2ETest, ASheetBecomesACharacterThatMbtoolAndTheLoaderRead
     EXPECT_TRUE(fs::exists(folder / "character.xml")) << run.log;
 
     const std::string json =
-        MbTest::Capture(std::string(MB_BINARY_DIR) + "/bin/mbtool character-read " +
-                        (folder / "character.dat").string());
+        MbTest::Capture(MbTest::EmulatedCommand(std::string(MB_BINARY_DIR) + "/bin/mbtool") +
+                        " character-read " + (folder / "character.dat").string());
     EXPECT_NE(json.find("Skelly"), std::string::npos) << json;
     EXPECT_NE(json.find("\"idle\":[\"idle0\",\"idle1\",\"idle2\"]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"Sing Up\":[\"Sing Up0\",\"Sing Up1\"]"), std::string::npos) << json;

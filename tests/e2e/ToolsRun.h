@@ -45,6 +45,12 @@ inline std::vector<std::uint8_t> SilentWav(int seconds) {
     return out;
 }
 
+// A shell command that runs one of our programs, under the emulator in a cross build.
+inline std::string EmulatedCommand(const std::string &program) {
+    const std::string emulate = MB_TEST_EMULATE;
+    return emulate.empty() ? program : emulate + " " + program;
+}
+
 // What a command prints on its standard output.
 inline std::string Capture(const std::string &command) {
     std::string out;

@@ -115,8 +115,10 @@ TEST_F(PlayerTest, LaneButtonsJudgeLikeKeys) {
     (void)n;
     Step(1); // the refresh that makes it the lane note
     player->rightHasClicked();
+    Step(1); // judged with the frame's other lane events
     EXPECT_TRUE(song->player1NotesObjects[3].empty());
     player->leftHasClicked(); // empty lane, ghost tapping off
+    Step(1);
     EXPECT_EQ(health->playerOneStats.missedHits, 1);
 }
 

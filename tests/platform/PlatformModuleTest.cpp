@@ -25,10 +25,12 @@ TEST(PlatformModuleTest, TheBuiltModulesLieBesideTheProgramAndGiveTheirTables) {
     EXPECT_EQ(video->version, VideoModuleApi::kVersion);
     EXPECT_TRUE(video->open && video->close && video->info && video->nextPicture &&
                 video->decodeAudio);
+#ifndef MB_NO_WEB_VIEW
     const auto *web = static_cast<const WebKitModuleApi *>(
         LoadModuleTable(kWebKitModuleFile, kWebKitModuleSymbol, error));
     ASSERT_NE(web, nullptr) << error;
     EXPECT_EQ(web->version, WebKitModuleApi::kVersion);
+#endif
     // Asked again, the one loaded module answers.
     EXPECT_EQ(LoadModuleTable(kVideoModuleFile, kVideoModuleSymbol, error), video);
 }

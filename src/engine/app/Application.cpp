@@ -2,6 +2,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/EventFeed.h"
+#include "engine/app/FramePacer.h"
 #include "engine/app/RenderSystem.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
@@ -22,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Time.h"
 
@@ -64,11 +66,12 @@ struct AppState {
     bool rightAlt = false;
     bool toggleWanted = false;
     bool swallowReturnUp = false;
-    // What the input polls during the last frame's wait brought (quit, focus).
+    // What the input polls during the wait before this frame brought (quit, focus).
     detail::FeedResult waited;
-    // Frame pacing: when the last frame was shown (clock ticks).
-    int64_t lastShown = 0;
-    bool shownOnce = false;
+    // Frame pacing (clock ticks): when the current frame's present is due, when its work
+    // began, and how long recent frames took from their start to their present.
+    detail::FramePacer pacer;
+    int64_t frameStart = 0;
 };
 
 AppState &S() {
@@ -148,31 +151,25 @@ void Application::PaceAndPoll() {
         return;
     }
     const int64_t f = Clock::Frequency();
-    const auto period = static_cast<int64_t>(static_cast<double>(f) / pacedFrameRate());
-    // Arrive just before the display wants the frame, so a present that waits for the
-    // refresh waits for at most this long (and cannot poll meanwhile).
-    const int64_t margin = f / 1000;
-    const int64_t now = Clock::Ticks();
-    if (!s.shownOnce || now - s.lastShown > 2 * period) {
-        // The first frame, or one that ran long: no catching up in a burst.
-        s.lastShown = now;
-        s.shownOnce = true;
-        return;
-    }
-    const int64_t due = s.lastShown + period - margin;
-    for (int64_t t = now; t < due; t = Clock::Ticks()) {
+    s.pacer.SetPeriod(static_cast<int64_t>(static_cast<double>(f) / pacedFrameRate()), f / 1000);
+    const int64_t start = s.pacer.StartOfNextFrame(Clock::Ticks());
+    // Input is taken in every millisecond meanwhile; the last stretch is slept in smaller
+    // steps so that the frame starts on time.
+    for (int64_t now = Clock::Ticks(); now < start; now = Clock::Ticks()) {
         s.events.clear();
         Platform::PollEvents(s.events);
         detail::FeedEvents(s.events, s.waited);
-        const int64_t left = due - Clock::Ticks();
+        const int64_t left = start - Clock::Ticks();
         if (left <= 0) {
             break;
         }
-        // A millisecond at most between polls.
         const int64_t us = std::min<int64_t>(1000, left * 1'000'000 / f);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(us, 50)));
+        if (us > 300) {
+            std::this_thread::sleep_for(std::chrono::microseconds(us - 200));
+        } else {
+            std::this_thread::yield();
+        }
     }
-    s.lastShown += period;
 }
 
 bool Application::Init(const AppConfig &config) {
@@ -215,9 +212,20 @@ bool Application::Init(const AppConfig &config) {
     video.title = config.windowTitle;
     video.canvasWidth = Screen::kLogicalWidth;
     video.canvasHeight = Screen::kLogicalHeight;
+    if (!config.headless) {
+        const std::string wanted = config.renderer.empty()
+                                       ? SettingsStore::GetString("renderer", "auto")
+                                       : config.renderer;
+        if (!Platform::ParseRendererChoice(wanted, video.renderer)) {
+            Log::Warning("renderer \"" + wanted + "\" is not auto, gpu or software; using auto");
+        }
+    }
     if (!Platform::InitVideo(video, error)) {
         Log::Error("Cannot start the display: " + error);
         return false;
+    }
+    if (Platform::hasWindow()) {
+        Log::Info("Drawing with " + Platform::RendererDescription());
     }
     int windowWidth = 0;
     int windowHeight = 0;
@@ -289,6 +297,10 @@ bool Application::Step() {
     if (!s.initialised) {
         return false;
     }
+    // Wait first, then take in input, update, draw and present at once: a press made
+    // during the wait is shown by this frame's present.
+    PaceAndPoll();
+    s.frameStart = Clock::Ticks();
     AdvanceTime();
 
     // Input: last frame's edges end, then this frame's events arrive.
@@ -346,8 +358,11 @@ bool Application::Step() {
             ++s.nextScreenshot;
         }
         FrameHooks::Run(FramePhase::Present);
-        PaceAndPoll();
+        const int64_t presenting = Clock::Ticks();
         Platform::Present();
+        if (Platform::hasWindow() && !Clock::isManual()) {
+            s.pacer.Presented(presenting - s.frameStart, Clock::Ticks());
+        }
     }
     s.renderThisFrame = false;
 

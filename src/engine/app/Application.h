@@ -29,6 +29,9 @@ struct AppConfig {
     // Frame step of the manual clock.
     double manualStep = 1.0 / 60.0;
     std::string windowTitle = "Marrowbeat";
+    // What draws a window: "auto", "gpu" or "software" (Platform::RendererChoice); empty
+    // takes the stored setting "renderer", which defaults to auto.
+    std::string renderer;
     // Tests set this false to build their own objects in an empty scene.
     bool loadStartScene = true;
 };
@@ -59,11 +62,13 @@ public:
     // Frames completed since Init.
     static long long framesRun();
 
-    // Frame pacing with a window: frames are paced by the loop's own timer, and while it
-    // waits for the next frame it takes in input every millisecond (so a press is stamped
-    // within a millisecond of when it was made, however long the frame). Each frame is
-    // shown once per display refresh, or at most frameRateCap() times a second when a cap
-    // is set. Headless runs are not paced (the manual clock steps by itself).
+    // Frame pacing with a window: each frame first waits for its turn (taking in input
+    // every millisecond meanwhile), then takes in input, updates, draws and presents at
+    // once, starting as late as recent frames' work allows so that its present comes
+    // just in time: once per display refresh, or at most frameRateCap() times a second
+    // when a cap is set. The schedule re-locks to the moment a present returns whenever
+    // that comes late (a present that waited for the display's refresh, a long frame).
+    // Headless runs are not paced (the manual clock steps by itself).
     static double pacedFrameRate();
     static bool isFocused();
 
@@ -87,7 +92,7 @@ public:
     static bool OpenURL(std::string_view url);
 
 private:
-    // Waits for the next frame's turn, taking in input every millisecond meanwhile.
+    // Waits for this frame's turn, taking in input every millisecond meanwhile.
     static void PaceAndPoll();
 };
 

@@ -7,6 +7,17 @@
 
 namespace Engine::Platform {
 
+// Which renderer draws a window. Auto takes the GPU's, unless the OpenGL behind it draws in
+// software (Mesa's llvmpipe or softpipe and their kind): then the game's own software
+// renderer, which is faster and far smaller than a software OpenGL. Headless runs always
+// draw in software.
+enum class RendererChoice { Auto, Gpu, Software };
+
+// "auto", "gpu", "software"; false for anything else.
+bool ParseRendererChoice(const std::string &text, RendererChoice &choice);
+// Whether an OpenGL renderer name (GL_RENDERER) is one that draws on the CPU.
+bool IsSoftwareRasteriser(const std::string &glRendererName);
+
 struct VideoConfig {
     // Headless: no window and no video driver; a software renderer draws into a canvas-sized
     // surface, so screenshots still work. Windowed: a resizable window, letterboxed.
@@ -15,6 +26,7 @@ struct VideoConfig {
     // The logical drawing surface, in pixels; the window opens at this size.
     int canvasWidth = 0;
     int canvasHeight = 0;
+    RendererChoice renderer = RendererChoice::Auto;
 };
 
 bool InitVideo(const VideoConfig &config, std::string &error);
@@ -25,6 +37,9 @@ bool isVideoUp();
 void WindowSize(int &width, int &height);
 // How many times a second the window's display refreshes; 0 when unknown or headless.
 int DisplayRefreshRate();
+// What draws the frames, for the log: "OpenGL (Mesa Intel(R) UHD Graphics 620)", "the
+// game's software renderer (OpenGL here is llvmpipe …, a software rasteriser)".
+std::string RendererDescription();
 
 // Desktop fullscreen (the window covers its display at the display's own mode) or back to
 // the window. False (and error) when the system refused; nothing happens when headless.
@@ -80,7 +95,9 @@ enum class FingerPhase { Down, Move, Up };
 
 struct Event {
     EventType type = EventType::Quit;
-    // When the platform first saw the event, in nanoseconds of PlatformClock's counter.
+    // When the event was made as far as the platform can tell, in nanoseconds of
+    // PlatformClock's counter: on X11 a key's or button's own time on the X server, mapped
+    // onto the counter; elsewhere when it came out of SDL's queue, less its wait there.
     int64_t timeNs = 0;
     int code = 0;
     bool down = false;

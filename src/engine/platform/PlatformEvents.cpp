@@ -4,6 +4,8 @@
 #include "engine/platform/PlatformClock.h"
 #include "engine/platform/PlatformLog.h"
 #include "engine/platform/SdlContext.h"
+#include "engine/platform/ServerClock.h"
+#include "engine/platform/X11EventTime.h"
 
 #include <algorithm>
 #include <map>
@@ -149,6 +151,10 @@ struct EventState {
     std::map<SDL_FingerID, int> fingers;
     // The last stamp handed out, so that stamps never run backwards.
     int64_t lastStamp = 0;
+    // X11: the server's time of the input event SDL is about to hand over as a key or a
+    // button, mapped onto the counter; 0 when there is none.
+    ServerClock xServer;
+    int64_t serverStamp = 0;
 };
 
 EventState &S() {
@@ -314,32 +320,74 @@ bool Translate(const SDL_Event &sdl, Event &e) {
 }
 
 // The counter as the event comes out of SDL's queue, less the time it waited there (SDL
-// stamps events in whole milliseconds when it queues them). Never earlier than the last one.
-int64_t Stamp(const SDL_Event &sdl) {
+// stamps events in whole milliseconds when it queues them).
+int64_t Taken(const SDL_Event &sdl) {
     const int64_t now = NowNanoseconds();
     const Uint32 ticks = SDL_GetTicks();
     const Uint32 queued = sdl.common.timestamp;
     const int64_t waitedMs =
         queued != 0 && ticks >= queued ? std::min<int64_t>(ticks - queued, 1000) : 0;
-    int64_t stamp = now - waitedMs * 1'000'000;
+    return now - waitedMs * 1'000'000;
+}
+
+// Never earlier than the last stamp handed out, nor more than a second before it was taken.
+int64_t Stamp(int64_t at, int64_t taken) {
     EventState &s = S();
+    int64_t stamp = std::clamp(at, taken - 1'000'000'000, taken);
     stamp = std::max(stamp, s.lastStamp);
     s.lastStamp = stamp;
     return stamp;
 }
 
+// Every window-system event with a server time is a sample of the server's clock; a key or
+// button press keeps its own time for the SDL event made of it, which comes next.
+void ReadWindowSystemEvent(const SDL_Event &sdl, int64_t taken) {
+    uint32_t serverMs = 0;
+    bool input = false;
+    if (!X11EventTime(sdl, serverMs, input))
+        return;
+    EventState &s = S();
+    if (input)
+        s.serverStamp = s.xServer.Map(serverMs, taken);
+    else
+        s.xServer.Observe(serverMs, taken);
+}
+
+bool IsKeyOrButton(const SDL_Event &sdl) {
+    return sdl.type == SDL_KEYDOWN || sdl.type == SDL_KEYUP || sdl.type == SDL_MOUSEBUTTONDOWN ||
+           sdl.type == SDL_MOUSEBUTTONUP;
+}
+
 } // namespace
 
 void PollEvents(std::vector<Event> &events) {
+    EventState &s = S();
     SDL_Event sdl;
     while (SDL_PollEvent(&sdl) != 0) {
-        const int64_t stamp = Stamp(sdl);
+        const int64_t taken = Taken(sdl);
+        if (sdl.type == SDL_SYSWMEVENT) {
+            ReadWindowSystemEvent(sdl, taken);
+            continue;
+        }
+        int64_t at = taken;
+        if (IsKeyOrButton(sdl) && s.serverStamp != 0) {
+            at = s.serverStamp;
+            s.serverStamp = 0;
+        }
+        const int64_t stamp = Stamp(at, taken);
         Event e;
         if (Translate(sdl, e)) {
             e.timeNs = stamp;
             events.push_back(std::move(e));
         }
     }
+}
+
+void UseServerEventTimes(bool on) {
+    EventState &s = S();
+    s.xServer.Reset();
+    s.serverStamp = 0;
+    SDL_EventState(SDL_SYSWMEVENT, on ? SDL_ENABLE : SDL_DISABLE);
 }
 
 } // namespace Engine::Platform

@@ -4,6 +4,7 @@
 #include "engine/platform/RenderDevice.h"
 #include "engine/platform/SdlContext.h"
 
+#include <cctype>
 #include <string>
 
 namespace Engine::Platform {
@@ -18,6 +19,9 @@ struct VideoState {
     int canvasWidth = 0;
     int canvasHeight = 0;
     bool up = false;
+    // A window drawn by SDL's software renderer (our canvas handed over once a frame).
+    bool softwareWindow = false;
+    std::string description;
 };
 
 VideoState &S() {
@@ -25,7 +29,104 @@ VideoState &S() {
     return state;
 }
 
+std::string Lower(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The OpenGL driver's own name (GL_RENDERER) when the renderer draws with OpenGL; empty
+// otherwise. The renderer's context is current once it has been made.
+std::string GlRendererName(SDL_Renderer *renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::string(info.name).rfind("opengl", 0) != 0)
+        return {};
+    using GetString = const unsigned char *(*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char *name = get != nullptr ? get(kGlRenderer) : nullptr;
+    return name != nullptr ? reinterpret_cast<const char *>(name) : "";
+}
+
+SDL_Window *MakeWindow(const VideoConfig &config) {
+    return SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            config.canvasWidth, config.canvasHeight,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+// The window's renderer as the choice asks; null (error set) when none can be made.
+SDL_Renderer *MakeWindowRenderer(const VideoConfig &config, std::string &error) {
+    VideoState &s = S();
+    SDL_Renderer *renderer = nullptr;
+    if (config.renderer != RendererChoice::Software) {
+        renderer =
+            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer == nullptr) {
+            Report(Severity::Warning, std::string("No accelerated renderer (") + SDL_GetError() +
+                                          "); drawing in software");
+            s.description = "the game's software renderer (no accelerated renderer)";
+        } else {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer, &info);
+            const std::string gl = GlRendererName(renderer);
+            if (config.renderer == RendererChoice::Auto && IsSoftwareRasteriser(gl)) {
+                s.description = "the game's software renderer (OpenGL here is " + gl +
+                                ", a software rasteriser)";
+                SDL_DestroyRenderer(renderer);
+                renderer = nullptr;
+                // A window that has had OpenGL keeps its library (and the rasteriser's
+                // compiler) loaded; a new one without it lets them go.
+                SDL_DestroyWindow(s.window);
+                s.window = MakeWindow(config);
+                if (s.window == nullptr) {
+                    error = std::string("window: ") + SDL_GetError();
+                    return nullptr;
+                }
+            } else {
+                s.description = std::string("SDL's ") + (info.name ? info.name : "") + " renderer" +
+                                (gl.empty() ? "" : " (" + gl + ")");
+            }
+        }
+    } else {
+        s.description = "the game's software renderer (asked for)";
+    }
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+        s.softwareWindow = renderer != nullptr;
+    }
+    if (renderer == nullptr)
+        error = std::string("renderer: ") + SDL_GetError();
+    return renderer;
+}
+
 } // namespace
+
+bool ParseRendererChoice(const std::string &text, RendererChoice &choice) {
+    if (text == "auto")
+        choice = RendererChoice::Auto;
+    else if (text == "gpu")
+        choice = RendererChoice::Gpu;
+    else if (text == "software")
+        choice = RendererChoice::Software;
+    else
+        return false;
+    return true;
+}
+
+bool IsSoftwareRasteriser(const std::string &glRendererName) {
+    const std::string name = Lower(glRendererName);
+    for (const char *cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader",
+                            "gdi generic", "microsoft basic render", "apple software renderer"}) {
+        if (name.find(cpu) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string RendererDescription() {
+    return S().description;
+}
 
 SDL_Window *Window() {
     return S().window;
@@ -74,6 +175,8 @@ bool InitVideo(const VideoConfig &config, std::string &error) {
     }
     s.canvasWidth = w;
     s.canvasHeight = h;
+    s.softwareWindow = false;
+    s.description = "the game's software renderer (headless)";
     if (config.headless) {
         // Events only: no display is touched and no audio device is opened.
         s.subsystems = SDL_INIT_EVENTS;
@@ -104,26 +207,19 @@ bool InitVideo(const VideoConfig &config, std::string &error) {
             s.subsystems = 0;
             return false;
         }
-        s.window =
-            SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        s.window = MakeWindow(config);
         if (s.window == nullptr) {
             error = std::string("window: ") + SDL_GetError();
             ShutdownVideo();
             return false;
         }
-        s.renderer =
-            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        s.renderer = MakeWindowRenderer(config, error);
         if (s.renderer == nullptr) {
-            Report(Severity::Warning, std::string("No accelerated renderer (") + SDL_GetError() +
-                                          "); drawing in software");
-            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (s.renderer == nullptr) {
-            error = std::string("renderer: ") + SDL_GetError();
             ShutdownVideo();
             return false;
         }
+        const char *driver = SDL_GetCurrentVideoDriver();
+        UseServerEventTimes(driver != nullptr && std::string(driver) == "x11");
     }
     SDL_RenderSetLogicalSize(s.renderer, w, h);
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
@@ -149,10 +245,12 @@ void ShutdownVideo() {
         s.window = nullptr;
     }
     if (s.subsystems != 0) {
+        UseServerEventTimes(false);
         SDL_QuitSubSystem(s.subsystems);
         s.subsystems = 0;
     }
     s.up = false;
+    s.softwareWindow = false;
 }
 
 void BeginDraw() {
@@ -192,7 +290,9 @@ bool isFullscreen() {
 
 bool SetVSync(bool on, std::string &error) {
     VideoState &s = S();
-    if (s.renderer == nullptr || s.window == nullptr) {
+    // A software renderer's presents cannot wait for the display (the frame loop paces
+    // them at its refresh rate instead).
+    if (s.renderer == nullptr || s.window == nullptr || s.softwareWindow) {
         return true;
     }
     if (SDL_RenderSetVSync(s.renderer, on ? 1 : 0) != 0) {

@@ -17,4 +17,8 @@ SDL_Renderer *DeviceRenderer();
 // Hands the render device a renderer made elsewhere; its textures are dropped.
 void AttachRenderer(SDL_Renderer *renderer);
 
+// Window-system events on or off: on, the X server's time of every key and button is the
+// stamp of its event (on X11; other systems send none).
+void UseServerEventTimes(bool on);
+
 } // namespace Engine::Platform

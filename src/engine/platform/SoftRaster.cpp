@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/platform/PixelSimd.h"
 
 namespace Engine::Platform {
 
@@ -53,48 +51,49 @@ inline void BlendTinted(uint8_t *d, const uint8_t *s, RasterColor t) {
     Blend(d, Div255(s[0] * t.r), Div255(s[1] * t.g), Div255(s[2] * t.b), Div255(s[3] * t.a));
 }
 
-#if defined(__SSE2__)
+#if defined(MB_PIXEL_SIMD)
+namespace Simd = PixelSimd;
+
 // Four pixels at a time in 16-bit lanes; the same arithmetic as Blend().
-inline __m128i Div255(__m128i v) {
+inline Simd::V Div255(Simd::V v) {
     // Exactly v / 255 for v up to 255 * 255.
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    return Simd::ShiftRight16<8>(
+        Simd::Add16(Simd::Add16(v, Simd::Splat16(1)), Simd::ShiftRight16<8>(v)));
 }
 
-inline __m128i BlendHalf(__m128i src, __m128i dst, __m128i tint, bool tinted) {
+inline Simd::V BlendHalf(Simd::V src, Simd::V dst, Simd::V tint, bool tinted) {
     if (tinted)
-        src = Div255(_mm_mullo_epi16(src, tint));
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)),
-                                              _MM_SHUFFLE(3, 3, 3, 3));
+        src = Div255(Simd::Mul16(src, tint));
+    const Simd::V alpha = Simd::BroadcastAlpha16(src);
     // The alpha lane takes the source alpha times 255: out alpha = a + d * (255 - a) / 255.
-    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    const Simd::V alphaLanes = Simd::Lanes16(0, 0, 0, 255);
+    const Simd::V keep = Simd::Sub16(Simd::Splat16(255), alpha);
     // Colour s * a + d * (255 - a), alpha a * 255 + d * (255 - a): at most 255 * 255, then
     // divided by 255 rounded, as Round255 does.
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(src, _mm_or_si128(alpha, alphaLanes)),
-                                      _mm_mullo_epi16(dst, keep));
-    return _mm_mulhi_epu16(_mm_add_epi16(sum, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+    const Simd::V sum =
+        Simd::Add16(Simd::Mul16(src, Simd::Or(alpha, alphaLanes)), Simd::Mul16(dst, keep));
+    return Simd::MulHigh16(Simd::Add16(sum, Simd::Splat16(128)), Simd::Splat16(257));
 }
 
-inline void Blend4(uint8_t *d, const uint8_t *s, __m128i tint, bool tinted) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
+    const Simd::V s8 = Simd::Load(s);
     if (!tinted) {
         // Four opaque pixels are stored, four transparent ones skipped.
-        const __m128i alpha = _mm_srli_epi32(s8, 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), s8);
+        if (Simd::AllAlpha(s8, 255)) {
+            Simd::Store(d, s8);
             return;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+        if (Simd::AllAlpha(s8, 0))
             return;
     }
-    const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-    const __m128i lo =
-        BlendHalf(_mm_unpacklo_epi8(s8, zero), _mm_unpacklo_epi8(d8, zero), tint, tinted);
-    const __m128i hi =
-        BlendHalf(_mm_unpackhi_epi8(s8, zero), _mm_unpackhi_epi8(d8, zero), tint, tinted);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(lo, hi));
+    const Simd::V d8 = Simd::Load(d);
+    const Simd::V lo = BlendHalf(Simd::WidenLow(s8), Simd::WidenLow(d8), tint, tinted);
+    const Simd::V hi = BlendHalf(Simd::WidenHigh(s8), Simd::WidenHigh(d8), tint, tinted);
+    Simd::Store(d, Simd::Narrow(lo, hi));
+}
+
+inline Simd::V TintLanes(RasterColor tint) {
+    return Simd::Lanes16(tint.r, tint.g, tint.b, tint.a);
 }
 #endif
 
@@ -107,8 +106,8 @@ void CopySpan(uint8_t *d, const uint8_t *s, uint32_t n, RasterRun::Kind kind, Ra
         return;
     }
     uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i t = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+#if defined(MB_PIXEL_SIMD)
+    const Simd::V t = TintLanes(tint);
     for (; i + 4 <= n; i += 4, d += 16, s += 16)
         Blend4(d, s, t, !white);
 #endif
@@ -180,15 +179,11 @@ void RasterImage::FindRuns() {
         row.clear();
         const uint8_t *p = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int x = 0; x < width;) {
-#if defined(__SSE2__)
+#if defined(MB_PIXEL_SIMD)
             // Four pixels at once while they go on with the run's kind.
             if (!row.empty() && row.back().kind != RasterRun::Mixed && x + 4 <= width) {
-                const __m128i alpha =
-                    _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(
-                                       p + static_cast<size_t>(x) * 4)),
-                                   24);
-                const __m128i want = _mm_set1_epi32(row.back().kind == RasterRun::Opaque ? 255 : 0);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, want)) == 0xFFFF) {
+                const uint8_t want = row.back().kind == RasterRun::Opaque ? 255 : 0;
+                if (Simd::AllAlpha(Simd::Load(p + static_cast<size_t>(x) * 4), want)) {
                     row.back().length += 4;
                     x += 4;
                     continue;
@@ -287,17 +282,15 @@ void CopySpanReversed(uint8_t *d, const uint8_t *last, uint32_t n, RasterRun::Ki
     const bool white = tint.white();
     const bool store = white && kind == RasterRun::Opaque;
     uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i t = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+#if defined(MB_PIXEL_SIMD)
+    const Simd::V t = TintLanes(tint);
     for (; i + 4 <= n; i += 4, d += 16) {
-        const __m128i px = _mm_shuffle_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(last - (i + 3) * 4)),
-            _MM_SHUFFLE(0, 1, 2, 3));
+        const Simd::V px = Simd::ReversePixels(Simd::Load(last - (i + 3) * 4));
         if (store) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
+            Simd::Store(d, px);
         } else {
             alignas(16) uint8_t src[16];
-            _mm_store_si128(reinterpret_cast<__m128i *>(src), px);
+            Simd::Store(src, px);
             Blend4(d, src, t, !white);
         }
     }
@@ -483,35 +476,32 @@ void HorizontalSpan(uint8_t *row, const uint8_t *blended, int srcLo,
     const bool white = tint.white();
     const bool store = (white && kind == RasterRun::Opaque) || replace;
     int k = from;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i t = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+#if defined(MB_PIXEL_SIMD)
+    const Simd::V t = TintLanes(tint);
     auto one = [&](int at) {
         const size_t i = static_cast<size_t>(at - k0);
-        const __m128i pair =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(
-                                  blended + static_cast<size_t>(cols[i].i0 - srcLo) * 4)),
-                              zero);
-        const __m128i m =
-            _mm_mullo_epi16(pair, _mm_load_si128(reinterpret_cast<const __m128i *>(weights[i].w)));
-        return _mm_add_epi16(m, _mm_srli_si128(m, 8)); // low four lanes: the pixel x 256
+        const Simd::V pair =
+            Simd::WidenLow(Simd::LoadTwo(blended + static_cast<size_t>(cols[i].i0 - srcLo) * 4));
+        const Simd::V m =
+            Simd::Mul16(pair, Simd::Load(reinterpret_cast<const uint8_t *>(weights[i].w)));
+        return Simd::AddHalves16(m); // low four lanes: the pixel x 256
     };
     for (; k + 4 <= to; k += 4) {
-        const __m128i p01 = _mm_srli_epi16(_mm_unpacklo_epi64(one(k), one(k + 1)), 8);
-        const __m128i p23 = _mm_srli_epi16(_mm_unpacklo_epi64(one(k + 2), one(k + 3)), 8);
-        __m128i px = _mm_packus_epi16(p01, p23);
+        const Simd::V p01 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(k), one(k + 1)));
+        const Simd::V p23 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(k + 2), one(k + 3)));
+        Simd::V px = Simd::Narrow(p01, p23);
         int x = dx + k;
         if (flipX) {
             // Columns k..k+3 land right to left.
-            px = _mm_shuffle_epi32(px, _MM_SHUFFLE(0, 1, 2, 3));
+            px = Simd::ReversePixels(px);
             x = dx + ow - 1 - (k + 3);
         }
         uint8_t *d = row + static_cast<size_t>(x) * 4;
         if (store) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
+            Simd::Store(d, px);
         } else {
             alignas(16) uint8_t src[16];
-            _mm_store_si128(reinterpret_cast<__m128i *>(src), px);
+            Simd::Store(src, px);
             Blend4(d, src, t, !white);
         }
     }
@@ -605,24 +595,18 @@ void ResampleOnto(RasterTarget &target, const RasterImage &source, const Resampl
             }
             const int w1 = ty.w, w0 = 256 - ty.w;
             size_t i = 0;
-#if defined(__SSE2__)
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i m0 = _mm_set1_epi16(static_cast<short>(w0));
-            const __m128i m1 = _mm_set1_epi16(static_cast<short>(w1));
+#if defined(MB_PIXEL_SIMD)
+            const Simd::V m0 = Simd::Splat16(static_cast<uint16_t>(w0));
+            const Simd::V m1 = Simd::Splat16(static_cast<uint16_t>(w1));
+            auto mix = [&](Simd::V top, Simd::V bottom) {
+                return Simd::ShiftRight16<8>(
+                    Simd::Add16(Simd::Mul16(top, m0), Simd::Mul16(bottom, m1)));
+            };
             for (; i + 16 <= count; i += 16) {
-                const __m128i va =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(r0 + from + i));
-                const __m128i vb =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(r1 + from + i));
-                const __m128i lo =
-                    _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), m0),
-                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), m1)),
-                                   8);
-                const __m128i hi =
-                    _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), m0),
-                                                 _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), m1)),
-                                   8);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+                const Simd::V va = Simd::Load(r0 + from + i);
+                const Simd::V vb = Simd::Load(r1 + from + i);
+                Simd::Store(out + i, Simd::Narrow(mix(Simd::WidenLow(va), Simd::WidenLow(vb)),
+                                                  mix(Simd::WidenHigh(va), Simd::WidenHigh(vb))));
             }
 #endif
             for (; i < count; ++i)

@@ -26,7 +26,10 @@ bool HasDisplay() {
 }
 
 const WebKitModuleApi *LoadModule(std::string &error) {
-#ifdef MB_LINKED_MODULES
+#if defined(MB_NO_WEB_VIEW)
+    const WebKitModuleApi *api = nullptr;
+    error = "this build of the game has no web view (WebKitGTK is not available for its processor)";
+#elif defined(MB_LINKED_MODULES)
     const WebKitModuleApi *api = MarrowbeatWebKitModule();
 #else
     const auto *api = static_cast<const WebKitModuleApi *>(

@@ -89,6 +89,8 @@ TEST_F(WebRequestTest, TheFrameDeliversAndIdleFramesCarryNoHook) {
     WebRequest first = WebRequest::Get(server.Url("/hello"));
     WebRequest second = WebRequest::Get(server.Url("/gone"));
     EXPECT_EQ(FrameHooks::count(FramePhase::BeginFrame), idleHooks + 1);
+    // Requests run side by side now: both must have finished before the frame delivers.
+    first.WaitForWorker();
     second.WaitForWorker();
     FrameHooks::Run(FramePhase::BeginFrame);
     EXPECT_TRUE(first.isDone());
