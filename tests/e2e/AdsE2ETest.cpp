@@ -351,9 +351,13 @@ setInterval(function () {
 }, 10);
 </script></body></html>)";
 
+// Runs xdotool on the display; what it says goes to xdotool.log in the test's folder.
 int RunX(const MbTest::VirtualDisplay &display, const std::string &arguments) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string log =
+        (fs::path(MB_BINARY_DIR) / "e2e-ads" / info->name() / "xdotool.log").string();
     const std::string command =
-        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " >/dev/null 2>&1";
+        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " >>'" + log + "' 2>&1";
     return std::system(command.c_str());
 }
 
@@ -459,7 +463,12 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
     const auto shownAt = std::chrono::steady_clock::now();
     const long memoryAtShow = ResidentKilobytes(game);
     if (c.resizeWhileShown) {
-        ASSERT_EQ(RunX(display, resize), 0);
+        // (Now and then the window system is busy with the page's window: asked again.)
+        int tries = 0;
+        while (RunX(display, resize) != 0 && ++tries < 5) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_LT(tries, 5) << ReadAll(root / "xdotool.log");
     }
 
     // Where the game's 1280 x 720 picture lies in the window, as the renderer letterboxes it.
@@ -492,12 +501,15 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
         return false;
     };
     // WebKit has painted the page where it belongs.
+    // (After a resize the view follows within a few frames.)
     picture(
         [&] {
             return Near(At(*screen, x(1000), y(400)), page) &&
-                   Near(At(*screen, x(640), y(10)), band);
+                   Near(At(*screen, x(640), y(10)), band) &&
+                   Near(At(*screen, x(640), y(95)), band) &&
+                   Near(At(*screen, x(1000), y(106)), page);
         },
-        15);
+        20);
     ASSERT_TRUE(screen) << "no readable screen dump";
     // The band: its colour from the picture's top to 100 game pixels down, the page right
     // under it to the picture's bottom, nothing of the page in the band.
