@@ -2,6 +2,7 @@
 
 #include "chart/ChartError.h"
 #include "formats/FormatError.h"
+#include "formats/JsonSyntax.h"
 #include "formats/JsonWriter.h"
 
 #include <algorithm>
@@ -1181,6 +1182,12 @@ Json::Root ReadChart(std::string_view text, const std::string &sourceName, bool 
     }
     simdjson::padded_string padded(text);
     Reader reader(padded, sourceName, shortcuts);
+    // Values the chart does not use are walked to their ends one level at a time: the
+    // nesting is held to what any JSON reader of the game takes before that walk begins.
+    if (std::optional<std::size_t> deep = JsonSyntax::TooDeep(text)) {
+        reader.Fail(ChartError::Kind::Json, padded.data() + *deep,
+                    "invalid JSON: " + JsonSyntax::TooDeepText());
+    }
     // One parser a thread, kept between charts so its buffers are not made anew each time;
     // after a very large chart it is let go, so it does not hold that memory for ever.
     thread_local std::unique_ptr<od::parser> parser;
@@ -1212,75 +1219,18 @@ Json::Root ChartJson::ReadWithoutShortcuts(std::string_view text, const std::str
 }
 
 std::size_t ChartJson::Offset(std::string_view text, std::initializer_list<Step> path) {
-    simdjson::padded_string padded(text);
-    // The walk below goes forward through the text on demand, which is only safe on a
-    // whole, valid document: anything else has no place to point at.
-    simdjson::dom::parser validator;
-    if (validator.parse(padded).error()) {
-        return 0;
-    }
-    od::parser parser;
-    od::document doc;
-    if (parser.iterate(padded).get(doc)) {
-        return 0;
-    }
-    od::value value;
-    if (doc.get_value().get(value)) {
-        return 0;
-    }
-    const char *base = padded.data();
-    std::size_t found = static_cast<std::size_t>(value.raw_json_token().data() - base);
+    std::vector<std::string> indices; // the index steps in decimal, kept while they are used
+    indices.reserve(path.size());
+    std::vector<std::string_view> steps;
     for (const Step &step : path) {
         if (step.index >= 0) {
-            od::array array;
-            if (value.get_array().get(array)) {
-                return found;
-            }
-            long i = 0;
-            bool reached = false;
-            for (auto element : array) {
-                if (i++ == step.index) {
-                    if (element.get(value)) {
-                        return found;
-                    }
-                    reached = true;
-                    break;
-                }
-            }
-            if (!reached) {
-                return found;
-            }
+            steps.push_back(indices.emplace_back(std::to_string(step.index)));
         } else {
-            od::object object;
-            if (value.get_object().get(object)) {
-                return found;
-            }
-            // The last matching key wins, as when reading: find it, then go back to it.
-            long last = -1;
-            long i = 0;
-            for (auto field : object) {
-                std::string_view key;
-                if (!field.unescaped_key().get(key) && KeyIs(key, step.key)) {
-                    last = i;
-                }
-                ++i;
-            }
-            if (last < 0 || object.reset().error()) {
-                return found;
-            }
-            i = 0;
-            for (auto field : object) {
-                if (i++ == last) {
-                    if (field.value().get(value)) {
-                        return found;
-                    }
-                    break;
-                }
-            }
+            steps.push_back(step.key);
         }
-        found = static_cast<std::size_t>(value.raw_json_token().data() - base);
     }
-    return found;
+    // Keys matched as Read matches them: the last matching key wins.
+    return JsonSyntax::Locate(text, steps, KeyIs, JsonSyntax::Duplicates::LastWins);
 }
 
 ChartError ChartJson::ErrorAt(ChartError::Kind kind, std::string_view text,

@@ -13,6 +13,14 @@ FormatError::FormatError(std::string source, std::size_t offset, std::size_t lin
       source_(std::move(source)), offset_(offset), line_(line), column_(column),
       detail_(std::move(detail)) {}
 
+FormatError::FormatError(WholeFile, std::string source, std::string detail)
+    : std::runtime_error(source + ": " + detail), source_(std::move(source)),
+      detail_(std::move(detail)) {}
+
+FormatError FormatError::OfFile(std::string source, std::string detail) {
+    return FormatError(WholeFile{}, std::move(source), std::move(detail));
+}
+
 FormatError FormatError::InText(std::string source, std::string_view text, std::size_t offset,
                                 std::string detail) {
     if (offset > text.size()) {

@@ -17,6 +17,8 @@ public:
     FormatError(std::string source, std::size_t offset, std::size_t line, std::size_t column,
                 std::string detail);
 
+    // About the file as a whole (missing, unreadable, too large): "file: detail".
+    static FormatError OfFile(std::string source, std::string detail);
     // Builds a text-position error, working out line and column from the byte offset.
     static FormatError InText(std::string source, std::string_view text, std::size_t offset,
                               std::string detail);
@@ -28,6 +30,9 @@ public:
     const std::string &detail() const { return detail_; }
 
 private:
+    struct WholeFile {};
+    FormatError(WholeFile, std::string source, std::string detail);
+
     std::string source_;
     std::size_t offset_ = 0;
     std::size_t line_ = 0;

@@ -22,7 +22,7 @@ private:
     JsonDocument() = default;
     std::unique_ptr<simdjson::dom::parser> parser_;
     simdjson::dom::element root_;
-    std::shared_ptr<const std::string> source_;
+    std::shared_ptr<const JsonSource> source_;
 };
 
 } // namespace Marrowbeat

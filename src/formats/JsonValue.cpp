@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/FormatError.h"
+#include "formats/JsonSyntax.h"
 
 #include <limits>
 
@@ -10,7 +11,7 @@ namespace Marrowbeat {
 
 using simdjson::dom::element_type;
 
-JsonValue::JsonValue(simdjson::dom::element element, std::shared_ptr<const std::string> source,
+JsonValue::JsonValue(simdjson::dom::element element, std::shared_ptr<const JsonSource> source,
                      std::string path)
     : element_(element), source_(std::move(source)), path_(std::move(path)), present_(true) {}
 
@@ -35,16 +36,28 @@ bool JsonValue::IsBool() const {
 
 const std::string &JsonValue::source() const {
     static const std::string kUnknown = "<json>";
-    return source_ ? *source_ : kUnknown;
+    return source_ ? source_->name : kUnknown;
 }
 
 void JsonValue::Fail(const std::string &expected) const {
-    throw FormatError(source(), 0,
-                      "at " + (path_.empty() ? std::string("/") : path_) + ": expected " +
-                          expected + (present_ ? "" : ", found nothing"));
+    const std::string detail = "at " + (path_.empty() ? std::string("/") : path_) + ": expected " +
+                               expected + (present_ ? "" : ", found nothing");
+    if (!source_) {
+        throw FormatError(source(), 0, detail);
+    }
+    std::vector<std::string_view> steps;
+    std::string_view rest = path_;
+    while (!rest.empty()) {
+        rest.remove_prefix(1); // the '/'
+        const std::size_t slash = rest.find('/');
+        steps.push_back(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    }
+    throw FormatError::InText(source(), source_->text, JsonSyntax::Locate(source_->text, steps),
+                              detail);
 }
 
-JsonValue JsonValue::Missing(std::shared_ptr<const std::string> source, std::string path) {
+JsonValue JsonValue::Missing(std::shared_ptr<const JsonSource> source, std::string path) {
     JsonValue v;
     v.source_ = std::move(source);
     v.path_ = std::move(path);

@@ -12,10 +12,16 @@
 
 namespace Marrowbeat {
 
+// The file a document was read from: its name, and its text for the places in messages.
+struct JsonSource {
+    std::string name;
+    std::string text;
+};
+
 class JsonValue final {
 public:
     JsonValue() = default;
-    JsonValue(simdjson::dom::element element, std::shared_ptr<const std::string> source,
+    JsonValue(simdjson::dom::element element, std::shared_ptr<const JsonSource> source,
               std::string path);
 
     // A value that is absent (a missing key, an index past the end) reads as missing;
@@ -46,7 +52,8 @@ public:
     float AsFloat(float fallback = 0.0f) const;
     bool AsBool(bool fallback = false) const;
 
-    // Strict: throw FormatError "file: at /path: expected a string" and so on.
+    // Strict: throw FormatError "file:3:14: at /path: expected a string" and so on (the line
+    // and column of the value, or of as much of the path as is there).
     std::string RequireString() const;
     int64_t RequireInt64() const;
     int32_t RequireInt() const;
@@ -65,9 +72,9 @@ public:
 
 private:
     // A missing value still knows its file and path, for the messages of strict getters.
-    static JsonValue Missing(std::shared_ptr<const std::string> source, std::string path);
+    static JsonValue Missing(std::shared_ptr<const JsonSource> source, std::string path);
     simdjson::dom::element element_;
-    std::shared_ptr<const std::string> source_;
+    std::shared_ptr<const JsonSource> source_;
     std::string path_;
     bool present_ = false;
 };

@@ -1,6 +1,8 @@
 // Whole-file reading and replacing for the format readers and writers, without the engine.
 #pragma once
 
+#include "formats/BoundedRead.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,10 +12,11 @@ namespace Marrowbeat {
 class TextFile final {
 public:
     // Every text the game and mbtool read whole is bounded (charts, stages, mod files).
-    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kMaxBytes = BoundedRead::kTextLimit;
 
-    // The whole file as bytes; throws FormatError when it is missing, cannot be read or is
-    // larger than maxBytes (refused before it is read whole).
+    // The whole file as bytes (a pipe or a device too, through BoundedRead); throws
+    // FormatError when it is missing, cannot be read or is larger than maxBytes (refused
+    // without reading the rest).
     static std::string Read(const std::string &path, std::size_t maxBytes = kMaxBytes);
     // True when path names an existing regular file.
     static bool Exists(const std::string &path);

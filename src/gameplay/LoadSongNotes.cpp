@@ -4,7 +4,7 @@
 
 #include "chart/ChartError.h"
 #include "chart/ChartJson.h"
-#include "chart/ChartTempo.h"
+#include "chart/ChartRules.h"
 #include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
 #include "core/Songdata.h"
@@ -148,7 +148,7 @@ NoteObject *LoadSong::MakeNote(const PendingNote &p) {
 
 void LoadSong::GenerateSong() {
     _song = std::make_unique<ZibSong>(jsonDir, ZibSong::DataReadType::AsRawJson, chartFile);
-    ChartTempo::Check(*_song, jsonDir, chartFile);
+    ChartRules::Check(*_song, jsonDir, chartFile);
     Songdata::Initialize(static_cast<float>(_song->Bpm()));
 
     if (std::string refused; !PlaySession::current().ChartRead(jsonDir, *_song, refused)) {
@@ -199,7 +199,7 @@ bool LoadSong::FillNotes(bool withTempoChanges) {
 
     for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
         const ZibSong::ZibSection &section = _song->Sections[s];
-        // ChartTempo::Check made sure that every tempo change has a tempo.
+        // ChartRules::Check made sure that every tempo change has a tempo.
         if (withTempoChanges && section.ChangeBpm().value_or(false) &&
             section.NewBpm().has_value()) {
             bpmChangeEvents.emplace_back(*section.NewBpm(), static_cast<int>(s));

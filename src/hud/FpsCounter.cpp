@@ -31,9 +31,11 @@ void FpsCounter::Show(bool on) {
         Engine::GameObject &canvasGo = Engine::CreateObject("FPS Counter");
         canvasGo.AddComponent<Engine::Canvas>().sortingOrder = 500;
         canvasGo.AddComponent<Engine::RectTransform>().Stretch();
-        Engine::GameObject &text = MenuWidgets::Node("FPS", &canvasGo.transform(), {1.0f, 1.0f},
-                                                     {-70.0f, -16.0f}, {130.0f, 26.0f});
-        auto &label = MenuWidgets::AddText(text, "", 18, {0.6f, 1.0f, 0.6f, 1.0f},
+        // The bottom right corner, under the panels' on-screen buttons: the top right holds
+        // titles (the story week's name) and the banner.
+        Engine::GameObject &text = MenuWidgets::Node("FPS", &canvasGo.transform(), {1.0f, 0.0f},
+                                                     {-70.0f, 11.0f}, {130.0f, 20.0f});
+        auto &label = MenuWidgets::AddText(text, "", 16, {0.6f, 1.0f, 0.6f, 1.0f},
                                            static_cast<int>(Engine::TextAnchor::MiddleRight));
         canvasGo.AddComponent<FpsCounter>().label = &label;
         Engine::DontDestroyOnLoad(canvasGo);

@@ -151,10 +151,12 @@ std::string ResultsFigures::MedianText(std::optional<float> medianErrorMs) {
     }
     const float m = *medianErrorMs;
     const std::string number = Fixed(m, 1);
+    // Number, unit and word stay on one line however the label wraps.
+    const std::string nb = Engine::Text::kNoBreakSpace;
     if (number == "0") {
-        return "0 ms";
+        return "0" + nb + "ms";
     }
-    return (m > 0.0f ? "+" : "") + number + (m > 0.0f ? " ms late" : " ms early");
+    return (m > 0.0f ? "+" : "") + number + nb + "ms" + nb + (m > 0.0f ? "late" : "early");
 }
 
 std::string ResultsFigures::BestText() const {
@@ -259,10 +261,11 @@ ResultsScreen &ResultsScreen::Build(Engine::Scene &scene) {
     Label("Axis miss", r, {0.0f, 0.0f}, {axisX, kPlotBottom + kPlotHeight + 6 + kMissRow / 2},
           {86, 24}, "miss", 18, kMiss, kRight);
     Label("Axis late", r, {0.0f, 0.0f}, {axisX, centre.y + PlotY(Judgement::kHitWindowMs)},
-          {86, 24}, "+" + window + " late", 16, W::kInk, kRight);
-    Label("Axis zero", r, {0.0f, 0.0f}, {axisX, centre.y}, {86, 24}, "0 ms", 16, W::kInk, kRight);
+          {86, 24}, "+" + window + Engine::Text::kNoBreakSpace + "late", 16, W::kInk, kRight);
+    Label("Axis zero", r, {0.0f, 0.0f}, {axisX, centre.y}, {86, 24},
+          std::string("0") + Engine::Text::kNoBreakSpace + "ms", 16, W::kInk, kRight);
     Label("Axis early", r, {0.0f, 0.0f}, {axisX, centre.y - PlotY(Judgement::kHitWindowMs)},
-          {86, 24}, "-" + window + " early", 16, W::kInk, kRight);
+          {86, 24}, "-" + window + Engine::Text::kNoBreakSpace + "early", 16, W::kInk, kRight);
     Label("Time start", r, {0.0f, 0.0f}, {kPlotLeft + 40, kPlotBottom - 16}, {80, 24}, "0:00", 18,
           W::kInk, kLeft);
     screen.timeEnd =
@@ -435,7 +438,8 @@ void ResultsScreen::ShowOffsetLine() {
     }
     const int current = TimingSettings::AudioOffsetMs();
     auto ms = [](int v) {
-        return std::string(TimingSettings::Sign(v)) + std::to_string(v) + " ms";
+        return std::string(TimingSettings::Sign(v)) + std::to_string(v) +
+               Engine::Text::kNoBreakSpace + "ms";
     };
     if (!median_) {
         offsetLine->text = "";
@@ -443,7 +447,7 @@ void ResultsScreen::ShowOffsetLine() {
         offsetLine->text = "Audio offset set to " + ms(current);
     } else {
         offsetLine->text = "O: make the audio offset " + ms(OffsetAfter(current, *median_)) +
-                           " (now " + ms(current) + ")";
+                           " (now" + Engine::Text::kNoBreakSpace + ms(current) + ")";
     }
 }
 

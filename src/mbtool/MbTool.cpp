@@ -2,11 +2,10 @@
 
 #include "mbtool/ModCheck.h"
 
-#include "chart/ChartError.h"
-#include "chart/ChartJson.h"
-#include "chart/ChartTempo.h"
+#include "chart/ChartRules.h"
 #include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
+#include "formats/BoundedRead.h"
 #include "formats/ExportableZibCharacter.h"
 #include "formats/FormatError.h"
 #include "formats/JsonWriter.h"
@@ -36,45 +35,23 @@ std::string SourceName(const std::string &file) {
     return file == "-" ? "<stdin>" : file;
 }
 
-// The whole of any readable path (a file, a pipe, a device) or, for "-", of `in`.
-std::string ReadInput(const std::string &file, std::istream &in) {
-    std::ostringstream buffer;
-    if (file == "-") {
-        buffer << in.rdbuf();
-        if (in.bad()) {
-            throw std::runtime_error("<stdin>: read error");
-        }
-        return std::move(buffer).str();
+// The whole of any readable path (a file, a pipe, a device) or, for "-", of `in`, held to
+// the limit of what it holds: refused past it, without reading the rest.
+std::string ReadInput(const std::string &file, std::istream &in,
+                      std::size_t maxBytes = BoundedRead::kTextLimit) {
+    std::string error;
+    std::optional<std::string> text =
+        file == "-" ? BoundedRead::Stream(in, SourceName(file), &error, maxBytes)
+                    : BoundedRead::Text(file, &error, maxBytes);
+    if (!text) {
+        throw std::runtime_error(error);
     }
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
-        throw std::runtime_error(file + ": file not found");
-    }
-    if (std::filesystem::is_directory(status)) {
-        throw std::runtime_error(file + ": is a folder, not a file");
-    }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error(file + ": cannot open the file: " + std::strerror(errno));
-    }
-    // Read straight into the text, sized once for a plain file (a pipe grows it as it comes).
-    std::string text;
-    if (std::filesystem::is_regular_file(status)) {
-        text.reserve(static_cast<std::size_t>(std::filesystem::file_size(file, ec)) + 1);
-    }
-    char chunk[1 << 16];
-    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(stream.gcount()));
-    }
-    if (stream.bad()) {
-        throw std::runtime_error(file + ": read error");
-    }
-    return text;
+    return std::move(*text);
 }
 
+// Binary records (statistics, characters) are kilobytes; the limit keeps them so.
 std::vector<uint8_t> ReadBytes(const std::string &file, std::istream &in) {
-    std::string text = ReadInput(file, in);
+    std::string text = ReadInput(file, in, BoundedRead::kRecordLimit);
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
@@ -325,8 +302,8 @@ int MbTool::ChartCheck(const std::string &file, std::istream &in, std::ostream &
     const std::string source = SourceName(file);
     const std::string text = ReadInput(file, in);
     ZibSong song(text, ZibSong::DataReadType::AsRawJson, source);
-    // The game refuses a chart without a usable tempo; so does the check.
-    ChartTempo::Check(song, text, source);
+    // What the game refuses (no usable tempo, a note in no lane), the check refuses.
+    ChartRules::Check(song, text, source);
     // Hold pieces are cut at the chart's own tempo, one per step, with the game's cap.
     const float step = HoldPieces::StepMs(static_cast<float>(song.Bpm()));
     struct Side {
@@ -344,14 +321,7 @@ int MbTool::ChartCheck(const std::string &file, std::istream &in, std::ostream &
         }
         for (std::size_t i = 0; i < section.Notes.size(); ++i) {
             const auto &note = *section.Notes[i];
-            int32_t type = static_cast<int32_t>(note.Type);
-            if (type % 4 < 0) {
-                throw ChartJson::ErrorAt(ChartError::Kind::Conversion, text, source,
-                                         {"song", "notes", s, "sectionNotes", i, 1},
-                                         "section " + std::to_string(s) + ", note " +
-                                             std::to_string(i) + ": Invalid note data. (type " +
-                                             std::to_string(type) + ")");
-            }
+            const auto type = static_cast<int32_t>(note.Type);
             bool player1 = section.MustHitSection();
             if (type > 3) {
                 player1 = !player1;

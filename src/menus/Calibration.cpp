@@ -7,12 +7,14 @@
 #include "engine/log/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Clock.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Median.h"
 #include "gameplay/TimingSettings.h"
 #include "hud/Player.h"
 #include "menus/MenuMenager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -75,6 +77,50 @@ std::optional<float> Calibration::ErrorOf(double ms) {
     return static_cast<float>(error);
 }
 
+int Calibration::ClickReached(double ms) {
+    if (ms < kFirstClickMs) {
+        return -1;
+    }
+    return std::min(kClicks - 1, static_cast<int>(std::floor((ms - kFirstClickMs) / kBeatMs)));
+}
+
+float Calibration::LampAt(double ms) {
+    const int k = ClickReached(ms);
+    if (k < 0) {
+        return 0.0f;
+    }
+    const double since = ms - (kFirstClickMs + static_cast<double>(k) * kBeatMs);
+    return since >= kFlashMs ? 0.0f : static_cast<float>(1.0 - since / kFlashMs);
+}
+
+void Calibration::ShowBeat() {
+    const double ms = clicks->isPlaying()
+                          ? clicks->HeardSamplesAt(Engine::Clock::Ticks()) / (kRate / 1000)
+                          : -1.0;
+    const int reached = ClickReached(ms);
+    if (lamp != nullptr) {
+        const float on = LampAt(ms);
+        const Engine::Color dark{0.25f, 0.22f, 0.32f, 1.0f};
+        const Engine::Color bright = reached >= 0 && reached < kCountIn
+                                         ? Engine::Color{0.98f, 0.80f, 0.36f, 1.0f}
+                                         : Engine::Color{0.96f, 0.94f, 0.90f, 1.0f};
+        lamp->color = {dark.r + (bright.r - dark.r) * on, dark.g + (bright.g - dark.g) * on,
+                       dark.b + (bright.b - dark.b) * on, 1.0f};
+    }
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+        if (dots[i] == nullptr) {
+            continue;
+        }
+        const int k = static_cast<int>(i);
+        const bool come = k <= reached;
+        dots[i]->color = !come          ? Engine::Color{0.3f, 0.27f, 0.38f, 1.0f}
+                         : k < kCountIn ? Engine::Color{0.98f, 0.80f, 0.36f, 1.0f}
+                         : i < taken_.size() && taken_[i]
+                             ? Engine::Color{0.35f, 0.85f, 0.45f, 1.0f}
+                             : Engine::Color{0.96f, 0.94f, 0.90f, 1.0f};
+    }
+}
+
 std::optional<Calibration::Proposal> Calibration::Propose(const std::vector<float> &errorsMs) {
     if (static_cast<int>(errorsMs.size()) < kBeats / 2) {
         return std::nullopt;
@@ -112,9 +158,11 @@ void Calibration::Begin() {
 void Calibration::Show() {
     if (status != nullptr) {
         status->text = done_ ? "Done."
-                             : "Listen to four high clicks, then press on each of the next " +
+                             : "Listen to (or watch the lamp flash) four high clicks, then press "
+                               "on each of the next " +
                                    std::to_string(kBeats) + " (" + std::to_string(errors_.size()) +
-                                   " so far).";
+                                   Engine::Text::kNoBreakSpace + "so" +
+                                   Engine::Text::kNoBreakSpace + "far).";
     }
     if (result != nullptr) {
         if (!done_) {
@@ -141,6 +189,7 @@ void Calibration::Update() {
     if (clicks == nullptr) {
         return;
     }
+    ShowBeat();
     if (!announced_) {
         // Once the clicks are mixed, the moment the first one is heard (test scripts press
         // against it).

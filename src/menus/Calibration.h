@@ -9,6 +9,7 @@
 
 namespace Engine {
 class AudioSource;
+class Image;
 class Text;
 } // namespace Engine
 
@@ -24,6 +25,11 @@ public:
     Engine::AudioSource *clicks = nullptr;
     Engine::Text *status = nullptr;
     Engine::Text *result = nullptr;
+    // The beat to see (for a player without sound): a lamp that flashes on every click as
+    // it is heard, and one dot per click, lit once its click has come (the count-in's in the
+    // accent colour, a click pressed on in green).
+    Engine::Image *lamp = nullptr;
+    std::vector<Engine::Image *> dots;
 
     void Start() override;
     void Update() override;
@@ -40,6 +46,12 @@ public:
     // The error of a press at clip time `ms` against its nearest click to press on, or
     // nothing when it is not within half a beat of one.
     static std::optional<float> ErrorOf(double ms);
+    // At clip time `ms` (as heard): the last click that has come (0 the first count-in
+    // click), or -1 before the first; and the lamp's brightness, 1 on a click fading to 0
+    // over kFlashMs.
+    static constexpr double kFlashMs = 150.0;
+    static int ClickReached(double ms);
+    static float LampAt(double ms);
 
     // The options entry whose page opened this screen (Timing), to go back to; -1 when
     // the screen was started on its own.
@@ -50,6 +62,7 @@ private:
     void BackToTiming();
     void Begin();
     void Show();
+    void ShowBeat();
     std::vector<float> errors_;
     std::vector<bool> taken_;
     std::optional<Proposal> proposal_;

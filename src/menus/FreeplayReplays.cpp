@@ -96,7 +96,8 @@ std::vector<FreeplayReplays::Entry> FreeplayReplays::Read(const std::string &son
         entry.path = path;
         const std::string name = std::filesystem::path(path).filename().string();
         std::string error;
-        const std::optional<std::string> text = Engine::ReadFile(path, &error);
+        const std::optional<std::string> text =
+            Engine::ReadFile(path, &error, Engine::kRecordFileLimit);
         ReplayData replay;
         std::string why;
         if (!text) {

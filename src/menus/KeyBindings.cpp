@@ -16,7 +16,23 @@ const std::array<const char *, KeyBindings::kSlots> KeyBindings::kKeys = {
 const std::array<int, KeyBindings::kSlots> KeyBindings::kDefaults = {
     Key::LeftArrow, Key::DownArrow, Key::UpArrow, Key::RightArrow, Key::A, Key::S, Key::W, Key::D};
 
+using Engine::GamepadButton;
+
+const std::array<const char *, KeyBindings::kPadSlots> KeyBindings::kPadKeys = {
+    "padLeft",    "padDown",    "padUp",    "padRight",
+    "padSecLeft", "padSecDown", "padSecUp", "padSecRight"};
+const std::array<GamepadButton, KeyBindings::kPadSlots> KeyBindings::kPadDefaults = {
+    GamepadButton::DpadLeft,  GamepadButton::DpadDown, GamepadButton::DpadUp,
+    GamepadButton::DpadRight, GamepadButton::West,     GamepadButton::South,
+    GamepadButton::North,     GamepadButton::East};
+
 namespace {
+// The pad buttons the player has now (the keys live in Player).
+std::array<GamepadButton, KeyBindings::kPadSlots> &AppliedPads() {
+    static std::array<GamepadButton, KeyBindings::kPadSlots> pads = KeyBindings::kPadDefaults;
+    return pads;
+}
+
 std::array<int *, KeyBindings::kSlots> PlayerKeys() {
     return {&Player::leftArrowKey,  &Player::downArrowKey,    &Player::upArrowKey,
             &Player::rightArrowKey, &Player::secLeftArrowKey, &Player::secDownArrowKey,
@@ -37,6 +53,20 @@ KeyBindings KeyBindings::Load() {
             b.keys[s] = key;
         }
     }
+    for (int i = 0; i < kPadSlots; ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        const int stored = SettingRead::Int(kPadKeys[s], static_cast<int>(kPadDefaults[s]), 0,
+                                            static_cast<int>(GamepadButton::Other));
+        const auto button = static_cast<GamepadButton>(stored);
+        if (!PadBindable(button)) {
+            Engine::Log::Warning(std::string("setting \"") + kPadKeys[s] + "\" holds " +
+                                 PadName(button) + ", which cannot play a lane; using " +
+                                 PadName(kPadDefaults[s]));
+            b.pads[s] = kPadDefaults[s];
+        } else {
+            b.pads[s] = button;
+        }
+    }
     return b;
 }
 
@@ -46,12 +76,16 @@ KeyBindings KeyBindings::Current() {
     for (std::size_t i = 0; i < p.size(); ++i) {
         b.keys[i] = *p[i];
     }
+    b.pads = AppliedPads();
     return b;
 }
 
 void KeyBindings::Save() const {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         Engine::SettingsStore::SetInt(kKeys[i], keys[i]);
+    }
+    for (std::size_t i = 0; i < pads.size(); ++i) {
+        Engine::SettingsStore::SetInt(kPadKeys[i], static_cast<int>(pads[i]));
     }
     Engine::SettingsStore::Save();
 }
@@ -61,6 +95,68 @@ void KeyBindings::Apply() const {
     for (std::size_t i = 0; i < p.size(); ++i) {
         *p[i] = keys[i];
     }
+    AppliedPads() = pads;
+    // In a song a lane's button sends the lane's primary key, whatever key that is now;
+    // a button of no lane sends nothing.
+    for (const GamepadButton button : kPadDefaults) {
+        Engine::GamepadMap::SetPlayKey(button, Key::None);
+    }
+    for (std::size_t i = 0; i < pads.size(); ++i) {
+        Engine::GamepadMap::SetPlayKey(pads[i], keys[i % 4]);
+    }
+}
+
+bool KeyBindings::PadBindable(GamepadButton button) {
+    for (const GamepadButton b : kPadDefaults) {
+        if (b == button) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int KeyBindings::BindPad(int slot, GamepadButton button) {
+    if (slot < 0 || slot >= kPadSlots || !PadBindable(button)) {
+        return -2;
+    }
+    const auto s = static_cast<std::size_t>(slot);
+    int other = -1;
+    for (int i = 0; i < kPadSlots; ++i) {
+        if (i != slot && pads[static_cast<std::size_t>(i)] == button) {
+            other = i;
+            pads[static_cast<std::size_t>(i)] = pads[s];
+        }
+    }
+    pads[s] = button;
+    return other;
+}
+
+std::string KeyBindings::PadName(GamepadButton button) {
+    switch (button) {
+    case GamepadButton::DpadLeft:
+        return "D-pad Left";
+    case GamepadButton::DpadDown:
+        return "D-pad Down";
+    case GamepadButton::DpadUp:
+        return "D-pad Up";
+    case GamepadButton::DpadRight:
+        return "D-pad Right";
+    case GamepadButton::West:
+        return "X (left)";
+    case GamepadButton::South:
+        return "A (bottom)";
+    case GamepadButton::North:
+        return "Y (top)";
+    case GamepadButton::East:
+        return "B (right)";
+    case GamepadButton::Start:
+        return "Start";
+    case GamepadButton::Back:
+        return "Back";
+    case GamepadButton::Other:
+        break;
+    }
+    return "another button";
 }
 
 bool KeyBindings::Bindable(int key) {
@@ -152,29 +248,11 @@ std::string KeyBindings::KeyName(int key) {
 }
 
 std::string KeyBindings::PadButtons(int lane) const {
-    using Engine::GamepadButton;
-    struct PadName {
-        GamepadButton button;
-        const char *name;
-    };
-    static const PadName kPad[] = {
-        {GamepadButton::DpadLeft, "D-pad Left"}, {GamepadButton::DpadDown, "D-pad Down"},
-        {GamepadButton::DpadUp, "D-pad Up"},     {GamepadButton::DpadRight, "D-pad Right"},
-        {GamepadButton::West, "X (left)"},       {GamepadButton::South, "A (bottom)"},
-        {GamepadButton::North, "Y (top)"},       {GamepadButton::East, "B (right)"}};
     if (lane < 0 || lane > 3) {
         return "-";
     }
-    const int primary = keys[static_cast<std::size_t>(lane)];
-    const int secondary = keys[static_cast<std::size_t>(lane + 4)];
-    std::string out;
-    for (const PadName &p : kPad) {
-        const int sent = Engine::GamepadMap::KeyFor(p.button);
-        if (sent == primary || sent == secondary) {
-            out += (out.empty() ? "" : ", ") + std::string(p.name);
-        }
-    }
-    return out.empty() ? "-" : out;
+    return PadName(pads[static_cast<std::size_t>(lane)]) + ", " +
+           PadName(pads[static_cast<std::size_t>(lane + 4)]);
 }
 
 } // namespace Marrowbeat

@@ -1,5 +1,9 @@
-// The eight lane keys: stored under "left" ... "secRight", rebound in the Keys panel.
+// The eight lane keys, stored under "left" ... "secRight", and the eight pad buttons that
+// play the lanes, stored under "padLeft" ... "padSecRight": rebound in the Keys panel, each
+// apart from the other (a key's rebinding leaves the pad's buttons alone).
 #pragma once
+
+#include "engine/input/GamepadMap.h"
 
 #include <array>
 #include <string>
@@ -14,13 +18,19 @@ struct KeyBindings {
 
     std::array<int, kSlots> keys = kDefaults;
 
+    // Pad slots as the key slots: 0..3 a button of each lane, 4..7 a second one.
+    static constexpr int kPadSlots = 8;
+    static const std::array<const char *, kPadSlots> kPadKeys;
+    static const std::array<Engine::GamepadButton, kPadSlots> kPadDefaults;
+    std::array<Engine::GamepadButton, kPadSlots> pads = kPadDefaults;
+
     // The stored keys (a missing, unreadable or unusable one takes its default, logged).
     static KeyBindings Load();
     // What the player uses now.
     static KeyBindings Current();
     // Stores every key and saves the store.
     void Save() const;
-    // Gives the player these keys at once.
+    // Gives the player these keys, and the pad these buttons, at once.
     void Apply() const;
 
     // Whether a key can play a lane: Return and Escape pause a song, F11 switches
@@ -31,10 +41,17 @@ struct KeyBindings {
     // cannot be bound (nothing changes).
     int Bind(int slot, int key);
 
+    // Whether a pad button can play a lane: the d-pad and the four face buttons (Start
+    // pauses, Back goes back).
+    static bool PadBindable(Engine::GamepadButton button);
+    // As Bind, for a pad slot and a button.
+    int BindPad(int slot, Engine::GamepadButton button);
+
     // A key as the panels show it: "Left arrow", "A", "Space", "F3".
     static std::string KeyName(int key);
-    // The pad buttons that send one of the lane's two keys ("D-pad Left, pad X (left)"),
-    // or "-" when none does.
+    // A pad button as the panels show it: "D-pad Left", "X (left)".
+    static std::string PadName(Engine::GamepadButton button);
+    // The lane's two pad buttons ("D-pad Left, X (left)").
     std::string PadButtons(int lane) const;
 };
 

@@ -21,7 +21,15 @@ constexpr Engine::Color kSelected{0.55f, 0.42f, 0.18f, 1.0f};
 constexpr Engine::Color kWaiting{0.75f, 0.22f, 0.26f, 1.0f};
 
 std::string SlotName(int slot) {
+    if (slot >= KeysOption::kPadSlotBase) {
+        const int pad = slot - KeysOption::kPadSlotBase;
+        return std::string(kLaneNames[pad % 4]) + (pad < 4 ? " (pad)" : " (second pad button)");
+    }
     return std::string(kLaneNames[slot % 4]) + (slot < 4 ? " (primary)" : " (secondary)");
+}
+
+bool IsPadSlot(int slot) {
+    return slot >= KeysOption::kPadSlotBase;
 }
 } // namespace
 
@@ -60,9 +68,17 @@ void KeysOption::Show() {
                                               : MenuWidgets::kPlate;
         }
     }
-    for (int lane = 0; lane < 4; ++lane) {
-        if (Engine::Text *t = padTexts[static_cast<std::size_t>(lane)]) {
-            t->text = current.PadButtons(lane);
+    for (int pad = 0; pad < KeyBindings::kPadSlots; ++pad) {
+        const auto p = static_cast<std::size_t>(pad);
+        const int slot = kPadSlotBase + pad;
+        if (Engine::Text *t = padTexts[p]) {
+            t->text = listening_ == slot ? "press a button" : KeyBindings::PadName(current.pads[p]);
+        }
+        if (Engine::Image *plate = padPlates[p]) {
+            const bool selected = row_ == pad % 4 && column_ == 2 + pad / 4;
+            plate->color = listening_ == slot ? kWaiting
+                           : selected         ? kSelected
+                                              : MenuWidgets::kPlate;
         }
     }
     if (resetPlate != nullptr) {
@@ -74,15 +90,16 @@ void KeysOption::Show() {
 }
 
 void KeysOption::Listen(int slot) {
-    if (slot < 0 || slot >= KeyBindings::kSlots) {
+    if (slot < 0 || slot >= kPadSlotBase + KeyBindings::kPadSlots) {
         return;
     }
     listening_ = slot;
     capturing_ = true;
     row_ = slot % 4;
-    column_ = slot / 4;
+    column_ = IsPadSlot(slot) ? 2 + (slot - kPadSlotBase) / 4 : slot / 4;
     if (status != nullptr) {
-        status->text = "Press the new key for " + SlotName(slot) + " (Escape cancels)";
+        status->text = (IsPadSlot(slot) ? "Press the pad button for " : "Press the new key for ") +
+                       SlotName(slot) + " (Escape cancels)";
     }
     OptionsMenu::PlayScrollSound();
     Show();
@@ -128,6 +145,35 @@ void KeysOption::Take(int key) {
     Show();
 }
 
+void KeysOption::TakePad(Engine::GamepadButton button) {
+    const int slot = listening_;
+    if (!KeyBindings::PadBindable(button)) {
+        if (status != nullptr) {
+            status->text = KeyBindings::PadName(button) + " cannot play a lane; press another";
+        }
+        return;
+    }
+    KeyBindings b = KeyBindings::Current();
+    const int pad = slot - kPadSlotBase;
+    const Engine::GamepadButton old = b.pads[static_cast<std::size_t>(pad)];
+    const int other = b.BindPad(pad, button);
+    b.Apply();
+    b.Save();
+    listening_ = -1;
+    capturing_ = false;
+    endedFrame_ = Engine::Time::frameCount;
+    std::string line = SlotName(slot) + " is now " + KeyBindings::PadName(button);
+    if (other >= 0) {
+        line += "; " + SlotName(kPadSlotBase + other) + " took " + KeyBindings::PadName(old);
+    }
+    Engine::Log::Info("keys: " + line);
+    if (status != nullptr) {
+        status->text = line;
+    }
+    OptionsMenu::PlayScrollSound();
+    Show();
+}
+
 void KeysOption::ResetToDefaults() {
     KeyBindings defaults;
     defaults.Apply();
@@ -148,6 +194,19 @@ void KeysOption::Update() {
     if (Engine::Time::frameCount == openedFrame_) {
         return;
     }
+    if (listening_ >= 0 && IsPadSlot(listening_)) {
+        // The pad's button first: in menus its B is also an Escape.
+        for (const Engine::PadEvent &e : Input::GetPadEvents()) {
+            if (e.down) {
+                TakePad(e.button);
+                return;
+            }
+        }
+        if (Input::GetKeyDown(Key::Escape)) {
+            Cancel();
+        }
+        return;
+    }
     if (listening_ >= 0) {
         if (Input::GetKeyDown(Key::Escape)) {
             Cancel();
@@ -161,23 +220,26 @@ void KeysOption::Update() {
         }
         return;
     }
-    const int before = row_ * 2 + column_;
+    const int before = row_ * kColumns + column_;
     if (Input::GetKeyDown(Key::UpArrow)) {
         row_ = row_ == 0 ? kRows - 1 : row_ - 1;
     }
     if (Input::GetKeyDown(Key::DownArrow)) {
         row_ = row_ == kRows - 1 ? 0 : row_ + 1;
     }
-    if (Input::GetKeyDown(Key::LeftArrow) || Input::GetKeyDown(Key::RightArrow)) {
-        column_ = 1 - column_;
+    if (Input::GetKeyDown(Key::LeftArrow)) {
+        column_ = (column_ + kColumns - 1) % kColumns;
     }
-    if (row_ * 2 + column_ != before) {
+    if (Input::GetKeyDown(Key::RightArrow)) {
+        column_ = (column_ + 1) % kColumns;
+    }
+    if (row_ * kColumns + column_ != before) {
         OptionsMenu::PlayScrollSound();
         Show();
     }
     if (Input::GetKeyDown(Key::Return)) {
         if (row_ < 4) {
-            Listen(row_ + 4 * column_);
+            Listen(column_ < 2 ? row_ + 4 * column_ : kPadSlotBase + row_ + 4 * (column_ - 2));
         } else if (row_ == kResetRow) {
             ResetToDefaults();
         } else {

@@ -1,5 +1,5 @@
-// The Keys panel of the options: the primary and secondary key of each lane and the pad
-// buttons that play it; select a key, press the new one. Escape cancels a rebinding.
+// The Keys panel of the options: the primary and secondary key of each lane and its two pad
+// buttons; select one, press the new key (or pad button). Escape cancels a rebinding.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -23,7 +23,11 @@ public:
 
     std::array<Engine::Text *, KeyBindings::kSlots> keyTexts{};
     std::array<Engine::Image *, KeyBindings::kSlots> keyPlates{};
-    std::array<Engine::Text *, 4> padTexts{};
+    // Columns 2 and 3: the lanes' pad buttons (pad slot = slot - kPadSlotBase).
+    static constexpr int kPadSlotBase = KeyBindings::kSlots;
+    static constexpr int kColumns = 4;
+    std::array<Engine::Text *, KeyBindings::kPadSlots> padTexts{};
+    std::array<Engine::Image *, KeyBindings::kPadSlots> padPlates{};
     Engine::Image *resetPlate = nullptr;
     Engine::Image *donePlate = nullptr;
     Engine::Text *status = nullptr;
@@ -32,7 +36,8 @@ public:
     void OnDisable() override;
     void Update() override;
 
-    // Touch: a tap on a key starts its rebinding; the buttons below reset or close.
+    // Touch: a tap on a key (slot 0..7) or a pad button (8..15) starts its rebinding; the
+    // buttons below reset or close.
     void Listen(int slot);
     void ResetToDefaults();
     void Close();
@@ -44,6 +49,7 @@ public:
 private:
     void Cancel();
     void Take(int key);
+    void TakePad(Engine::GamepadButton button);
     void Show();
     int row_ = 0;
     int column_ = 0;

@@ -1,5 +1,7 @@
 #include "mods/ModFolder.h"
 
+#include "formats/BoundedRead.h"
+
 #include "engine/core/Paths.h"
 #include "formats/ImageHeader.h"
 
@@ -87,10 +89,11 @@ std::optional<std::string> ModFolder::ReadText(const std::string &path, ModProbl
         return fail("is " + std::to_string(size) + " bytes, over the limit of " +
                     std::to_string(kMaxFileBytes) + "; refused");
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-        return fail("cannot be read");
+    std::string error;
+    std::optional<std::string> text = BoundedRead::Text(path, &error, kMaxFileBytes);
+    if (!text) {
+        return fail("cannot be read (" + error.substr(std::min(error.size(), path.size() + 2)) +
+                    ")");
     }
     return text;
 }

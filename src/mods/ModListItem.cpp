@@ -37,8 +37,12 @@ void ModListItem::Show(const ModCard &card) {
         if (const std::size_t at = file.find("/" + prefix); at != std::string::npos) {
             file.erase(0, at + 1 + prefix.size());
         }
-        label->text =
-            mod != nullptr ? std::string() : "Skipped: " + file + ": " + card.skipped.reason;
+        std::string text = "Skipped: " + file + ": " + card.skipped.reason;
+        if (card.otherProblems > 0) {
+            text += " (and " + std::to_string(card.otherProblems) + " more; mbtool mod-check " +
+                    "lists them all)";
+        }
+        label->text = mod != nullptr ? std::string() : text;
     }
 }
 

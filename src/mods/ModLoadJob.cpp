@@ -49,8 +49,8 @@ bool ModLoadJob::Begin(const std::string &modsFolder, int threads) {
             PreparedMod refused;
             refused.path = path;
             refused.folderName = name;
-            refused.problem =
-                ModProblem{path, "leads outside the mods folder (a symbolic link?); refused"};
+            refused.problems.push_back(
+                ModProblem{path, "leads outside the mods folder (a symbolic link?); refused"});
             slot = std::move(refused);
             refused_.back() = true;
         }
@@ -87,8 +87,9 @@ void ModLoadJob::BuildNext(PreparedMod prepared) {
     card.folderName = prepared.folderName;
     if (std::optional<Mod> mod = ModLoader::Build(prepared)) {
         card.mod = std::make_shared<Mod>(std::move(*mod));
-    } else if (prepared.problem) {
-        card.skipped = *prepared.problem;
+    } else if (!prepared.problems.empty()) {
+        card.skipped = prepared.problems.front();
+        card.otherProblems = static_cast<int>(prepared.problems.size()) - 1;
     }
     cards_.push_back(std::move(card));
     ++built_;

@@ -9,6 +9,7 @@
 #include "formats/TextureAtlasXml.h"
 #include "mods/ModSong.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -50,28 +51,33 @@ std::string StripExtension(const std::string &name) {
     return name.substr(0, dot);
 }
 
-// Reads, checks and decodes one mod; stops at the first problem that skips the mod.
+// Reads, checks and decodes one mod. Every problem that skips the mod is recorded, not only
+// the first: each part of the mod is checked whatever the others hold, so that mbtool
+// mod-check can list them all at once.
 class Preparer {
 public:
     explicit Preparer(PreparedMod &out) : out_(out), folder_(out.path) {}
 
     void Run() {
-        if (!Meta() || !Icon() || !Characters() || !Weeks() || !Stages() || !Songs()) {
-            return;
-        }
+        Meta();
+        Icon();
+        Characters();
+        Weeks();
+        Stages();
+        Songs();
     }
 
 private:
     bool Fail(ModProblem problem) {
-        out_.problem = std::move(problem);
+        out_.problems.push_back(std::move(problem));
         return false;
     }
     bool Fail(std::string file, std::string reason) {
         return Fail(ModProblem{std::move(file), std::move(reason)});
     }
 
-    // A text file of the mod, read and parsed by parse(text, path); nothing (the mod failed,
-    // the problem named) when it cannot be read or does not parse.
+    // A text file of the mod, read and parsed by parse(text, path); nothing (the problem
+    // recorded) when it cannot be read or does not parse.
     template <class T, class Parse>
     std::optional<T> ReadParsed(const std::string &path, Parse parse) {
         ModProblem problem;
@@ -88,8 +94,8 @@ private:
         }
     }
 
-    // The sheet image an atlas names, found inside the mod from folder; nothing (the mod
-    // failed) when the atlas cannot be read or its image path leads outside.
+    // The sheet image an atlas names, found inside the mod from folder; nothing (the
+    // problem recorded) when the atlas cannot be read or its image path leads outside.
     std::optional<std::string> AtlasSheet(const std::string &folder, const std::string &atlasPath) {
         const std::optional<TextureAtlasXml> atlas = ReadParsed<TextureAtlasXml>(
             atlasPath, [](const std::string &xml, const std::string &source) {
@@ -128,37 +134,36 @@ private:
         DecodedImage image;
         std::string error;
         if (!ModLoader::DecodeImageFile(path, image, error)) {
-            // "Cannot decode image <path>: why": the problem names the file already.
-            const std::string named = path + ": ";
-            if (const std::size_t at = error.find(named); at != std::string::npos) {
-                error = "cannot be decoded: " + error.substr(at + named.size());
-            }
-            problem = ModProblem{path, error};
+            problem = ModProblem{path, ModLoader::DecodeReason(path, error)};
             return false;
         }
         out_.images.emplace(path, std::move(image));
         return true;
     }
 
-    bool Meta() {
+    // Image() with the problem recorded.
+    bool NeededImage(const std::string &path) {
+        ModProblem problem;
+        return Image(path, problem) || Fail(std::move(problem));
+    }
+
+    void Meta() {
         std::optional<ModData> data =
             ReadParsed<ModData>(Engine::Paths::Join(out_.path, "meta.json"),
                                 [](const std::string &text, const std::string &source) {
                                     return ModData::FromJson(text, source);
                                 });
-        if (!data) {
-            return false;
+        if (data) {
+            out_.data = std::move(*data);
         }
-        out_.data = std::move(*data);
-        return true;
     }
 
     // icon.png is optional: a bad one costs the mod its icon, not its place.
-    bool Icon() {
+    void Icon() {
         const std::string path = Engine::Paths::Join(out_.path, "icon.png");
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-            return true;
+            return;
         }
         ModProblem problem;
         if (Image(path, problem)) {
@@ -166,34 +171,31 @@ private:
         } else {
             out_.warnings.push_back(std::move(problem));
         }
-        return true;
     }
 
     // Visits every subfolder of the mod's `section` folder (a missing section is fine), each
-    // resolved inside the mod first: visit(name, folder, problem) says whether to go on.
-    template <class Visit> bool EachFolder(const char *section, Visit visit) {
+    // resolved inside the mod first: visit(name, folder) checks one.
+    template <class Visit> void EachFolder(const char *section, Visit visit) {
         const std::string base = Engine::Paths::Join(out_.path, section);
         bool present = false;
         if (!OptionalFolder(base, present) || !present) {
-            return present ? false : true;
+            return;
         }
         for (const std::string &name : ModFolder::SubFolders(base)) {
             ModProblem problem;
             const std::optional<std::string> folder = folder_.Resolve(base, name, &problem);
             if (!folder) {
-                return Fail(std::move(problem));
+                Fail(std::move(problem));
+                continue;
             }
-            if (!visit(name, &*folder, problem)) {
-                return false;
-            }
+            visit(name, *folder);
         }
-        return true;
     }
 
-    bool Characters() {
-        return EachFolder("Characters", [&](const std::string &, const std::string *folder,
-                                            ModProblem &problem) {
-            const std::string recordPath = Engine::Paths::Join(*folder, "character.dat");
+    void Characters() {
+        EachFolder("Characters", [&](const std::string &, const std::string &folder) {
+            const std::size_t before = out_.problems.size();
+            const std::string recordPath = Engine::Paths::Join(folder, "character.dat");
             std::optional<ExportableZibCharacter> record = ReadParsed<ExportableZibCharacter>(
                 recordPath, [](const std::string &bytes, const std::string &source) {
                     return ExportableZibCharacter::FromNrbf(
@@ -201,135 +203,122 @@ private:
                                                  bytes.size()),
                         source);
                 });
-            if (!record) {
-                return false;
-            }
-            PreparedMod::Character character;
-            character.folder = *folder;
-            character.record = std::move(*record);
-            for (const char *animation : ZibCharacter::kAnimationNames) {
-                if (character.record.FindAnimation(animation) == nullptr) {
-                    return Fail(recordPath, std::string("has no \"") + animation + "\" animation");
+            if (record) {
+                for (const char *animation : ZibCharacter::kAnimationNames) {
+                    if (record->FindAnimation(animation) == nullptr) {
+                        Fail(recordPath, std::string("has no \"") + animation + "\" animation");
+                    }
                 }
             }
-            const std::optional<std::string> sheet =
-                AtlasSheet(*folder, Engine::Paths::Join(*folder, "character.xml"));
-            if (!sheet) {
-                return false;
+            if (const std::optional<std::string> sheet =
+                    AtlasSheet(folder, Engine::Paths::Join(folder, "character.xml"))) {
+                NeededImage(*sheet);
             }
-            for (const std::string &image : {*sheet, Engine::Paths::Join(*folder, "icon.png"),
-                                             Engine::Paths::Join(*folder, "icon-ded.png")}) {
-                if (!Image(image, problem)) {
-                    return Fail(std::move(problem));
-                }
+            NeededImage(Engine::Paths::Join(folder, "icon.png"));
+            NeededImage(Engine::Paths::Join(folder, "icon-ded.png"));
+            if (record && out_.problems.size() == before) {
+                out_.characters.push_back(PreparedMod::Character{folder, std::move(*record)});
             }
-            out_.characters.push_back(std::move(character));
-            return true;
         });
     }
 
-    bool Weeks() {
-        return EachFolder(
-            "Weeks", [&](const std::string &name, const std::string *folder, ModProblem &problem) {
-                const std::string listPath = Engine::Paths::Join(*folder, "weekData.txt");
-                std::optional<std::string> text = folder_.ReadText(listPath, &problem);
-                if (!text) {
-                    return Fail(std::move(problem));
-                }
-                PreparedMod::Week week;
-                week.folderName = name;
+    void Weeks() {
+        EachFolder("Weeks", [&](const std::string &name, const std::string &folder) {
+            const std::size_t before = out_.problems.size();
+            const std::string listPath = Engine::Paths::Join(folder, "weekData.txt");
+            ModProblem problem;
+            PreparedMod::Week week;
+            week.folderName = name;
+            if (std::optional<std::string> text = folder_.ReadText(listPath, &problem)) {
                 week.lines = SplitWeekLines(*text);
                 if (week.lines.empty()) {
-                    return Fail(listPath, "is empty (line 1 must be the week's name)");
+                    Fail(listPath, "is empty (line 1 must be the week's name)");
                 }
-                week.imagePath = Engine::Paths::Join(*folder, "img.png");
-                if (!Image(week.imagePath, problem)) {
-                    return Fail(std::move(problem));
-                }
+            } else {
+                Fail(std::move(problem));
+            }
+            week.imagePath = Engine::Paths::Join(folder, "img.png");
+            NeededImage(week.imagePath);
+            if (out_.problems.size() == before) {
                 out_.weeks.push_back(std::move(week));
-                return true;
-            });
+            }
+        });
     }
 
-    // One piece's files: the image, and for an animated piece its atlas and sheet.
-    bool StagePiece(const std::string &folder, const ExportableLevelObject &piece,
+    // One piece's files: the image, and for an animated piece its atlas and sheet. Their
+    // pixels are decoded when a song builds the stage (mbtool mod-check decodes them too).
+    void StagePiece(const std::string &folder, const ExportableLevelObject &piece,
                     const std::string &stageJson) {
         ModProblem problem;
         const std::optional<std::string> image = folder_.Resolve(folder, piece.imageName, &problem);
         if (!image) {
             problem.reason = "imageName in " + stageJson + ": " + problem.reason;
-            return Fail(std::move(problem));
+            Fail(std::move(problem));
+            return;
         }
         if (!folder_.CheckImage(*image, &problem)) {
-            return Fail(std::move(problem));
+            Fail(std::move(problem));
         }
         if (!piece.hasAnimation) {
-            return true;
+            return;
         }
-        const std::optional<std::string> sheet =
-            AtlasSheet(folder, StripExtension(*image) + ".xml");
-        if (!sheet) {
-            return false;
+        const std::optional<std::string> sheet = AtlasSheet(folder, ModLoader::AtlasBeside(*image));
+        if (sheet && !folder_.CheckImage(*sheet, &problem)) {
+            Fail(std::move(problem));
         }
-        if (!folder_.CheckImage(*sheet, &problem)) {
-            return Fail(std::move(problem));
-        }
-        return true;
     }
 
-    // Stage images are decoded when a song builds the stage, not at start-up.
-    bool Stages() {
-        return EachFolder(
-            "Stages", [&](const std::string &name, const std::string *folder, ModProblem &) {
-                const std::string path = Engine::Paths::Join(*folder, "stage.json");
-                std::optional<Level> read =
-                    ReadParsed<Level>(path, [](const std::string &text, const std::string &source) {
-                        return Level::FromJson(text, source);
-                    });
-                if (!read) {
-                    return false;
-                }
-                Level &level = *read;
-                for (const ExportableLevelObject &piece : level.levelObjects) {
-                    if (!StagePiece(*folder, piece, path)) {
-                        return false;
-                    }
-                }
-                level.levelName = name;
-                level.stagePath = *folder;
-                out_.stages.push_back(std::move(level));
-                return true;
-            });
+    void Stages() {
+        EachFolder("Stages", [&](const std::string &name, const std::string &folder) {
+            stageFolders_.push_back(name);
+            const std::size_t before = out_.problems.size();
+            const std::string path = Engine::Paths::Join(folder, "stage.json");
+            std::optional<Level> read =
+                ReadParsed<Level>(path, [](const std::string &text, const std::string &source) {
+                    return Level::FromJson(text, source);
+                });
+            if (!read) {
+                return;
+            }
+            Level &level = *read;
+            for (const ExportableLevelObject &piece : level.levelObjects) {
+                StagePiece(folder, piece, path);
+            }
+            if (out_.problems.size() != before) {
+                return;
+            }
+            level.levelName = name;
+            level.stagePath = folder;
+            out_.stages.push_back(std::move(level));
+        });
     }
 
     // Songs are listed by name; what a song lacks is found when it is picked (or by
     // mbtool mod-check). A stage.txt that leads outside the mod, or names no stage of it,
     // skips the mod: the song could not be played as its maker meant.
-    bool Songs() {
-        return EachFolder(
-            "Songs", [&](const std::string &name, const std::string *folder, ModProblem &) {
-                const ModSongStage stage = ModSong::ReadStageName(folder_, *folder);
-                if (stage.problem) {
-                    return Fail(*stage.problem);
-                }
-                if (!stage.name.empty()) {
-                    bool found = false;
-                    for (const Level &level : out_.stages) {
-                        found = found || level.levelName == stage.name;
-                    }
-                    if (!found) {
-                        return Fail(Engine::Paths::Join(*folder, "stage.txt"),
-                                    "names the stage \"" + stage.name +
-                                        "\", which is not a folder of this mod's Stages");
-                    }
-                }
-                out_.songNames.push_back(name);
-                return true;
-            });
+    void Songs() {
+        EachFolder("Songs", [&](const std::string &name, const std::string &folder) {
+            const ModSongStage stage = ModSong::ReadStageName(folder_, folder);
+            if (stage.problem) {
+                Fail(*stage.problem);
+                return;
+            }
+            if (!stage.name.empty() && std::find(stageFolders_.begin(), stageFolders_.end(),
+                                                 stage.name) == stageFolders_.end()) {
+                Fail(Engine::Paths::Join(folder, "stage.txt"),
+                     "names the stage \"" + stage.name +
+                         "\", which is not a folder of this mod's Stages");
+                return;
+            }
+            out_.songNames.push_back(name);
+        });
     }
 
     PreparedMod &out_;
     ModFolder folder_;
+    // Every folder of Stages/, built or not: a song naming a broken stage is told about the
+    // stage's own problem, not that the stage is missing.
+    std::vector<std::string> stageFolders_;
 };
 
 } // namespace
@@ -359,6 +348,19 @@ void ModLoader::SetModsFolder(const std::string &folder) {
     FolderSetting() = absolute;
 }
 
+std::string ModLoader::AtlasBeside(const std::string &imagePath) {
+    return StripExtension(imagePath) + ".xml";
+}
+
+std::string ModLoader::DecodeReason(const std::string &path, std::string error) {
+    // "Cannot decode image <path>: why": the problem names the file already.
+    const std::string named = path + ": ";
+    if (const std::size_t at = error.find(named); at != std::string::npos) {
+        error = "cannot be decoded: " + error.substr(at + named.size());
+    }
+    return error;
+}
+
 bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error) {
     std::optional<Engine::ImagePixels> pixels = Engine::DecodeImageFile(path, &error);
     if (!pixels) {
@@ -374,22 +376,24 @@ PreparedMod ModLoader::Prepare(const std::string &path) {
     const std::size_t slash = path.find_last_of('/');
     out.folderName = slash == std::string::npos ? path : path.substr(slash + 1);
     Preparer(out).Run();
-    if (out.problem) {
+    if (!out.problems.empty()) {
         out.images.clear(); // a skipped mod keeps no pixels
     }
     return out;
 }
 
 std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
-    auto skip = [&prepared](const ModProblem &problem) -> std::optional<Mod> {
-        Engine::Log::Error("Mod \"" + prepared.folderName + "\" skipped: " + problem.file + ": " +
-                           problem.reason);
-        prepared.problem = problem;
+    auto skip = [&prepared]() -> std::optional<Mod> {
+        // One line per problem, so that the log tells everything mbtool mod-check would.
+        for (const ModProblem &problem : prepared.problems) {
+            Engine::Log::Error("Mod \"" + prepared.folderName + "\" skipped: " + problem.file +
+                               ": " + problem.reason);
+        }
         prepared.images.clear();
         return std::nullopt;
     };
-    if (prepared.problem) {
-        return skip(*prepared.problem);
+    if (!prepared.problems.empty()) {
+        return skip();
     }
     for (const ModProblem &warning : prepared.warnings) {
         Engine::Log::Warning("Mod \"" + prepared.folderName + "\": " + warning.file + ": " +
@@ -421,7 +425,8 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
         std::optional<ZibCharacter> loaded =
             ZibCharacter::LoadAnimations(c.record, c.folder, texture);
         if (!loaded) {
-            return skip(ModProblem{c.folder, "the character could not be built"});
+            prepared.problems.push_back(ModProblem{c.folder, "the character could not be built"});
+            return skip();
         }
         mod.characters.push_back(std::move(*loaded));
     }
@@ -442,8 +447,8 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
 std::optional<Mod> ModLoader::LoadMod(const std::string &path, ModProblem *problem) {
     PreparedMod prepared = Prepare(path);
     std::optional<Mod> mod = Build(prepared);
-    if (!mod && problem != nullptr && prepared.problem) {
-        *problem = *prepared.problem;
+    if (!mod && problem != nullptr && !prepared.problems.empty()) {
+        *problem = prepared.problems.front();
     }
     return mod;
 }

@@ -23,18 +23,19 @@ namespace Marrowbeat {
 struct ModCard {
     std::string folderName;
     std::shared_ptr<Mod> mod; // null when skipped
-    ModProblem skipped;       // file and reason when mod is null
+    ModProblem skipped;       // file and reason when mod is null (the first problem)
+    int otherProblems = 0;    // how many more problems the skipped mod has
 };
 
 // Pixels decoded from one image file on a worker thread, rows from the top.
 using DecodedImage = Engine::ImagePixels;
 
 // Everything of one mod that can be read and checked without the main thread: the parsed
-// files, the decoded images, and the first problem that makes the game skip the mod.
+// files, the decoded images, and every problem that makes the game skip the mod.
 struct PreparedMod {
     std::string path;
     std::string folderName;
-    std::optional<ModProblem> problem;
+    std::vector<ModProblem> problems; // the mod is skipped when there is any
     std::vector<ModProblem> warnings; // left out without skipping the mod (a bad icon.png)
     ModData data;
     std::string iconPath; // empty: no icon
@@ -70,10 +71,14 @@ public:
 
     // The two halves of LoadMod. Prepare touches no engine object and may run on any
     // thread; Build makes the textures and sprites and must run on the main thread. Build
-    // logs the one line of a skipped mod.
+    // logs a skipped mod's problems, a line each.
     static PreparedMod Prepare(const std::string &path);
     static std::optional<Mod> Build(PreparedMod &prepared);
 
+    // The atlas of an animated stage piece: its image's path with ".xml" for the extension.
+    static std::string AtlasBeside(const std::string &imagePath);
+    // A decoder's error about `path` as a mod problem's reason (the problem names the file).
+    static std::string DecodeReason(const std::string &path, std::string error);
     // Decodes an image file to pixels (any thread); false with the reason in error.
     static bool DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error);
 

@@ -144,7 +144,8 @@ std::optional<ModSongRef> ModSong::FindByName(const std::string &name) {
     return std::nullopt;
 }
 
-std::optional<std::string> ModSong::Refusal(const ModSongRef &song, int difficulty) {
+std::vector<ModProblem> ModSong::Problems(const ModSongRef &song, int difficulty) {
+    std::vector<ModProblem> problems;
     const ModFolder folder(song.mod->modPath);
     // Files are named inside the mod, short enough for the freeplay panel.
     const std::string root = song.mod->modPath + "/";
@@ -154,23 +155,31 @@ std::optional<std::string> ModSong::Refusal(const ModSongRef &song, int difficul
     const std::string chart = Engine::Paths::Join(song.folder, ChartFile(difficulty));
     const std::string name = kDifficultyNames[difficulty < 0 || difficulty > 2 ? 2 : difficulty];
     if (!Exists(chart)) {
-        return "\"" + song.name + "\" has no " + name + " chart (" + inMod(chart) + ")";
-    }
-    ModProblem problem;
-    if (!folder.ReadText(chart, &problem)) {
-        return "the " + name + " chart of \"" + song.name + "\" (" + inMod(chart) + ") " +
-               problem.reason;
+        problems.push_back(
+            {chart, "\"" + song.name + "\" has no " + name + " chart (" + inMod(chart) + ")"});
+    } else if (ModProblem problem; !folder.ReadText(chart, &problem)) {
+        problems.push_back({chart, "the " + name + " chart of \"" + song.name + "\" (" +
+                                       inMod(chart) + ") " + problem.reason});
     }
     const std::string inst = Engine::Paths::Join(song.folder, "Inst.ogg");
     if (!Exists(inst)) {
-        return "\"" + song.name + "\" has no instrumental (" + inMod(inst) + ")";
+        problems.push_back(
+            {inst, "\"" + song.name + "\" has no instrumental (" + inMod(inst) + ")"});
     }
     for (const std::string &audio : {inst, Engine::Paths::Join(song.folder, "Voices.ogg")}) {
         if (Exists(audio) && !folder.Contains(audio)) {
-            return inMod(audio) + " leads outside the mod folder; refused";
+            problems.push_back({audio, inMod(audio) + " leads outside the mod folder; refused"});
         }
     }
-    return std::nullopt;
+    return problems;
+}
+
+std::optional<std::string> ModSong::Refusal(const ModSongRef &song, int difficulty) {
+    const std::vector<ModProblem> problems = Problems(song, difficulty);
+    if (problems.empty()) {
+        return std::nullopt;
+    }
+    return problems.front().reason;
 }
 
 bool ModSong::IsModSongStart() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Marrowbeat {
 
@@ -46,8 +47,12 @@ public:
     // The first loaded mod that has a song of this name.
     static std::optional<ModSongRef> FindByName(const std::string &name);
 
-    // Why the song cannot be played at this difficulty (no chart for it, no Inst.ogg, a
-    // file that leads outside the mod or is too large), or nothing when it can.
+    // Every reason the song cannot be played at this difficulty (no chart for it, a chart
+    // that cannot be read, no Inst.ogg, an Inst.ogg or Voices.ogg that leads outside the
+    // mod), each with its file; empty when it can. The game refuses the song for the first
+    // (Refusal); mbtool mod-check lists them all.
+    static std::vector<ModProblem> Problems(const ModSongRef &song, int difficulty);
+    // The first of Problems, or nothing when the song can be played.
     static std::optional<std::string> Refusal(const ModSongRef &song, int difficulty);
 
     // Whether the song about to start is a mod song: the chosen freeplay song is one, or

@@ -91,6 +91,13 @@ ModsList &ModsList::Build(GameObject &panel, MenuMenager &shell, Engine::AudioSo
     list.viewport = Handle<Engine::RectTransform>(&contentRect);
     list.thingPrefab = Engine::Template("ModCard", BuildCard);
 
+    GameObject &empty = W::Node("ModsEmpty", root, {0.5f, 0.5f}, {0, 0}, {1000, 300});
+    auto &emptyText =
+        W::AddText(empty, "", 28, W::kInk, static_cast<int>(TextAnchor::MiddleCenter));
+    emptyText.raycastTarget = false;
+    list.emptyNote = Handle<Engine::Text>(&emptyText);
+    empty.SetActive(false);
+
     // The header covers cards scrolled past it.
     GameObject &bar = W::Node("ModsHeader", root, {0.5f, 1.0f}, {0, -44}, {1280, 88});
     W::AddPlain(bar, Color(0.05f, 0.03f, 0.08f, 1.0f));
@@ -152,7 +159,17 @@ void ModsList::UpdateModList() {
         content->sizeDelta.y = kCardHeight * static_cast<float>(things.size()) - 1.0f;
         content->anchoredPosition.y = -100.0f;
     }
+    if (auto *note = emptyNote.get()) {
+        note->text = EmptyText(ModLoader::ModsFolder());
+        note->gameObject().SetActive(things.empty());
+    }
     Engine::Log::Info("mods list: " + std::to_string(things.size()) + " cards");
+}
+
+std::string ModsList::EmptyText(const std::string &modsFolder) {
+    return "No mods yet.\nA mod is a folder in\n" + modsFolder +
+           "\nread when the game starts. docs/formats/mod.md (in the game's source) and the "
+           "README's \"Mods\" section tell what goes in one; mbtool mod-check DIR checks it.";
 }
 
 float ModsList::scrollPosition() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Engine {
+class Text;
 class AudioSource;
 class GameObject;
 class RectTransform;
@@ -27,6 +28,9 @@ public:
     Engine::Handle<Engine::RectTransform> viewport; // the scrolled content
     std::vector<Engine::Handle<Engine::GameObject>> things;
     Engine::Handle<Engine::AudioSource> scrollSound;
+    // Shown instead of cards when the scan found no mod folder: where they go, and the docs.
+    Engine::Handle<Engine::Text> emptyNote;
+    static std::string EmptyText(const std::string &modsFolder);
     // The band at the bottom that holds "Back".
     static constexpr float kFooterHeight = 100.0f;
     // How much of the content shows at once: the panel's height between the 100 units of

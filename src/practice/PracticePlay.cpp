@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Text.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
 #include "hud/HealthRules.h"
@@ -144,9 +145,12 @@ void PracticePlay::BuildMark(Engine::Transform &canvas) {
     if (!PracticeSession::active()) {
         return;
     }
+    // In the bottom right corner, right of the player's lanes in every note layout and clear
+    // of the health bar (downscroll mirrors the HUD, not the corners).
     Engine::GameObject &mark =
-        MenuWidgets::Node("Practice Mark", &canvas, {0.5f, 1.0f}, {0.0f, -160.0f}, {360.0f, 70.0f});
-    MenuWidgets::AddText(mark, PracticeSession::MarkText(), 26, MenuWidgets::kAccent, 4);
+        MenuWidgets::Node("Practice Mark", &canvas, {1.0f, 0.0f}, {-98.0f, 80.0f}, {180.0f, 56.0f});
+    MenuWidgets::AddText(mark, PracticeSession::MarkText(), 18, MenuWidgets::kAccent,
+                         static_cast<int>(Engine::TextAnchor::MiddleRight));
 }
 
 double PracticePlay::fromMs() const {

@@ -2,6 +2,7 @@
 
 #include "core/GlobalDataRudiv.h"
 #include "engine/app/Application.h"
+#include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace Marrowbeat {
 
@@ -118,20 +117,14 @@ void Prune(const std::string &folder) {
 } // namespace
 
 bool ReplaySession::LoadForWatching(const std::string &path, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the replay";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": read error";
+    // A replay is kilobytes: anything past the limit is refused without reading it all.
+    std::optional<std::string> text = Engine::ReadFile(path, &error, Engine::kRecordFileLimit);
+    if (!text) {
         return false;
     }
     ReplayData data;
     std::string why;
-    if (!ReplayFile::Parse(buffer.str(), data, why)) {
+    if (!ReplayFile::Parse(*text, data, why)) {
         error = path + ": " + why;
         return false;
     }
@@ -410,11 +403,18 @@ void ReplaySession::OnSongEnd(const char *result) {
     }
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
-    std::string path = Engine::Paths::Join(*folder, StampName() + kExtension);
-    for (int n = 2; std::filesystem::exists(path, ec); ++n) {
-        path = Engine::Paths::Join(*folder, StampName() + "-" + std::to_string(n) + kExtension);
+    // Two games ending in the same millisecond (two instances of the game) get two names:
+    // a name is taken only where no file holds it, in the same step that writes it.
+    const std::string stamp = StampName();
+    const std::string bytes = ReplayFile::Write(s.record);
+    std::string path;
+    std::string failed;
+    bool taken = true;
+    for (int n = 1; taken && failed.empty(); ++n) {
+        path = Engine::Paths::Join(*folder,
+                                   stamp + (n == 1 ? "" : "-" + std::to_string(n)) + kExtension);
+        failed = AtomicFile::WriteNew(path, bytes, &taken);
     }
-    const std::string failed = AtomicFile::Write(path, ReplayFile::Write(s.record));
     if (!failed.empty()) {
         Engine::Log::Error("Replay not saved: " + failed);
         return;

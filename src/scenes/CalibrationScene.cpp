@@ -6,10 +6,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "menus/Calibration.h"
 #include "widgets/MenuWidgets.h"
+
+#include <string>
 
 namespace Marrowbeat {
 
@@ -35,6 +38,18 @@ void BuildCalibrationScene(Engine::Scene &scene) {
                                      "", 32, W::kInk, center);
     calibration.result->wrap = true;
     calibration.clicks = &scene.CreateObject("Clicks").AddComponent<Engine::AudioSource>();
+    // The beat to see: the lamp between the title and the instructions, the row of clicks
+    // under the result.
+    calibration.lamp =
+        &W::AddPlain(W::Node("Lamp", root, {0.5f, 1.0f}, {0, -190}, {120, 80}), W::kPlate);
+    constexpr int kDots = Calibration::kCountIn + Calibration::kBeats;
+    constexpr float kDotStep = 44.0f;
+    for (int k = 0; k < kDots; ++k) {
+        const float x = (static_cast<float>(k) - (kDots - 1) / 2.0f) * kDotStep;
+        calibration.dots.push_back(&W::AddPlain(
+            W::Node("Click " + std::to_string(k), root, {0.5f, 0.0f}, {x, 110}, {30, 30}),
+            W::kPlate));
+    }
 }
 } // namespace
 

@@ -52,11 +52,11 @@ GameObject &BuildKeysPanel(Engine::Transform &root) {
                                     "Arrows to choose, Return to change, Escape cancels a change");
     auto &keys = panel.AddComponent<KeysOption>();
     Engine::Transform *p = &panel.transform();
-    const float columns[4] = {200, 450, 700, 990};
-    const char *headings[4] = {"Lane", "Primary", "Secondary", "Pad"};
-    for (int c = 0; c < 4; ++c) {
+    const float columns[5] = {150, 360, 590, 820, 1050};
+    const char *headings[5] = {"Lane", "Primary", "Secondary", "Pad", "Second pad"};
+    for (int c = 0; c < 5; ++c) {
         GameObject &h = W::Node(std::string("Heading ") + headings[c], p, {0.0f, 0.0f},
-                                {columns[c], 540}, {c == 3 ? 340.0f : 220.0f, 40});
+                                {columns[c], 540}, {220.0f, 40});
         W::AddText(h, headings[c], 28, W::kAccent, kCenter).fontStyle = Engine::FontStyle::Bold;
     }
     const char *lanes[4] = {"Left", "Down", "Up", "Right"};
@@ -64,7 +64,7 @@ GameObject &BuildKeysPanel(Engine::Transform &root) {
     for (int lane = 0; lane < 4; ++lane) {
         const float y = 470.0f - 72.0f * static_cast<float>(lane);
         GameObject &name = W::Node(std::string("Lane ") + lanes[lane], p, {0.0f, 0.0f},
-                                   {columns[0], y}, {220, 56});
+                                   {columns[0], y}, {180, 56});
         W::AddText(name, lanes[lane], 32, W::kInk, kCenter);
         for (int column = 0; column < 2; ++column) {
             const int slot = lane + 4 * column;
@@ -79,9 +79,20 @@ GameObject &BuildKeysPanel(Engine::Transform &root) {
             keys.keyTexts[static_cast<std::size_t>(slot)] =
                 &W::AddText(text, "", 28, W::kInk, kCenter);
         }
-        GameObject &pad =
-            W::Node(std::string("Pad ") + lanes[lane], p, {0.0f, 0.0f}, {columns[3], y}, {340, 56});
-        keys.padTexts[static_cast<std::size_t>(lane)] = &W::AddText(pad, "", 22, kDim, kCenter);
+        for (int column = 0; column < 2; ++column) {
+            const int pad = lane + 4 * column;
+            const int slot = KeysOption::kPadSlotBase + pad;
+            auto &button = W::MakeButton("Pad " + std::to_string(pad), p, {0.0f, 0.0f},
+                                         {columns[3 + column], y}, {220, 56}, "", [hk, slot] {
+                                             if (auto *k = hk.get())
+                                                 k->Listen(slot);
+                                         });
+            keys.padPlates[static_cast<std::size_t>(pad)] =
+                button.gameObject().GetComponent<Engine::Image>();
+            GameObject &text = W::Fill("Pad Name", &button.transform());
+            keys.padTexts[static_cast<std::size_t>(pad)] =
+                &W::AddText(text, "", 24, W::kInk, kCenter);
+        }
     }
     auto &reset =
         W::MakeButton("Reset", p, {0.5f, 0.0f}, {0, 180}, {320, 64}, "Reset to defaults", [hk] {

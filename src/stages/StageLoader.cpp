@@ -96,7 +96,6 @@ Engine::GameObject *StageLoader::BuildPiece(const ExportableLevelObject &piece,
     animated.spriteRenderer = &renderer;
     animated.defAnim = piece.defID;
     const std::string atlasPath = AtlasBeside(*imagePath);
-    Engine::Log::Info(atlasPath);
     std::optional<TextureAtlasXml> atlas;
     try {
         atlas = TextureAtlasXml::Load(atlasPath);

@@ -6,6 +6,7 @@
 #include "formats/JsonDocument.h"
 
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 #include <string>
 
@@ -49,6 +50,29 @@ TEST(StrictJsonTest, AChartRefusesInvalidJsonUnderAnyKeyWithItsPosition) {
                 EXPECT_NE(what.find("songs/x/hard.json"), std::string::npos) << what;
                 EXPECT_NE(what.find("songs/x/hard.json:1:"), std::string::npos)
                     << text << " -> " << what;
+            }
+        }
+    }
+}
+
+TEST(StrictJsonTest, DeepNestingIsRefusedWhereTheDomRefusesItWithItsPosition) {
+    simdjson::dom::parser dom;
+    for (const char *place : kPlaces) {
+        // 60,000 levels once overflowed the stack; the limit counts every level of the text.
+        for (std::size_t depth : {std::size_t{1000}, std::size_t{1021}, std::size_t{1022},
+                                  std::size_t{1023}, std::size_t{60000}}) {
+            const std::string value = std::string(depth, '[') + std::string(depth, ']');
+            const std::string text = Place(place, value.c_str());
+            const bool domTakes = !dom.parse(simdjson::padded_string(text)).error();
+            try {
+                ChartJson::Read(text, "songs/x/hard.json");
+                EXPECT_TRUE(domTakes) << place << " at " << depth;
+            } catch (const ChartError &e) {
+                EXPECT_FALSE(domTakes) << place << " at " << depth << ": " << e.what();
+                EXPECT_NE(std::string(e.what()).find("songs/x/hard.json:1:"), std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find("nested deeper than 1024"), std::string::npos)
+                    << e.what();
             }
         }
     }

@@ -113,6 +113,25 @@ TEST_F(CalibrationE2ETest, TheTimingRowsStoreBothOffsetsAndOpenTheCalibrateScree
     EXPECT_NE(log.find("Loading scene 30 \"Calibration\""), std::string::npos) << log;
 }
 
+// The beat to see: the click reached and the lamp's brightness at clip times around the
+// clicks (the first at 500 ms, one every 500 ms, twenty in all).
+TEST(CalibrationTest, TheLampFlashesOnEveryClickAsItIsHeard) {
+    struct Case {
+        double ms;
+        int reached;
+        float lamp;
+    };
+    const Case cases[] = {
+        {0.0, -1, 0.0f},     {499.0, -1, 0.0f},   {500.0, 0, 1.0f},    {575.0, 0, 0.5f},
+        {650.0, 0, 0.0f},    {999.0, 0, 0.0f},    {1000.0, 1, 1.0f},   {2500.0, 4, 1.0f},
+        {10000.0, 19, 1.0f}, {10200.0, 19, 0.0f}, {20000.0, 19, 0.0f},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Calibration::ClickReached(c.ms), c.reached) << c.ms;
+        EXPECT_NEAR(Calibration::LampAt(c.ms), c.lamp, 1e-6) << c.ms;
+    }
+}
+
 TEST(CalibrationTest, ProposalIsTheRoundedMedianWithItsSpread) {
     EXPECT_FALSE(Calibration::Propose({10, 12, 11}).has_value()); // too few presses
     const auto p = Calibration::Propose({30, 28, 33, 31, 29, 30, 35, 26, 30, 31});

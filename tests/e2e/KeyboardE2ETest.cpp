@@ -237,6 +237,64 @@ TEST_F(KeyboardE2ETest, ControlsOffKeepsNoLaneButtonsEvenAfterATouch) {
     EXPECT_EQ(CyanPixels(shot, 323, 150, 550), 0);
 }
 
+// The Keys panel rebinds a lane's pad button (a swap), then a key, each apart from the
+// other; the next song is played with the pad alone, every lane by its new button.
+TEST_F(KeyboardE2ETest, PadButtonsRebindApartFromTheKeysAndPlayTheirLanes) {
+    std::ostringstream menuScript;
+    // Title, Options, down to Keys (the fourth row), into it.
+    menuScript << Keys(500, {"Return"}) << Keys(3200, {"DownArrow", "DownArrow", "Return"})
+               << Keys(6000, {"DownArrow", "DownArrow", "DownArrow"})
+               << Keys(7100, {"Return"})
+               // Left's pad button: two columns right, Return, then the d-pad's Down.
+               << Keys(7500, {"RightArrow", "RightArrow", "Return"})
+               << "8200 pad down DpadDown\n8250 pad up DpadDown\n"
+               // Left's primary key: back to the first column, Return, then J.
+               << Keys(8600, {"LeftArrow", "LeftArrow", "Return", "j"});
+    const fs::path data = root / "song-data";
+    const GameRun menu = RunSong(root, assets, data, {}, menuScript.str(), 660, "menu");
+    ASSERT_EQ(menu.exitCode, 0) << menu.log;
+    EXPECT_NE(menu.log.find("keys: Left (pad) is now D-pad Down; Down (pad) took D-pad Left"),
+              std::string::npos)
+        << menu.log;
+    EXPECT_NE(menu.log.find("keys: Left (primary) is now J"), std::string::npos) << menu.log;
+    const std::string settings = ReadText(data / "settings.txt");
+    EXPECT_NE(settings.find("int\tpadLeft\t1\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("int\tpadDown\t2\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("int\tleft\t106\n"), std::string::npos) << settings;
+
+    const GameRun probe = Play({"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0);
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    const char *buttons[4] = {"DpadDown", "DpadLeft", "DpadUp", "DpadRight"};
+    std::string script;
+    int lanesPlayed[4] = {0, 0, 0, 0};
+    long long last = 0;
+    for (const Note &n : notes) {
+        if (n.hold || n.time > 20000) {
+            continue;
+        }
+        const long long at = zero + static_cast<long long>(n.time);
+        script += std::to_string(at) + " pad down " + buttons[n.lane] + "\n" +
+                  std::to_string(at + 30) + " pad up " + buttons[n.lane] + "\n";
+        lanesPlayed[n.lane] += 1;
+        last = at;
+    }
+    ASSERT_GT(lanesPlayed[0] * lanesPlayed[1], 0) << "Left or Down is never played";
+    const GameRun song = RunSong(root, assets, data, {"--play", "Tutorame"}, script,
+                                 static_cast<int>((last + 400) * 60 / 1000), "song");
+    ASSERT_EQ(song.exitCode, 0) << song.log;
+    int hits[4] = {0, 0, 0, 0};
+    for (const std::string &line : song.Lines("hit side=1")) {
+        if (Number(line, "hold") == 0 && Field(line, "rating") == "Sick") {
+            hits[Number(line, "lane")] += 1;
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(hits[lane], lanesPlayed[lane]) << "lane " << lane << "\n" << song.judgements;
+    }
+}
+
 // Escape goes one step back, wherever the player is.
 struct EscapeCase {
     const char *name;

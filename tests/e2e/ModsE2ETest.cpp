@@ -252,3 +252,22 @@ TEST_F(ModsE2ETest, TheTitleShowsTheModsLoading) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModsE2ETest, ABrokenModChartIsRefusedNamingTheModsFile) {
+    // A tempo of 0 on line 1 of the mod's own easy chart.
+    const fs::path chart = mods / "showcase" / "Songs" / "Modsong" / "easy.json";
+    std::string text = MbTest::Chart("Modsong", "Moddy", 4, 2);
+    text.replace(text.find("\"bpm\":100"), 9, "\"bpm\":0");
+    MbTest::WriteFile(chart, text);
+    const GameRun run = Game({}, 240, {"--play", "Modsong", "--difficulty", "easy"});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const std::size_t column = text.find("\"bpm\":0") + 7;
+    EXPECT_TRUE(run.Has("The song \"Modsong\" cannot start: bad chart: " + chart.string() +
+                        ":1:" + std::to_string(column)))
+        << run.log;
+    EXPECT_FALSE(run.Has("assets/songs/")) << run.log;
+}
+
+} // namespace

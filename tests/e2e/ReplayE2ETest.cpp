@@ -546,4 +546,25 @@ TEST_F(ReplayE2ETest, AReplayOfAnEditedChartOrCutShortIsRefused) {
     EXPECT_NE(shortText.find("line 22: the replay is cut short"), std::string::npos) << shortText;
 }
 
+TEST_F(ReplayE2ETest, AnEndlessOrHugeReplayIsRefusedWithoutReadingItAll) {
+    // A device without end, and a sparse file far over what a replay may be.
+    const fs::path huge = root / "huge.mbreplay";
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out.seekp((std::streamoff{300} << 20) - 1);
+        out.put('\n');
+    }
+    for (const std::string &file : {std::string("/dev/zero"), huge.string()}) {
+        const fs::path logFile = root / "endless.log";
+        const int code = RunGameProcess({MB_GAME_EXE, "--headless", "--frames", "10", "--data-dir",
+                                         (root / "endless-data").string(), "--assets",
+                                         assets.string(), "--replay", file},
+                                        logFile.string());
+        EXPECT_EQ(code, 2) << file;
+        const std::string log = ReadText(logFile);
+        EXPECT_NE(log.find(file + ": larger than the 16 MiB this file may have"), std::string::npos)
+            << log;
+    }
+}
+
 } // namespace

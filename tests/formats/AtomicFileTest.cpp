@@ -114,5 +114,63 @@ TEST_F(AtomicFileTest, LeftoversOlderThanTheProcessAreRemovedAndNothingElse) {
     EXPECT_TRUE(fs::is_symlink(dir / "linked.tmp-1-1"));
 }
 
+TEST_F(AtomicFileTest, ANewFileNeverTakesANameAnotherHolds) {
+    const fs::path target = dir / "20270102-120000-123.mbreplay";
+    bool taken = true;
+    ASSERT_EQ(AtomicFile::WriteNew(target.string(), "first", &taken), "");
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(AtomicFile::WriteNew(target.string(), "second", &taken), "");
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(Slurp(target), "first");
+    // Many writers racing for one name: exactly one gets it, and nothing else is left.
+    const fs::path raced = dir / "raced.mbreplay";
+    std::vector<std::thread> writers;
+    std::vector<int> won(8, 0);
+    for (int i = 0; i < 8; ++i) {
+        writers.emplace_back([&, i] {
+            bool held = true;
+            if (AtomicFile::WriteNew(raced.string(), std::string(4096, char('a' + i)), &held)
+                    .empty() &&
+                !held) {
+                won[static_cast<std::size_t>(i)] = 1;
+            }
+        });
+    }
+    for (std::thread &t : writers) {
+        t.join();
+    }
+    int winners = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (won[static_cast<std::size_t>(i)] == 1) {
+            ++winners;
+            EXPECT_EQ(Slurp(raced), std::string(4096, char('a' + i)));
+        }
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(AtomicFileTest, TheFirstWriteIntoAFolderRemovesLeftoversThere) {
+    const auto before = AtomicFile::ProcessStart() - std::chrono::hours(1);
+    const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1);
+    fs::create_directories(dir / "mod" / "Stages");
+    const fs::path oldTemp = dir / "mod" / "stage.json.tmp-4242-3";
+    const fs::path runningTemp = dir / "mod" / "meta.json.tmp-77-0";
+    const fs::path below = dir / "mod" / "Stages" / "x.json.tmp-4242-1";
+    const fs::path elsewhere = dir / "other.json.tmp-4242-2";
+    Touch(oldTemp, before);
+    Touch(runningTemp, later);
+    Touch(below, before);
+    Touch(elsewhere, before);
+    EXPECT_EQ(AtomicFile::TemporaryFiles((dir / "mod").string()),
+              (std::vector<std::string>{(dir / "mod" / "Stages" / "x.json.tmp-4242-1").string(),
+                                        runningTemp.string(), oldTemp.string()}));
+    ASSERT_EQ(AtomicFile::Write((dir / "mod" / "stage.json").string(), "{}"), "");
+    EXPECT_FALSE(fs::exists(oldTemp));
+    EXPECT_TRUE(fs::exists(runningTemp)); // a write of another game, still running
+    EXPECT_TRUE(fs::exists(below));
+    EXPECT_TRUE(fs::exists(elsewhere));
+}
+
 } // namespace
 } // namespace Marrowbeat

@@ -30,8 +30,7 @@ TEST(JsonDocumentTest, LenientAndStrictGetters) {
         root["nested"]["a"]["c"].RequireString();
         ADD_FAILURE();
     } catch (const FormatError &e) {
-        EXPECT_STREQ(e.what(),
-                     "weeks.json: at byte 0: at /nested/a/c: expected a string, found nothing");
+        EXPECT_STREQ(e.what(), "weeks.json:1:94: at /nested/a/c: expected a string, found nothing");
     }
     EXPECT_THROW(root["big"].RequireInt(), FormatError);
     EXPECT_THROW(root["list"][1].RequireFloat(), FormatError);

@@ -83,9 +83,17 @@ TEST_F(GenerationTest, EqualTimesKeepChartOrder) {
 TEST_F(GenerationTest, NegativeTypeStopsTheSong) {
     Engine::Log::Capture capture;
     song->jsonDir = ChartJson(120, 1, {{true, {{100, 0, 0}, {200, -1, 0}, {300, 1, 0}}}});
-    song->GenerateSong();
-    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "Invalid note data."));
-    EXPECT_EQ(song->player1NotesObjects[0].size(), 1u);
+    // The chart's rules are checked before any note is made (the song's setup turns the
+    // error into the refusal on screen).
+    try {
+        song->GenerateSong();
+        ADD_FAILURE() << "a note in no lane was played";
+    } catch (const ChartError &e) {
+        EXPECT_NE(std::string(e.what()).find("section 0, note 1: Invalid note data."),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(song->player1NotesObjects[0].empty());
     EXPECT_TRUE(song->player1NotesObjects[1].empty());
     Step(300);
     EXPECT_FALSE(song->songStarted);

@@ -102,9 +102,15 @@ TEST(ResultsFiguresTest, ComeFromTheCountersAndTheRecord) {
 
 TEST(ResultsFiguresTest, MedianText) {
     EXPECT_EQ(ResultsFigures::MedianText(std::nullopt), "-");
-    EXPECT_EQ(ResultsFigures::MedianText(3.5f), "+3.5 ms late");
-    EXPECT_EQ(ResultsFigures::MedianText(-2.0f), "-2 ms early");
-    EXPECT_EQ(ResultsFigures::MedianText(0.01f), "0 ms");
+    // No-break spaces: the label never wraps between number, unit and word.
+    EXPECT_EQ(ResultsFigures::MedianText(3.5f), "+3.5\xC2\xA0"
+                                                "ms\xC2\xA0"
+                                                "late");
+    EXPECT_EQ(ResultsFigures::MedianText(-2.0f), "-2\xC2\xA0"
+                                                 "ms\xC2\xA0"
+                                                 "early");
+    EXPECT_EQ(ResultsFigures::MedianText(0.01f), "0\xC2\xA0"
+                                                 "ms");
 }
 
 TEST(BestScoreTest, KeepsTheHighestScorePerSongAndDifficulty) {

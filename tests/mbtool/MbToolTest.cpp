@@ -90,6 +90,35 @@ TEST_F(MbToolTest, BadInputExitsWithOneAndUsageWithTwo) {
     EXPECT_NE(out_.str().find("chart-roundtrip IN OUT"), std::string::npos);
 }
 
+TEST_F(MbToolTest, EndlessAndDeepInputIsRefusedNamingTheFile) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *errPart;
+    };
+    const std::string deep =
+        File("deep.json", R"({"song":{"notes":[],"bpm":100},"x":)" + std::string(60000, '[') +
+                              std::string(60000, ']') + "}");
+    const std::string chart = File("c.json", R"({"song":{"bpm":100,"notes":[]}})");
+    const Case cases[] = {
+        {{"chart-check", "/dev/zero"}, "/dev/zero: larger than the 64 MiB"},
+        {{"chart-roundtrip", "/dev/zero", Path("out.json")}, "/dev/zero: larger than the 64 MiB"},
+        {{"stats-read", "/dev/zero"}, "/dev/zero: larger than the 16 MiB"},
+        {{"character-read", "/dev/zero"}, "/dev/zero: larger than the 16 MiB"},
+        {{"nrbf-dump", "/dev/urandom"}, "/dev/urandom: larger than the 16 MiB"},
+        {{"replay-check", "/dev/zero", chart}, "/dev/zero: larger than the 64 MiB"},
+        {{"chart-check", deep}, "deep.json:1:1059: invalid JSON: nested deeper than 1024"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Run(c.args), MbTool::kBadInput) << c.errPart;
+        EXPECT_NE(err_.str().find(c.errPart), std::string::npos) << err_.str();
+    }
+    std::istringstream zeros(std::string((std::size_t{16} << 20) + 1, '\0'));
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(MbTool::Run({"stats-read", "-"}, zeros, out_, err_), MbTool::kBadInput);
+    EXPECT_NE(err_.str().find("<stdin>: larger than the 16 MiB"), std::string::npos) << err_.str();
+}
+
 TEST_F(MbToolTest, StatsWriteThenReadAndDump) {
     std::string stats = Path("songdata/Song/stats.dat");
     ASSERT_EQ(Run({"stats-write", stats, "12", "3", "40", "45", "30", "-2147483648", "5"}),

@@ -72,10 +72,57 @@ TEST(KeyBindingsTest, NamesAndPadButtons) {
     EXPECT_EQ(KeyBindings::KeyName(Key::Keypad4), "Keypad 4");
     KeyBindings b;
     EXPECT_EQ(b.PadButtons(0), "D-pad Left, X (left)");
+    // Keys and pad buttons are bound apart: a lane's keys can change, its buttons stay.
     b.Bind(4, Key::J);
-    EXPECT_EQ(b.PadButtons(0), "D-pad Left");
-    b.Bind(0, Key::K);
-    EXPECT_EQ(b.PadButtons(0), "-");
+    b.Bind(0, Key::DownArrow);
+    EXPECT_EQ(b.PadButtons(0), "D-pad Left, X (left)");
+    EXPECT_EQ(b.PadButtons(1), "D-pad Down, A (bottom)");
+}
+
+// A pad button bound to a lane swaps with the slot that had it; Start and Back cannot play.
+TEST(KeyBindingsTest, PadButtonsRebindWithASwap) {
+    using Engine::GamepadButton;
+    KeyBindings b;
+    EXPECT_EQ(b.BindPad(0, GamepadButton::DpadDown), 1);
+    EXPECT_EQ(b.pads[0], GamepadButton::DpadDown);
+    EXPECT_EQ(b.pads[1], GamepadButton::DpadLeft);
+    EXPECT_EQ(b.BindPad(4, GamepadButton::Start), -2);
+    EXPECT_EQ(b.BindPad(4, GamepadButton::Back), -2);
+    EXPECT_EQ(b.pads[4], GamepadButton::West);
+    EXPECT_EQ(b.keys, KeyBindings::kDefaults) << "the keys are not touched";
+}
+
+// In a song a lane's pad button sends the lane's key, whichever key that is now: after the
+// Left lane took the Down arrow (and Down the Left arrow), the d-pad's Left still plays Left.
+TEST(KeyBindingsTest, ThePadPlaysItsLanesWhateverTheirKeys) {
+    MbTest::ServicesTempFolder data;
+    using Engine::GamepadButton;
+    using Engine::GamepadMap;
+    KeyBindings b;
+    b.Bind(0, Key::DownArrow);
+    b.BindPad(6, GamepadButton::South); // Up's second button: A; Down's second takes Y
+    b.Apply();
+    const struct {
+        GamepadButton button;
+        int key;
+    } cases[] = {
+        {GamepadButton::DpadLeft, Key::DownArrow}, // Left's primary key now
+        {GamepadButton::DpadDown, Key::LeftArrow}, // Down's
+        {GamepadButton::South, Key::UpArrow},      // Up's second button
+        {GamepadButton::North, Key::LeftArrow},    // Down's second button
+        {GamepadButton::Start, Key::Return},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GamepadMap::KeyFor(c.button, false), c.key) << KeyBindings::PadName(c.button);
+    }
+    // Menus keep the pad's own mapping.
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::DpadLeft, true), Key::LeftArrow);
+    b.Save();
+    const KeyBindings loaded = KeyBindings::Load();
+    EXPECT_EQ(loaded.pads, b.pads);
+    EXPECT_EQ(loaded.keys, b.keys);
+    KeyBindings().Apply();
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::DpadLeft, false), Key::LeftArrow);
 }
 
 TEST(SettingReadTest, FallsBackWithALogLine) {

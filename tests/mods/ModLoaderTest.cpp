@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace Marrowbeat {
 namespace {
 
@@ -163,6 +165,25 @@ INSTANTIATE_TEST_SUITE_P(
                        MbTest::WriteFile(m / "Weeks" / "w" / "img.png", "not a png");
                    },
                    "Weeks/w/img.png", "not a PNG or JPEG"},
+        // A stage piece's image is only looked at from its header when the mod loads.
+        BrokenCase{"StagePieceImageOfHeightZero",
+                   [](const fs::path &m) {
+                       MbTest::WritePng(m / "Stages" / "Yard" / "floor.png", MbTest::Pixels(40, 0));
+                   },
+                   "Stages/Yard/floor.png", "has no pixels"},
+        BrokenCase{"CharacterWithoutARoleAnimation",
+                   [](const fs::path &m) {
+                       // The record lacks "Sing Up", which the opponent's up notes play.
+                       const fs::path record = m / "Characters" / "c" / "character.dat";
+                       std::ifstream in(record, std::ios::binary);
+                       const std::vector<std::uint8_t> bytes(
+                           (std::istreambuf_iterator<char>(in)), {});
+                       ExportableZibCharacter c = ExportableZibCharacter::FromNrbf(bytes);
+                       std::erase_if(c.animations,
+                                     [](const auto &a) { return a.first == "Sing Up"; });
+                       MbTest::WriteFile(record, c.ToNrbf());
+                   },
+                   "character.dat", "has no \"Sing Up\" animation"},
         BrokenCase{"EmptyWeekData",
                    [](const fs::path &m) { MbTest::WriteFile(m / "Weeks" / "w" / "weekData.txt", ""); },
                    "weekData.txt", "empty"},
@@ -272,6 +293,41 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "sheet.png", "over the limit of 16384"}),
     [](const ::testing::TestParamInfo<BrokenCase> &p) { return std::string(p.param.name); });
+
+TEST_F(ModLoaderTest, EveryProblemOfAModIsFoundNotOnlyTheFirst) {
+    const fs::path mod = GoodMod("broken");
+    MbTest::WriteFile(mod / "meta.json", "{\"title\": ");
+    fs::remove(mod / "Characters" / "c" / "icon.png");
+    fs::remove(mod / "Weeks" / "w" / "img.png");
+    MbTest::WriteFile(mod / "Stages" / "Yard" / "lamp.xml", "<TextureAtlas");
+    Engine::Log::Capture capture;
+    const PreparedMod prepared = ModLoader::Prepare(Path("broken"));
+    std::string files;
+    for (const ModProblem &p : prepared.problems) {
+        files += p.file + "\n";
+    }
+    ASSERT_EQ(prepared.problems.size(), 4u) << files;
+    for (const char *file :
+         {"meta.json", "Characters/c/icon.png", "Weeks/w/img.png", "Stages/Yard/lamp.xml"}) {
+        EXPECT_NE(files.find(file), std::string::npos) << file << " in\n" << files;
+    }
+    // The song naming the broken stage is not blamed for it.
+    MbTest::WriteFile(mod / "Songs" / "songA" / "stage.txt", "Yard\n");
+    EXPECT_EQ(ModLoader::Prepare(Path("broken")).problems.size(), 4u);
+}
+
+TEST_F(ModLoaderTest, ASiblingFolderWhoseNameStartsWithTheModsIsNotInsideIt) {
+    fs::create_directories(mods / "a");
+    MbTest::WriteFile(mods / "ab" / "secret.png", "x");
+    const ModFolder folder(Path("a"));
+    EXPECT_TRUE(folder.Contains(Path("a") + "/Songs"));
+    EXPECT_TRUE(folder.Contains(Path("a")));
+    EXPECT_FALSE(folder.Contains(Path("ab")));
+    EXPECT_FALSE(folder.Contains(Path("ab") + "/secret.png"));
+    ModProblem problem;
+    EXPECT_FALSE(folder.ReadText(Path("ab") + "/secret.png", &problem));
+    EXPECT_NE(problem.reason.find("outside the mod folder"), std::string::npos);
+}
 
 TEST_F(ModLoaderTest, ABrokenModBetweenTwoGoodOnesSkipsOnlyItself) {
     GoodMod("a", "Alpha");

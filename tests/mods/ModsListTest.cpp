@@ -66,6 +66,22 @@ TEST_F(ModsListTest, NoModsNoCardsAndAContentHeightOfMinusOne) {
     EXPECT_EQ(list.viewport.get()->sizeDelta.y, -1.0f);
 }
 
+// With no mod folder the page is not blank: it says where mods go and where they are
+// described; with a card it says nothing of the kind.
+TEST_F(ModsListTest, AnEmptyListSaysWhereModsGoAndPointsToTheDocs) {
+    ModLoader::SetModsFolder("/games/marrowbeat/data/Mods");
+    ModsList &list = Build();
+    Engine::Text *note = list.emptyNote.get();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->gameObject().activeSelf());
+    EXPECT_NE(note->text.find("/games/marrowbeat/data/Mods"), std::string::npos) << note->text;
+    EXPECT_NE(note->text.find("docs/formats/mod.md"), std::string::npos) << note->text;
+    ModLoader::cards.push_back(Card("broken", nullptr));
+    list.UpdateModList();
+    EXPECT_FALSE(note->gameObject().activeSelf());
+    ModLoader::SetModsFolder("");
+}
+
 TEST_F(ModsListTest, EachCardShowsItsModAndTheFourTicks) {
     auto songsOnly = std::make_shared<Mod>();
     songsOnly->data.title = "Songs only";

@@ -1,7 +1,9 @@
 #include "ContentData.h"
 
-#include <fstream>
+#include "formats/BoundedRead.h"
+
 #include <map>
+#include <optional>
 #include <simdjson.h>
 #include <sstream>
 #include <stdexcept>
@@ -11,12 +13,11 @@ namespace Marrowbeat::Content {
 namespace {
 
 std::string ReadText(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path.string() + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string error;
+    std::optional<std::string> text = BoundedRead::Text(path.string(), &error);
+    if (!text)
+        throw std::runtime_error(error);
+    return std::move(*text);
 }
 
 std::string Str(simdjson::dom::object o, const char *key, const std::string &file) {

@@ -1,6 +1,8 @@
 // Whole-file reading and crash-safe writing; errors come back as text, never as exceptions.
 #pragma once
 
+#include "formats/BoundedRead.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,11 +20,12 @@ struct FileStatus {
 };
 
 // Every file the game reads whole is bounded, so that no file can make it take all memory.
-inline constexpr std::size_t kTextFileLimit = std::size_t{64} << 20;
-inline constexpr std::size_t kBinaryFileLimit = std::size_t{256} << 20;
+inline constexpr std::size_t kTextFileLimit = Marrowbeat::BoundedRead::kTextLimit;
+inline constexpr std::size_t kBinaryFileLimit = Marrowbeat::BoundedRead::kBinaryLimit;
+inline constexpr std::size_t kRecordFileLimit = Marrowbeat::BoundedRead::kRecordLimit;
 
-// The whole file as bytes, or nothing with the reason in *error ("<path>: <why>"); a file
-// over maxBytes is refused before it is read whole.
+// The whole file as bytes (a regular file, a pipe or a device), or nothing with the reason
+// in *error ("<path>: <why>"); past maxBytes it is refused without reading the rest.
 std::optional<std::string> ReadFile(const std::string &path, std::string *error = nullptr,
                                     std::size_t maxBytes = kTextFileLimit);
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string &path,

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 
+#include <array>
 #include <iterator>
 #include <map>
 #include <set>
@@ -31,6 +32,19 @@ bool &MenuMode() {
     return on;
 }
 
+constexpr std::size_t kButtons = static_cast<std::size_t>(GamepadButton::Other) + 1;
+
+// The key of each button in play; kUnset: the fixed mapping.
+constexpr int kUnset = -1;
+std::array<int, kButtons> &PlayKeys() {
+    static std::array<int, kButtons> keys = [] {
+        std::array<int, kButtons> a{};
+        a.fill(kUnset);
+        return a;
+    }();
+    return keys;
+}
+
 bool AnyOtherHolds(int pad, int key) {
     for (const auto &[p, k] : Held()) {
         if (k == key && p != pad) {
@@ -49,7 +63,25 @@ int GamepadMap::KeyFor(GamepadButton button, bool menuButtons) {
     if (menuButtons && button == GamepadButton::East) {
         return KeyCode::Escape;
     }
+    if (!menuButtons) {
+        const int key = PlayKeys()[static_cast<std::size_t>(button)];
+        if (key != kUnset) {
+            return key;
+        }
+    }
     return KeyFor(button);
+}
+
+void GamepadMap::SetPlayKey(GamepadButton button, int key) {
+    if (button == GamepadButton::Start || button == GamepadButton::Back ||
+        button == GamepadButton::Other) {
+        return;
+    }
+    PlayKeys()[static_cast<std::size_t>(button)] = key;
+}
+
+void GamepadMap::ResetPlayKeys() {
+    PlayKeys().fill(kUnset);
 }
 
 void GamepadMap::SetMenuButtons(bool on) {

@@ -2,6 +2,7 @@
 #include "engine/input/InputScript.h"
 
 #include "engine/core/Files.h"
+#include "engine/input/GamepadMap.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
@@ -154,7 +155,7 @@ InputScript InputScript::Parse(const std::string &text, const std::string &fileN
                  "\"");
         }
         if (w.size() < 2) {
-            fail("expected a command after the time (key, pointer, wheel, text, quit)");
+            fail("expected a command after the time (key, pad, pointer, wheel, text, quit)");
         }
         e.command = w[1];
         e.args.assign(w.begin() + 2, w.end());
@@ -182,6 +183,24 @@ InputScript InputScript::Parse(const std::string &text, const std::string &fileN
             if (!ToFloat(a[2], e.position.x) || !ToFloat(a[3], e.position.y)) {
                 fail("pointer X and Y must be numbers (window pixels)");
             }
+        } else if (e.command == "pad") {
+            // MS pad down|up BUTTON [PAD]: a gamepad button by its position.
+            if ((a.size() != 2 && a.size() != 3) || (a[0] != "down" && a[0] != "up")) {
+                fail("expected \"pad down BUTTON [PAD]\" or \"pad up BUTTON [PAD]\"");
+            }
+            e.down = a[0] == "down";
+            const auto button = PadButtonFromName(a[1]);
+            if (!button) {
+                fail("unknown pad button \"" + a[1] +
+                     "\" (DpadUp, DpadDown, DpadLeft, DpadRight, South, East, West, North, "
+                     "Start, Back)");
+            }
+            e.button = *button;
+            int64_t pad = 0;
+            if (a.size() == 3 && (!ToInt64(a[2], pad) || pad < 0 || pad > 15)) {
+                fail("pad number must be 0 to 15, got \"" + a[2] + "\"");
+            }
+            e.pad = static_cast<int>(pad);
         } else if (e.command == "wheel") {
             if (a.size() != 1 || !ToFloat(a[0], e.wheel)) {
                 fail("expected \"wheel DY\" with a number");
@@ -200,7 +219,7 @@ InputScript InputScript::Parse(const std::string &text, const std::string &fileN
             auto it = Commands().find(e.command);
             if (it == Commands().end()) {
                 fail("unknown command \"" + e.command +
-                     "\" (expected key, pointer, wheel, text or quit)");
+                     "\" (expected key, pad, pointer, wheel, text or quit)");
             }
             if (it->second.check) {
                 try {
@@ -216,6 +235,22 @@ InputScript InputScript::Parse(const std::string &text, const std::string &fileN
     std::stable_sort(script.events_.begin(), script.events_.end(),
                      [](const Event &x, const Event &y) { return x.ms < y.ms; });
     return script;
+}
+
+std::optional<Platform::PadButton> InputScript::PadButtonFromName(const std::string &name) {
+    using B = Platform::PadButton;
+    static const std::pair<const char *, B> kNames[] = {
+        {"DpadUp", B::DpadUp},     {"DpadDown", B::DpadDown},
+        {"DpadLeft", B::DpadLeft}, {"DpadRight", B::DpadRight},
+        {"South", B::South},       {"East", B::East},
+        {"West", B::West},         {"North", B::North},
+        {"Start", B::Start},       {"Back", B::Back}};
+    for (const auto &[n, b] : kNames) {
+        if (name == n) {
+            return b;
+        }
+    }
+    return std::nullopt;
 }
 
 InputScript InputScript::Load(const std::string &path) {
@@ -248,6 +283,8 @@ void InputScript::FeedUntil(int64_t nowMs) {
                                                         : TouchPhase::Ended,
                                    e.position);
             }
+        } else if (e.command == "pad") {
+            GamepadMap::Button(e.pad, e.button, e.down, static_cast<int64_t>(e.ms) * 1'000'000);
         } else if (e.command == "wheel") {
             Input::QueueWheel({0.0f, e.wheel});
         } else if (e.command == "text") {

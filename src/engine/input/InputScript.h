@@ -1,11 +1,14 @@
 // Timed input read from a text file and fed to the game on the engine clock.
 #pragma once
 
+#include "engine/platform/Platform.h"
+
 #include "engine/core/Math.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +45,8 @@ public:
         Vec2 position;
         float wheel = 0.0f;
         std::string text;
+        int pad = 0;
+        Platform::PadButton button = Platform::PadButton::Other;
     };
 
     // Throws InputScriptError.
@@ -58,6 +63,9 @@ public:
     // Key code for a name ("a", "7", "Return", "UpArrow", "Escape", "Space", "F1") or a key
     // code of two digits or more ("97"); a single character is its own key. 0 if unknown.
     static int KeyCodeFromName(const std::string &name);
+    // A pad button by its position name (DpadUp, DpadDown, DpadLeft, DpadRight, South, East,
+    // West, North, Start, Back); nothing if unknown.
+    static std::optional<Platform::PadButton> PadButtonFromName(const std::string &name);
 
     // Feeds every event due at or before nowMs to the input state, in file order.
     void FeedUntil(int64_t nowMs);

@@ -29,6 +29,10 @@ enum class FontStyle { Normal, Bold };
 // The font is DejaVu Sans, looked up at run time (see Font.h).
 class Text final : public Graphic {
 public:
+    // A space the wrapping never breaks at (U+00A0, drawn as a space): between a number
+    // and its unit, "0" + kNoBreakSpace + "ms".
+    static constexpr const char *kNoBreakSpace = "\xC2\xA0";
+
     std::string text;
     int fontSize = 14;
     FontStyle fontStyle = FontStyle::Normal;

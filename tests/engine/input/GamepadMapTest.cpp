@@ -45,6 +45,32 @@ TEST(GamepadMapTable, InMenusAConfirmsAndBGoesBack) {
     EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::East, false), KeyCode::D);
 }
 
+// In play a button gives the key the game set for it (the lane it is bound to), whatever
+// the fixed mapping says; menus keep the fixed mapping; Start and Back cannot change.
+TEST(GamepadMapTable, PlayKeysAreTheGamesAndMenusKeepTheirOwn) {
+    GamepadMap::SetPlayKey(GamepadButton::DpadLeft, KeyCode::J);
+    GamepadMap::SetPlayKey(GamepadButton::DpadDown, KeyCode::None);
+    GamepadMap::SetPlayKey(GamepadButton::Start, KeyCode::K);
+    const struct {
+        GamepadButton button;
+        bool menus;
+        int key;
+    } cases[] = {
+        {GamepadButton::DpadLeft, false, KeyCode::J},
+        {GamepadButton::DpadDown, false, KeyCode::None},
+        {GamepadButton::DpadUp, false, KeyCode::UpArrow},
+        {GamepadButton::Start, false, KeyCode::Return},
+        {GamepadButton::DpadLeft, true, KeyCode::LeftArrow},
+        {GamepadButton::DpadDown, true, KeyCode::DownArrow},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GamepadMap::KeyFor(c.button, c.menus), c.key)
+            << static_cast<int>(c.button) << (c.menus ? " in menus" : " in play");
+    }
+    GamepadMap::ResetPlayKeys();
+    EXPECT_EQ(GamepadMap::KeyFor(GamepadButton::DpadLeft, false), KeyCode::LeftArrow);
+}
+
 using GamepadMapTest = MbTest::EngineFixture;
 
 TEST_F(GamepadMapTest, KeyIsHeldUntilTheLastPadLetsGo) {

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"10 pointer down -2 5 5", "pointer ID", 1},
                       BadCase{"10 pointer move 0 x 5", "numbers", 1},
                       BadCase{"10 wheel", "wheel DY", 1},
+                      BadCase{"10 pad push South", "pad down BUTTON", 1},
+                      BadCase{"10 pad down Turbo", "unknown pad button \"Turbo\"", 1},
+                      BadCase{"10 pad down South 99", "pad number", 1},
                       BadCase{"10 dance", "unknown command \"dance\"", 1},
                       BadCase{"10 quit now", "takes nothing", 1}));
 
@@ -144,6 +147,26 @@ TEST(InputScriptRun, KeyWentDownHeldWentUpFrameByFrame) {
                                                          "---", // 83 ms
                                                          "D-U", // 100 ms: tap inside a frame
                                                          "---"));
+    }
+    std::filesystem::remove(path);
+}
+
+// A scripted pad button goes through the pad mapping, stamped like a key: South is the
+// Down lane's s in play.
+TEST(InputScriptRun, PadButtonsArriveAsTheirKeys) {
+    std::string path = WriteTemp("20 pad down South\n"
+                                 "60 pad up South 1\n"
+                                 "62 pad up South\n");
+    Engine::AppConfig config = MbTest::HeadlessEngine::DefaultConfig();
+    config.scriptPath = path;
+    {
+        MbTest::HeadlessEngine engine(config);
+        ASSERT_TRUE(engine.ok());
+        GameObject &o = CreateObject("probe");
+        auto &probe = o.AddComponent<KeyProbe>(KeyCode::S);
+        engine.Step(5);
+        // Pad 1 never held it: only pad 0's release lets go.
+        EXPECT_THAT(probe.frames, ::testing::ElementsAre("---", "DH-", "-H-", "--U", "---"));
     }
     std::filesystem::remove(path);
 }

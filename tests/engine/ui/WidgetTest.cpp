@@ -344,6 +344,17 @@ TEST(TextLayout, WrappingBreaksBetweenWordsAndKeepsLineBreaks) {
     for (const auto &line : wrapped) {
         EXPECT_LE(Engine::Platform::Font::MeasureWidth(line, 20, false), 120) << line;
     }
+    // A no-break space holds a number to its unit however narrow the line.
+    const std::string nb = Engine::Text::kNoBreakSpace;
+    const std::string offset =
+        "O: make the audio offset +12" + nb + "ms (now" + nb + "0" + nb + "ms)";
+    const int narrow = Engine::Platform::Font::MeasureWidth("the audio offset", 20, false);
+    const auto kept = Engine::Platform::Font::WrapLines(offset, 20, false, narrow);
+    ASSERT_GT(kept.size(), 2u);
+    EXPECT_EQ(kept.back(), "(now" + nb + "0" + nb + "ms)");
+    for (const auto &line : kept) {
+        EXPECT_NE(line.rfind("ms", 0), 0u) << "a unit alone at the start of a line: " << line;
+    }
     const auto r = Engine::Platform::Font::Render("Hi", 32, false, 0, 0, 1.0f);
     int ink = 0;
     for (size_t i = 3; i < r.rgba.size(); i += 4)
