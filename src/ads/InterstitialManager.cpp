@@ -414,8 +414,7 @@ void InterstitialManager::OnMessage(const std::string &message) {
         Refuse(Refusal::Hidden);
         return;
     }
-    if (!clickUnspent_ || Engine::Time::unscaledTime - clickTime_ > kClickGraceSeconds) {
-        clickUnspent_ = false;
+    if (!clickUnspent_) {
         Refuse(Refusal::NoClick);
         return;
     }
@@ -427,8 +426,8 @@ void InterstitialManager::OnPageClicked() {
     if (!pageShown_) {
         return;
     }
+    // Clicks do not add up: however many come first, the page gets one link.
     clickUnspent_ = true;
-    clickTime_ = Engine::Time::unscaledTime;
 }
 
 void InterstitialManager::OnKey(int code) {

@@ -551,7 +551,7 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(Lines(launches), 1u) << ReadAll(launches);
+    EXPECT_EQ(Lines(launches), 1u) << ReadAll(launches) << ReadAll(root / "game.log");
 
     // Once Close works (its bar full), it (or Escape) closes the page.
     const std::array<int, 3> amber{250, 204, 92};
