@@ -39,6 +39,34 @@ std::string ReadAll(const fs::path &path) {
     return text.str();
 }
 
+// Runs xdotool on the display; what it says goes to xdotool.log in the test's folder.
+int RunX(const MbTest::VirtualDisplay &display, const std::string &arguments) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string log =
+        (fs::path(MB_BINARY_DIR) / "e2e-ads" / info->name() / "xdotool.log").string();
+    const std::string command =
+        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " >>'" + log + "' 2>&1";
+    return std::system(command.c_str());
+}
+
+// What xdotool prints, its last line break taken off.
+std::string XOutput(const MbTest::VirtualDisplay &display, const std::string &arguments) {
+    const std::string command =
+        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " 2>/dev/null";
+    std::string out;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+        out.pop_back();
+    }
+    return out;
+}
+
 class AdsE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,6 +172,23 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // Waits for the page to load, then for it to show: it shows on entering the main menu
+    // once loaded, so on a loaded machine, where it loads late, freeplay and back enter the
+    // main menu again (keys to the game's window, under the pointer).
+    bool AwaitShownPage(const MbTest::VirtualDisplay &display) {
+        if (!WaitForLine("Interstitial page ready", 120)) {
+            return false;
+        }
+        for (int i = 0; i < 4 && !WaitForLine("Interstitial shown", 3); ++i) {
+            RunX(display, "mousemove 5 5 key Down");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            RunX(display, "key Return");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            RunX(display, "key Escape");
+        }
+        return WaitForLine("Interstitial shown", 30);
     }
 
     fs::path root;
@@ -270,7 +315,9 @@ TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton
         display,
         Script({{500, "Return"}, {3200, "DownArrow"}, {3500, "Return"}, {6500, "Escape"}}));
     ASSERT_NE(game, 0);
-    const bool shown = WaitForLine("Interstitial shown", 90);
+    const bool shown = ::access("/usr/bin/xdotool", X_OK) == 0
+                           ? AwaitShownPage(display)
+                           : WaitForLine("Interstitial shown", 90);
     // Dumps the screen until WebKit has painted the page and the bar has started to fill (a
     // loaded machine paints late).
     fs::path dump = root / "interstitial.xwd";
@@ -351,34 +398,6 @@ setInterval(function () {
 }, 10);
 </script></body></html>)";
 
-// Runs xdotool on the display; what it says goes to xdotool.log in the test's folder.
-int RunX(const MbTest::VirtualDisplay &display, const std::string &arguments) {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string log =
-        (fs::path(MB_BINARY_DIR) / "e2e-ads" / info->name() / "xdotool.log").string();
-    const std::string command =
-        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " >>'" + log + "' 2>&1";
-    return std::system(command.c_str());
-}
-
-// What xdotool prints, its last line break taken off.
-std::string XOutput(const MbTest::VirtualDisplay &display, const std::string &arguments) {
-    const std::string command =
-        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " 2>/dev/null";
-    std::string out;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            out += buffer;
-        }
-        ::pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
-        out.pop_back();
-    }
-    return out;
-}
-
 std::size_t Lines(const fs::path &file) {
     const std::string text = ReadAll(file);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -438,37 +457,38 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
     } stop{game};
 
     // The game's window is the only one shown until the page is: make it the screen's size,
-    // as fullscreen would, before the page comes or while it shows.
-    const std::string window =
-        XOutput(display, "search --sync --onlyvisible --name '^Marrowbeat$'");
-    ASSERT_FALSE(window.empty());
-    ASSERT_EQ(window.find('\n'), std::string::npos) << "one window: " << window;
-    const std::string resize = "windowmove " + window + " 0 0 windowsize " + window + " " +
-                               std::to_string(c.width) + " " + std::to_string(c.height);
-    if (!c.resizeWhileShown) {
-        ASSERT_EQ(RunX(display, resize), 0);
+    // as fullscreen would, before the page comes or while it shows. (The game may make its
+    // window again while it chooses a renderer: found once the title is up, and asked again
+    // if it went.)
+    ASSERT_TRUE(WaitForLine("menu opened on the title", 120)) << ReadAll(root / "game.log");
+    std::string window;
+    auto resize = [&] {
+        for (int tries = 0; tries < 10; ++tries) {
+            window = XOutput(display, "search --sync --onlyvisible --name '^Marrowbeat$'");
+            if (!window.empty() && window.find('\n') == std::string::npos &&
+                RunX(display, "windowmove " + window + " 0 0 windowsize " + window + " " +
+                                  std::to_string(c.width) + " " + std::to_string(c.height)) == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    };
+    if (c.resizeWhileShown) {
+        window = XOutput(display, "search --sync --onlyvisible --name '^Marrowbeat$'");
+        ASSERT_EQ(window.find('\n'), std::string::npos) << "one window: " << window;
+    } else {
+        ASSERT_TRUE(resize()) << ReadAll(root / "xdotool.log");
     }
-    // The page shows on entering the main menu once it has loaded; on a loaded machine it
-    // loads later, and freeplay and back enter the main menu again (the keys go to the game's
-    // window, under the pointer).
-    ASSERT_TRUE(WaitForLine("Interstitial page ready", 120)) << ReadAll(root / "game.log");
-    for (int i = 0; i < 4 && !WaitForLine("Interstitial shown", 3); ++i) {
-        RunX(display, "mousemove 5 5 key Down");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        RunX(display, "key Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        RunX(display, "key Escape");
-    }
-    ASSERT_TRUE(WaitForLine("Interstitial shown", 30)) << ReadAll(root / "game.log");
+    ASSERT_TRUE(AwaitShownPage(display)) << ReadAll(root / "game.log");
     const auto shownAt = std::chrono::steady_clock::now();
     const long memoryAtShow = ResidentKilobytes(game);
     if (c.resizeWhileShown) {
-        // (Now and then the window system is busy with the page's window: asked again.)
-        int tries = 0;
-        while (RunX(display, resize) != 0 && ++tries < 5) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        ASSERT_LT(tries, 5) << ReadAll(root / "xdotool.log");
+        // Both windows show now: the game's is the one found before the page.
+        ASSERT_EQ(RunX(display, "windowmove " + window + " 0 0 windowsize " + window + " " +
+                                    std::to_string(c.width) + " " + std::to_string(c.height)),
+                  0)
+            << ReadAll(root / "xdotool.log");
     }
 
     // Where the game's 1280 x 720 picture lies in the window, as the renderer letterboxes it.
