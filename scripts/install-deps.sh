@@ -17,7 +17,7 @@ packages=(
     zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

@@ -97,3 +97,25 @@ cmake --build build/arm64 -j "$jobs"
 echo "== arm64 tests (under qemu-aarch64)"
 ctest --test-dir build/arm64 -j "$jobs" --output-on-failure --timeout 1200 \
     ${MB_ARM64_TESTS:+-R "$MB_ARM64_TESTS"}
+
+# --- the same play on both processors --------------------------------------------------------
+# A bot play of a song must be judged alike, line by line (the data folders' names aside).
+if [ -z "${MB_ARM64_TESTS:-}" ]; then
+    echo "== a bot play on x86-64 and on arm64"
+    cmake --build --preset debug -j "$jobs" --target marrowbeat
+    play=$(mktemp -d)
+    trap 'rm -rf "$play"' EXIT
+    for arch in host arm64; do
+        exe=build/debug/bin/marrowbeat
+        [ "$arch" = arm64 ] && exe=build/arm64/bin/marrowbeat-emulated
+        "$exe" --headless --frames 6000 --play Tutorame --bot --data-dir "$play/data" \
+            --judgement-log "$play/$arch.log" >/dev/null
+        rm -rf "$play/data"
+        sed -i "s|$play/data|DATA|g" "$play/$arch.log"
+    done
+    if ! diff -u "$play/host.log" "$play/arm64.log"; then
+        echo "test-arm64: the arm64 play was judged differently"
+        exit 1
+    fi
+    echo "test-arm64: $(wc -l <"$play/arm64.log") judgement lines alike on both processors"
+fi

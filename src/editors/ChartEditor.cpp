@@ -61,6 +61,15 @@ int ColumnAtX(float x) {
     return -1;
 }
 
+// A line down the screen, in short pieces: one long thin quad loses pixels where its two
+// triangles meet.
+void VerticalLine(ImDrawList *draw, float x, float top, float bottom) {
+    for (float y = top; y < bottom; y += 32.0f) {
+        draw->AddRectFilled(ImVec2(x, y), ImVec2(x + 1.0f, std::min(bottom, y + 32.0f)),
+                            IM_COL32(90, 90, 110, 120));
+    }
+}
+
 bool SameNote(const ChartNote &a, const ChartNote &b) {
     return a.column == b.column && std::abs(a.ms() - b.ms()) < 0.5;
 }
@@ -715,7 +724,6 @@ void ChartEditor::DrawPanel() {
         ImGui::End();
         return;
     }
-    ImGui::SameLine();
     if (ToolGui::Button("Save", 70)) {
         Save();
     }
@@ -826,13 +834,15 @@ void ChartEditor::DrawPanel() {
     ToolGui::Check("Bot plays", &s.botPlays);
     ImGui::TextWrapped("%s", status.c_str());
     ImGui::Separator();
-    ImGui::TextDisabled(
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped(
         "Click: place a note (drag down: a hold), or select one (Ctrl: add); "
         "Shift+drag: select a box; right click: remove. 1-8 place at the "
         "playhead, Up/Down and the wheel move it a row, PageUp/PageDown a bar, Home/End to the "
         "first/last. "
         "Space plays, Return playtests, Q/E hold, M mirrors, Delete, Ctrl+C/V/A/S/Z/Y, "
         "Escape leaves.");
+    ImGui::PopStyleColor();
     ImGui::End();
 }
 
@@ -911,10 +921,9 @@ void ChartEditor::DrawTimeline() {
     }
     for (int c = 0; c <= ChartDocument::kColumns; ++c) {
         const float x = c < ChartDocument::kColumns ? ColumnX(c) : GridRight();
-        draw->AddLine(ImVec2(x, top), ImVec2(x, bottom), IM_COL32(90, 90, 110, 120));
+        VerticalLine(draw, x, top, bottom);
     }
-    draw->AddLine(ImVec2(ColumnX(3) + kColumnWidth, top), ImVec2(ColumnX(3) + kColumnWidth, bottom),
-                  IM_COL32(90, 90, 110, 120));
+    VerticalLine(draw, ColumnX(3) + kColumnWidth, top, bottom);
     draw->AddText(ImVec2(ColumnX(0), top + 4), IM_COL32(200, 200, 220, 255), "Opponent");
     draw->AddText(ImVec2(ColumnX(4), top + 4), IM_COL32(200, 200, 220, 255), "Player");
     // Tempo changes, at their sections' starts.

@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kMarkerOrder = 100000;
 constexpr const char *kTool = "stageEditor";
+// The panel on the left of the screen.
+constexpr float kPanelWidth = 400.0f;
 
 bool SameState(const Engine::Vec3 &a, const Engine::Vec3 &b) {
     return a == b;
@@ -89,6 +91,8 @@ void LevelCreatorManager::Start() {
         *markers[i] = Engine::Handle<Engine::GameObject>(&marker.gameObject());
     }
     if (Engine::Camera *cam = mainCamera.get()) {
+        // The world is shown right of the panel, none of it under the panel.
+        cam->viewLeft = kPanelWidth;
         if (auto *glide = cam->gameObject().GetComponent<DebugCameraController>()) {
             glide->bfCam = bfCamPos;
             glide->enemyCam = enemyCamPos;
@@ -519,13 +523,17 @@ void LevelCreatorManager::HandleMouse() {
     }
     const auto [world, overGui] = ViewControl::PointerThrough(*cam, picker.isOpen());
     if (Input::GetMouseButtonDown(0) && !overGui && !selectingSprite) {
-        if (LevelObject *o = ObjectUnderMouse(world)) {
+        // What was under the cursor when the button went down, though a quick drag may have
+        // moved it on within the same frame.
+        const Engine::Vec3 pressed = cam->ScreenToWorldPoint(Input::mousePressPosition(0));
+        if (LevelObject *o = ObjectUnderMouse(pressed)) {
             SelectObject(&o->gameObject(), o);
             if (moveObjectOnSelect) {
                 o->dragging = true;
                 dragUid_ = o->uid;
                 dragStart_ = Capture(o->uid);
-                grabOffset_ = o->transform().localPosition - Engine::Vec3{world.x, world.y, 0.0f};
+                grabOffset_ =
+                    o->transform().localPosition - Engine::Vec3{pressed.x, pressed.y, 0.0f};
             }
         }
     }
@@ -610,7 +618,7 @@ void LevelCreatorManager::DrawMarkerLabels() {
 }
 
 void LevelCreatorManager::DrawPanel() {
-    ToolGui::BeginPanel("Stage editor", 0, 0, 400, 0);
+    ToolGui::BeginPanel("Stage editor", 0, 0, kPanelWidth, 0);
     if (ToolGui::Button("Add object", 160)) {
         AddNewObject();
     }

@@ -445,7 +445,9 @@ void LevelEditorManager::SaveZibCharacter() {
     }
     ExportableZibCharacter record;
     record.characterName = c.characterName;
-    record.xmlPath = c.xmlPath;
+    // The atlas is saved beside the record as character.xml (below): the record names it
+    // relative to the character's folder, never where this machine keeps the sheet.
+    record.xmlPath = "character.xml";
     for (const char *role : kRoles) {
         std::vector<std::string> names;
         if (auto it = c.animations.find(role); it != c.animations.end()) {

@@ -1,5 +1,6 @@
 #include "editors/StageExport.h"
 
+#include "editors/FileBackup.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
 
@@ -129,8 +130,9 @@ StageExportResult ExportStageFolder(const Level &level, const std::vector<StageP
         result.files.push_back(target);
     }
     const std::string stageJson = Engine::Paths::Join(folder, "stage.json");
-    if (Engine::FileStatus status = Engine::WriteFileAtomic(stageJson, level.ToJson()); !status) {
-        result.error = status.error;
+    // A stage.json already there is kept as stage.json.bak.
+    if (const std::string error = FileBackup::Replace(stageJson, level.ToJson()); !error.empty()) {
+        result.error = error;
         return result;
     }
     result.files.push_back(stageJson);

@@ -3,8 +3,14 @@
 #include "formats/ExportableZibCharacter.h"
 
 #include "formats/FormatError.h"
+#include "formats/JsonDocument.h"
+#include "formats/JsonValue.h"
+#include "formats/JsonWriter.h"
 #include "formats/NrbfReader.h"
 #include "formats/NrbfWriter.h"
+
+#include <cmath>
+#include <set>
 
 namespace Marrowbeat {
 
@@ -420,6 +426,89 @@ ExportableZibCharacter ExportableZibCharacter::FromNrbf(const NrbfGraph &graph,
 ExportableZibCharacter ExportableZibCharacter::FromNrbf(std::span<const uint8_t> bytes,
                                                         const std::string &sourceName) {
     return FromNrbf(NrbfReader::Read(bytes, sourceName), sourceName);
+}
+
+std::string ExportableZibCharacter::ToJson() const {
+    JsonWriter w;
+    w.StartObject();
+    w.Key("characterName").String(characterName);
+    w.Key("xmlPath").String(xmlPath);
+    w.Key("animations").StartObject();
+    for (const auto &[name, frames] : animations) {
+        w.Key(name).StartArray();
+        for (const std::string &frame : frames) {
+            w.String(frame);
+        }
+        w.EndArray();
+    }
+    w.EndObject();
+    auto number = [&w](float value) {
+        if (value == 0.0f && std::signbit(value)) {
+            w.RawNumber("-0.0");
+        } else {
+            w.Float(value);
+        }
+    };
+    w.Key("piviots").StartObject();
+    for (const auto &[name, points] : piviots) {
+        w.Key(name).StartArray();
+        for (const SerializableVector2 &p : points) {
+            w.StartObject().Key("x");
+            number(p.x);
+            w.Key("y");
+            number(p.y);
+            w.EndObject();
+        }
+        w.EndArray();
+    }
+    w.EndObject();
+    w.EndObject();
+    return w.str();
+}
+
+ExportableZibCharacter ExportableZibCharacter::FromJson(std::string_view text,
+                                                        const std::string &sourceName) {
+    const JsonDocument doc = JsonDocument::Parse(text, sourceName);
+    const JsonValue &root = doc.root().RequireObject();
+    ExportableZibCharacter c;
+    // Each dictionary's entries, in order, with a name met twice refused.
+    auto entries = [](const JsonValue &object) {
+        std::vector<std::pair<std::string, JsonValue>> members = object.RequireObject().Members();
+        std::set<std::string> seen;
+        for (const auto &[name, value] : members) {
+            if (!seen.insert(name).second) {
+                value.Fail("a name used once (\"" + name + "\" is there twice)");
+            }
+        }
+        return members;
+    };
+    for (const auto &[key, value] : root.Members()) {
+        if (key == "characterName") {
+            c.characterName = value.RequireString();
+        } else if (key == "xmlPath") {
+            c.xmlPath = value.RequireString();
+        } else if (key == "animations") {
+            for (const auto &[name, list] : entries(value)) {
+                std::vector<std::string> frames;
+                for (const JsonValue &frame : list.RequireArray().Items()) {
+                    frames.push_back(frame.RequireString());
+                }
+                c.animations.emplace_back(name, std::move(frames));
+            }
+        } else if (key == "piviots") {
+            for (const auto &[name, list] : entries(value)) {
+                std::vector<SerializableVector2> points;
+                for (const JsonValue &point : list.RequireArray().Items()) {
+                    point.RequireObject();
+                    points.push_back({point["x"].RequireFloat(), point["y"].RequireFloat()});
+                }
+                c.piviots.emplace_back(name, std::move(points));
+            }
+        } else {
+            value.Fail("one of characterName, xmlPath, animations and piviots");
+        }
+    }
+    return c;
 }
 
 } // namespace Marrowbeat

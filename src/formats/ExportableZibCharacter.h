@@ -9,6 +9,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,19 @@ struct ExportableZibCharacter {
                                            const std::string &sourceName = "<character>");
     static ExportableZibCharacter FromNrbf(std::span<const uint8_t> bytes,
                                            const std::string &sourceName = "<character>");
+
+    // The record as JSON, one object: "characterName", "xmlPath", "animations" (an object
+    // from animation name to its frame names) and "piviots" (from animation name to its
+    // offsets {"x", "y"}), every dictionary in the record's own order. A -0 offset is written
+    // -0.0 so that it reads back as itself; an offset that is not a number (NaN, infinite)
+    // becomes null, which FromJson refuses.
+    std::string ToJson() const;
+    // The record ToJson wrote: ToNrbf(FromJson(ToJson())) gives the same bytes as ToNrbf().
+    // Keys in any order, unknown keys refused (a misspelt key would drop data); a missing
+    // key is empty. Throws FormatError with the line, column and key path for anything else,
+    // and for an animation or offsets list named twice.
+    static ExportableZibCharacter FromJson(std::string_view text,
+                                           const std::string &sourceName = "<character json>");
 };
 
 } // namespace Marrowbeat

@@ -214,8 +214,11 @@ double JsonValue::RequireDouble() const {
 float JsonValue::RequireFloat() const {
     const double d = RequireDouble();
     // A number a float cannot hold would turn into an infinity and then into nonsense
-    // positions and sizes; it is refused like a value of the wrong type.
-    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    // positions and sizes; it is refused like a value of the wrong type. Up to half a step
+    // past the largest float still rounds to it (the shortest text of that float,
+    // 3.4028235e+38, is such a number).
+    constexpr double kRoundsToLargest = 0x1.ffffffp127;
+    if (!(std::fabs(d) < kRoundsToLargest)) {
         Fail("a number within the range of a 32-bit float");
     }
     return static_cast<float>(d);

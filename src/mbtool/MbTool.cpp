@@ -161,6 +161,8 @@ void MbTool::Usage(std::ostream &out) {
            "                              (highestSickCombo currentSickCombo hitNotes\n"
            "                              totalNoteHits totalSickHits currentScore missedHits)\n"
            "  character-read FILE         print a character.dat as JSON\n"
+           "  character-write JSON OUT    write the JSON character-read prints as the\n"
+           "                              character.dat OUT (read back, the same JSON)\n"
            "  replay-check FILE CHART     re-judge the replay FILE against the chart file\n"
            "                              CHART as the game would; print its counters as\n"
            "                              JSON; exit 1 when the chart is not the replay's\n"
@@ -185,9 +187,9 @@ int MbTool::Run(const std::vector<std::string> &args, std::ostream &out, std::os
 
 int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::ostream &out,
                 std::ostream &err) {
-    static const char *const kCommands[] = {"chart-check", "chart-roundtrip", "nrbf-dump",
-                                            "stats-read",  "stats-write",     "character-read",
-                                            "mod-check",   "replay-check"};
+    static const char *const kCommands[] = {"chart-check",     "chart-roundtrip", "nrbf-dump",
+                                            "stats-read",      "stats-write",     "character-read",
+                                            "character-write", "mod-check",       "replay-check"};
     auto isCommand = [](const std::string &word) {
         for (const char *c : kCommands) {
             if (word == c) {
@@ -243,6 +245,9 @@ int MbTool::Run(const std::vector<std::string> &argsIn, std::istream &in, std::o
         }
         if (command == "character-read") {
             return wants(1) ? CharacterRead(args[1], in, out) : kUsage;
+        }
+        if (command == "character-write") {
+            return wants(2) ? CharacterWrite(args[1], args[2], in, out) : kUsage;
         }
         if (command == "replay-check") {
             return wants(2) ? ReplayCheck(args[1], args[2], in, out, err) : kUsage;
@@ -456,32 +461,24 @@ int MbTool::StatsWrite(const std::string &file, const std::vector<std::string> &
 }
 
 int MbTool::CharacterRead(const std::string &file, std::istream &in, std::ostream &out) {
-    ExportableZibCharacter c =
+    const ExportableZibCharacter c =
         ExportableZibCharacter::FromNrbf(ReadBytes(file, in), SourceName(file));
-    JsonWriter w;
-    w.StartObject();
-    w.Key("characterName").String(c.characterName);
-    w.Key("xmlPath").String(c.xmlPath);
-    w.Key("animations").StartObject();
-    for (const auto &[name, frames] : c.animations) {
-        w.Key(name).StartArray();
-        for (const std::string &f : frames) {
-            w.String(f);
-        }
-        w.EndArray();
+    out << c.ToJson() << "\n";
+    return kOk;
+}
+
+int MbTool::CharacterWrite(const std::string &file, const std::string &outFile, std::istream &in,
+                           std::ostream &out) {
+    const ExportableZibCharacter c =
+        ExportableZibCharacter::FromJson(ReadInput(file, in), SourceName(file));
+    const std::vector<uint8_t> bytes = c.ToNrbf();
+    std::filesystem::path parent = std::filesystem::path(outFile).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
     }
-    w.EndObject();
-    w.Key("piviots").StartObject();
-    for (const auto &[name, points] : c.piviots) {
-        w.Key(name).StartArray();
-        for (const SerializableVector2 &p : points) {
-            w.StartObject().Key("x").Float(p.x).Key("y").Float(p.y).EndObject();
-        }
-        w.EndArray();
-    }
-    w.EndObject();
-    w.EndObject();
-    out << w.str() << "\n";
+    TextFile::WriteAtomic(outFile, std::string(bytes.begin(), bytes.end()));
+    out << "wrote " << outFile << " (" << c.characterName << ", " << bytes.size() << " bytes)\n";
     return kOk;
 }
 

@@ -31,6 +31,8 @@ private:
     static int StatsWrite(const std::string &file, const std::vector<std::string> &numbers,
                           std::ostream &out);
     static int CharacterRead(const std::string &file, std::istream &in, std::ostream &out);
+    static int CharacterWrite(const std::string &file, const std::string &outFile, std::istream &in,
+                              std::ostream &out);
 };
 
 } // namespace Marrowbeat

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -64,6 +65,19 @@ TEST_F(CharacterEditorE2ETest, ASheetBecomesACharacterThatMbtoolAndTheLoaderRead
         MbTest::Capture(MbTest::EmulatedCommand(std::string(MB_BINARY_DIR) + "/bin/mbtool") +
                         " character-read " + (folder / "character.dat").string());
     EXPECT_NE(json.find("Skelly"), std::string::npos) << json;
+    // The atlas is named inside the character's folder: no path of this machine is stored.
+    EXPECT_NE(json.find("\"xmlPath\":\"character.xml\""), std::string::npos) << json;
+    EXPECT_EQ(json.find(root.string()), std::string::npos) << json;
+    // character-write makes the very file the editor saved from what character-read printed.
+    MbTest::WriteText(root / "character.json", json);
+    MbTest::Capture(MbTest::EmulatedCommand(std::string(MB_BINARY_DIR) + "/bin/mbtool") +
+                    " character-write " + (root / "character.json").string() + " " +
+                    (root / "rewritten.dat").string());
+    auto bytes = [](const fs::path &p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(root / "rewritten.dat"), bytes(folder / "character.dat"));
     EXPECT_NE(json.find("\"idle\":[\"idle0\",\"idle1\",\"idle2\"]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"Sing Up\":[\"Sing Up0\",\"Sing Up1\"]"), std::string::npos) << json;
 

@@ -76,8 +76,9 @@ TEST_F(StageEditorE2ETest, TwoImagesAndASheetExportAFolderTheStageLoaderBuilds) 
     s.Type("Path", sheets.string());
     s.Click("Animation").Click("Animation/hey").Click("Set default").Click("Play");
     s.Type("X", "0.5").Type("Y", "0");
-    // The player's marker, at (3, -2.5) on screen (856, 540), dragged one unit right, one up.
-    s.Drag(856, 540, 928, 468);
+    // The player's marker, at (3, -2.5): on screen (1056, 540), as the view is the part right
+    // of the 400-pixel panel (72 pixels a unit); dragged one unit right, one up.
+    s.Drag(1056, 540, 1128, 468);
     s.Click("Export").Type("Path", out.string());
     const MbTest::ToolRun run = MbTest::RunTool(
         root, "StageEditor", s, {s.ShotAtEnd((root / "stage-editor.png").string())});
@@ -144,6 +145,22 @@ TEST_F(StageEditorE2ETest, TwoImagesAndASheetExportAFolderTheStageLoaderBuilds) 
     }
     EXPECT_EQ(still, 2);
     EXPECT_EQ(animated, 1);
+}
+
+TEST_F(StageEditorE2ETest, AQuickDragGrabsWhatWasUnderThePressAndExportKeepsTheStageThere) {
+    ToolScript s;
+    s.Type("Export path", "stage").Click("Export").Type("Path", out.string());
+    // The girlfriend's marker at (0, -2), on screen (840, 504): pressed and moved a unit right
+    // and up within one frame, then let go.
+    s.Line("pointer down -1 840 504").Wait(-100).Line("pointer move -1 912 432");
+    s.Wait(100).Line("pointer up -1 912 432");
+    s.Click("Export").Type("Path", out.string());
+    const MbTest::ToolRun run = MbTest::RunTool(root, "StageEditor", s);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const Marrowbeat::Level first = Marrowbeat::Level::Load((out / "stage.json.bak").string());
+    const Marrowbeat::Level second = Marrowbeat::Level::Load((out / "stage.json").string());
+    EXPECT_EQ(first.gfPos, (Marrowbeat::SerializableVector2{0.0f, -2.0f}));
+    EXPECT_EQ(second.gfPos, (Marrowbeat::SerializableVector2{1.0f, -1.0f}));
 }
 
 TEST_F(StageEditorE2ETest, ABlankExportPathOpensNoPickerAndEscapeClosesOnlyThePicker) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include <cmath>
+
 using namespace Marrowbeat;
 
 namespace {
@@ -34,6 +38,19 @@ TEST(JsonDocumentTest, LenientAndStrictGetters) {
     }
     EXPECT_THROW(root["big"].RequireInt(), FormatError);
     EXPECT_THROW(root["list"][1].RequireFloat(), FormatError);
+}
+
+TEST(JsonDocumentTest, FloatsTakeEveryTextThatRoundsToAFloat) {
+    // The largest float's shortest text is a little above it; half a step further is not.
+    const JsonDocument doc = JsonDocument::Parse(
+        R"([3.4028235e+38, -3.4028235e+38, 3.4028236e+38, 1e39, -0.0, 1e-46])", "f.json");
+    const auto items = doc.root().Items();
+    EXPECT_EQ(items[0].RequireFloat(), std::numeric_limits<float>::max());
+    EXPECT_EQ(items[1].RequireFloat(), std::numeric_limits<float>::lowest());
+    EXPECT_THROW(items[2].RequireFloat(), FormatError);
+    EXPECT_THROW(items[3].RequireFloat(), FormatError);
+    EXPECT_TRUE(std::signbit(items[4].RequireFloat()));
+    EXPECT_EQ(items[5].RequireFloat(), 0.0f);
 }
 
 TEST(JsonDocumentTest, InvalidTextNamesTheFile) {

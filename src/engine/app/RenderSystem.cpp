@@ -228,8 +228,8 @@ void DrawWorld(Batcher &batch, RenderStats &stats) {
                      });
     const Vec3 eye = camera->transform().position();
     const float k = camera->pixelsPerUnit();
-    const float cx = static_cast<float>(Screen::width()) * 0.5f;
-    const float cy = static_cast<float>(Screen::height()) * 0.5f;
+    const float cx = camera->screenCentre().x;
+    const float cy = camera->screenCentre().y;
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());
     for (SpriteRenderer *r : visible) {

@@ -1,5 +1,7 @@
 // A decoded sound: OGG Vorbis or WAV turned into 48 kHz 16-bit stereo, loaded on a worker
-// thread. Clips made in code keep their float samples exactly.
+// thread. Clips made in code keep their float samples exactly. A long Ogg Vorbis clip (a
+// song's track, music) is streamed: kept compressed, and decoded a block at a time just
+// ahead of where it plays, a few blocks held at once.
 #pragma once
 
 #include "engine/platform/AudioDecoder.h"
@@ -16,7 +18,7 @@ namespace Engine {
 
 enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };
 
-class AudioClip final {
+class AudioClip final : public std::enable_shared_from_this<AudioClip> {
 public:
     // Starts decoding the file on the loader thread; the clip reads as Loading until done.
     // A missing or undecodable file ends as Failed, with an error line in the log.
@@ -54,28 +56,64 @@ public:
     static constexpr int frequency() { return 48000; }
     static constexpr int channels() { return 2; }
     // Interleaved stereo samples, valid (and unchanging) once loaded: floats for clips made in
-    // code (floatData), 16-bit for decoded ones (data16); the other is null.
+    // code (floatData), 16-bit for decoded ones held whole (data16); null otherwise. A
+    // streamed clip has neither: read it through Frames16.
     const float *floatData() const { return samples.empty() ? nullptr : samples.data(); }
     const int16_t *data16() const { return samples16.empty() ? nullptr : samples16.data(); }
     // One sample (index into the interleaved stereo) as a float, whichever way it is held.
-    float sample(size_t index) const {
-        return samples16.empty() ? samples[index]
-                                 : static_cast<float>(samples16[index]) * kFrom16Bit;
-    }
+    float sample(size_t index) const;
     static constexpr float kFrom16Bit = 1.0f / 32767.0f;
+
+    // Clips longer than this that can be streamed are; a block is this many frames.
+    static constexpr int64_t kStreamFrom = int64_t{48000} * 30;
+    static constexpr int64_t kBlockFrames = int64_t{1} << 16;
+    // Blocks a streamed clip holds at most (the one playing, the ones before it a seek back
+    // may want, and the next ones decoded ahead).
+    static constexpr int kHeldBlocks = 6;
+    static constexpr int kBlocksAhead = 2;
+    bool streamed() const { return stream_ != nullptr; }
+    // 16-bit stereo from `frame` on (0 <= frame < frameCount()): the samples and how many
+    // frames follow in one piece. `hold` keeps them while they are used. A streamed clip
+    // decodes the block here when it is not held yet (on whatever thread asks) and has the
+    // blocks after it decoded ahead on its own thread. Null for clips made in code.
+    struct Run16 {
+        const int16_t *samples = nullptr;
+        int64_t frames = 0;
+    };
+    Run16 Frames16(int64_t frame, std::shared_ptr<const std::vector<int16_t>> &hold) const;
+    // A streamed clip is about to play from `frame` (a start or a seek): its blocks there are
+    // decoded ahead, off the calling thread.
+    void Prefetch(int64_t frame) const;
+    // Bytes of sound held now: decoded samples, and a streamed clip's compressed file.
+    size_t heldBytes() const;
 
     explicit AudioClip(std::string clipName);
 
 private:
     friend class AudioClipLoader;
+    friend class AudioClipFeeder;
     void Finish(std::vector<float> stereo48k);
     void Finish16(std::vector<int16_t> stereo48k);
+    void FinishStreamed(std::unique_ptr<Platform::VorbisStream> stream);
     void Fail(std::string message);
+    using Block = std::shared_ptr<const std::vector<int16_t>>;
+    // The block, decoded now when it is not held; drops the least recently used beyond
+    // kHeldBlocks.
+    Block HeldBlock(int64_t block) const;
+    bool HoldsBlock(int64_t block) const;
 
     std::string name_;
     std::atomic<AudioDataLoadState> state{AudioDataLoadState::Unloaded};
     std::vector<float> samples;
     std::vector<int16_t> samples16;
+    std::unique_ptr<Platform::VorbisStream> stream_;
+    int64_t streamFrames_ = 0;
+    mutable std::mutex blocksLock_;
+    mutable std::vector<Block> blocks_;
+    mutable std::vector<uint64_t> blockUsed_;
+    mutable uint64_t useCount_ = 0;
+    mutable std::atomic<bool> reportedFault_{false};
+    const uint64_t id_;
     mutable std::mutex waitLock;
     mutable std::condition_variable done;
     std::string errorText;

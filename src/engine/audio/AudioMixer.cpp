@@ -92,6 +92,8 @@ void AudioMixer::SetPosition(AudioVoice &voice, int64_t frame) {
         frame = std::min(frame, frames - 1);
     voice.position.store(frame);
     NewRun(voice, frame);
+    if (voice.clip)
+        voice.clip->Prefetch(frame);
 }
 
 void AudioMixer::SetRate(AudioVoice &voice, double rate) {
@@ -124,6 +126,8 @@ void AudioMixer::QueueStart(AudioVoice &voice, int64_t fromFrame) {
     voice.finished = false;
     voice.position.store(std::max<int64_t>(0, fromFrame));
     NewRun(voice, voice.position.load());
+    if (voice.clip)
+        voice.clip->Prefetch(voice.position.load());
 }
 
 void AudioMixer::Halt(AudioVoice &voice) {
@@ -180,6 +184,7 @@ void AudioMixer::Mix(float *out, int frames) {
     }
     // Only the one thread that mixes (the device's, or the frame loop's) adds to the count.
     const int64_t blockStart = mixedFrames.load();
+    std::shared_ptr<const std::vector<int16_t>> held;
     {
         std::lock_guard<std::mutex> guard(lock);
         for (auto &v : voices) {
@@ -188,7 +193,6 @@ void AudioMixer::Mix(float *out, int frames) {
             const AudioClip &clip = *v->clip;
             const int64_t length = clip.frameCount();
             const float *src = clip.floatData();
-            const int16_t *src16 = clip.data16();
             const float gain =
                 v->mute ? 0.0f : v->volume * gainGroup[static_cast<int>(v->group)] * gainMaster;
             if (v->stretch) {
@@ -217,14 +221,25 @@ void AudioMixer::Mix(float *out, int frames) {
                         break;
                     }
                 }
-                const int run = static_cast<int>(std::min<int64_t>(frames - done, length - pos));
+                int run = static_cast<int>(std::min<int64_t>(frames - done, length - pos));
                 float *d = out + static_cast<size_t>(done) * 2;
-                if (gain != 0.0f && src16 != nullptr) {
-                    const int16_t *s = src16 + pos * 2;
+                if (src == nullptr) {
+                    // 16-bit, held whole or a block at a time (streamed): a run to the end of
+                    // the block at most.
+                    const AudioClip::Run16 got = clip.Frames16(pos, held);
+                    if (got.frames <= 0) {
+                        v->mixing = false;
+                        v->finished = true;
+                        pos = 0;
+                        break;
+                    }
+                    run = static_cast<int>(std::min<int64_t>(run, got.frames));
                     const float scaled = gain * AudioClip::kFrom16Bit;
-                    for (int i = 0; i < run * 2; ++i)
-                        d[i] += static_cast<float>(s[i]) * scaled;
-                } else if (gain != 0.0f && src != nullptr) {
+                    if (gain != 0.0f) {
+                        for (int i = 0; i < run * 2; ++i)
+                            d[i] += static_cast<float>(got.samples[i]) * scaled;
+                    }
+                } else if (gain != 0.0f) {
                     const float *s = src + pos * 2;
                     for (int i = 0; i < run * 2; ++i)
                         d[i] += s[i] * gain;

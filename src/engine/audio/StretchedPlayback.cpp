@@ -31,20 +31,26 @@ void StretchedPlayback::Seek(int64_t clipFrame) {
 void StretchedPlayback::Feed(const AudioClip &clip, std::size_t frames) {
     frames = std::min<std::size_t>(frames, kBlock);
     const int64_t length = clip.frameCount();
-    const int16_t *s16 = clip.data16();
     const float *sf = clip.floatData();
+    AudioClip::Run16 run;
+    int64_t runFrom = 0;
     for (std::size_t i = 0; i < frames; ++i) {
         const int64_t f = feedFrame_ + static_cast<int64_t>(i);
         float l = 0.0f;
         float r = 0.0f;
-        if (f >= 0 && f < length) {
-            const auto at = static_cast<std::size_t>(f) * 2;
-            if (s16 != nullptr) {
-                l = static_cast<float>(s16[at]) * AudioClip::kFrom16Bit;
-                r = static_cast<float>(s16[at + 1]) * AudioClip::kFrom16Bit;
-            } else if (sf != nullptr) {
-                l = sf[at];
-                r = sf[at + 1];
+        if (f >= 0 && f < length && sf != nullptr) {
+            l = sf[static_cast<std::size_t>(f) * 2];
+            r = sf[static_cast<std::size_t>(f) * 2 + 1];
+        } else if (f >= 0 && f < length) {
+            // 16-bit, held whole or a block at a time: a new run where the last one ends.
+            if (f >= runFrom + run.frames) {
+                run = clip.Frames16(f, held_);
+                runFrom = f;
+            }
+            if (f < runFrom + run.frames) {
+                const auto at = static_cast<std::size_t>(f - runFrom) * 2;
+                l = static_cast<float>(run.samples[at]) * AudioClip::kFrom16Bit;
+                r = static_cast<float>(run.samples[at + 1]) * AudioClip::kFrom16Bit;
             }
         }
         in_[0][i] = l;

@@ -49,6 +49,8 @@ private:
     std::size_t dropFrames_ = 0;
     std::vector<float> in_[2];
     std::vector<float> outPlanar_[2];
+    // The block of a streamed clip being read.
+    std::shared_ptr<const std::vector<int16_t>> held_;
 };
 
 } // namespace Engine

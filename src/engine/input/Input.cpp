@@ -23,6 +23,7 @@ struct Button {
 struct State {
     std::array<Button, KeyCode::Count> keys{};
     std::array<Button, 3> mouse{};
+    std::array<Vec2, 3> mousePress{};
     Vec2 mousePosition;
     Vec2 scroll;
     std::vector<Touch> touches;
@@ -108,6 +109,10 @@ bool Input::GetMouseButton(int button) {
 bool Input::GetMouseButtonUp(int button) {
     return button >= 0 && button < 3 && S().mouse[static_cast<size_t>(button)].up;
 }
+Vec2 Input::mousePressPosition(int button) {
+    return button >= 0 && button < 3 ? S().mousePress[static_cast<size_t>(button)] : Vec2{};
+}
+
 Vec2 Input::mousePosition() {
     return S().mousePosition;
 }
@@ -171,6 +176,7 @@ static void ApplyMouseButton(int button, bool down, Vec2 position) {
         if (down) {
             if (!b.held) {
                 s.anyDown = true;
+                s.mousePress[static_cast<size_t>(button)] = position;
             }
             Press(b);
         } else {

@@ -61,6 +61,9 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButton(int button);
     static bool GetMouseButtonUp(int button);
+    // Where the button last went down (logical screen pixels): a press and a move in the same
+    // frame leave mousePosition where the move ended, and the press belongs to this point.
+    static Vec2 mousePressPosition(int button);
     // Logical screen pixels, origin top-left, y down.
     static Vec2 mousePosition();
     // Wheel movement this frame (y positive away from the user).

@@ -223,27 +223,24 @@ bool ReadFrames(const std::vector<uint8_t> &bytes, ogg_int64_t first, ogg_int64_
     return ok && at == end;
 }
 
-// Input frames [first, end) of a stream of `total` frames at `rate`, as the output frames
-// that sound from `first` up to `end` (to the output's end for the last piece), written into
-// the whole output `stereo`. Other rates read their resampler's reach either side, so that
-// the piece's frames are the ones a conversion of the whole stream gives.
-bool DecodePiece(const std::vector<uint8_t> &bytes, int rate, int channels, ogg_int64_t first,
-                 ogg_int64_t end, ogg_int64_t total, int16_t *stereo) {
-    const bool last = end == total;
+// Output frames [outFirst, outEnd) of a stream of `total` input frames at `rate`, into `to`
+// (16-bit stereo, frame outFirst first). Other rates read their resampler's reach of input
+// either side, so that the frames are the ones a conversion of the whole stream gives.
+bool DecodeRange(const std::vector<uint8_t> &bytes, int rate, int channels, ogg_int64_t total,
+                 int64_t outFirst, int64_t outEnd, int16_t *to) {
     if (rate == AudioResampler::kOutputRate) {
-        int16_t *to = stereo + static_cast<size_t>(first) * 2;
-        return ReadFrames(bytes, first, end, last, channels, [&](const float *f, size_t n) {
-            Store16(f, n, channels, to);
-            to += n * 2;
-            return true;
-        });
+        return ReadFrames(bytes, outFirst, outEnd, outEnd == total, channels,
+                          [&](const float *f, size_t n) {
+                              Store16(f, n, channels, to);
+                              to += n * 2;
+                              return true;
+                          });
     }
     AudioResampler resampler(rate, channels);
-    const int64_t outFirst = AudioResampler::FirstOutputAt(first, rate);
-    const int64_t outEnd =
-        last ? AudioResampler::OutputLength(total, rate) : AudioResampler::FirstOutputAt(end, rate);
-    const ogg_int64_t from = std::max<ogg_int64_t>(0, first - resampler.reach());
-    const ogg_int64_t to = std::min<ogg_int64_t>(total, end + resampler.reach());
+    const ogg_int64_t from =
+        std::max<ogg_int64_t>(0, AudioResampler::InputAt(outFirst, rate) - resampler.reach());
+    const ogg_int64_t upTo = std::min<ogg_int64_t>(
+        total, AudioResampler::InputAt(outEnd - 1, rate) + resampler.reach() + 1);
     resampler.Begin(from, outFirst, outEnd);
     int64_t at = outFirst;
     std::vector<float> out;
@@ -251,22 +248,48 @@ bool DecodePiece(const std::vector<uint8_t> &bytes, int rate, int channels, ogg_
         const auto n = static_cast<int64_t>(out.size() / 2);
         if (at + n > outEnd)
             return false;
-        Store16(out.data(), static_cast<size_t>(n), 2, stereo + static_cast<size_t>(at) * 2);
+        Store16(out.data(), static_cast<size_t>(n), 2, to + static_cast<size_t>(at - outFirst) * 2);
         at += n;
         out.clear();
         return true;
     };
-    if (!ReadFrames(bytes, from, to, to == total, channels, [&](const float *f, size_t n) {
+    if (!ReadFrames(bytes, from, upTo, upTo == total, channels, [&](const float *f, size_t n) {
             resampler.Put(f, n, out);
             return store();
         }))
         return false;
-    if (to == total) {
+    if (upTo == total) {
         resampler.Finish(out);
         if (!store())
             return false;
     }
     return at == outEnd;
+}
+
+unsigned PiecesFor(unsigned threads) {
+    return std::min(
+        threads == 0 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : threads, 4u);
+}
+
+// Runs piece(k) for k in [0, pieces) on as many threads; true when every one returned true.
+bool RunPieces(unsigned pieces, const std::function<bool(unsigned)> &piece) {
+    std::vector<char> ok(pieces, 0);
+    std::vector<std::thread> workers;
+    for (unsigned k = 1; k < pieces; ++k)
+        workers.emplace_back([&, k] { ok[k] = piece(k); });
+    ok[0] = piece(0);
+    for (std::thread &w : workers)
+        w.join();
+    return std::find(ok.begin(), ok.end(), 0) == ok.end();
+}
+
+// Whether a stream can be read from anywhere by seeking: one seekable stream of a length
+// within a clip's limits.
+bool Seekable(OggVorbis_File &file) {
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    const int rate = static_cast<int>(ov_info(&file, -1)->rate);
+    return ov_seekable(&file) != 0 && ov_streams(&file) == 1 && total > 0 &&
+           static_cast<uint64_t>(total) <= MaxFrames(rate);
 }
 
 // A long stream of one known length decodes in pieces on several threads at once (a song's
@@ -277,30 +300,23 @@ std::optional<std::vector<int16_t>> DecodeVorbisInPieces(const std::vector<uint8
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     const int rate = static_cast<int>(ov_info(&file, -1)->rate);
     const int channels = std::min(ov_info(&file, -1)->channels, 2);
-    const unsigned pieces = std::min(
-        threads == 0 ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : threads, 4u);
-    if (pieces < 2 || ov_seekable(&file) == 0 || ov_streams(&file) != 1 ||
-        total < int64_t{rate} * 4 || static_cast<uint64_t>(total) > MaxFrames(rate))
+    const unsigned pieces = PiecesFor(threads);
+    if (pieces < 2 || !Seekable(file) || total < int64_t{rate} * 4)
         return std::nullopt;
     // The whole length is allocated (and written) up front: only for a length the file can
     // plausibly hold (a byte a millisecond is 8 kbit/s, below any music), so that a small file
     // that lies about its length never costs more than the plain decode would.
     if (static_cast<uint64_t>(total) * 1000 / static_cast<uint64_t>(rate) > bytes.size())
         return std::nullopt;
-    std::vector<int16_t> stereo(static_cast<size_t>(AudioResampler::OutputLength(total, rate)) * 2);
-    std::vector<char> ok(pieces, 0);
-    std::vector<std::thread> workers;
-    auto bound = [&](unsigned k) { return total * k / pieces; };
-    for (unsigned k = 1; k < pieces; ++k) {
-        workers.emplace_back([&, k] {
-            ok[k] =
-                DecodePiece(bytes, rate, channels, bound(k), bound(k + 1), total, stereo.data());
-        });
-    }
-    ok[0] = DecodePiece(bytes, rate, channels, 0, bound(1), total, stereo.data());
-    for (std::thread &w : workers)
-        w.join();
-    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+    const int64_t frames = AudioResampler::OutputLength(total, rate);
+    std::vector<int16_t> stereo(static_cast<size_t>(frames) * 2);
+    auto bound = [&](unsigned k) {
+        return k == pieces ? frames : AudioResampler::FirstOutputAt(total * k / pieces, rate);
+    };
+    if (!RunPieces(pieces, [&](unsigned k) {
+            return DecodeRange(bytes, rate, channels, total, bound(k), bound(k + 1),
+                               stereo.data() + static_cast<size_t>(bound(k)) * 2);
+        }))
         return std::nullopt;
     piecesUsed = pieces;
     return stereo;
@@ -474,6 +490,50 @@ DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &n
     if (bytes.empty())
         return Fail(name, "the file is empty");
     return Fail(name, "neither Ogg Vorbis nor WAV data");
+}
+
+std::unique_ptr<VorbisStream> VorbisStream::Open(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                 unsigned threads, int64_t minFrames) {
+    if (!bytes || bytes->size() < 4 || std::memcmp(bytes->data(), "OggS", 4) != 0)
+        return nullptr;
+    MemoryReader reader{bytes->data(), bytes->size(), 0};
+    ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
+        return nullptr;
+    const vorbis_info *info = ov_info(&file, -1);
+    const bool usable = info != nullptr && info->channels >= 1 &&
+                        info->rate >= AudioResampler::kMinRate &&
+                        info->rate <= AudioResampler::kMaxRate && Seekable(file);
+    std::unique_ptr<VorbisStream> stream(new VorbisStream);
+    if (usable) {
+        stream->rate_ = static_cast<int>(info->rate);
+        stream->channels_ = std::min(info->channels, 2);
+        stream->inputFrames_ = ov_pcm_total(&file, -1);
+    }
+    ov_clear(&file);
+    if (!usable)
+        return nullptr;
+    stream->frames_ = AudioResampler::OutputLength(stream->inputFrames_, stream->rate_);
+    if (stream->frames_ < minFrames)
+        return nullptr;
+    stream->bytes_ = std::move(bytes);
+    // Every frame decodes, exactly as many as the stream says it has.
+    const unsigned pieces = std::max(PiecesFor(threads), 1u);
+    const int64_t total = stream->inputFrames_;
+    const bool whole = RunPieces(pieces, [&](unsigned k) {
+        return ReadFrames(*stream->bytes_, total * k / pieces, total * (k + 1) / pieces,
+                          k + 1 == pieces, stream->channels_,
+                          [](const float *, size_t) { return true; });
+    });
+    return whole ? std::move(stream) : nullptr;
+}
+
+bool VorbisStream::Decode(int64_t first, int64_t count, int16_t *out) const {
+    std::fill(out, out + count * 2, int16_t{0});
+    if (first < 0 || count <= 0 || first + count > frames_)
+        return false;
+    return DecodeRange(*bytes_, rate_, channels_, inputFrames_, first, first + count, out);
 }
 
 AudioFileInfo ReadAudioFileInfo(const std::string &path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,36 @@ void AppendAs16Bit(const float *samples, size_t count, std::vector<int16_t> &out
 // alone); the samples are the same either way.
 DecodedAudio DecodeAudio(const std::vector<uint8_t> &bytes, const std::string &name,
                          unsigned threads = 0);
+
+// A long Ogg Vorbis stream kept compressed and decoded a stretch at a time, anywhere in it:
+// every stretch is what decoding the whole stream gives at its place.
+class VorbisStream final {
+public:
+    // Only a stream that can be read from anywhere (one seekable stream) and that decodes
+    // from end to end without a fault (checked here, in pieces on up to `threads` threads as
+    // DecodeAudio would) is kept this way; null otherwise (decode it whole then, which
+    // reports what is wrong with it).
+    // Streams shorter than minFrames (at 48 kHz) are not kept either (nor checked).
+    static std::unique_ptr<VorbisStream> Open(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                              unsigned threads = 0, int64_t minFrames = 0);
+    // Its length at 48 kHz.
+    int64_t frames() const { return frames_; }
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
+    std::size_t compressedBytes() const { return bytes_->size(); }
+    // Frames [first, first + count) (within frames()) as 16-bit stereo into out; safe on
+    // several threads at once. False, with the frames it could not decode left silent, when the
+    // stream stops decoding there.
+    bool Decode(int64_t first, int64_t count, int16_t *out) const;
+
+private:
+    VorbisStream() = default;
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    int rate_ = 0;
+    int channels_ = 0;
+    int64_t inputFrames_ = 0;
+    int64_t frames_ = 0;
+};
 
 // What a sound file holds, read from its headers alone (a few kilobytes, and the last page
 // of an Ogg Vorbis stream for its length): the same checks as decoding makes of them, so a

@@ -92,6 +92,12 @@ int64_t AudioResampler::OutputLength(int64_t inputFrames, int fromRate) {
     return (inputFrames * kOutputRate + fromRate / 2) / fromRate;
 }
 
+int64_t AudioResampler::InputAt(int64_t outputFrame, int fromRate) {
+    if (outputFrame <= 0 || fromRate <= 0)
+        return 0;
+    return outputFrame * fromRate / kOutputRate;
+}
+
 int64_t AudioResampler::FirstOutputAt(int64_t inputFrame, int fromRate) {
     if (inputFrame <= 0 || fromRate <= 0)
         return 0;

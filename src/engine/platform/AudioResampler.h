@@ -31,6 +31,8 @@ public:
 
     // The output frames a stream of inputFrames gives in all (its length at 48 kHz, rounded).
     static int64_t OutputLength(int64_t inputFrames, int fromRate);
+    // The input frame at or just before the place output frame `outputFrame` sounds.
+    static int64_t InputAt(int64_t outputFrame, int fromRate);
     // The first output frame that sounds at or after input frame `inputFrame`.
     static int64_t FirstOutputAt(int64_t inputFrame, int fromRate);
     // How many input frames before and after its place an output frame listens to: a part

@@ -33,20 +33,23 @@ bool IsFile(const std::string &path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-std::string FindFont(const std::string &assets) {
+// A font file by name: in the assets' fonts folder, the usual system font folders, then
+// anywhere under the places fontconfig looks. Empty when there is none; `looked` lists the
+// folders tried first.
+std::string FindFontFile(const std::string &assets, const std::string &fileName,
+                         std::string *looked) {
     std::vector<std::string> candidates;
     if (!assets.empty())
-        candidates.push_back((std::filesystem::path(assets) / "fonts" / kFontFile).string());
+        candidates.push_back((std::filesystem::path(assets) / "fonts" / fileName).string());
     for (const char *dir :
          {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF", "/usr/share/fonts/dejavu",
           "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/system/fonts"}) {
-        candidates.push_back(std::string(dir) + "/" + kFontFile);
+        candidates.push_back(std::string(dir) + "/" + fileName);
     }
     for (const auto &c : candidates) {
         if (IsFile(c))
             return c;
     }
-    // The places fontconfig looks, searched through.
     std::vector<std::string> roots = {"/usr/share/fonts", "/usr/local/share/fonts"};
     if (const char *home = std::getenv("HOME")) {
         roots.push_back(std::string(home) + "/.local/share/fonts");
@@ -59,18 +62,27 @@ std::string FindFont(const std::string &assets) {
         for (auto it = std::filesystem::recursive_directory_iterator(
                  root, std::filesystem::directory_options::skip_permission_denied, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->path().filename() == kFontFile)
+            if (it->path().filename() == fileName)
                 return it->path().string();
         }
     }
-    std::string looked;
-    for (const auto &c : candidates)
-        looked += "\n  " + c;
-    Report(Severity::Error,
-           std::string("No font for text: ") + kFontFile +
-               " was not found (install the fonts-dejavu-core package). Looked in:" + looked +
-               "\n  and under /usr/share/fonts, /usr/local/share/fonts, ~/.local/share/fonts");
+    if (looked != nullptr) {
+        for (const auto &c : candidates)
+            *looked += "\n  " + c;
+    }
     return {};
+}
+
+std::string FindFont(const std::string &assets) {
+    std::string looked;
+    std::string path = FindFontFile(assets, kFontFile, &looked);
+    if (path.empty()) {
+        Report(Severity::Error,
+               std::string("No font for text: ") + kFontFile +
+                   " was not found (install the fonts-dejavu-core package). Looked in:" + looked +
+                   "\n  and under /usr/share/fonts, /usr/local/share/fonts, ~/.local/share/fonts");
+    }
+    return path;
 }
 
 struct Faces {
@@ -153,6 +165,10 @@ const std::string &Font::Path() {
         w.searched = true;
     }
     return w.path;
+}
+
+std::string Font::FindFile(const std::string &fileName) {
+    return FindFontFile(W().assetsFolder, fileName, nullptr);
 }
 
 bool Font::available() {

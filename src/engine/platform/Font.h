@@ -21,6 +21,8 @@ public:
     // Where the font file is: the assets' "fonts/DejaVuSans.ttf", then the usual system
     // font folders. Empty (and one error line through the log sink) when there is none.
     static const std::string &Path();
+    // Another font file by name, looked for in the same places; empty when there is none.
+    static std::string FindFile(const std::string &fileName);
     static bool available();
 
     // Breaks text into lines: at "\n", and between words where a line would grow past

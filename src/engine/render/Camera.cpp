@@ -46,24 +46,31 @@ float Camera::pixelsPerUnit() const {
     return static_cast<float>(Screen::height()) * 0.5f / size;
 }
 
+Vec2 Camera::screenCentre() const {
+    const auto w = static_cast<float>(Screen::width());
+    const float left = std::clamp(viewLeft, 0.0f, w);
+    return {left + (w - left) * 0.5f, static_cast<float>(Screen::height()) * 0.5f};
+}
+
 Vec2 Camera::WorldToScreenPoint(Vec3 world) const {
     const Vec3 eye = transform().position();
     const float k = pixelsPerUnit();
-    return {static_cast<float>(Screen::width()) * 0.5f + (world.x - eye.x) * k,
-            static_cast<float>(Screen::height()) * 0.5f - (world.y - eye.y) * k};
+    const Vec2 c = screenCentre();
+    return {c.x + (world.x - eye.x) * k, c.y - (world.y - eye.y) * k};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
     const Vec3 eye = transform().position();
     const float k = pixelsPerUnit();
-    return {eye.x + (screen.x - static_cast<float>(Screen::width()) * 0.5f) / k,
-            eye.y - (screen.y - static_cast<float>(Screen::height()) * 0.5f) / k, eye.z};
+    const Vec2 c = screenCentre();
+    return {eye.x + (screen.x - c.x) / k, eye.y - (screen.y - c.y) / k, eye.z};
 }
 
 Rect Camera::viewRect() const {
     const Vec3 eye = transform().position();
     const float k = pixelsPerUnit();
-    const float w = static_cast<float>(Screen::width()) / k;
+    const auto screenWidth = static_cast<float>(Screen::width());
+    const float w = (screenWidth - std::clamp(viewLeft, 0.0f, screenWidth)) / k;
     const float h = static_cast<float>(Screen::height()) / k;
     return {eye.x - w * 0.5f, eye.y - h * 0.5f, w, h};
 }

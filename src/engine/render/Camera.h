@@ -23,6 +23,9 @@ public:
     Color backgroundColor = Color::black();
     // The camera drawn when several are enabled: the main one (see main()).
     int depth = 0;
+    // Screen pixels on the left that a panel covers (a tool's): the view is the rest of the
+    // screen, with the camera's position in its middle. 0: the whole screen.
+    float viewLeft = 0.0f;
 
     // The enabled camera tagged "MainCamera", else the first enabled camera; or nullptr.
     static Camera *main();
@@ -36,6 +39,8 @@ public:
     Vec3 ScreenToWorldPoint(Vec2 screen) const;
     // Screen pixels per world unit.
     float pixelsPerUnit() const;
+    // The screen point the camera's position is drawn at.
+    Vec2 screenCentre() const;
     // The visible world rectangle.
     Rect viewRect() const;
 };

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Font.h"
 #include "engine/platform/ImGuiBackend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -25,6 +26,63 @@ struct State {
 State &S() {
     static State state;
     return state;
+}
+
+// The tools' text: DejaVu Sans (the game's font) for Latin, punctuation and symbols such as
+// "—", "♪" and "…", with the CJK of a Debian CJK font merged in. Without DejaVu, ImGui's own
+// ASCII font; a glyph no font has shows as the replacement character.
+void LoadFonts(ImGuiIO &io) {
+    // The size of ImGui's own font, so that panels laid out for it keep their rows.
+    constexpr float kSize = 13.0f;
+    static const ImWchar kText[] = {
+        0x0020, 0x024F, // Latin
+        0x0370, 0x03FF, // Greek
+        0x0400, 0x04FF, // Cyrillic
+        0x2000, 0x206F, // punctuation: dashes, quotes, ellipsis
+        0x20A0, 0x20CF, // currency
+        0x2100, 0x21FF, // letter-like symbols, arrows
+        0x2500, 0x25FF, // box drawing, shapes
+        0x2600, 0x26FF, // symbols: notes, stars
+        0xFFFD, 0xFFFD, // what a missing glyph is drawn as
+        0,
+    };
+    const std::string main = Platform::Font::Path();
+    if (main.empty() ||
+        io.Fonts->AddFontFromFileTTF(main.c_str(), kSize, nullptr, kText) == nullptr) {
+        io.Fonts->AddFontDefault();
+        Log::Warning("The tools' panels use ImGui's own font (ASCII only): DejaVu Sans was not "
+                     "found (install fonts-dejavu-core)");
+        return;
+    }
+    std::string cjk;
+    for (const char *file : {"wqy-microhei.ttc", "NotoSansCJK-Regular.ttc",
+                             "DroidSansFallbackFull.ttf", "wqy-zenhei.ttc"}) {
+        cjk = Platform::Font::FindFile(file);
+        if (!cjk.empty()) {
+            break;
+        }
+    }
+    if (cjk.empty()) {
+        Log::Warning("No CJK font for the tools' panels (install fonts-wqy-microhei): Chinese, "
+                     "Japanese and Korean text shows as \u2018\ufffd\u2019");
+        return;
+    }
+    // Kana, the common Chinese and Japanese ideographs, Hangul and full-width forms.
+    static ImVector<ImWchar> ranges;
+    if (ranges.empty()) {
+        ImFontGlyphRangesBuilder builder;
+        builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+        builder.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+        builder.AddRanges(io.Fonts->GetGlyphRangesKorean());
+        builder.BuildRanges(&ranges);
+    }
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.OversampleH = 1;
+    merge.PixelSnapH = true;
+    if (io.Fonts->AddFontFromFileTTF(cjk.c_str(), kSize, &merge, ranges.Data) == nullptr) {
+        Log::Warning("The CJK font " + cjk + " could not be read for the tools' panels");
+    }
 }
 
 void EnsureContext() {
@@ -60,6 +118,7 @@ void EnsureContext() {
     io.KeyMap[ImGuiKey_Y] = KeyCode::Y;
     io.KeyMap[ImGuiKey_Z] = KeyCode::Z;
     ImGui::StyleColorsDark();
+    LoadFonts(io);
     s.context = true;
 }
 

@@ -72,6 +72,24 @@ TEST_F(InputStateTest, ReleaseAllLetsGoOfKeysAndButtons) {
     EXPECT_FALSE(Input::GetMouseButton(0));
 }
 
+TEST_F(InputStateTest, APressAndADragInOneFrameKeepWhereThePressWas) {
+    Input::QueueMouseMove({10, 10});
+    Input::QueueMouseButton(0, true, {20, 30});
+    Input::QueueMouseMove({90, 80});
+    Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), (Vec2{90, 80}));
+    EXPECT_EQ(Input::mousePressPosition(0), (Vec2{20, 30}));
+    // Held on, the press stays where it was; the next press moves it.
+    Input::QueueMouseMove({95, 85});
+    Step();
+    EXPECT_EQ(Input::mousePressPosition(0), (Vec2{20, 30}));
+    Input::QueueMouseButton(0, false, {95, 85});
+    Input::QueueMouseButton(0, true, {5, 6});
+    Step();
+    EXPECT_EQ(Input::mousePressPosition(0), (Vec2{5, 6}));
+}
+
 TEST_F(InputStateTest, CodesOutsideTheTableAreIgnored) {
     Input::QueueKey(-4, true);
     Input::QueueKey(KeyCode::Count, true);

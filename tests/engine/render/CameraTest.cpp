@@ -14,6 +14,7 @@ struct MapCase {
     float size;
     Engine::Vec3 world;
     Engine::Vec2 screen;
+    float viewLeft = 0.0f;
 };
 
 class CameraMapping : public MbTest::EngineFixture {};
@@ -25,18 +26,26 @@ TEST_F(CameraMapping, WorldToScreenAndBack) {
         {{0, 0, -10}, 3.6f, {-6.4f, -3.6f, 0}, {0, 720}}, // lower-left corner
         {{2, 1, -10}, 7.2f, {3, 1, 0}, {690, 360}},       // twice the size: 50 pixels a unit
         {{-4, 3, 0}, 1.8f, {-4, 2, 0}, {640, 560}},       // half the size: 200 pixels a unit
+        // A 400-pixel panel on the left: the view is the 880 pixels right of it.
+        {{0, 0, -10}, 3.6f, {0, 0, 0}, {840, 360}, 400.0f},
+        {{0, 0, -10}, 3.6f, {-4.4f, 3.6f, 0}, {400, 0}, 400.0f},
     };
     auto &go = Engine::CreateObject("camera");
     auto &cam = go.AddComponent<Engine::Camera>();
     for (const auto &c : cases) {
         go.transform().localPosition = c.eye;
         cam.orthographicSize = c.size;
+        cam.viewLeft = c.viewLeft;
         const Engine::Vec2 s = cam.WorldToScreenPoint(c.world);
         EXPECT_NEAR(s.x, c.screen.x, 1e-3);
         EXPECT_NEAR(s.y, c.screen.y, 1e-3);
         const Engine::Vec3 back = cam.ScreenToWorldPoint(c.screen);
         EXPECT_NEAR(back.x, c.world.x, 1e-4);
         EXPECT_NEAR(back.y, c.world.y, 1e-4);
+        // What is visible is what lies right of the panel.
+        const Engine::Rect view = cam.viewRect();
+        EXPECT_NEAR(view.width * cam.pixelsPerUnit(), 1280.0f - c.viewLeft, 1e-2);
+        EXPECT_NEAR(cam.WorldToScreenPoint({view.x, view.y, 0}).x, c.viewLeft, 1e-2);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/EngineFixture.h"
 #include "engine/app/Application.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Font.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Gui.h"
@@ -29,6 +30,28 @@ public:
 };
 
 class ImGuiLayerTest : public MbTest::EngineFixture {};
+
+TEST_F(ImGuiLayerTest, PanelsHaveTheGlyphsOfDashesNotesAndCjk) {
+    auto &go = Engine::CreateObject("tools");
+    go.AddComponent<Engine::ImGuiLayer>();
+    go.AddComponent<Panel>();
+    Step(2);
+    ImFontAtlas &atlas = *ImGui::GetIO().Fonts;
+    ASSERT_TRUE(atlas.IsBuilt());
+    const ImFont &font = *atlas.Fonts[0];
+    ASSERT_FALSE(Engine::Platform::Font::Path().empty()) << "DejaVu Sans is installed";
+    for (const ImWchar c : {ImWchar{0x2014}, ImWchar{0x266A}, ImWchar{0x2026}, ImWchar{0xE9}}) {
+        EXPECT_NE(font.FindGlyphNoFallback(c), nullptr) << std::hex << c;
+    }
+    // A glyph no font has is drawn as the replacement character, not as "?".
+    EXPECT_EQ(font.FallbackChar, ImWchar{0xFFFD});
+    // Bone in Japanese and Chinese, bone in Korean, and a kana: with the CJK font installed
+    // (scripts/install-deps.sh installs fonts-wqy-microhei).
+    const bool cjk = !Engine::Platform::Font::FindFile("wqy-microhei.ttc").empty();
+    for (const ImWchar c : {ImWchar{0x9AA8}, ImWchar{0xBF08}, ImWchar{0x306E}}) {
+        EXPECT_EQ(font.FindGlyphNoFallback(c) != nullptr, cjk) << std::hex << c;
+    }
+}
 
 TEST_F(ImGuiLayerTest, PanelsDrawAndTakeClicks) {
     auto &go = Engine::CreateObject("tools");
