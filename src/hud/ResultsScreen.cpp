@@ -29,7 +29,6 @@
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/ScoreLine.h"
-#include "replay/ReplaySession.h"
 #include "widgets/MenuWidgets.h"
 
 #include <algorithm>
@@ -413,7 +412,7 @@ bool ResultsScreen::ShowAfterSong(const std::string &song, bool botPlayed, bool 
     if (!statsStored) {
         figures.notStored.push_back("the statistics");
     }
-    if (!figures.replay && ReplaySession::saveFailed()) {
+    if (PlaySession::current().ReplayNotStored()) {
         figures.notStored.push_back("the replay");
     }
     if (!figures.bestStored) {

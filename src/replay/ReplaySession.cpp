@@ -211,8 +211,9 @@ bool ReplaySession::OnChart(const std::string &chartBytes, std::string &error) {
     s.recording = !Player::demoMode;
     s.record = ReplayData{};
     s.pendingTouches.clear();
-    // What the last play wrote is not this one's.
+    // What the last play wrote (or failed to write) is not this one's.
     s.lastWritten.clear();
+    s.saveFailed = false;
     s.frameMs.reset();
     s.record.song = CurrentSong();
     s.record.difficulty = DifficultyWord();
