@@ -184,6 +184,27 @@ TEST_F(ModWeekE2ETest, StoryModeListsTheModWeekAfterTheBuiltInOnesAndStartsIt) {
 
 namespace {
 
+TEST_F(ModWeekE2ETest, TheStoryMenuRefusesAModWeekWhoseSongIsMissing) {
+    // The week names a song the mod does not have: Return on it starts nothing.
+    MbTest::WriteWeek(mod, "week1", "Moddy's Week\nModsong\nNowhere\n");
+    std::string script;
+    auto press = [&script](int ms, const std::string &key) {
+        script += std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) +
+                  " key up " + key + "\n";
+    };
+    press(500, "Return");
+    press(3500, "Return");
+    for (int i = 0; i < 11; ++i) {
+        press(6500 + i * 300, "DownArrow");
+    }
+    press(10500, "Return");
+    const GameRun run = Game({}, 60 * 13, script);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.Has("story mode: the week \"Moddy's Week\" cannot be played: ")) << run.log;
+    EXPECT_TRUE(run.Has("names the song \"Nowhere\"")) << run.log;
+    EXPECT_FALSE(run.Has("Loading scene 1 ")) << run.log;
+}
+
 TEST_F(ModWeekE2ETest, StoryRefusesAWeekThatIsNotThereOrCannotBePlayed) {
     // A second week that names a song the mod does not have.
     MbTest::WriteWeek(mod, "week2", "Lost Week\nModsong\nNowhere\n");

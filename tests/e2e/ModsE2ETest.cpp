@@ -227,7 +227,7 @@ TEST_F(ModsE2ETest, AModSongWithoutAChartForTheDifficultyIsRefusedInFreeplay) {
         600);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("freeplay: \"Modsong\" has no Hard chart")) << run.log;
-    EXPECT_FALSE(run.Has("Scene 1 loaded")) << run.log;
+    EXPECT_FALSE(run.Has("Loading scene 1 ")) << run.log;
 }
 
 TEST_F(ModsE2ETest, TheTitleShowsTheModsLoading) {
