@@ -469,7 +469,8 @@ std::string ExportableZibCharacter::ToJson() const {
 ExportableZibCharacter ExportableZibCharacter::FromJson(std::string_view text,
                                                         const std::string &sourceName) {
     const JsonDocument doc = JsonDocument::Parse(text, sourceName);
-    const JsonValue &root = doc.root().RequireObject();
+    const JsonValue root = doc.root();
+    root.RequireObject();
     ExportableZibCharacter c;
     // Each dictionary's entries, in order, with a name met twice refused.
     auto entries = [](const JsonValue &object) {
