@@ -1,7 +1,7 @@
 // The chart editor end to end: a chart built by scripted clicks on the timeline (snaps, a
 // hold, undo, copy, paste, mirror, a tempo change), saved with a backup, a playtest from its
 // second section that comes back to the editor with the unsaved edit still there, and the
-// question before leaving it.
+// question before leaving it or closing the window.
 #include "characters/TestImages.h"
 #include "chart/ZibSong.h"
 #include "e2e/SongRun.h"
@@ -45,9 +45,9 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     // An edit after the save, kept through the playtest.
     s.Click("Beat 4.333 Opponent Up");
     s.Click("Bot plays").Key("Return").Wait(16000);
-    // Leaving asks first: Escape stays, D leaves without saving.
+    // Leaving asks first: Escape stays. Closing the window asks too: D quits without saving.
     s.Key("Escape").Wait(200).Key("Escape").Wait(200);
-    s.Key("Escape").Wait(200).Key("d").Wait(500);
+    s.Line("close").Wait(200).Key("d").Wait(500);
     const MbTest::ToolRun run = MbTest::RunTool(root, "ChartEditor", s);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("undid or redid: note at beat 3 Player Down")) << run.log;
@@ -55,18 +55,18 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     EXPECT_TRUE(run.Has("from section 2 at 1.00x (bot)")) << run.log;
     EXPECT_TRUE(run.Has("Practice: section 2 at 2000 ms")) << run.log;
     EXPECT_TRUE(run.Has("chart editor: back in the chart editor")) << run.log;
-    const std::string ask = "chart editor: the chart has unsaved changes";
-    const std::size_t asked = run.log.find(ask);
+    const std::size_t asked = run.log.find("chart editor: the chart has unsaved changes");
     const std::size_t stayed = run.log.find("chart editor: stayed in the chart editor", asked);
-    const std::size_t askedAgain = run.log.find(ask, stayed);
-    ASSERT_NE(askedAgain, std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("chart editor: left without saving", askedAgain), std::string::npos)
+    const std::size_t closing =
+        run.log.find("chart editor: the window is closing with unsaved changes", stayed);
+    ASSERT_NE(closing, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("chart editor: quit without saving", closing), std::string::npos)
         << run.log;
+    // The game ended there, before the script's own end.
+    EXPECT_FALSE(run.Has("Input script: quit at")) << run.log;
     // The playtest was a practice run: nothing of it is kept.
     EXPECT_FALSE(fs::exists(root / "data" / "songdata" / "Skelechart")) << run.log;
-    const std::size_t back = run.log.find("back in the chart editor");
-    EXPECT_NE(run.log.find("Loading scene 20", back), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("Loading scene 20"), run.log.find("Loading scene 20", back));
+    EXPECT_FALSE(run.Has("Loading scene 20")) << run.log;
 
     EXPECT_EQ(MbTest::ReadText(song / "hard.json.bak"), kStart);
     const Marrowbeat::ZibSong chart((song / "hard.json").string(),
