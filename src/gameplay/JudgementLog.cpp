@@ -69,14 +69,14 @@ const char *JudgementLog::RatingName(Rating rating) {
     return "?";
 }
 
-std::string JudgementLog::PressField(const PressTime *press) {
+std::string JudgementLog::PressField(const PressTime *press, const char *word) {
     if (press == nullptr) {
         return "";
     }
     const std::int64_t ns = press->engineNs;
     const std::int64_t wholeMs = ns >= 0 ? ns / 1'000'000 : -((-ns + 999'999) / 1'000'000);
     const std::int64_t micros = (ns - wholeMs * 1'000'000) / 1000;
-    std::string out = " press=" + std::to_string(wholeMs);
+    std::string out = " " + std::string(word) + "=" + std::to_string(wholeMs);
     if (micros != 0) {
         char frac[24];
         std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(micros));
@@ -89,13 +89,14 @@ std::string JudgementLog::PressField(const PressTime *press) {
     return out;
 }
 
-void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, Rating rating,
-                       const std::string &tally, const PressTime *press) {
+void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, std::optional<Rating> rating,
+                       const std::string &tally, const PressTime *press, bool release) {
     if (!isOpen()) {
         return;
     }
-    Write("hit " + Describe(note) + " strum=" + Ms(note.strumTime) + " at=" +
-          std::to_string(elapsedMs) + PressField(press) + " rating=" + RatingName(rating) + tally);
+    Write("hit " + Describe(note) + " strum=" + Ms(note.strumTime) +
+          " at=" + std::to_string(elapsedMs) + PressField(press, release ? "release" : "press") +
+          (rating ? std::string(" rating=") + RatingName(*rating) : std::string()) + tally);
 }
 
 void JudgementLog::Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally,

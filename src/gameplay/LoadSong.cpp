@@ -68,6 +68,8 @@ void LoadSong::OnDestroy() {
 void LoadSong::Start() {
     instance = this;
     PlayRecord::current().Clear();
+    score = PlayScore(PlaySession::current().DefeatEndsSong());
+    defeatHandled_ = false;
     const int controlType = Engine::SettingsStore::GetInt("controlType", 0);
     for (std::size_t i = 0; i < ControlType.size(); ++i) {
         Engine::GameObject *layout = ControlType[i].get();
@@ -372,8 +374,7 @@ void LoadSong::SongEnded() {
         SaveStats(songName);
     }
     if (GlobalDataRudiv::isStoryMode) {
-        GlobalDataRudiv::weekScore =
-            HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
+        GlobalDataRudiv::weekScore = score.stats.currentScore;
     }
     // The results screen goes on once the player has seen it. A practice run has no results
     // (nothing of it is kept): it goes back to the menu at once.
@@ -472,8 +473,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
 void LoadSong::SkipLevel() {
     if (GlobalDataRudiv::isStoryMode) {
         SaveStats(HealthBar::CurrentSongName());
-        GlobalDataRudiv::weekScore =
-            HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats.currentScore : 0;
+        GlobalDataRudiv::weekScore = score.stats.currentScore;
         exiting = true;
         GlobalDataRudiv::LoadNextStoryModeSong();
     } else {

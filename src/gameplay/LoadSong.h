@@ -13,6 +13,7 @@
 #include "gameplay/BpmChangeEvent.h"
 #include "gameplay/LaneList.h"
 #include "gameplay/NoteClock.h"
+#include "gameplay/PlayScore.h"
 #include "gameplay/PressTime.h"
 #include "gameplay/Rating.h"
 
@@ -97,6 +98,9 @@ public:
     std::vector<Engine::Handle<Engine::GameObject>> ControlType;
     Engine::Handle<Engine::GameObject> botMode;
 
+    // Scoring and health of this play; the health bar shows them.
+    PlayScore score;
+
     // Where the rating pop-ups appear (world position; the scene sets it).
     Engine::Transform *ratingAnchor = nullptr;
 
@@ -127,8 +131,10 @@ public:
     void CheckSectionEvent();
 
     // With a press, the note is judged at the press's own moment; without one (a note that
-    // plays itself, a lane button) at this frame's note clock.
-    void NoteHit(NoteObject *note, const PressTime *press = nullptr);
+    // plays itself) at this frame's note clock. `release`: a hold piece taken up to the
+    // moment its lane was let go (`press` is that moment). Once the defeat is decided
+    // nothing more is judged.
+    void NoteHit(NoteObject *note, const PressTime *press = nullptr, bool release = false);
     void NoteMiss(NoteObject *note, const PressTime *press = nullptr);
     void AnimateNote(int player, int type, const std::string &animName);
 
@@ -177,6 +183,10 @@ private:
     // The song cannot start (music or chart unusable): say so and go back to the menu.
     void CannotStart(const std::string &reason, const std::string &shown);
     void ShowRating(Rating rating);
+    // After a result: the health bar shows the score, and a defeat just decided ends the
+    // song (the game-over scene loads at the end of the frame).
+    void AfterResult();
+    bool defeatHandled_ = false;
     std::string Tally() const;
     void ApplyOpponent();
     void DestroyAllNotes();

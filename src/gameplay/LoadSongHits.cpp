@@ -6,18 +6,19 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "gameplay/Judgement.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlayRecord.h"
 #include "gameplay/PlaySession.h"
-#include "gameplay/ScoreRules.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
 #include "stages/StageSettings.h"
 
+#include <optional>
 #include <random>
 
 namespace Marrowbeat {
@@ -44,8 +45,8 @@ void LoadSong::RemoveFromLane(NoteObject *note) {
     lists[static_cast<std::size_t>(note->type)].Remove(note);
 }
 
-void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
-    if (note == nullptr || note->judged || note->gameObject().isDestroying()) {
+void LoadSong::NoteHit(NoteObject *note, const PressTime *press, bool release) {
+    if (note == nullptr || note->judged || note->gameObject().isDestroying() || score.defeated()) {
         return;
     }
     if (hasVoicesLoaded && voices != nullptr) {
@@ -71,27 +72,37 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press) {
                 static_cast<float>(e), Judgement::ErrorMs(note->strumTime, e, Player::inputOffset),
                 rating, note->type);
         }
-        HealthBar *hb = HealthBar::instance;
-        if (note->mustHit && hb != nullptr) {
+        if (note->mustHit) {
             ShowRating(rating);
-            ScoreRules::Hit(hb->playerOneStats, hb->hp, rating);
-            PlaySession::current().KeepHealth(hb->hp);
+            score.Hit(rating);
             if (rating == Rating::Sick) {
                 if (Engine::Animator *splash = player1NotesSplashAnimators[lane].get()) {
                     splash->SetBool("Hit", !splash->GetBool("Hit"));
                 }
             }
         }
-        if (hb != nullptr) {
-            hb->UpdateScoringInfo();
-        }
     }
     if (JudgementLog::isOpen()) {
-        JudgementLog::Hit(*note, e, rating, Tally(), press);
+        // A hold piece is not rated; one taken up to a release says so.
+        JudgementLog::Hit(*note, e, note->susNote ? std::nullopt : std::optional<Rating>(rating),
+                          Tally(), press, release);
     }
     note->judged = true;
     RemoveFromLane(note);
     Engine::Destroy(note->gameObject());
+    AfterResult();
+}
+
+void LoadSong::AfterResult() {
+    if (HealthBar *hb = HealthBar::instance) {
+        hb->Show(score);
+    }
+    if (score.defeated() && !defeatHandled_) {
+        defeatHandled_ = true;
+        PlaySession::current().SongEnded("failed");
+        // One request is enough: the load happens at the end of this frame.
+        Engine::SceneManager::LoadScene(2);
+    }
 }
 
 void LoadSong::ShowRating(Rating rating) {
@@ -107,7 +118,7 @@ void LoadSong::ShowRating(Rating rating) {
 }
 
 void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
-    if (note == nullptr) {
+    if (note == nullptr || score.defeated()) {
         return;
     }
     if (hasVoicesLoaded && voices != nullptr) {
@@ -118,7 +129,6 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
         oopsSource->clip = noteMissClip[pick(MissRandom())];
         oopsSource->Play();
     }
-    HealthBar *hb = HealthBar::instance;
     if (note->mustHit) {
         StageSettings *st = stage();
         if (st != nullptr) {
@@ -128,11 +138,7 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
         }
         ShowRating(Rating::Shit);
     }
-    if (hb != nullptr) {
-        ScoreRules::Miss(hb->playerOneStats, hb->hp, note->mustHit);
-        PlaySession::current().KeepHealth(hb->hp);
-        hb->UpdateScoringInfo();
-    }
+    score.Miss(note->mustHit);
     {
         // A miss that leaves the note pending came from a press that found nothing to hit.
         const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
@@ -144,6 +150,7 @@ void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
             JudgementLog::Miss(*note, e, Tally(), press);
         }
     }
+    AfterResult();
 }
 
 } // namespace Marrowbeat

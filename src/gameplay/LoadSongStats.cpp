@@ -7,7 +7,6 @@
 #include "formats/PlayerStat.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/PlaySession.h"
-#include "hud/HealthBar.h"
 
 namespace Marrowbeat {
 
@@ -28,10 +27,7 @@ bool LoadSong::SaveStats(const std::string &songname) {
         return false;
     }
     const std::string path = Engine::Paths::Join(*songFolder, "stats.dat");
-    PlayerStat stats;
-    if (HealthBar::instance != nullptr) {
-        stats = HealthBar::instance->playerOneStats;
-    }
+    const PlayerStat &stats = score.stats;
     const std::vector<std::uint8_t> bytes = stats.ToNrbf();
     const Engine::FileStatus status = Engine::WriteFileAtomic(
         path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
@@ -44,13 +40,9 @@ bool LoadSong::SaveStats(const std::string &songname) {
 }
 
 std::string LoadSong::Tally() const {
-    const HealthBar *hb = HealthBar::instance;
-    if (hb == nullptr) {
-        return "";
-    }
-    return " score=" + std::to_string(hb->playerOneStats.currentScore) +
-           " combo=" + std::to_string(hb->playerOneStats.currentSickCombo) +
-           " hp=" + std::to_string(hb->hp);
+    return " score=" + std::to_string(score.stats.currentScore) +
+           " combo=" + std::to_string(score.stats.currentSickCombo) +
+           " hp=" + std::to_string(score.hp);
 }
 
 } // namespace Marrowbeat

@@ -60,10 +60,8 @@ public:
     // plays them).
     virtual bool TakesLiveInput() const { return true; }
 
-    // Health after a judgement, before it is shown: a session may hold it (practice keeps
-    // it at its minimum, so that the song goes on).
-    virtual void KeepHealth(int & /*hp*/) const {}
-    // Whether health at its minimum ends the song.
+    // Whether health at its minimum ends the song (the play's score decides the defeat;
+    // in practice health stops at its minimum and the song goes on).
     virtual bool DefeatEndsSong() const { return true; }
 
     // Each frame of the song, after the notes moved.

@@ -3,12 +3,11 @@
 #include "core/GlobalDataRudiv.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "gameplay/PlaySession.h"
+#include "gameplay/PlayScore.h"
 #include "hud/HealthRules.h"
 #include "hud/Player.h"
 #include "hud/ScoreLine.h"
@@ -75,13 +74,12 @@ void HealthBar::Update() {
     ShowIcon(playerIcon, playerRec, HealthRules::PlayerLosing(hp, bf != nullptr) ? bfDed : bf);
     ShowIcon(opponentIcon, opponentRec,
              HealthRules::OpponentLosing(hp, opponent != nullptr) ? opponentDed : opponent);
-    // Practice has no game over: health stops at its minimum and the song goes on.
-    if (HealthRules::Defeated(hp) && !defeated_ && PlaySession::current().DefeatEndsSong()) {
-        // One request is enough: the load happens at the end of this frame.
-        defeated_ = true;
-        PlaySession::current().SongEnded("failed");
-        Engine::SceneManager::LoadScene(2);
-    }
+}
+
+void HealthBar::Show(const PlayScore &score) {
+    hp = score.hp;
+    playerOneStats = score.stats;
+    UpdateScoringInfo();
 }
 
 void HealthBar::UpdateScoringInfo() {

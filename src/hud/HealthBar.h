@@ -16,6 +16,8 @@ class Text;
 
 namespace Marrowbeat {
 
+class PlayScore;
+
 class HealthBar final : public Engine::Component {
 public:
     Engine::Slider *hpBar = nullptr;
@@ -35,6 +37,8 @@ public:
 
     // Redraws the score line (left as it is while the user plays the opponent alone).
     void UpdateScoringInfo();
+    // Shows the play's score and health (the bar keeps no score of its own).
+    void Show(const PlayScore &score);
     // Shows the normal icons of both singers.
     void Initialize();
 
@@ -50,7 +54,6 @@ public:
 private:
     static void ShowIcon(Engine::Image *image, Engine::RectTransform *rect,
                          const std::shared_ptr<Engine::Sprite> &sprite);
-    bool defeated_ = false;
 };
 
 } // namespace Marrowbeat

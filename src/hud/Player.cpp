@@ -80,6 +80,8 @@ NoteObject *Player::Placeholder(int side, int lane) {
     }
     Engine::GameObject &go = Engine::CreateObject("Placeholder Note", nullptr);
     NoteObject &n = go.AddComponent<NoteObject>();
+    // A press that finds it is a press of this lane.
+    n.type = lane;
     slot = Engine::Handle<NoteObject>(&n);
     return &n;
 }
@@ -154,7 +156,7 @@ void Player::HeldPass(int side, int lane, bool held, bool cameraOnLeft, const Pr
         return;
     }
     song->AnimateNote(side, lane, "Hit");
-    song->NoteHit(note, until);
+    song->NoteHit(note, until, until != nullptr);
     if (cameraOnLeft && lane == 0) {
         MoveCamera(false);
     }
@@ -301,9 +303,10 @@ void Player::HandleInput() {
     LoadSong *song = LoadSong::instance;
     std::vector<LaneEvent> touches;
     touches.swap(touches_);
-    // Once the song has ended (or is being left) nothing more is judged: a key pressed on
-    // the results screen is no miss of the song.
-    if (song == nullptr || !song->songStarted || song->exiting || demoMode) {
+    // Once the song has ended (or is being left, or lost) nothing more is judged: a key
+    // pressed on the results screen is no miss of the song.
+    if (song == nullptr || !song->songStarted || song->exiting || demoMode ||
+        song->score.defeated()) {
         return;
     }
     SetUp();

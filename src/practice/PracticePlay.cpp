@@ -8,7 +8,6 @@
 #include "engine/ui/Text.h"
 #include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
-#include "hud/HealthRules.h"
 #include "practice/PracticeSession.h"
 #include "widgets/MenuWidgets.h"
 
@@ -137,8 +136,11 @@ void PracticePlay::Frame(LoadSong &song) {
                         " at=" + std::to_string(static_cast<long long>(now)));
 }
 
-void PracticePlay::KeepHealth(int &hp) const {
-    hp = std::max(hp, HealthRules::kMin);
+void PracticePlay::Offsets(float &audioOffsetMs, float &visualOffsetMs) const {
+    PlaySession::Offsets(audioOffsetMs, visualOffsetMs);
+    const auto rate = static_cast<float>(PracticeSession::rate());
+    audioOffsetMs *= rate;
+    visualOffsetMs *= rate;
 }
 
 void PracticePlay::BuildMark(Engine::Transform &canvas) {

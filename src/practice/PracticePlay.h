@@ -36,8 +36,10 @@ public:
     // At the end of the loop, back to its start with its notes.
     void Frame(LoadSong &song) override;
     // Health stops at its minimum: no game over.
-    void KeepHealth(int &hp) const override;
     bool DefeatEndsSong() const override { return false; }
+    // The offsets are delays of real time: at a rate other than 1 the note clock runs
+    // faster or slower than real time, and so do they in it.
+    void Offsets(float &audioOffsetMs, float &visualOffsetMs) const override;
     // Nothing of a practice run is kept, and it has no results (it goes back to the menu).
     bool KeepsStats() const override { return false; }
     bool ShowsResults() const override { return false; }

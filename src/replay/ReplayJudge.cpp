@@ -4,8 +4,7 @@
 #include "chart/ZibSong.h"
 #include "gameplay/Judgement.h"
 #include "gameplay/LaneMapping.h"
-#include "gameplay/ScoreRules.h"
-#include "hud/HealthRules.h"
+#include "gameplay/PlayScore.h"
 
 #include <algorithm>
 #include <array>
@@ -33,8 +32,10 @@ struct LaneFrame {
 // The play as the gameplay scene runs it, frame by frame at the frames the replay kept.
 class Referee {
 public:
-    Referee(const ReplayData &replay, ReplayCounters &out)
-        : out_(out), offset_(static_cast<float>(replay.audioOffset)), ghost_(replay.ghostTapping) {}
+    explicit Referee(const ReplayData &replay)
+        : offset_(static_cast<float>(replay.audioOffset)), ghost_(replay.ghostTapping) {}
+
+    PlayScore score;
 
     std::array<std::vector<JudgeNote>, 4> lanes;
 
@@ -49,7 +50,7 @@ public:
                     continue;
                 }
                 if (Judgement::IsLost(n->strumTime, ms, offset_, maxHitRoom_)) {
-                    ScoreRules::Miss(out_.stats, out_.hp, true);
+                    score.Miss(true);
                     Pop(lane);
                     continue;
                 }
@@ -97,11 +98,8 @@ public:
         }
     }
 
-    // The health is brought into range once a frame; true once it has run out.
-    bool EndFrame() {
-        out_.hp = HealthRules::Clamp(out_.hp);
-        return HealthRules::Defeated(out_.hp);
-    }
+    // True once the health has run out: nothing more is judged.
+    bool EndFrame() const { return score.defeated(); }
 
 private:
     // The lanes of f outside `touched` had no event this frame.
@@ -139,17 +137,12 @@ private:
         // An empty lane has its placeholder, which no press hits.
         if (n != nullptr && Judgement::CanHit(n->strumTime, at, 1.0f, offset_, false)) {
             if (!n->sus) {
-                const Rating r = Judgement::Rate(n->strumTime, at, offset_, safeZone_);
-                ScoreRules::Hit(out_.stats, out_.hp, r);
-                ++(r == Rating::Sick   ? out_.sick
-                   : r == Rating::Good ? out_.good
-                   : r == Rating::Bad  ? out_.bad
-                                       : out_.shit);
+                score.Hit(Judgement::Rate(n->strumTime, at, offset_, safeZone_));
             }
             Pop(lane);
         } else if (!ghost_) {
             // The placeholder is no note of the singer: the health stays.
-            ScoreRules::Miss(out_.stats, out_.hp, n != nullptr);
+            score.Miss(n != nullptr);
         }
     }
 
@@ -164,7 +157,6 @@ private:
         return held_[l] || held_[l + 4] || touch_[l];
     }
 
-    ReplayCounters &out_;
     float offset_;
     bool ghost_;
     float maxHitRoom_ = Judgement::MaxHitRoom(1.0f);
@@ -187,7 +179,7 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
         error = "a play as the opponent cannot be re-judged without the game";
         return false;
     }
-    Referee ref(replay, out);
+    Referee ref(replay);
     // The user's notes as the gameplay scene makes them: head notes and hold pieces, each
     // lane in time order (notes of equal time keep their order in the chart).
     const float stepMs = HoldPieces::StepMs(static_cast<float>(chart.Bpm()));
@@ -265,6 +257,7 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
         ref.Settle(replay.lastFrameMs);
         failed = ref.EndFrame();
     }
+    static_cast<PlayScore &>(out) = ref.score;
     out.result = failed ? "failed" : "finished";
     return true;
 }

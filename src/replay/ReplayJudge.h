@@ -1,8 +1,8 @@
 // Re-judges a replay against a chart without the game: the same timing rules (Judgement),
-// the same counters (ScoreRules), the same order of passes as the gameplay scene.
+// the same score (PlayScore), the same order of passes as the gameplay scene.
 #pragma once
 
-#include "formats/PlayerStat.h"
+#include "gameplay/PlayScore.h"
 #include "replay/ReplayFile.h"
 
 #include <string>
@@ -11,10 +11,8 @@ namespace Marrowbeat {
 
 class ZibSong;
 
-struct ReplayCounters {
-    PlayerStat stats;
-    int hp = 50;
-    int sick = 0, good = 0, bad = 0, shit = 0;
+// The play's score as re-judging left it.
+struct ReplayCounters : PlayScore {
     // "finished", or "failed" when the health ran out.
     std::string result = "finished";
 };

@@ -112,6 +112,7 @@ void GameplayRig::SetUp() {
     health->scoreText = scoreText;
 
     player = &driver.AddComponent<Player>();
+    BeforeFirstFrame();
     Step(1);
 }
 

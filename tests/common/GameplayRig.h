@@ -43,6 +43,9 @@ class GameplayRig : public EngineFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Once the scene's objects are made, before its first frame starts them (settings the
+    // driver and the input handler take as they start).
+    virtual void BeforeFirstFrame() {}
 
     // A note in a lane list of the driver, due at `strumTime` ms of its stopwatch.
     Marrowbeat::NoteObject &AddNote(int side, int lane, float strumTime, bool hold = false);

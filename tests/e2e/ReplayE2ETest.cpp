@@ -186,11 +186,13 @@ std::vector<std::string> Relative(const std::vector<std::string> &lines) {
             continue;
         }
         std::string l = line;
-        const std::string press = Field(line, "press");
-        if (!press.empty()) {
-            const std::string from = " press=" + press;
-            l.replace(l.find(from), from.size(),
-                      " press=" + std::to_string(std::atoll(press.c_str()) - zero));
+        for (const std::string key : {"press", "release"}) {
+            const std::string moment = Field(line, key);
+            if (!moment.empty()) {
+                const std::string from = " " + key + "=" + moment;
+                l.replace(l.find(from), from.size(),
+                          " " + key + "=" + std::to_string(std::atoll(moment.c_str()) - zero));
+            }
         }
         out.push_back(l);
     }

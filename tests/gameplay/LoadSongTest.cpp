@@ -139,9 +139,9 @@ class NoteHitTest : public GameplayRig, public ::testing::WithParamInterface<Hit
 
 TEST_P(NoteHitTest, RatesAndScoresSideOneNotes) {
     const HitCase c = GetParam();
-    health->hp = 50;
-    health->playerOneStats.currentSickCombo = 3;
-    health->playerOneStats.highestSickCombo = 3;
+    song->score.hp = 50;
+    song->score.stats.currentSickCombo = 3;
+    song->score.stats.highestSickCombo = 3;
     NoteObject &n =
         AddNote(1, 2, static_cast<float>(song->stopwatch.ElapsedMilliseconds()) + c.early);
     const bool splashBefore = splashes[2]->GetBool("Hit");
@@ -189,7 +189,6 @@ TEST_F(GameplayRig, ASecondReportOfTheSameHitCountsOnce) {
 }
 
 TEST_F(GameplayRig, MissesCostHealthScoreAndCombo) {
-    health->hp = 50;
     for (int i = 0; i < 3; ++i) {
         NoteObject &n = AddNote(1, i, 0.0f);
         song->NoteMiss(&n);
@@ -204,7 +203,7 @@ TEST_F(GameplayRig, MissesCostHealthScoreAndCombo) {
 }
 
 TEST_F(GameplayRig, StrayPressCostsScoreAndComboButNoHealth) {
-    health->playerOneStats.currentSickCombo = 7;
+    song->score.stats.currentSickCombo = 7;
     NoteObject *placeholder = player->Placeholder(1, 0);
     ASSERT_TRUE(placeholder->dummyNote);
     EXPECT_FALSE(placeholder->mustHit);
@@ -237,13 +236,34 @@ TEST_F(GameplayRig, UserReceptorsStayUntilReleaseOutsideBotPlay) {
 
 class HealthBarTest : public GameplayRig {};
 
-TEST_F(HealthBarTest, ClampsAndLosesAtZero) {
+TEST_F(HealthBarTest, HealthStaysInRangeAndTheMissThatEmptiesItEndsTheSong) {
     bool loaded = false;
     engine().RegisterScene(2, "GameOverTest", [&loaded](Engine::Scene &) { loaded = true; });
-    health->hp = 103;
-    Step(1);
+    for (int i = 0; i < 12; ++i) {
+        NoteObject &n =
+            AddNote(1, i & 3, static_cast<float>(song->stopwatch.ElapsedMilliseconds()));
+        song->NoteHit(&n);
+    }
+    // Twelve Sick hits from 50 would be 110: the health stops at 100 after each one.
+    EXPECT_EQ(song->score.hp, 100);
     EXPECT_EQ(health->hp, 100);
-    health->hp = -3;
+    for (int i = 0; i < 19; ++i) {
+        NoteObject &n = AddNote(1, i & 3, 0.0f);
+        song->NoteMiss(&n);
+    }
+    EXPECT_EQ(health->hp, 5);
+    EXPECT_FALSE(song->score.defeated());
+    NoteObject &last = AddNote(1, 0, 0.0f);
+    song->NoteMiss(&last);
+    EXPECT_EQ(health->hp, 0);
+    EXPECT_TRUE(song->score.defeated());
+    // Decided at once: the rest of the frame judges nothing.
+    NoteObject &after = AddNote(1, 1, static_cast<float>(song->stopwatch.ElapsedMilliseconds()));
+    song->NoteHit(&after);
+    song->NoteMiss(&after);
+    EXPECT_EQ(health->playerOneStats.hitNotes, 12);
+    EXPECT_EQ(health->playerOneStats.missedHits, 20);
+    EXPECT_EQ(song->player1NotesObjects[1].size(), 6u);
     Step(1);
     EXPECT_TRUE(loaded);
 }

@@ -5,12 +5,19 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "formats/PlayerStat.h"
+#include "gameplay/JudgementLog.h"
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace MbTest {
 namespace {
@@ -143,6 +150,54 @@ TEST_F(PlayerTest, WhilePausedNeitherKeysNorLaneButtonsAreJudged) {
     song->ContinueSong();
     Press(Player::downArrowKey);
     EXPECT_EQ(health->playerOneStats.hitNotes, 1);
+}
+
+TEST_F(PlayerTest, TheJudgementLogSaysWhatHappened) {
+    const std::filesystem::path file =
+        std::filesystem::path(MB_BINARY_DIR) / "player-tests-judgements.txt";
+    ASSERT_TRUE(JudgementLog::Open(file.string()));
+    // A stray press on the Up lane (nothing in it), then a hold: its head hit, one piece
+    // taken while held, and one taken up to the release.
+    Press(Player::upArrowKey);
+    Release(Player::upArrowKey);
+    const float head = Now() + 20.0f;
+    AddNote(1, 3, head);
+    AddNote(1, 3, head + 20.0f, true);
+    AddNote(1, 3, head + 60.0f, true);
+    Step(1);
+    Press(Player::rightArrowKey);
+    StepUntilStopwatch(static_cast<long long>(head) + 25);
+    // Let go 1 ms after the last piece is due, during the frame that first sees it due: it
+    // is taken at the release's own moment.
+    StepUntilStopwatch(static_cast<long long>(head) + 45);
+    const auto releaseMs = static_cast<std::int64_t>(head) + 61;
+    Engine::Input::QueueKey(Player::rightArrowKey, false,
+                            Engine::Input::clockNanoseconds() +
+                                (releaseMs - song->stopwatch.ElapsedMilliseconds()) * 1'000'000);
+    Step(1);
+    JudgementLog::Close();
+
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("hit ", 0) == 0 || line.rfind("miss ", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("miss side=2 lane=2 hold=0 placeholder=1", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" press="), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("lane=3 hold=0"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(" press="), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(" rating=Sick"), std::string::npos) << lines[1];
+    // Hold pieces are not rated; the one taken while held has no moment of its own.
+    EXPECT_NE(lines[2].find("lane=3 hold=1"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find(" rating="), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find(" press="), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("lane=3 hold=1"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3].find(" rating="), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3].find(" press="), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find(" release="), std::string::npos) << lines[3];
 }
 
 TEST_F(GameplayRig, ALaneButtonBeforeTheFirstRefreshIsIgnored) {
