@@ -531,6 +531,8 @@ void ChartEditor::TogglePlayback() {
         if (v != nullptr) {
             v->Pause();
         }
+        Say("paused at " + ToolGui::Format3(static_cast<float>(state_.cursorMs)) + " ms, " +
+            std::to_string(hitsPlayed_) + " hit sounds");
         return;
     }
     for (Engine::AudioSource *source : {i, v}) {
@@ -543,6 +545,9 @@ void ChartEditor::TogglePlayback() {
     }
     playing_ = true;
     lastPlayedMs_ = state_.cursorMs;
+    hitsPlayed_ = 0;
+    Say("playing from " + ToolGui::Format3(static_cast<float>(state_.cursorMs)) + " ms at " +
+        ToolGui::Format3(static_cast<float>(rate)) + "x");
 }
 
 void ChartEditor::StepPlayback() {
@@ -572,6 +577,7 @@ void ChartEditor::StepPlayback() {
                 if (Engine::AudioSource *h = hits.get()) {
                     h->PlayOneShot(hitClip_, 0.8f);
                 }
+                ++hitsPlayed_;
                 break;
             }
         }

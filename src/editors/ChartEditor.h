@@ -130,6 +130,7 @@ private:
     bool waveformBuilt_ = false;
     bool playing_ = false;
     double lastPlayedMs_ = 0.0;
+    int hitsPlayed_ = 0; // since playback started
     LeaveQuestion leave_;
     bool quitAfter_ = false; // the question came from closing the window
     // A note being placed with the mouse: its length follows the drag until release.

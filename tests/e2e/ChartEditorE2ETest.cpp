@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -45,6 +46,8 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     // An edit after the save, kept through the playtest.
     s.Click("Beat 4.333 Opponent Up");
     s.Click("Bot plays").Key("Return").Wait(16000);
+    // Played from the playhead (2000 ms) at half speed for a second: the Up at 2333 ms ticks.
+    s.Click("Rate").Click("Rate/0.5x").Key("Space").Wait(1000).Key("Space").Wait(200);
     // Leaving asks first: Escape stays. Closing the window asks too: D quits without saving.
     s.Key("Escape").Wait(200).Key("Escape").Wait(200);
     s.Line("close").Wait(200).Key("d").Wait(500);
@@ -55,6 +58,13 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     EXPECT_TRUE(run.Has("from section 2 at 1.00x (bot)")) << run.log;
     EXPECT_TRUE(run.Has("Practice: section 2 at 2000 ms")) << run.log;
     EXPECT_TRUE(run.Has("chart editor: back in the chart editor")) << run.log;
+    EXPECT_TRUE(run.Has("chart editor: playing from 2000 ms at 0.5x")) << run.log;
+    const std::size_t paused = run.log.find("chart editor: paused at ");
+    ASSERT_NE(paused, std::string::npos) << run.log;
+    const double pausedMs = std::atof(run.log.c_str() + paused + 24);
+    // 1100 ms of game time at half speed, give or take a frame.
+    EXPECT_NEAR(pausedMs, 2550.0, 20.0) << run.log.substr(paused, 60);
+    EXPECT_NE(run.log.find("ms, 1 hit sounds", paused), std::string::npos) << run.log;
     const std::size_t asked = run.log.find("chart editor: the chart has unsaved changes");
     const std::size_t stayed = run.log.find("chart editor: stayed in the chart editor", asked);
     const std::size_t closing =
