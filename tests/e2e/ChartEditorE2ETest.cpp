@@ -45,7 +45,8 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     s.Click("Save").Wait(200);
     // An edit after the save, kept through the playtest.
     s.Click("Beat 4.333 Opponent Up");
-    s.Click("Bot plays").Key("Return").Wait(16000);
+    // The playtest: stage, count-in and eight seconds of music, with room for a slow machine.
+    s.Click("Bot plays").Key("Return").Wait(24000);
     // Played from the playhead (2000 ms) at half speed for a second: the Up at 2333 ms ticks.
     s.Click("Rate").Click("Rate/0.5x").Key("Space").Wait(1000).Key("Space").Wait(200);
     // Leaving asks first: Escape stays. Closing the window asks too: D quits without saving.

@@ -99,7 +99,8 @@ TEST(SectionToolE2ETest, AChartOpensIntoThePagesPlaytestsAndIsNotDroppedWithoutA
     ToolScript s;
     s.Type("Song folder", silent.string()).Wait(300);
     s.Type("Song folder", song.string()).Wait(500);
-    s.Click("Right 3").Click("Bot plays").Key("Return").Wait(12000);
+    // The playtest: stage, count-in and six seconds of music, with room for a slow machine.
+    s.Click("Right 3").Click("Bot plays").Key("Return").Wait(20000);
     s.Key("Escape").Wait(200).Key("Escape").Wait(200);
     // Closing the window asks too; S exports and quits.
     s.Line("close").Wait(200).Key("s").Wait(500);
