@@ -49,7 +49,7 @@ s1=$(date +%s.%N)
 kill $pid
 wait $pid 2>/dev/null || true
 hz=$(getconf CLK_TCK)
-echo "idle main menu in a window: $(echo "scale=1; 100 * ($t1 - $t0) / $hz / ($s1 - $s0)" | bc) %" \
+echo "idle main menu in a window: $(awk "BEGIN { printf \"%.1f\", 100 * ($t1 - $t0) / $hz / ($s1 - $s0) }") %" \
      "of a core (goal <= 25 %, 75-90 % before)"
 
 # The song played by the bot to its end, then the game is told to quit.

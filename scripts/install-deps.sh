@@ -13,7 +13,9 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     librubberband-dev
     libcairo2-dev
-    libwebkit2gtk-4.1-dev xvfb x11-apps xdotool
+    libwebkit2gtk-4.1-dev xvfb x11-apps
+    libx11-dev libxtst-dev
+    pulseaudio pulseaudio-utils xdotool
     zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev

@@ -66,7 +66,7 @@ void Songdata::SetSongTime(float positionSeconds) {
 }
 
 void Songdata::SetSongTime(const Engine::AudioSource &song) {
-    SetSongTime(song.time());
+    SetSongTime(song.heardTime());
 }
 
 void Songdata::ResetThings() {}

@@ -40,7 +40,8 @@ public:
     // Advances the clock to a playback position in seconds: at most one beat and one step
     // per call, so after a long frame the counters catch up over the next calls.
     static void SetSongTime(float positionSeconds);
-    // The same, from the playback position of the audio source that drives the clock.
+    // The same, from the playback position of the audio source that drives the clock as
+    // the listener hears it (so beats fall on the music heard, like the notes).
     static void SetSongTime(const Engine::AudioSource &song);
     // Called when the gameplay scene is about to be reloaded or left; nothing to do.
     static void ResetThings();

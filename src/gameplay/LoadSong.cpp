@@ -323,7 +323,7 @@ void LoadSong::StartDialogueAfterCutscene() {
 
 void LoadSong::Update() {
     if (songStarted && inst != nullptr) {
-        Songdata::SetSongTime(inst->time());
+        Songdata::SetSongTime(*inst);
     }
     // This frame's presses are judged at their own moments before any note is given up
     // as lost at the frame's.

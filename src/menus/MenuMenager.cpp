@@ -123,7 +123,7 @@ void MenuMenager::OnDestroy() {
 void MenuMenager::Update() {
     TouchControls::Observe(false);
     if (auto *music = song.get())
-        Songdata::SetSongTime(music->time());
+        Songdata::SetSongTime(*music);
     if ((Engine::Input::GetKeyDown(Return) || Engine::Input::GetKeyDown(Space)) &&
         currentMenu == 0 && !IsClicked)
         StartRoutine(LoadMainMenuFromStart());
@@ -161,7 +161,7 @@ void MenuMenager::clickOk() {
     if (currentMenu >= 1 && currentMenu <= 3 && !IsClicked)
         StartRoutine(LoadMainMenu());
     if (auto *music = song.get())
-        Songdata::SetSongTime(music->time());
+        Songdata::SetSongTime(*music);
 }
 
 void MenuMenager::clickBack() {

@@ -6,6 +6,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "formats/FormatError.h"
+#include "formats/JsonDocument.h"
+#include "formats/JsonValue.h"
 #include "formats/TextureAtlasXml.h"
 #include "mods/ModSong.h"
 
@@ -169,6 +171,7 @@ private:
         if (Image(path, problem)) {
             out_.iconPath = path;
         } else {
+            problem.reason += "; left out";
             out_.warnings.push_back(std::move(problem));
         }
     }
@@ -273,12 +276,32 @@ private:
             stageFolders_.push_back(name);
             const std::size_t before = out_.problems.size();
             const std::string path = Engine::Paths::Join(folder, "stage.json");
-            std::optional<Level> read =
-                ReadParsed<Level>(path, [](const std::string &text, const std::string &source) {
-                    return Level::FromJson(text, source);
+            std::vector<std::string> unplaced;
+            std::optional<Level> read = ReadParsed<Level>(
+                path, [&unplaced](const std::string &text, const std::string &source) {
+                    Level level = Level::FromJson(text, source);
+                    const JsonDocument doc = JsonDocument::Parse(text, source);
+                    for (const char *marker : {"bfPos", "gfPos", "enemyPos"}) {
+                        if (!doc.root().Has(marker) || doc.root()[marker].IsNull()) {
+                            unplaced.emplace_back(marker);
+                        }
+                    }
+                    return level;
                 });
             if (!read) {
                 return;
+            }
+            if (!unplaced.empty()) {
+                std::string list;
+                for (const std::string &marker : unplaced) {
+                    list += (list.empty() ? "" : ", ") + marker;
+                }
+                out_.warnings.push_back(ModProblem{
+                    path,
+                    "has no " + list + ": " +
+                        (unplaced.size() == 1 ? "that singer stands" : "those singers stand") +
+                        " at (0, 0)" + (unplaced.size() > 1 ? ", on top of each other" : "") +
+                        " (the stage editor's markers place them)"});
             }
             Level &level = *read;
             for (const ExportableLevelObject &piece : level.levelObjects) {
@@ -397,7 +420,7 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
     }
     for (const ModProblem &warning : prepared.warnings) {
         Engine::Log::Warning("Mod \"" + prepared.folderName + "\": " + warning.file + ": " +
-                             warning.reason + "; left out");
+                             warning.reason);
     }
     // Each decoded image becomes one texture, shared by every sprite cut from it.
     std::map<std::string, std::shared_ptr<Engine::Texture>> textures;

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/log/Log.h"
+#include "engine/time/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,10 @@ double AudioSource::playbackRate() const {
     if (!voice_ || generation_ != AudioSystem::generation())
         return 1.0;
     return AudioSystem::mixer().Rate(*voice_);
+}
+
+float AudioSource::heardTime() const {
+    return static_cast<float>(HeardSamplesAt(Clock::Ticks()) / AudioMixer::kSampleRate);
 }
 
 float AudioSource::time() const {

@@ -59,6 +59,8 @@ public:
     // the card's blocks (exactly the mixed position on the manual backend). It stands at
     // the position a paused source stopped at, and at the start of a run not yet heard.
     double HeardSamplesAt(int64_t ticks) const;
+    // The same now, in seconds of the clip: where the music is as the listener hears it.
+    float heardTime() const;
     // The engine clock moment (ticks) at which the listener hears this run's sample
     // `sample`; nothing until the run's first block has been mixed.
     std::optional<int64_t> TicksWhenHeard(int64_t sample) const;

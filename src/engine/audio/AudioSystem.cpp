@@ -46,6 +46,22 @@ void FillFromMixer(void *user, float *samples, int frames) {
 
 } // namespace
 
+void AudioSystem::ContinueOnFrameClock() {
+    State &s = S();
+    if (s.backend != AudioBackend::Device)
+        return;
+    // Where the listener was, read before the device (and its clock's reports) go.
+    const int64_t now = Clock::Ticks();
+    const double heard = StreamFramesHeardAt(now);
+    Platform::AudioDevice::Close();
+    // The manual backend takes over from that moment and position: it mixes again once
+    // the clock has passed what the device had already been given.
+    s.backend = AudioBackend::Manual;
+    s.baseTicks = now;
+    s.baseMixed = std::min(s.mixer.framesMixed(), static_cast<int64_t>(std::floor(heard)));
+    s.mixedSinceBase = s.mixer.framesMixed() - s.baseMixed;
+}
+
 void AudioSystem::Init(AudioBackend wanted) {
     State &s = S();
     Shutdown();
@@ -108,11 +124,11 @@ void AudioSystem::BeginFrame() {
     if (s.stopped)
         return;
     if (s.backend == AudioBackend::Device) {
-        if (!Platform::AudioDevice::isRunning()) {
-            Log::Warning("The audio device stopped; sounds stop with it");
-            StopDevice();
-        }
-        return;
+        if (Platform::AudioDevice::isRunning())
+            return;
+        Log::Warning("The audio device or sound server went away; the music goes on silently "
+                     "in step with the frame clock");
+        ContinueOnFrameClock();
     }
     if (s.backend != AudioBackend::Manual)
         return;

@@ -48,8 +48,13 @@ public:
     // False when there is no backend or the device has stopped: sources then report that
     // they are not playing.
     static bool isRunning();
-    // Acts as if the device had gone away (tests, and a device lost at run time).
+    // Stops every sound and mixes nothing more (tests).
     static void StopDevice();
+    // The sound card or sound server went away (BeginFrame finds it so, or a test says
+    // so): it is closed and the manual backend goes on from the position the listener had
+    // reached, in step with the frame clock, so that music positions, the note clock and
+    // the song's end keep moving. Nothing when the device backend is not in use.
+    static void ContinueOnFrameClock();
 
     // Manual backend: appends every mixed sample (interleaved stereo) to sink; nullptr stops.
     static void SetCapture(std::vector<float> *sink);

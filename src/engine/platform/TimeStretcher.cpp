@@ -15,12 +15,18 @@ using RB = RubberBand::RubberBandStretcher;
 // around transients by several milliseconds, differently for each track).
 constexpr RB::Options kOptions = RB::OptionProcessRealTime | RB::OptionEngineFiner |
                                  RB::OptionThreadingNever | RB::OptionChannelsTogether;
+// Slowed down, its short window (one window size) costs a third as much and keeps two tracks
+// within a millisecond of each other; sped up, the short window moves them apart by up to
+// 10 ms, so faster rates keep the standard window.
+RB::Options OptionsFor(double rate) {
+    return rate < 1.0 ? kOptions | RB::OptionWindowShort : kOptions;
+}
 } // namespace
 
 struct TimeStretcher::Impl {
     Impl(int sampleRate, int channels, double rate)
         : stretcher(static_cast<std::size_t>(sampleRate), static_cast<std::size_t>(channels),
-                    kOptions, 1.0 / rate, 1.0) {}
+                    OptionsFor(rate), 1.0 / rate, 1.0) {}
     RB stretcher;
 };
 
