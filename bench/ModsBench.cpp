@@ -3,7 +3,8 @@
 // the main thread builds textures, sprites and characters), beside the time to only decode
 // the same PNG files with the same number of threads. The fixtures are written to a
 // temporary folder when the program starts and removed when it ends.
-// MB_BENCH_MODS sets another number of mods (the memory needed grows by 85 MB a mod).
+// MB_BENCH_MODS sets another number of mods (the memory needed grows by 85 MB a mod; the
+// load is given an image budget that large). BM_LoadBigIcons loads 24 mods with huge icons.
 #include "common/ModFixture.h"
 #include "engine/log/Log.h"
 #include "engine/render/ImageDecoder.h"
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -103,7 +105,9 @@ void BM_LoadMods(benchmark::State &state) {
         state.PauseTiming();
         job.reset();
         state.ResumeTiming();
-        job = std::make_unique<Marrowbeat::ModLoadJob>();
+        // A budget for images as large as the fixture needs: what is measured is the loading.
+        job = std::make_unique<Marrowbeat::ModLoadJob>((std::size_t{96} << 20) *
+                                                       static_cast<std::size_t>(f.mods));
         job->Begin(f.modsFolder(), Threads());
         job->Finish();
         if (job->LoadedMods().size() != static_cast<std::size_t>(f.mods)) {
@@ -147,6 +151,35 @@ void BM_DecodeSameImages(benchmark::State &state) {
     state.counters["threads"] = Threads();
 }
 
+// 24 mods whose icons are 8192 x 8192 (a few hundred kilobytes each, 256 MB each decoded
+// whole): icons are decoded at the size they are shown, so the load's peak memory stays far
+// below one such image. Runs first: "peakMB" is the process's peak so far.
+void BM_LoadBigIcons(benchmark::State &state) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("mb_icons_bench_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    MbTest::WriteFlatPng(folder / "icon.png", 8192, 8192, {200, 100, 50, 255});
+    for (int m = 0; m < 24; ++m) {
+        const fs::path mod = folder / "Mods" / ("mod" + std::to_string(m));
+        MbTest::WriteMeta(mod, "Icon mod " + std::to_string(m), "a big icon");
+        fs::copy_file(folder / "icon.png", mod / "icon.png");
+    }
+    for (auto _ : state) {
+        Marrowbeat::ModLoadJob job;
+        job.Begin((folder / "Mods").string() + "/", Threads());
+        job.Finish();
+        if (job.LoadedMods().size() != 24 || job.LoadedMods().front()->modIcon == nullptr) {
+            state.SkipWithError("not every mod loaded with its icon");
+        }
+    }
+    fs::remove_all(folder);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["threads"] = Threads();
+}
+
+BENCHMARK(BM_LoadBigIcons)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_DecodeSameImages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadMods)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

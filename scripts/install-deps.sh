@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+    libpng-dev libjpeg-dev
     libvorbis-dev libogg-dev
     libsimdjson-dev rapidjson-dev libpugixml-dev
     libcurl4-openssl-dev

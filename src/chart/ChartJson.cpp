@@ -830,9 +830,13 @@ private:
     static bool Unescape(std::string_view inside, std::string &storage) {
         thread_local od::parser parser;
         simdjson::padded_string quoted(inside.size() + 2);
-        quoted.data()[0] = '"';
-        std::memcpy(quoted.data() + 1, inside.data(), inside.size());
-        quoted.data()[inside.size() + 1] = '"';
+        char *q = quoted.data();
+        if (q == nullptr) { // the allocation failed
+            return false;
+        }
+        q[0] = '"';
+        std::memcpy(q + 1, inside.data(), inside.size());
+        q[inside.size() + 1] = '"';
         od::document doc;
         std::string_view text;
         if (parser.iterate(quoted).get(doc) || doc.get_string().get(text)) {

@@ -400,13 +400,17 @@ void LevelEditorManager::ExportZibCharacter() {
     c.xmlPath = exportPath;
     for (std::size_t r = 0; r < kRoles.size(); ++r) {
         const int row = exportDropdowns[r];
-        std::vector<std::shared_ptr<Engine::Sprite>> list;
+        std::vector<std::shared_ptr<Engine::Sprite>> &list = c.animations[kRoles[r]];
+        list.clear();
         if (row >= 0 && row < static_cast<int>(o->animations.size())) {
             const auto &cells = o->animations[static_cast<std::size_t>(row)];
-            list.assign(cells.begin(),
-                        cells.begin() + o->nFramesPerAnim[static_cast<std::size_t>(row)]);
+            const auto frames = std::min<std::size_t>(
+                cells.size(), static_cast<std::size_t>(
+                                  std::max(0, o->nFramesPerAnim[static_cast<std::size_t>(row)])));
+            for (std::size_t f = 0; f < frames; ++f) {
+                list.push_back(cells[f]);
+            }
         }
-        c.animations[kRoles[r]] = std::move(list);
     }
     c.icons[0] = IMG2Sprite::LoadNewSprite(defPath + "/icon.png", 100.0f);
     c.icons[1] = IMG2Sprite::LoadNewSprite(defPath + "/icon-ded.png", 100.0f);
@@ -644,8 +648,9 @@ void LevelEditorManager::HandleMouse() {
         for (SelectableObject *o : Objects()) {
             renderers.push_back(o->spriteRenderer);
         }
-        if (Engine::SpriteRenderer *hit = ViewControl::TopmostAt(world, renderers)) {
-            auto *o = hit->gameObject().GetComponent<SelectableObject>();
+        Engine::SpriteRenderer *hit = ViewControl::TopmostAt(world, renderers);
+        if (auto *o =
+                hit != nullptr ? hit->gameObject().GetComponent<SelectableObject>() : nullptr) {
             SelectObject(&o->gameObject(), o);
             // Objects move only while offsets are being recorded.
             if (PiviotEditor::editingPiviot) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,9 +69,15 @@ public:
             inline_[tail_] = Decimal();
             return inline_[tail_++];
         }
-        auto *values = new std::vector<Decimal>(inline_.begin(), inline_.end());
-        tail_ = reinterpret_cast<std::uintptr_t>(values);
-        return values->emplace_back();
+        // Built whole before it is owned here (GCC 12 otherwise sees a null vector).
+        auto grown = std::make_unique<std::vector<Decimal>>();
+        grown->reserve(2 * kInline);
+        for (const Decimal &d : inline_) {
+            grown->push_back(d);
+        }
+        Decimal &added = grown->emplace_back();
+        tail_ = reinterpret_cast<std::uintptr_t>(grown.release());
+        return added;
     }
     void clear() {
         Release();

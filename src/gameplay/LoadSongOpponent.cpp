@@ -27,8 +27,9 @@ void LoadSong::ApplyOpponent() {
     // The stage reads a look's clips when it is picked here.
     const Character *chosen = st != nullptr ? st->Look(name) : nullptr;
     const bool inTable = chosen != nullptr;
-    Engine::Log::Info("Checking for and applying " + name + ". Result is " +
-                      (inTable ? "True" : "False"));
+    if (inTable) {
+        Engine::Log::Info("opponent " + name + ": the stage's own");
+    }
     if (!inTable) {
         int found = -1;
         for (std::size_t i = 0; i < GlobalDataRudiv::customCharacters.size(); ++i) {
@@ -37,6 +38,7 @@ void LoadSong::ApplyOpponent() {
             }
         }
         if (found >= 0) {
+            Engine::Log::Info("opponent " + name + ": mod character " + std::to_string(found));
             if (st != nullptr && st->enemyAnimation) {
                 st->enemyAnimation->Initialize(true, found);
             }
@@ -48,6 +50,8 @@ void LoadSong::ApplyOpponent() {
             }
             return;
         }
+        Engine::Log::Warning("opponent " + name +
+                             ": no stage or mod character has that name; \"dad\" sings");
         if (st != nullptr) {
             chosen = st->Look("dad");
             if (chosen == nullptr) {

@@ -48,7 +48,8 @@ void Playtest::ApplyToStage(StageSettings &stage) {
 }
 
 int Playtest::ReturnScene() {
-    return current() != nullptr ? current()->returnScene : 0;
+    const PlaytestSong *song = current();
+    return song != nullptr ? song->returnScene : 0;
 }
 
 } // namespace Marrowbeat

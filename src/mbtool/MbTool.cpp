@@ -132,7 +132,8 @@ std::string TypeText(const NrbfMemberType &t) {
                                     "Class",     "ObjectArray", "StringArray", "PrimitiveArray"};
     std::string s = kBinary[static_cast<int>(t.binaryType)];
     if (t.primitive != NrbfPrimitive::None) {
-        s += ":" + std::to_string(static_cast<int>(t.primitive));
+        s += ':';
+        s += std::to_string(static_cast<int>(t.primitive));
     }
     if (!t.className.empty()) {
         s += ":" + t.className;

@@ -98,7 +98,7 @@ std::optional<std::string> ModFolder::ReadText(const std::string &path, ModProbl
     return text;
 }
 
-bool ModFolder::CheckImage(const std::string &path, ModProblem *problem) const {
+bool ModFolder::CheckImage(const std::string &path, ModProblem *problem, ImageSize *sizeOut) const {
     auto fail = [&](std::string why) {
         if (problem != nullptr) {
             *problem = Problem(path, std::move(why));
@@ -128,6 +128,9 @@ bool ModFolder::CheckImage(const std::string &path, ModProblem *problem) const {
         return fail("is " + std::to_string(size->width) + "x" + std::to_string(size->height) +
                     " pixels, over the limit of " + std::to_string(kMaxImageSide) +
                     " a side; refused");
+    }
+    if (sizeOut != nullptr) {
+        *sizeOut = *size;
     }
     return true;
 }

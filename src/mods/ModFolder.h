@@ -2,6 +2,8 @@
 // absolute names, no "..", no symbolic link leading out), text files and images are bounded.
 #pragma once
 
+#include "formats/ImageHeader.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,7 +45,7 @@ public:
 
     // Checks an image file before it is decoded: inside, present, a PNG or JPEG whose
     // header gives a size of at most kMaxImageSide a side.
-    bool CheckImage(const std::string &path, ModProblem *problem) const;
+    bool CheckImage(const std::string &path, ModProblem *problem, ImageSize *size = nullptr) const;
 
     // The sub-folders of `folder`, sorted by name (byte order), so that mods, and the
     // characters, weeks, songs and stages of a mod, load in the same order everywhere.

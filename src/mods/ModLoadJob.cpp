@@ -27,6 +27,7 @@ bool ModLoadJob::Begin(const std::string &modsFolder, int threads) {
     built_ = 0;
     next_ = 0;
     cancelled_ = false;
+    budget_.Give(budget_.used()); // a new load: nothing of the last one's budget is taken
     std::error_code ec;
     if (!std::filesystem::is_directory(modsFolder, ec)) {
         Engine::Log::Info("no mods folder at " + modsFolder);
@@ -73,7 +74,7 @@ void ModLoadJob::Work() {
         if (refused_[static_cast<std::size_t>(i)]) {
             continue; // its slot already holds the reason; nothing of it is read
         }
-        PreparedMod prepared = ModLoader::Prepare(paths_[static_cast<std::size_t>(i)]);
+        PreparedMod prepared = ModLoader::Prepare(paths_[static_cast<std::size_t>(i)], &budget_);
         {
             std::lock_guard guard(lock_);
             slots_[static_cast<std::size_t>(i)] = std::move(prepared);

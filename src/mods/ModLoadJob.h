@@ -17,7 +17,8 @@ namespace Marrowbeat {
 
 class ModLoadJob final {
 public:
-    ModLoadJob() = default;
+    // imageBudget: what all the mods of a load may hold decoded together.
+    explicit ModLoadJob(std::size_t imageBudget = ModImageBudget::kBytes) : budget_(imageBudget) {}
     ~ModLoadJob();
     ModLoadJob(const ModLoadJob &) = delete;
     ModLoadJob &operator=(const ModLoadJob &) = delete;
@@ -57,6 +58,8 @@ private:
     std::condition_variable ready_;
     std::atomic<int> next_{0};
     std::atomic<bool> cancelled_{false};
+    // What all the mods of the load may hold decoded together.
+    ModImageBudget budget_;
     int built_ = 0;
     std::vector<ModCard> cards_;
 };

@@ -6,6 +6,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "formats/FormatError.h"
+#include "formats/JsonDocument.h"
+#include "formats/JsonValue.h"
 #include "formats/TextureAtlasXml.h"
 #include "mods/ModSong.h"
 
@@ -42,6 +44,10 @@ std::string Reason(const FormatError &e, const std::string &file) {
     return text;
 }
 
+std::string Mib(std::size_t bytes) {
+    return std::to_string((bytes + (std::size_t{1} << 19)) >> 20);
+}
+
 std::string StripExtension(const std::string &name) {
     const std::size_t slash = name.find_last_of("/\\");
     const std::size_t dot = name.rfind('.');
@@ -56,7 +62,8 @@ std::string StripExtension(const std::string &name) {
 // mod-check can list them all at once.
 class Preparer {
 public:
-    explicit Preparer(PreparedMod &out) : out_(out), folder_(out.path) {}
+    Preparer(PreparedMod &out, ModImageBudget &budget)
+        : out_(out), folder_(out.path), budget_(budget) {}
 
     void Run() {
         Meta();
@@ -123,17 +130,31 @@ private:
         return true;
     }
 
-    // Checks and decodes an image into the mod's images; false with the problem set.
-    bool Image(const std::string &path, ModProblem &problem) {
+    // Checks and decodes an image into the mod's images, within box (none: whole) and the
+    // load's budget, taken from the header's size before decoding; false with the problem.
+    bool Image(const std::string &path, ModProblem &problem, Engine::ImageBox box = {}) {
         if (out_.images.count(path) > 0) {
             return true;
         }
-        if (!folder_.CheckImage(path, &problem)) {
+        ImageSize size;
+        if (!folder_.CheckImage(path, &problem, &size)) {
+            return false;
+        }
+        uint32_t width = 0;
+        uint32_t height = 0;
+        Engine::DecodedSize(size.width, size.height, box, width, height);
+        const std::size_t bytes = std::size_t{width} * height * 4;
+        if (!budget_.Take(bytes)) {
+            problem = ModProblem{path, "over the image budget of the mods: decoded it takes " +
+                                           Mib(bytes) + " MiB, and the mods' images already take " +
+                                           Mib(budget_.used()) + " of the " + Mib(budget_.bytes()) +
+                                           " MiB they may have together"};
             return false;
         }
         DecodedImage image;
         std::string error;
-        if (!ModLoader::DecodeImageFile(path, image, error)) {
+        if (!ModLoader::DecodeImageFile(path, image, error, box)) {
+            budget_.Give(bytes);
             problem = ModProblem{path, ModLoader::DecodeReason(path, error)};
             return false;
         }
@@ -142,9 +163,9 @@ private:
     }
 
     // Image() with the problem recorded.
-    bool NeededImage(const std::string &path) {
+    bool NeededImage(const std::string &path, Engine::ImageBox box = {}) {
         ModProblem problem;
-        return Image(path, problem) || Fail(std::move(problem));
+        return Image(path, problem, box) || Fail(std::move(problem));
     }
 
     void Meta() {
@@ -166,9 +187,10 @@ private:
             return;
         }
         ModProblem problem;
-        if (Image(path, problem)) {
+        if (Image(path, problem, ModLoader::kIconBox)) {
             out_.iconPath = path;
         } else {
+            problem.reason += "; left out";
             out_.warnings.push_back(std::move(problem));
         }
     }
@@ -214,8 +236,8 @@ private:
                     AtlasSheet(folder, Engine::Paths::Join(folder, "character.xml"))) {
                 NeededImage(*sheet);
             }
-            NeededImage(Engine::Paths::Join(folder, "icon.png"));
-            NeededImage(Engine::Paths::Join(folder, "icon-ded.png"));
+            NeededImage(Engine::Paths::Join(folder, "icon.png"), ModLoader::kIconBox);
+            NeededImage(Engine::Paths::Join(folder, "icon-ded.png"), ModLoader::kIconBox);
             if (record && out_.problems.size() == before) {
                 out_.characters.push_back(PreparedMod::Character{folder, std::move(*record)});
             }
@@ -238,7 +260,7 @@ private:
                 Fail(std::move(problem));
             }
             week.imagePath = Engine::Paths::Join(folder, "img.png");
-            NeededImage(week.imagePath);
+            NeededImage(week.imagePath, ModLoader::kWeekImageBox);
             if (out_.problems.size() == before) {
                 out_.weeks.push_back(std::move(week));
             }
@@ -273,12 +295,32 @@ private:
             stageFolders_.push_back(name);
             const std::size_t before = out_.problems.size();
             const std::string path = Engine::Paths::Join(folder, "stage.json");
-            std::optional<Level> read =
-                ReadParsed<Level>(path, [](const std::string &text, const std::string &source) {
-                    return Level::FromJson(text, source);
+            std::vector<std::string> unplaced;
+            std::optional<Level> read = ReadParsed<Level>(
+                path, [&unplaced](const std::string &text, const std::string &source) {
+                    Level level = Level::FromJson(text, source);
+                    const JsonDocument doc = JsonDocument::Parse(text, source);
+                    for (const char *marker : {"bfPos", "gfPos", "enemyPos"}) {
+                        if (!doc.root().Has(marker) || doc.root()[marker].IsNull()) {
+                            unplaced.emplace_back(marker);
+                        }
+                    }
+                    return level;
                 });
             if (!read) {
                 return;
+            }
+            if (!unplaced.empty()) {
+                std::string list;
+                for (const std::string &marker : unplaced) {
+                    list += (list.empty() ? "" : ", ") + marker;
+                }
+                out_.warnings.push_back(ModProblem{
+                    path,
+                    "has no " + list + ": " +
+                        (unplaced.size() == 1 ? "that singer stands" : "those singers stand") +
+                        " at (0, 0)" + (unplaced.size() > 1 ? ", on top of each other" : "") +
+                        " (the stage editor's markers place them)"});
             }
             Level &level = *read;
             for (const ExportableLevelObject &piece : level.levelObjects) {
@@ -316,6 +358,7 @@ private:
 
     PreparedMod &out_;
     ModFolder folder_;
+    ModImageBudget &budget_;
     // Every folder of Stages/, built or not: a song naming a broken stage is told about the
     // stage's own problem, not that the stage is missing.
     std::vector<std::string> stageFolders_;
@@ -361,8 +404,23 @@ std::string ModLoader::DecodeReason(const std::string &path, std::string error) 
     return error;
 }
 
-bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error) {
-    std::optional<Engine::ImagePixels> pixels = Engine::DecodeImageFile(path, &error);
+bool ModImageBudget::Take(std::size_t bytes) {
+    std::size_t used = used_.load();
+    do {
+        if (bytes > bytes_ || used > bytes_ - bytes) {
+            return false;
+        }
+    } while (!used_.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+void ModImageBudget::Give(std::size_t bytes) {
+    used_.fetch_sub(bytes);
+}
+
+bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error,
+                                Engine::ImageBox box) {
+    std::optional<Engine::ImagePixels> pixels = Engine::DecodeImageFile(path, &error, box);
     if (!pixels) {
         return false;
     }
@@ -370,14 +428,20 @@ bool ModLoader::DecodeImageFile(const std::string &path, DecodedImage &out, std:
     return true;
 }
 
-PreparedMod ModLoader::Prepare(const std::string &path) {
+PreparedMod ModLoader::Prepare(const std::string &path, ModImageBudget *budget) {
+    ModImageBudget own;
+    ModImageBudget &held = budget != nullptr ? *budget : own;
     PreparedMod out;
     out.path = path;
     const std::size_t slash = path.find_last_of('/');
     out.folderName = slash == std::string::npos ? path : path.substr(slash + 1);
-    Preparer(out).Run();
+    Preparer(out, held).Run();
     if (!out.problems.empty()) {
-        out.images.clear(); // a skipped mod keeps no pixels
+        // A skipped mod keeps no pixels, and gives their room back to the other mods.
+        for (const auto &[file, image] : out.images) {
+            held.Give(image.rgba.size());
+        }
+        out.images.clear();
     }
     return out;
 }
@@ -397,7 +461,7 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
     }
     for (const ModProblem &warning : prepared.warnings) {
         Engine::Log::Warning("Mod \"" + prepared.folderName + "\": " + warning.file + ": " +
-                             warning.reason + "; left out");
+                             warning.reason);
     }
     // Each decoded image becomes one texture, shared by every sprite cut from it.
     std::map<std::string, std::shared_ptr<Engine::Texture>> textures;

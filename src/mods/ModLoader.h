@@ -9,6 +9,8 @@
 #include "mods/ModFolder.h"
 #include "stages/Level.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +31,25 @@ struct ModCard {
 
 // Pixels decoded from one image file on a worker thread, rows from the top.
 using DecodedImage = Engine::ImagePixels;
+
+// What one mods load may hold decoded, all its mods together (a phone has little memory to
+// spare): each image's decoded size is taken from it, from the header, before decoding; an
+// image that does not fit is left out with a line naming it. Safe on any thread.
+class ModImageBudget final {
+public:
+    static constexpr std::size_t kBytes = std::size_t{1} << 30;
+
+    explicit ModImageBudget(std::size_t bytes = kBytes) : bytes_(bytes) {}
+    // Takes bytes if they fit; false (nothing taken) when they do not.
+    bool Take(std::size_t bytes);
+    void Give(std::size_t bytes);
+    std::size_t used() const { return used_.load(); }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    std::size_t bytes_;
+    std::atomic<std::size_t> used_{0};
+};
 
 // Everything of one mod that can be read and checked without the main thread: the parsed
 // files, the decoded images, and every problem that makes the game skip the mod.
@@ -71,8 +92,15 @@ public:
 
     // The two halves of LoadMod. Prepare touches no engine object and may run on any
     // thread; Build makes the textures and sprites and must run on the main thread. Build
-    // logs a skipped mod's problems, a line each.
-    static PreparedMod Prepare(const std::string &path);
+    // logs a skipped mod's problems, a line each. Images are held to budget (a budget of
+    // its own when none is given).
+    static PreparedMod Prepare(const std::string &path, ModImageBudget *budget = nullptr);
+
+    // The sizes pictures are decoded at, twice the size they are shown at on the menus'
+    // canvas so they stay sharp on large screens: a mod's icon (mods list, story mode), a
+    // character's health-bar icons, a week's banner. Character sheets are decoded whole.
+    static constexpr Engine::ImageBox kIconBox{460, 460};
+    static constexpr Engine::ImageBox kWeekImageBox{1120, 200};
     static std::optional<Mod> Build(PreparedMod &prepared);
 
     // The atlas of an animated stage piece: its image's path with ".xml" for the extension.
@@ -80,7 +108,8 @@ public:
     // A decoder's error about `path` as a mod problem's reason (the problem names the file).
     static std::string DecodeReason(const std::string &path, std::string error);
     // Decodes an image file to pixels (any thread); false with the reason in error.
-    static bool DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error);
+    static bool DecodeImageFile(const std::string &path, DecodedImage &out, std::string &error,
+                                Engine::ImageBox box = {});
 
     // The cards of the last scan, in load order (folder names sorted), skipped mods included.
     static std::vector<ModCard> cards;

@@ -86,9 +86,10 @@ ModsList &ModsList::Build(GameObject &panel, MenuMenager &shell, Engine::AudioSo
     surface.AddComponent<ModsListDrag>().list = Handle<ModsList>(&list);
 
     GameObject &content = W::Node("ModsContent", root, {0.5f, 1.0f}, {0, -100}, {1100, 0});
-    auto &contentRect = *content.GetComponent<Engine::RectTransform>();
-    contentRect.pivot = {0.5f, 1.0f};
-    list.viewport = Handle<Engine::RectTransform>(&contentRect);
+    if (auto *contentRect = content.GetComponent<Engine::RectTransform>()) {
+        contentRect->pivot = {0.5f, 1.0f};
+        list.viewport = Handle<Engine::RectTransform>(contentRect);
+    }
     list.thingPrefab = Engine::Template("ModCard", BuildCard);
 
     GameObject &empty = W::Node("ModsEmpty", root, {0.5f, 0.5f}, {0, 0}, {1000, 300});

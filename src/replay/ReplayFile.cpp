@@ -193,7 +193,8 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
         return cut();
     }
     if (line.substr(0, kMagic.size() + 1) != std::string(kMagic) + " ") {
-        error = At(1, "not a replay (it must start with \"marrowbeat-replay 1\")");
+        error = At(1, "not a replay (it must start with \"" + std::string(kMagic) + " " +
+                          std::to_string(ReplayData::kVersion) + "\")");
         return false;
     }
     int version = 0;

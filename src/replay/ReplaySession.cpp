@@ -411,8 +411,13 @@ void ReplaySession::OnSongEnd(const char *result) {
     std::string failed;
     bool taken = true;
     for (int n = 1; taken && failed.empty(); ++n) {
-        path = Engine::Paths::Join(*folder,
-                                   stamp + (n == 1 ? "" : "-" + std::to_string(n)) + kExtension);
+        std::string name = stamp;
+        if (n > 1) {
+            name += '-';
+            name += std::to_string(n);
+        }
+        name += kExtension;
+        path = Engine::Paths::Join(*folder, name);
         failed = AtomicFile::WriteNew(path, bytes, &taken);
     }
     if (!failed.empty()) {

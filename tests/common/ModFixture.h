@@ -52,6 +52,33 @@ inline void WriteFile(const fs::path &path, const std::vector<std::uint8_t> &byt
     WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// An 8-bit RGBA PNG file around its compressed rows.
+inline std::vector<std::uint8_t> PngFile(int width, int height,
+                                         const std::vector<std::uint8_t> &idat) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [](std::vector<std::uint8_t> &v, std::uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8) {
+            v.push_back(static_cast<std::uint8_t>(x >> s));
+        }
+    };
+    auto chunk = [&](const char *type, const std::vector<std::uint8_t> &data) {
+        be32(png, static_cast<std::uint32_t>(data.size()));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        be32(png,
+             static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    };
+    std::vector<std::uint8_t> ihdr;
+    be32(ihdr, static_cast<std::uint32_t>(width));
+    be32(ihdr, static_cast<std::uint32_t>(height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
 // A deflate-compressed RGBA PNG (filter "up" on every row, as image tools write them).
 inline std::vector<std::uint8_t> EncodePng(const Pixels &image) {
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
@@ -70,32 +97,40 @@ inline std::vector<std::uint8_t> EncodePng(const Pixels &image) {
         throw std::runtime_error("zlib failed");
     }
     z.resize(size);
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    auto be32 = [](std::vector<std::uint8_t> &v, std::uint32_t x) {
-        for (int s = 24; s >= 0; s -= 8) {
-            v.push_back(static_cast<std::uint8_t>(x >> s));
-        }
-    };
-    auto chunk = [&](const char *type, const std::vector<std::uint8_t> &data) {
-        be32(png, static_cast<std::uint32_t>(data.size()));
-        std::vector<std::uint8_t> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        png.insert(png.end(), body.begin(), body.end());
-        be32(png,
-             static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-    };
-    std::vector<std::uint8_t> ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(image.width));
-    be32(ihdr, static_cast<std::uint32_t>(image.height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    chunk("IDAT", z);
-    chunk("IEND", {});
-    return png;
+    return PngFile(image.width, image.height, z);
 }
 
 inline void WritePng(const fs::path &path, const Pixels &image) {
     WriteFile(path, EncodePng(image));
+}
+
+// A PNG of one colour of any size, compressed a row at a time (an 8192x8192 one is a few
+// hundred kilobytes and is never held whole here).
+inline void WriteFlatPng(const fs::path &path, int width, int height,
+                         std::array<std::uint8_t, 4> colour) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4 + 1, 0);
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        row[i] = colour[(i - 1) % 4];
+    }
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) {
+        throw std::runtime_error("zlib failed");
+    }
+    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : row.data();
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+        } while (z.avail_out == 0 || (last && z.avail_in > 0));
+    }
+    deflateEnd(&z);
+    WriteFile(path, PngFile(width, height, out));
 }
 
 // The colour a generated character wears; the opponent screenshot test looks for it.

@@ -179,7 +179,7 @@ TEST_F(ModsE2ETest, AModSongPlaysItsOwnChartOnItsStageAndFreeplayShowsItsStatist
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("mod song Modsong from ")) << run.log;
     EXPECT_TRUE(run.Has("mod stage Garden built from ")) << run.log;
-    EXPECT_TRUE(run.Has("Checking for and applying Moddy. Result is False")) << run.log;
+    EXPECT_TRUE(run.Has("opponent Moddy: mod character 0")) << run.log;
     // The statistics are those of the mod's Hard chart, in the data folder.
     const fs::path stats = root / "data" / "songdata" / "Modsong" / "stats.dat";
     ASSERT_TRUE(fs::exists(stats)) << run.log;

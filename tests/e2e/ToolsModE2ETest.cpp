@@ -73,7 +73,7 @@ TEST(ToolsModE2ETest, ACharacterStageAndChartFromTheToolsPlayTogetherAsAMod) {
     ASSERT_EQ(code, 0) << text;
     EXPECT_NE(text.find("mod song Skelesong from "), std::string::npos) << text;
     EXPECT_NE(text.find("mod stage Yard built from "), std::string::npos) << text;
-    EXPECT_NE(text.find("Checking for and applying Skelly."), std::string::npos) << text;
+    EXPECT_NE(text.find("opponent Skelly: mod character"), std::string::npos) << text;
     // The bot hits the four notes of the exported chart.
     std::ifstream judgements(root / "judgement.log");
     const std::string hits((std::istreambuf_iterator<char>(judgements)), {});

@@ -168,6 +168,13 @@ TEST_F(ModCheckTest, WarnsAboutWhatTheGameRefusesOrLeavesOutWhenItIsPicked) {
         {"a week naming a song the mod does not have",
          [&] { MbTest::WriteWeek(mod, "week1", "Moddy's Week\nModsong\nNowhere\n"); },
          "Weeks/week1/weekData.txt", "\"Nowhere\", which is not a folder of this mod's Songs"},
+        {"a stage that places two singers nowhere",
+         [&] {
+             MbTest::WriteFile(mod / "Stages" / "Garden" / "stage.json",
+                               std::string(R"({"levelObjects":[],"enemyPos":{"x":-4,"y":-3}})"));
+         },
+         "Stages/Garden/stage.json",
+         "has no bfPos, gfPos: those singers stand at (0, 0), on top of each other"},
         {"a song named like a built-in song",
          [&] { fs::create_directories(mod / "Songs" / "Tutorame"); }, "Songs/Tutorame",
          "a built-in song is called \"Tutorame\" too"},

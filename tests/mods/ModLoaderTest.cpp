@@ -104,6 +104,57 @@ TEST_F(ModLoaderTest, ReadsEveryPartOfAFullMod) {
     EXPECT_EQ(mod->stages[0].levelObjects.size(), 3u);
 }
 
+TEST_F(ModLoaderTest, IconsAndWeekBannersAreDecodedAtTheSizeTheyAreShown) {
+    const fs::path dir = GoodMod("big");
+    // 4096 a side would be 64 MiB decoded; the icons come out within 460x460, the banner
+    // within 1120x200, their shapes kept.
+    MbTest::WriteFlatPng(dir / "icon.png", 4096, 4096, {9, 8, 7, 255});
+    MbTest::WriteFlatPng(dir / "Characters" / "c" / "icon.png", 3000, 1500, {1, 2, 3, 255});
+    MbTest::WriteFlatPng(dir / "Weeks" / "w" / "img.png", 4000, 1000, {4, 5, 6, 255});
+    PreparedMod prepared = ModLoader::Prepare(Path("big"));
+    ASSERT_TRUE(prepared.problems.empty()) << prepared.problems.front().reason;
+    const auto size = [&](const fs::path &file) {
+        const auto it = prepared.images.find(file.generic_string());
+        return it == prepared.images.end() ? std::pair{0, 0}
+                                           : std::pair{it->second.width, it->second.height};
+    };
+    EXPECT_EQ(size(dir / "icon.png"), (std::pair{456, 456}));                      // by 9
+    EXPECT_EQ(size(dir / "Characters" / "c" / "icon.png"), (std::pair{429, 215})); // by 7
+    EXPECT_EQ(size(dir / "Weeks" / "w" / "img.png"), (std::pair{800, 200}));       // by 5
+    // The character's sheet is cut into frames by its pixels: decoded whole.
+    EXPECT_EQ(size(dir / "Characters" / "c" / "sheet.png").first, 100);
+    const auto it = prepared.images.find((dir / "icon.png").generic_string());
+    ASSERT_NE(it, prepared.images.end());
+    EXPECT_EQ(it->second.rgba[0], 9);
+}
+
+TEST_F(ModLoaderTest, ImagesPastTheLoadsBudgetAreLeftOutNamingTheFile) {
+    const fs::path dir = GoodMod("greedy");
+    MbTest::WriteFlatPng(dir / "icon.png", 400, 400, {9, 8, 7, 255});
+    // Room for the icon (625 KiB) but not for the character's 31 KiB sheet besides.
+    ModImageBudget budget(std::size_t{650} << 10);
+    PreparedMod prepared = ModLoader::Prepare(Path("greedy"), &budget);
+    ASSERT_FALSE(prepared.problems.empty());
+    EXPECT_NE(
+        prepared.problems[0].reason.find("over the image budget of the mods: decoded it takes"),
+        std::string::npos)
+        << prepared.problems[0].reason;
+    EXPECT_NE(prepared.problems[0].file.find("Characters/c/sheet.png"), std::string::npos)
+        << prepared.problems[0].file;
+    // The skipped mod's pixels are given back to the load.
+    EXPECT_EQ(budget.used(), 0u);
+    // A budget already spent by other mods costs this one only its optional icon.
+    const fs::path bare = mods / "bare";
+    MbTest::WriteFile(bare / "meta.json", "{}");
+    MbTest::WriteFlatPng(bare / "icon.png", 400, 400, {9, 8, 7, 255});
+    ModImageBudget spent(std::size_t{100} << 10);
+    PreparedMod iconless = ModLoader::Prepare(Path("bare"), &spent);
+    EXPECT_TRUE(iconless.problems.empty());
+    ASSERT_EQ(iconless.warnings.size(), 1u);
+    EXPECT_NE(iconless.warnings[0].reason.find("over the image budget"), std::string::npos);
+    EXPECT_EQ(spent.used(), 0u);
+}
+
 TEST_F(ModLoaderTest, AOneLineWeekHasNoTracks) {
     MbTest::WriteFile(mods / "m" / "meta.json", "{\"title\":\"x\",\"unknown\":[1,2]}");
     MbTest::WriteWeek(mods / "m", "solo", "Lonely week\r\n");

@@ -112,7 +112,7 @@ TEST(ReplayFileTest, BrokenFilesAreRefusedAtTheirLine) {
     };
     const Case cases[] = {
         {"", "line 1: the replay is cut short"},
-        {"hello\n", "line 1: not a replay"},
+        {"hello\n", "line 1: not a replay (it must start with \"marrowbeat-replay 2\")"},
         {replaceLine(1, "marrowbeat-replay 3"), "line 1: replay version \"3\""},
         {replaceLine(1, "marrowbeat-replay 0"), "line 1: replay version \"0\""},
         {replaceLine(2, "song ../../etc"), "line 2: song must be a plain song name"},

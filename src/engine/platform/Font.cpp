@@ -16,6 +16,8 @@ namespace Engine::Platform {
 namespace {
 
 constexpr const char *kFontFile = "DejaVuSans.ttf";
+// Drawn where DejaVu Sans has no glyph (Chinese, Japanese, Korean): fonts-wqy-microhei.
+constexpr const char *kFallbackFile = "wqy-microhei.ttc";
 
 struct Where {
     std::string assetsFolder;
@@ -88,16 +90,29 @@ std::string FindFont(const std::string &assets) {
 struct Faces {
     bool ttfStarted = false;
     std::map<std::pair<int, bool>, TTF_Font *> open;
+    // The fallback face of each open face (null when there is no fallback font).
+    std::map<TTF_Font *, TTF_Font *> fallback;
+    std::string fallbackPath;
+    bool fallbackSearched = false;
 
     // Fonts opened by code that never shut the renderer down (tools, tests) are closed at
     // process exit, so nothing of SDL_ttf is left behind.
     ~Faces() {
+        CloseFaces();
+        if (ttfStarted)
+            TTF_Quit();
+    }
+    void CloseFaces() {
         for (auto &[key, font] : open) {
             if (font != nullptr)
                 TTF_CloseFont(font);
         }
-        if (ttfStarted)
-            TTF_Quit();
+        for (auto &[primary, font] : fallback) {
+            if (font != nullptr)
+                TTF_CloseFont(font);
+        }
+        open.clear();
+        fallback.clear();
     }
 };
 
@@ -133,14 +148,139 @@ TTF_Font *Face(int pixelSize, bool bold) {
         TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     f.open[key] = font;
+    if (!f.fallbackSearched) {
+        f.fallbackPath = Font::FindFile(kFallbackFile);
+        f.fallbackSearched = true;
+        if (f.fallbackPath.empty()) {
+            Report(Severity::Warning,
+                   std::string("No font for Chinese, Japanese and Korean text: ") + kFallbackFile +
+                       " was not found (install the fonts-wqy-microhei package); such text "
+                       "shows as boxes");
+        }
+    }
+    TTF_Font *fallback = nullptr;
+    if (!f.fallbackPath.empty()) {
+        fallback = TTF_OpenFontIndex(f.fallbackPath.c_str(), pixelSize, 0);
+        if (fallback != nullptr) {
+            if (bold)
+                TTF_SetFontStyle(fallback, TTF_STYLE_BOLD);
+            TTF_SetFontHinting(fallback, TTF_HINTING_LIGHT);
+        }
+    }
+    f.fallback[font] = fallback;
     return font;
 }
 
+// One piece of a line drawn with one face.
+struct Run {
+    std::string text;
+    TTF_Font *font = nullptr;
+};
+
+// The next code point of UTF-8 text at i (advancing i); a byte that starts no valid sequence
+// stands for itself.
+Uint32 NextCodePoint(const std::string &s, size_t &i) {
+    const auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = byte(i);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    Uint32 cp = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : extra == 1 ? b & 0x1Fu : b;
+    if (extra > 0 && i + static_cast<size_t>(extra) >= s.size()) {
+        extra = 0;
+        cp = b;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if ((byte(i + static_cast<size_t>(k)) & 0xC0) != 0x80) {
+            extra = 0;
+            cp = b;
+            break;
+        }
+        cp = (cp << 6) | (byte(i + static_cast<size_t>(k)) & 0x3Fu);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+// The line cut where it changes between the face and its fallback: each character goes to
+// the face that has its glyph, the main face first.
+std::vector<Run> Runs(TTF_Font *font, const std::string &line) {
+    std::vector<Run> runs;
+    auto it = F().fallback.find(font);
+    TTF_Font *fallback = it != F().fallback.end() ? it->second : nullptr;
+    size_t i = 0;
+    while (i < line.size()) {
+        const size_t start = i;
+        const Uint32 cp = NextCodePoint(line, i);
+        TTF_Font *face = font;
+        if (fallback != nullptr && cp > 0x7F && TTF_GlyphIsProvided32(font, cp) == 0 &&
+            TTF_GlyphIsProvided32(fallback, cp) != 0)
+            face = fallback;
+        if (runs.empty() || runs.back().font != face)
+            runs.push_back(Run{std::string(), face});
+        runs.back().text.append(line, start, i - start);
+    }
+    return runs;
+}
+
 int Width(TTF_Font *font, const std::string &s) {
-    int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
-        return 0;
-    return w;
+    int total = 0;
+    for (const Run &run : Runs(font, s)) {
+        int w = 0, h = 0;
+        if (!run.text.empty() && TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h) == 0)
+            total += w;
+    }
+    return total;
+}
+
+// One line as an RGBA surface, its runs side by side on the main face's baseline; null for
+// nothing to draw.
+SDL_Surface *RenderLine(TTF_Font *font, const std::string &line) {
+    std::vector<SDL_Surface *> pieces;
+    std::vector<int> lifts;
+    int width = 0;
+    for (const Run &run : Runs(font, line)) {
+        SDL_Surface *raw =
+            TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (raw == nullptr)
+            continue;
+        SDL_Surface *piece = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        if (piece == nullptr)
+            continue;
+        pieces.push_back(piece);
+        lifts.push_back(TTF_FontAscent(font) - TTF_FontAscent(run.font));
+        width += piece->w;
+    }
+    if (pieces.size() == 1 && lifts[0] == 0)
+        return pieces[0];
+    SDL_Surface *out = width > 0 ? SDL_CreateRGBSurfaceWithFormat(0, width, TTF_FontHeight(font),
+                                                                  32, SDL_PIXELFORMAT_RGBA32)
+                                 : nullptr;
+    int x0 = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        SDL_Surface *piece = pieces[k];
+        if (out != nullptr) {
+            SDL_LockSurface(piece);
+            SDL_LockSurface(out);
+            for (int y = 0; y < piece->h; ++y) {
+                const int ty = y + lifts[k];
+                if (ty < 0 || ty >= out->h)
+                    continue;
+                const auto *from = static_cast<const uint8_t *>(piece->pixels) +
+                                   static_cast<size_t>(y) * static_cast<size_t>(piece->pitch);
+                auto *to = static_cast<uint8_t *>(out->pixels) +
+                           static_cast<size_t>(ty) * static_cast<size_t>(out->pitch);
+                for (int x = 0; x < piece->w && x0 + x < out->w; ++x) {
+                    std::memcpy(to + static_cast<size_t>(x0 + x) * 4,
+                                from + static_cast<size_t>(x) * 4, 4);
+                }
+            }
+            SDL_UnlockSurface(out);
+            SDL_UnlockSurface(piece);
+        }
+        x0 += piece->w;
+        SDL_FreeSurface(piece);
+    }
+    return out;
 }
 
 } // namespace
@@ -252,15 +392,7 @@ RenderedText Font::Render(const std::string &text, int pixelSize, bool bold, int
     int widest = 0;
     std::vector<SDL_Surface *> rendered;
     for (const auto &line : lines) {
-        SDL_Surface *s = nullptr;
-        if (!line.empty()) {
-            SDL_Surface *raw =
-                TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
-            if (raw != nullptr) {
-                s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-                SDL_FreeSurface(raw);
-            }
-        }
+        SDL_Surface *s = line.empty() ? nullptr : RenderLine(font, line);
         if (s != nullptr)
             widest = std::max(widest, s->w);
         rendered.push_back(s);
@@ -311,11 +443,7 @@ RenderedText Font::Render(const std::string &text, int pixelSize, bool bold, int
 
 void Font::CloseAll() {
     Faces &f = F();
-    for (auto &[key, font] : f.open) {
-        if (font != nullptr)
-            TTF_CloseFont(font);
-    }
-    f.open.clear();
+    f.CloseFaces();
     if (f.ttfStarted) {
         TTF_Quit();
         f.ttfStarted = false;

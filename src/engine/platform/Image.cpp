@@ -1,6 +1,8 @@
 #include "engine/platform/Image.h"
 
+#include "engine/platform/ImageCodecs.h"
 #include "engine/platform/ImageLimits.h"
+#include "engine/platform/Signals.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,24 +24,33 @@ void InitImage() {
 
 } // namespace
 
-bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::string &error) {
-    InitImage();
-    // Test hook: stands for a decoder that never finishes, so that the tests can show that
-    // SIGTERM still ends the game.
+void DecodedSize(uint32_t width, uint32_t height, ImageBox box, uint32_t &outWidth,
+                 uint32_t &outHeight) {
+    const uint32_t factor = RowScaler::FactorFor(width, height, box.maxWidth, box.maxHeight);
+    outWidth = (width + factor - 1) / factor;
+    outHeight = (height + factor - 1) / factor;
+}
+
+bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::string &error,
+                 ImageBox box) {
+    // Test hook: stands for a decode that takes very long (a huge image), so that the tests
+    // can show that SIGTERM still ends the game cleanly and at once.
     static const bool stall = std::getenv("MB_TEST_STALL_IMAGE_DECODE") != nullptr;
     if (stall) {
         std::fputs("image decoding stalls here (test hook)\n", stderr);
         std::fflush(stderr);
+        while (TerminationSignal() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
-    while (stall) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Asked to quit: no decode is begun, and a long one stops between rows, so that the main
+    // loop gets to save and quit.
+    if (TerminationSignal() != 0) {
+        error = kQuittingText;
+        return false;
     }
     if (bytes == nullptr || size == 0) {
         error = "empty image data";
-        return false;
-    }
-    if (size > static_cast<size_t>(INT32_MAX)) {
-        error = "image data too large";
         return false;
     }
     // The decoders trust what a file says about itself; a lying chunk length once kept one
@@ -48,53 +59,21 @@ bool DecodeImage(const uint8_t *bytes, size_t size, ImagePixels &out, std::strin
     if (!CheckImageHeader(bytes, size, header, error)) {
         return false;
     }
-    // SDL keeps its error text per thread, so decoders on several threads do not mix them.
-    // Only the decoder of the kind the header names sees the file: asked for a type, SDL_image
-    // falls back to guessing among all its decoders (SVG, TGA, ...) when that one declines.
-    SDL_RWops *rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    SDL_Surface *loaded = nullptr;
-    if (rw != nullptr) {
-        loaded = header.kind == ImageKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-        SDL_RWclose(rw);
-    }
-    if (loaded == nullptr) {
-        error = std::string("not a readable PNG or JPEG image (") + IMG_GetError() + ")";
+    out = ImagePixels{};
+    const bool ok = header.kind == ImageKind::Png
+                        ? DecodePng(bytes, size, box.maxWidth, box.maxHeight, out, error)
+                        : DecodeJpeg(bytes, size, box.maxWidth, box.maxHeight, out, error);
+    if (!ok) {
         return false;
     }
-    // A PNG with alpha comes out of the decoder in our byte order already: no second copy.
-    SDL_Surface *converted = loaded;
-    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
-        converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-    }
-    if (converted == nullptr) {
-        error = SDL_GetError();
-        return false;
-    }
-    if (static_cast<uint32_t>(converted->w) != header.width ||
-        static_cast<uint32_t>(converted->h) != header.height) {
-        SDL_FreeSurface(converted);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    DecodedSize(header.width, header.height, box, width, height);
+    if (static_cast<uint32_t>(out.width) != width || static_cast<uint32_t>(out.height) != height) {
+        out = ImagePixels{};
         error = "the decoded image does not have the size its header gives";
         return false;
     }
-    out.width = converted->w;
-    out.height = converted->h;
-    const size_t rowBytes = static_cast<size_t>(out.width) * 4;
-    SDL_LockSurface(converted);
-    const auto *pixels = static_cast<const uint8_t *>(converted->pixels);
-    if (static_cast<size_t>(converted->pitch) == rowBytes) {
-        // One copy, without clearing the buffer first (a sheet is tens of megabytes).
-        out.rgba.assign(pixels, pixels + rowBytes * static_cast<size_t>(out.height));
-    } else {
-        out.rgba.resize(rowBytes * static_cast<size_t>(out.height));
-        for (int y = 0; y < out.height; ++y) {
-            std::memcpy(out.rgba.data() + static_cast<size_t>(y) * rowBytes,
-                        pixels + static_cast<size_t>(y) * static_cast<size_t>(converted->pitch),
-                        rowBytes);
-        }
-    }
-    SDL_UnlockSurface(converted);
-    SDL_FreeSurface(converted);
     return true;
 }
 

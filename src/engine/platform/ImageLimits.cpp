@@ -28,9 +28,50 @@ bool CheckSize(uint32_t width, uint32_t height, std::string &error) {
     return true;
 }
 
+// Deflate packs at most 1,032 bytes into one (258-byte copies of 2 bits); a little more is
+// allowed for the stream's own framing.
+constexpr uint64_t kMaxDeflateRatio = 1040;
+
+// The pixels a PNG's header claims must fit in the compressed data it really has: a file of
+// a few hundred bytes cannot hold 16384x4096 pixels, and is refused before any allocation.
+bool CheckPngData(const ImageHeader &out, uint8_t depth, uint8_t colour, uint64_t dataBytes,
+                  std::string &error) {
+    uint64_t channels = 0;
+    switch (colour) {
+    case 0:
+    case 3:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        error = "the PNG header names an unknown colour type " + std::to_string(colour);
+        return false;
+    }
+    const uint64_t rowBytes = (uint64_t{out.width} * channels * depth + 7) / 8;
+    const uint64_t raw = uint64_t{out.height} * (1 + rowBytes);
+    if (dataBytes * kMaxDeflateRatio < raw) {
+        error = "the PNG header claims " + std::to_string(out.width) + "x" +
+                std::to_string(out.height) + " pixels, more than its " + std::to_string(dataBytes) +
+                " bytes of image data can hold";
+        return false;
+    }
+    return true;
+}
+
 bool CheckPng(const uint8_t *bytes, size_t size, ImageHeader &out, std::string &error) {
     size_t at = 8;
     bool first = true;
+    uint8_t depth = 0;
+    uint8_t colour = 0;
+    uint64_t dataBytes = 0;
     while (true) {
         if (size - at < 12) {
             error = "the PNG file ends before its end chunk (at byte " + std::to_string(at) + ")";
@@ -51,13 +92,18 @@ bool CheckPng(const uint8_t *bytes, size_t size, ImageHeader &out, std::string &
             }
             out.width = Be32(bytes + at + 8);
             out.height = Be32(bytes + at + 12);
+            depth = bytes[at + 16];
+            colour = bytes[at + 17];
             if (!CheckSize(out.width, out.height, error)) {
                 return false;
             }
             first = false;
         }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            dataBytes += length;
+        }
         if (std::memcmp(type, "IEND", 4) == 0) {
-            return true;
+            return CheckPngData(out, depth, colour, dataBytes, error);
         }
         at += size_t{length} + 12;
     }
@@ -99,7 +145,21 @@ bool CheckJpeg(const uint8_t *bytes, size_t size, ImageHeader &out, std::string 
             }
             out.height = Be16(bytes + at + 5);
             out.width = Be16(bytes + at + 7);
-            return CheckSize(out.width, out.height, error);
+            if (!CheckSize(out.width, out.height, error)) {
+                return false;
+            }
+            // Huffman-coded data takes at least a bit for each 8x8 block of the first
+            // component (its DC code): the claimed size must fit in the bytes that follow.
+            const bool arithmetic = marker >= 0xc9;
+            const uint64_t blocks =
+                ((uint64_t{out.width} + 7) / 8) * ((uint64_t{out.height} + 7) / 8);
+            if (!arithmetic && (uint64_t{size} - at) * 8 < blocks) {
+                error = "the JPEG header claims " + std::to_string(out.width) + "x" +
+                        std::to_string(out.height) + " pixels, more than its " +
+                        std::to_string(size - at) + " bytes of image data can hold";
+                return false;
+            }
+            return true;
         }
         at += 2 + size_t{length};
     }

@@ -158,13 +158,16 @@ std::pair<int, double> TerminateWhenLogged(const std::string &dir, const char *e
     return {-1, waited};
 }
 
-TEST_F(HeadlessRunTest, SigtermEndsAGameStuckInADecode) {
+TEST_F(HeadlessRunTest, SigtermEndsAGameInALongDecodeCleanly) {
     auto [status, seconds] =
         TerminateWhenLogged(dir, "MB_TEST_STALL_IMAGE_DECODE=1", "image decoding stalls here");
-    // The watchdog, not the default action, ended it: an exit status of 128 + SIGTERM.
+    // The decode stops and the main loop quits the normal way (saving what changed), not the
+    // watchdog's 128 + SIGTERM that skips every save.
     ASSERT_TRUE(WIFEXITED(status)) << Output();
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Output();
     EXPECT_LT(seconds, 2.0);
+    EXPECT_NE(Output().find("decoding stopped: the game is quitting"), std::string::npos)
+        << Output();
 }
 
 TEST_F(HeadlessRunTest, SigtermEndsARunningGameCleanly) {

@@ -363,3 +363,31 @@ TEST(TextLayout, WrappingBreaksBetweenWordsAndKeepsLineBreaks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextLayout, ChineseJapaneseAndKoreanDrawWithTheFallbackFont) {
+    using Engine::Platform::Font;
+    if (!Font::available() || Font::FindFile("wqy-microhei.ttc").empty())
+        GTEST_SKIP() << "no DejaVu Sans or WenQuanYi Micro Hei on this machine";
+    // A character no font has draws as the empty box; CJK must not.
+    const auto box = Font::Render("\xEE\x80\x80", 32, false, 0, 0, 1.0f);       // U+E000
+    for (const char *text : {"\xE9\xAA\xA8", "\xE3\x81\x82", "\xED\x95\x9C"}) { // 骨 あ 한
+        SCOPED_TRACE(text);
+        const auto glyph = Font::Render(text, 32, false, 0, 0, 1.0f);
+        ASSERT_FALSE(glyph.rgba.empty());
+        EXPECT_NE(glyph.rgba, box.rgba);
+        // Full width: about as wide as the text is tall.
+        EXPECT_GE(Font::MeasureWidth(text, 32, false), 26);
+    }
+    // Mixed with Latin text on one line, both faces stand on one baseline: the line is as
+    // tall as a Latin one and wider than either part.
+    const std::string mixed = "Bone \xE9\xAA\xA8 bone";
+    const auto line = Font::Render(mixed, 32, false, 0, 0, 1.0f);
+    EXPECT_EQ(line.height, Font::Render("Bone bone", 32, false, 0, 0, 1.0f).height);
+    EXPECT_GT(Font::MeasureWidth(mixed, 32, false),
+              Font::MeasureWidth("Bone  bone", 32, false) + 20);
+    EXPECT_EQ(line.width, Font::MeasureWidth(mixed, 32, false));
+}
+
+} // namespace
