@@ -358,7 +358,8 @@ void InterstitialManager::LoadWebView() {
             }
         };
     }
-    // A new page: its refusals are logged afresh.
+    // A new page: its refusals are counted and logged afresh.
+    refusedMessages_ = 0;
     for (bool &logged : refusalLogged_) {
         logged = false;
     }
@@ -371,6 +372,8 @@ void InterstitialManager::OnPageLoaded() {
     if (!currentAdData || !webViewObject) {
         return;
     }
+    Engine::Log::Info("Interstitial page ready: " +
+                      Engine::Network::ShownURL(webViewObject->url()));
     std::string script = ClickDetectorScript(currentAdData->clickMode);
     if (!script.empty()) {
         webViewObject->EvaluateJS(script);
@@ -411,8 +414,7 @@ void InterstitialManager::OnMessage(const std::string &message) {
         Refuse(Refusal::Hidden);
         return;
     }
-    if (!clickUnspent_ || Engine::Time::unscaledTime - clickTime_ > kClickGraceSeconds) {
-        clickUnspent_ = false;
+    if (!clickUnspent_) {
         Refuse(Refusal::NoClick);
         return;
     }
@@ -424,8 +426,8 @@ void InterstitialManager::OnPageClicked() {
     if (!pageShown_) {
         return;
     }
+    // Clicks do not add up: however many come first, the page gets one link.
     clickUnspent_ = true;
-    clickTime_ = Engine::Time::unscaledTime;
 }
 
 void InterstitialManager::OnKey(int code) {

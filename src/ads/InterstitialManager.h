@@ -68,9 +68,8 @@ public:
     // A key pressed while the page shows (in the page or in the game window).
     void OnKey(int code);
 
-    // How long after a click the page may answer it with a link.
-    static constexpr double kClickGraceSeconds = 2.0;
-    // Page messages that asked for a link and were refused (hidden, no click, too many).
+    // Messages of the current page that asked for a link and were refused (hidden, no click,
+    // too many).
     int refusedMessages() const { return refusedMessages_; }
     // The page is on the screen (from the end of the show's short wait until the close).
     bool pageShown() const { return pageShown_; }
@@ -109,9 +108,9 @@ private:
     bool pageShown_ = false;
     bool keyboardTaken_ = false;
     bool escapePressed_ = false;
-    // One click, one link: set by a click on the shown page, spent by the link it opens.
+    // One click, one link: set by a click on the shown page, spent by the link it opens, gone
+    // when the page is hidden.
     bool clickUnspent_ = false;
-    double clickTime_ = 0.0;
     int refusedMessages_ = 0;
     // Each kind of refusal is logged once per page, however often the page tries.
     bool refusalLogged_[static_cast<int>(Refusal::Count)] = {};

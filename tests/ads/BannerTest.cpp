@@ -152,10 +152,13 @@ TEST_F(BannerTest, ThreeBannersRotateInOrderEachWithItsLink) {
     BannerLoader &banner = Make();
     std::vector<int> reds;
     std::vector<std::string> links;
+    std::vector<int> next;
     for (int i = 0; i < 4; ++i) {
         Settle(banner);
         reds.push_back(ShownRed(banner));
         links.push_back(banner.boundLink());
+        // Read before the interval ends: the next picture may come within the steps below.
+        next.push_back(banner.currentIndex);
         banner.bannerButton->Press();
         Step(61);
     }
@@ -164,7 +167,7 @@ TEST_F(BannerTest, ThreeBannersRotateInOrderEachWithItsLink) {
               (std::vector<std::string>{"https://a.example/", "https://b.example/",
                                         server.Url("/mods/quenby/zibmod"), "https://a.example/"}));
     EXPECT_EQ(opened, links);
-    EXPECT_EQ(banner.currentIndex, 1);
+    EXPECT_EQ(next, (std::vector<int>{1, 2, 0, 1}));
 }
 
 TEST_F(BannerTest, APictureThatFailsIsTriedThreeTimesThreeSecondsApartThenTheRotationGoesOn) {

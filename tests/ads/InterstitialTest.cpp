@@ -402,16 +402,20 @@ TEST_F(InterstitialTest, APageOpensALinkOnlyAfterARealClickOnItWhileShownAndOneC
     Step();
     EXPECT_EQ(opened, std::vector<std::string>{"https://ads.example/offer/1"});
 
-    // A click the page keeps for later is spent after two seconds.
+    // Clicks do not add up: two, then three links, open one.
     opened.clear();
     view->Click();
+    view->Click();
     Step();
-    Step(static_cast<int>(InterstitialManager::kClickGraceSeconds * 60) + 5);
-    view->PostMessage(link);
+    view->PostMessage(link + "/4");
+    view->PostMessage(link + "/5");
+    view->PostMessage(link + "/6");
     Step();
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(opened, std::vector<std::string>{"https://ads.example/offer/4"});
 
-    // After the close the page is hidden again: nothing, even with a click before.
+    // A click the page has not answered dies with the page's close: hidden again, it opens
+    // nothing.
+    opened.clear();
     view->Click();
     Step();
     ASSERT_TRUE(StepUntil([&] { return m.closeButton->interactable; }, 120));

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -36,6 +37,34 @@ std::string ReadAll(const fs::path &path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Runs xdotool on the display; what it says goes to xdotool.log in the test's folder.
+int RunX(const MbTest::VirtualDisplay &display, const std::string &arguments) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string log =
+        (fs::path(MB_BINARY_DIR) / "e2e-ads" / info->name() / "xdotool.log").string();
+    const std::string command =
+        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " >>'" + log + "' 2>&1";
+    return std::system(command.c_str());
+}
+
+// What xdotool prints, its last line break taken off.
+std::string XOutput(const MbTest::VirtualDisplay &display, const std::string &arguments) {
+    const std::string command =
+        "DISPLAY=" + display.name() + " /usr/bin/xdotool " + arguments + " 2>/dev/null";
+    std::string out;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+        out.pop_back();
+    }
+    return out;
 }
 
 class AdsE2ETest : public ::testing::Test {
@@ -70,6 +99,96 @@ protected:
             out << ms << " key down " << key << "\n" << ms + 50 << " key up " << key << "\n";
         }
         return script;
+    }
+
+    // Starts the game in a real window on the display (standard error to game.log), with the
+    // extra NAME=VALUE entries in its environment; 0 when it could not start.
+    pid_t StartOnDisplay(const MbTest::VirtualDisplay &display, const fs::path &script,
+                         const std::vector<std::string> &extraEnv = {}) {
+        const fs::path log = root / "game.log";
+        std::vector<std::string> args = {MB_GAME_EXE,
+                                         "--frames",
+                                         "100000",
+                                         "--data-dir",
+                                         (root / "data").string(),
+                                         "--assets",
+                                         (fs::path(MB_BINARY_DIR) / "assets").string(),
+                                         "--script",
+                                         script.string()};
+        std::vector<std::string> env;
+        for (char **e = environ; *e != nullptr; ++e) {
+            std::string entry = *e;
+            // CI=true would make the game run headless: this run is about a real window.
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+                entry.rfind("SDL_AUDIODRIVER=", 0) != 0 &&
+                entry.rfind("WAYLAND_DISPLAY=", 0) != 0 && entry.rfind("CI=", 0) != 0 &&
+                entry.rfind("PATH=", 0) != 0) {
+                env.push_back(entry);
+            }
+        }
+        env.push_back("DISPLAY=" + display.name());
+        env.push_back("SDL_VIDEODRIVER=x11");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        env.push_back("MB_NETWORK_REACHABILITY=lan");
+        const char *path = std::getenv("PATH");
+        std::string pathEntry = "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin");
+        for (const std::string &e : extraEnv) {
+            if (e.rfind("PATH=", 0) == 0) {
+                pathEntry = e;
+            } else {
+                env.push_back(e);
+            }
+        }
+        env.push_back(pathEntry);
+        std::vector<char *> argv, envp;
+        for (auto &a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        for (auto &e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t game = 0;
+        if (posix_spawn(&game, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            game = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return game;
+    }
+
+    // Waits for a line in the game's log (the game runs on the real clock here).
+    bool WaitForLine(const std::string &line, int seconds) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ReadAll(root / "game.log").find(line) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Waits for the page to load, then for it to show: it shows on entering the main menu
+    // once loaded, so on a loaded machine, where it loads late, freeplay and back enter the
+    // main menu again (keys to the game's window, under the pointer).
+    bool AwaitShownPage(const MbTest::VirtualDisplay &display) {
+        if (!WaitForLine("Interstitial page ready", 120)) {
+            return false;
+        }
+        for (int i = 0; i < 4 && !WaitForLine("Interstitial shown", 3); ++i) {
+            RunX(display, "mousemove 5 5 key Down");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            RunX(display, "key Return");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            RunX(display, "key Escape");
+        }
+        return WaitForLine("Interstitial shown", 30);
     }
 
     fs::path root;
@@ -192,60 +311,13 @@ TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton
     const fs::path log = root / "game.log";
     // Title and main menu: the page fetched at start shows on entering the main menu, or
     // (on a slow machine) after freeplay and back.
-    std::vector<std::string> args = {
-        MB_GAME_EXE,
-        "--frames",
-        "100000",
-        "--data-dir",
-        (root / "data").string(),
-        "--assets",
-        (fs::path(MB_BINARY_DIR) / "assets").string(),
-        "--script",
-        Script({{500, "Return"}, {3200, "DownArrow"}, {3500, "Return"}, {6500, "Escape"}})
-            .string()};
-    std::vector<std::string> env;
-    for (char **e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        // CI=true would make the game run headless: this run is about a real window.
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-            entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            entry.rfind("CI=", 0) != 0) {
-            env.push_back(entry);
-        }
-    }
-    env.push_back("DISPLAY=" + display.name());
-    env.push_back("SDL_VIDEODRIVER=x11");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    env.push_back("MB_NETWORK_REACHABILITY=lan");
-    std::vector<char *> argv, envp;
-    for (auto &a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    for (auto &e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t game = 0;
-    ASSERT_EQ(posix_spawn(&game, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    // Waits for a line in the game's log (the game runs on the real clock here).
-    auto waitFor = [&](const std::string &line, int seconds) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (ReadAll(log).find(line) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    };
-    const bool shown = waitFor("Interstitial shown", 90);
+    const pid_t game = StartOnDisplay(
+        display,
+        Script({{500, "Return"}, {3200, "DownArrow"}, {3500, "Return"}, {6500, "Escape"}}));
+    ASSERT_NE(game, 0);
+    const bool shown = ::access("/usr/bin/xdotool", X_OK) == 0
+                           ? AwaitShownPage(display)
+                           : WaitForLine("Interstitial shown", 90);
     // Dumps the screen until WebKit has painted the page and the bar has started to fill (a
     // loaded machine paints late).
     fs::path dump = root / "interstitial.xwd";
@@ -293,3 +365,232 @@ TEST_F(AdsE2ETest, OnARealDisplayThePageShowsOverTheGameWithItsBarAndCloseButton
         std::ofstream(root / "failed.xwd", std::ios::binary) << in.rdbuf();
     }
 }
+
+namespace {
+
+// A window size the page is shown at, and how the test closes it.
+struct WindowCase {
+    const char *name;
+    int width;
+    int height;
+    // Resized only once the page shows (else before it comes).
+    bool resizeWhileShown;
+    // Escape instead of a click on Close.
+    bool closeWithEscape;
+};
+
+const WindowCase kWindows[] = {
+    {"Window1280x720", 1280, 720, false, false},
+    {"Window1280x1024", 1280, 1024, false, true},
+    {"Window1000x720", 1000, 720, true, false},
+    {"Window1600x900", 1600, 900, false, true},
+};
+
+// A page that tries to open links by itself, as it loads and ten thousand times a second;
+// all of it is one link to the advertiser.
+const char *kPushyPage = R"(<!doctype html><html><body style="margin:0;background:#1e6fd9">
+<a href="https://ads.example/offer" style="display:block;height:100vh;color:white;
+font:48px sans-serif">Week 8 is out: play it now</a><script>
+var post = function (t) { window.webkit.messageHandlers.marrowbeat.postMessage(t); };
+for (var i = 0; i < 30; ++i) post('open_link:https://evil.example/onload' + i);
+setInterval(function () {
+  for (var i = 0; i < 100; ++i) post('open_link:https://evil.example/flood');
+}, 10);
+</script></body></html>)";
+
+std::size_t Lines(const fs::path &file) {
+    const std::string text = ReadAll(file);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+long ResidentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
+}
+
+class AdsWindowE2ETest : public AdsE2ETest, public ::testing::WithParamInterface<WindowCase> {};
+
+} // namespace
+
+TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
+    if (MbTest::VirtualDisplay::Program().empty() || ::access("/usr/bin/xwd", X_OK) != 0 ||
+        ::access("/usr/bin/xdotool", X_OK) != 0) {
+        GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed (scripts/install-deps.sh)";
+    }
+    const WindowCase &c = GetParam();
+    MbTest::VirtualDisplay display(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                   "x24");
+    ASSERT_TRUE(display.ok()) << display.error();
+    server.Route("/page.html", {200, "OK", kPushyPage, "Content-Type: text/html\r\n", false});
+    server.Route("/ad_config.json",
+                 {200, "OK",
+                  R"({"adPatternMode":1,"orientationMode":1,"clickMode":1,"displayUrl":")" +
+                      server.Url("/page.html") + R"(","clickUrl":""})",
+                  "Content-Type: application/json\r\n", false});
+    // The browser the game starts is a stand-in that writes down what it was asked to open.
+    const fs::path bin = root / "bin";
+    const fs::path launches = root / "launches.txt";
+    fs::create_directories(bin);
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\necho \"$@\" >> '" << launches.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char *path = std::getenv("PATH");
+    const pid_t game =
+        StartOnDisplay(display, Script({{500, "Return"}}),
+                       {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+    ASSERT_NE(game, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    } stop{game};
+
+    // The game's window is the only one shown until the page is: make it the screen's size,
+    // as fullscreen would, before the page comes or while it shows. (The game may make its
+    // window again while it chooses a renderer: found once the title is up, and asked again
+    // if it went.)
+    ASSERT_TRUE(WaitForLine("menu opened on the title", 120)) << ReadAll(root / "game.log");
+    std::string window;
+    auto resize = [&] {
+        for (int tries = 0; tries < 10; ++tries) {
+            window = XOutput(display, "search --sync --onlyvisible --name '^Marrowbeat$'");
+            if (!window.empty() && window.find('\n') == std::string::npos &&
+                RunX(display, "windowmove " + window + " 0 0 windowsize " + window + " " +
+                                  std::to_string(c.width) + " " + std::to_string(c.height)) == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    };
+    if (c.resizeWhileShown) {
+        window = XOutput(display, "search --sync --onlyvisible --name '^Marrowbeat$'");
+        ASSERT_EQ(window.find('\n'), std::string::npos) << "one window: " << window;
+    } else {
+        ASSERT_TRUE(resize()) << ReadAll(root / "xdotool.log");
+    }
+    ASSERT_TRUE(AwaitShownPage(display)) << ReadAll(root / "game.log");
+    const auto shownAt = std::chrono::steady_clock::now();
+    const long memoryAtShow = ResidentKilobytes(game);
+    if (c.resizeWhileShown) {
+        // Both windows show now: the game's is the one found before the page.
+        ASSERT_EQ(RunX(display, "windowmove " + window + " 0 0 windowsize " + window + " " +
+                                    std::to_string(c.width) + " " + std::to_string(c.height)),
+                  0)
+            << ReadAll(root / "xdotool.log");
+    }
+
+    // Where the game's 1280 x 720 picture lies in the window, as the renderer letterboxes it.
+    const double scale = std::min(c.width / 1280.0, c.height / 720.0);
+    const int pictureWidth = static_cast<int>(1280 * scale);
+    const int pictureHeight = static_cast<int>(720 * scale);
+    const int left = (c.width - pictureWidth) / 2;
+    const int top = (c.height - pictureHeight) / 2;
+    auto x = [&](double logical) { return left + static_cast<int>(logical * scale); };
+    auto y = [&](double logical) { return top + static_cast<int>(logical * scale); };
+    const std::array<int, 3> page{0x1e, 0x6f, 0xd9};
+    const std::array<int, 3> band{31, 23, 43};
+
+    // Pictures of the screen until one shows what is asked (a loaded machine paints late).
+    const fs::path dump = root / "interstitial.xwd";
+    std::optional<Engine::ImagePixels> screen;
+    auto picture = [&](const std::function<bool()> &shows, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        do {
+            const std::string command = "/usr/bin/xwd -root -silent -display " + display.name() +
+                                        " -out '" + dump.string() + "'";
+            if (std::system(command.c_str()) == 0) {
+                screen = ReadXwd(ReadAll(dump));
+            }
+            if (screen && screen->width == c.width && screen->height == c.height && shows()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    };
+    // WebKit has painted the page where it belongs.
+    // (After a resize the view follows within a few frames.)
+    picture(
+        [&] {
+            return Near(At(*screen, x(1000), y(400)), page) &&
+                   Near(At(*screen, x(640), y(10)), band) &&
+                   Near(At(*screen, x(640), y(95)), band) &&
+                   Near(At(*screen, x(1000), y(106)), page);
+        },
+        20);
+    ASSERT_TRUE(screen) << "no readable screen dump";
+    // The band: its colour from the picture's top to 100 game pixels down, the page right
+    // under it to the picture's bottom, nothing of the page in the band.
+    EXPECT_TRUE(Near(At(*screen, x(640), y(10)), band)) << Shown(At(*screen, x(640), y(10)));
+    EXPECT_TRUE(Near(At(*screen, x(640), y(95)), band)) << Shown(At(*screen, x(640), y(95)));
+    EXPECT_TRUE(Near(At(*screen, x(1000), y(106)), page)) << Shown(At(*screen, x(1000), y(106)));
+    EXPECT_TRUE(Near(At(*screen, x(20), y(700)), page)) << Shown(At(*screen, x(20), y(700)));
+    EXPECT_TRUE(Near(At(*screen, x(1260), y(700)), page)) << Shown(At(*screen, x(1260), y(700)));
+    // The close button's label where the band draws it.
+    int light = 0;
+    for (int py = y(30); py < y(70); ++py) {
+        for (int px = x(1160); px < x(1260); ++px) {
+            light += Near(At(*screen, px, py), {240, 240, 240}, 40) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, static_cast<int>(30 * scale * scale)) << "the close button";
+    if (top > 2) {
+        EXPECT_FALSE(Near(At(*screen, x(640), top - 2), page)) << "the bar above the picture";
+    }
+    if (HasFailure()) {
+        std::ifstream in(dump, std::ios::binary);
+        std::ofstream(root / "failed.xwd", std::ios::binary) << in.rdbuf();
+    }
+
+    const std::string closeAt = std::to_string(x(1210)) + " " + std::to_string(y(50));
+    // Close before it is enabled does nothing (and opens nothing).
+    if (std::chrono::steady_clock::now() - shownAt < std::chrono::seconds(7)) {
+        ASSERT_EQ(RunX(display, "mousemove " + closeAt + " click 1"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_EQ(ReadAll(root / "game.log").find("Interstitial closed"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(launches)) << "the page opened " << ReadAll(launches);
+
+    // A click on the page opens the advertiser's link, once.
+    ASSERT_EQ(RunX(display, "mousemove " + std::to_string(x(640)) + " " + std::to_string(y(400)) +
+                                " click 1"),
+              0);
+    for (int i = 0; i < 100 && Lines(launches) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Lines(launches), 1u) << ReadAll(launches) << ReadAll(root / "game.log");
+
+    // Once Close works (its bar full), it (or Escape) closes the page.
+    const std::array<int, 3> amber{250, 204, 92};
+    ASSERT_TRUE(picture([&] { return Near(At(*screen, x(1110), y(68)), amber, 40); }, 60))
+        << "the bar never filled: " << Shown(At(*screen, x(1110), y(68)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (c.closeWithEscape) {
+        ASSERT_EQ(RunX(display, "key Escape"), 0);
+    } else {
+        ASSERT_EQ(RunX(display, "mousemove " + closeAt + " click 1"), 0);
+    }
+    EXPECT_TRUE(WaitForLine("Interstitial closed", 10)) << ReadAll(root / "game.log");
+    EXPECT_EQ(Lines(launches), 1u) << ReadAll(launches);
+    // Ten thousand messages a second for the whole show: the game's memory stays put.
+    const long memoryAfter = ResidentKilobytes(game);
+    EXPECT_LT(memoryAfter - memoryAtShow, 100 * 1024) << memoryAtShow << " -> " << memoryAfter;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AdsWindowE2ETest, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase> &param) {
+                             return std::string(param.param.name);
+                         });

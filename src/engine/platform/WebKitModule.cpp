@@ -3,6 +3,7 @@
 #include "engine/platform/WebKitModule.h"
 #include "engine/platform/KeyCodes.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -12,6 +13,9 @@
 namespace Engine::Platform {
 
 namespace {
+
+// X11's headers define None as a macro: KeyCode::None cannot be named after them.
+constexpr int kNoKey = 0;
 
 enum class DisplayState { Untried, Open, Failed };
 DisplayState displayState = DisplayState::Untried;
@@ -71,7 +75,7 @@ struct View {
     static gboolean OnKey(GtkWidget *, GdkEventKey *event, gpointer user) {
         auto *self = static_cast<View *>(user);
         const int code = GameKeyCode(event->keyval);
-        if (self->visible && code != KeyCode::None) {
+        if (self->visible && code != kNoKey) {
             self->Push(WebKitEventKind::Key, std::to_string(code));
         }
         return FALSE;
@@ -93,7 +97,7 @@ struct View {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
             return static_cast<int>(c);
         }
-        return KeyCode::None;
+        return kNoKey;
     }
 
     static void OnMessage(WebKitUserContentManager *, WebKitJavascriptResult *result,
@@ -353,6 +357,31 @@ std::vector<WebKitEvent> TakeEvents(void *handle) {
     return Of(handle).Take();
 }
 
+bool WindowOrigin(unsigned long xid, int &x, int &y) {
+    if (displayState != DisplayState::Open) {
+        return false;
+    }
+    GdkDisplay *display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+        return false;
+    }
+    // Kept for the one game window; made again if the game's window is another.
+    static GdkWindow *game = nullptr;
+    static unsigned long gameXid = 0;
+    if (game == nullptr || gameXid != xid) {
+        if (game != nullptr) {
+            g_object_unref(game);
+        }
+        game = gdk_x11_window_foreign_new_for_display(display, xid);
+        gameXid = xid;
+    }
+    if (game == nullptr) {
+        return false;
+    }
+    gdk_window_get_origin(game, &x, &y);
+    return true;
+}
+
 } // namespace
 
 } // namespace Engine::Platform
@@ -374,6 +403,7 @@ extern "C" const Engine::Platform::WebKitModuleApi *MarrowbeatWebKitModule() {
         a.setFrame = &SetFrame;
         a.runScript = &RunScript;
         a.takeEvents = &TakeEvents;
+        a.windowOrigin = &WindowOrigin;
         return a;
     }();
     return &api;

@@ -13,7 +13,7 @@ namespace Engine::Platform {
 
 struct WebKitModuleApi {
     // Raised whenever the table changes: a module of another version is not used.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version = kVersion;
     // Starts GTK, once per process; false with the reason.
     bool (*openDisplay)(std::string &error) = nullptr;
@@ -27,6 +27,9 @@ struct WebKitModuleApi {
     void (*setFrame)(void *view, const ScreenRect &frame) = nullptr;
     void (*runScript)(void *view, const std::string &script) = nullptr;
     std::vector<WebKitEvent> (*takeEvents)(void *view) = nullptr;
+    // Where the X11 window `xid` (the game's) is on the screen, as the X server has it; false
+    // when it cannot say (not X11).
+    bool (*windowOrigin)(unsigned long xid, int &x, int &y) = nullptr;
 };
 
 // The module's one exported symbol.

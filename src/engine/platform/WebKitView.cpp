@@ -6,6 +6,8 @@
 #include "engine/platform/SdlContext.h"
 #include "engine/platform/WebKitModule.h"
 
+#include <SDL_syswm.h>
+
 #include <cstdlib>
 
 namespace Engine::Platform {
@@ -123,6 +125,19 @@ bool GameWindowFrame(ScreenRect &out) {
     }
     SDL_GetWindowPosition(window, &out.x, &out.y);
     SDL_GetWindowSize(window, &out.width, &out.height);
+    // SDL's own idea of the position can lag behind the window system's (a move without a
+    // window manager, as under Xvfb, may never reach it): ask the X server when we can.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (module != nullptr && displayState == DisplayState::Open &&
+        SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        int x = 0;
+        int y = 0;
+        if (module->windowOrigin(static_cast<unsigned long>(info.info.x11.window), x, y)) {
+            out.x = x;
+            out.y = y;
+        }
+    }
     return true;
 }
 
