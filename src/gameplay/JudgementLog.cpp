@@ -76,7 +76,10 @@ std::string JudgementLog::PressField(const PressTime *press, const char *word) {
     const std::int64_t ns = press->engineNs;
     const std::int64_t wholeMs = ns >= 0 ? ns / 1'000'000 : -((-ns + 999'999) / 1'000'000);
     const std::int64_t micros = (ns - wholeMs * 1'000'000) / 1000;
-    std::string out = " " + std::string(word) + "=" + std::to_string(wholeMs);
+    std::string out = " ";
+    out += word;
+    out += '=';
+    out += std::to_string(wholeMs);
     if (micros != 0) {
         char frac[24];
         std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(micros));

@@ -174,9 +174,12 @@ std::string PracticeSession::MarkText() {
     std::string text =
         "PRACTICE " + RateText(c.rateHundredths) + "\nsection " + std::to_string(c.fromSection);
     if (c.loopToSection != 0) {
-        text += c.loopToSection == c.fromSection
-                    ? " looped"
-                    : "-" + std::to_string(c.loopToSection) + " looped";
+        // Appended piece by piece: GCC 12's -Wrestrict misreads "-" + std::string.
+        if (c.loopToSection != c.fromSection) {
+            text += '-';
+            text += std::to_string(c.loopToSection);
+        }
+        text += " looped";
     }
     return text;
 }

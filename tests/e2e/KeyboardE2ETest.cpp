@@ -41,11 +41,15 @@ protected:
     fs::path assets;
 };
 
-// Presses of 20 ms, one after another 200 ms apart from `at` on.
+// Presses of 20 ms, one after another 200 ms apart from `at` on; "pad:South" is a pad button.
 std::string Keys(long long at, const std::vector<std::string> &keys) {
     std::ostringstream out;
     for (const std::string &key : keys) {
-        out << at << " key down " << key << "\n" << at + 20 << " key up " << key << "\n";
+        const bool pad = key.rfind("pad:", 0) == 0;
+        const std::string what = pad ? "pad" : "key";
+        const std::string name = pad ? key.substr(4) : key;
+        out << at << " " << what << " down " << name << "\n"
+            << at + 20 << " " << what << " up " << name << "\n";
         at += 200;
     }
     return out.str();
@@ -94,14 +98,17 @@ TEST_P(PauseByKeysTest, TheHighlightedEntryIsPicked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PauseByKeysTest,
-    ::testing::Values(PauseCase{"ReturnOnContinue", {"Return"}, true, false, false},
-                      PauseCase{"Escape", {"Escape"}, true, false, false},
-                      PauseCase{
-                          "EscapeOnQuit", {"DownArrow", "DownArrow", "Escape"}, true, false, false},
-                      PauseCase{"SpaceOnContinue", {"Space"}, true, false, false},
-                      PauseCase{"Restart", {"DownArrow", "Return"}, false, true, false},
-                      PauseCase{"Quit", {"DownArrow", "DownArrow", "Return"}, false, false, true},
-                      PauseCase{"QuitThroughTheWrap", {"UpArrow", "Return"}, false, false, true}),
+    ::testing::Values(
+        PauseCase{"ReturnOnContinue", {"Return"}, true, false, false},
+        PauseCase{"Escape", {"Escape"}, true, false, false},
+        PauseCase{"EscapeOnQuit", {"DownArrow", "DownArrow", "Escape"}, true, false, false},
+        PauseCase{"SpaceOnContinue", {"Space"}, true, false, false},
+        PauseCase{"Restart", {"DownArrow", "Return"}, false, true, false},
+        PauseCase{"Quit", {"DownArrow", "DownArrow", "Return"}, false, false, true},
+        PauseCase{"QuitThroughTheWrap", {"UpArrow", "Return"}, false, false, true},
+        // A pad: B backs out of the pause, A picks (the face buttons are lanes only in play).
+        PauseCase{"PadB", {"pad:East"}, true, false, false},
+        PauseCase{"PadAOnQuit", {"pad:DpadDown", "pad:DpadDown", "pad:South"}, false, false, true}),
     [](const ::testing::TestParamInfo<PauseCase> &p) { return std::string(p.param.name); });
 
 TEST_F(KeyboardE2ETest, EscapeDuringTheCountInHoldsItUntilTheSongGoesOn) {
@@ -173,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         GameOverCase{"RightReturn", {"RightArrow", "Return"}, false, true},
         GameOverCase{"LeftLeftReturn", {"LeftArrow", "LeftArrow", "Return"}, false, true},
         GameOverCase{"Escape", {"Escape"}, false, true},
-        GameOverCase{"RightLeftReturn", {"RightArrow", "LeftArrow", "Return"}, true, false}),
+        GameOverCase{"RightLeftReturn", {"RightArrow", "LeftArrow", "Return"}, true, false},
+        GameOverCase{"PadA", {"pad:South"}, true, false},
+        GameOverCase{"PadB", {"pad:East"}, false, true}),
     [](const ::testing::TestParamInfo<GameOverCase> &p) { return std::string(p.param.name); });
 
 // How many pixels of a column of the screenshot, from y0 to y1, are the cyan of the Down

@@ -238,7 +238,12 @@ public:
         });
         if (it == items.end())
             return std::nullopt;
-        std::optional<ImagePixels> out = std::move(it->second.pixels);
+        // Moved out as a value: GCC 12 takes a moved optional for one left unset.
+        if (!it->second.pixels) {
+            items.erase(it);
+            return std::nullopt;
+        }
+        ImagePixels out = std::move(*it->second.pixels);
         items.erase(it);
         return out;
     }
