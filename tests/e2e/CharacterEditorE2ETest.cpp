@@ -61,18 +61,16 @@ TEST_F(CharacterEditorE2ETest, ASheetBecomesACharacterThatMbtoolAndTheLoaderRead
     // The folder's atlas is character.xml whatever the sheet was called.
     EXPECT_TRUE(fs::exists(folder / "character.xml")) << run.log;
 
-    const std::string json =
-        MbTest::Capture(MbTest::EmulatedCommand(std::string(MB_BINARY_DIR) + "/bin/mbtool") +
-                        " character-read " + (folder / "character.dat").string());
+    const std::string json = MbTest::Capture(MbTest::MbtoolCommand() + " character-read " +
+                                             (folder / "character.dat").string());
     EXPECT_NE(json.find("Skelly"), std::string::npos) << json;
     // The atlas is named inside the character's folder: no path of this machine is stored.
     EXPECT_NE(json.find("\"xmlPath\":\"character.xml\""), std::string::npos) << json;
     EXPECT_EQ(json.find(root.string()), std::string::npos) << json;
     // character-write makes the very file the editor saved from what character-read printed.
     MbTest::WriteText(root / "character.json", json);
-    MbTest::Capture(MbTest::EmulatedCommand(std::string(MB_BINARY_DIR) + "/bin/mbtool") +
-                    " character-write " + (root / "character.json").string() + " " +
-                    (root / "rewritten.dat").string());
+    MbTest::Capture(MbTest::MbtoolCommand() + " character-write " +
+                    (root / "character.json").string() + " " + (root / "rewritten.dat").string());
     auto bytes = [](const fs::path &p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

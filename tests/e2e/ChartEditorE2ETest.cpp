@@ -84,9 +84,8 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     // Player's side in player's sections: types 0-3, the opponent's 4-7.
     EXPECT_EQ(notes, (std::vector<std::string>{"0:0/0/0", "0:500/5/0", "0:1000/2/333.333",
                                                "0:1166.667/3/0", "1:2000/3/0"}));
-    const std::string check =
-        MbTest::Capture(std::string(MB_BINARY_DIR) + "/bin/mbtool chart-check " +
-                        (song / "hard.json").string() + "; echo exit=$?");
+    const std::string check = MbTest::Capture(MbTest::MbtoolCommand() + " chart-check " +
+                                              (song / "hard.json").string() + "; echo exit=$?");
     EXPECT_NE(check.find("\"player1\":{\"notes\":4,"), std::string::npos) << check;
     EXPECT_NE(check.find("\"player2\":{\"notes\":1,"), std::string::npos) << check;
     EXPECT_NE(check.find("exit=0"), std::string::npos) << check;

@@ -65,8 +65,7 @@ TEST(SectionToolE2ETest, TogglesAndHoldsExportAChartWithExactlyThoseNotes) {
     }
     EXPECT_EQ(notes, (std::vector<std::string>{"0:0/0/0", "0:400/1/200", "3:5300/2/0"}));
     const std::string check =
-        MbTest::Capture(MbTest::EmulatedCommand(std::string(MB_BINARY_DIR) + "/bin/mbtool") +
-                        " chart-check " + (song / "hard.json").string());
+        MbTest::Capture(MbTest::MbtoolCommand() + " chart-check " + (song / "hard.json").string());
     EXPECT_NE(check.find("\"player1\":{\"notes\":3,"), std::string::npos) << check;
     EXPECT_NE(check.find("\"player2\":{\"notes\":0,"), std::string::npos) << check;
 }

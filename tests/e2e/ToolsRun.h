@@ -51,6 +51,11 @@ inline std::string EmulatedCommand(const std::string &program) {
     return emulate.empty() ? program : emulate + " " + program;
 }
 
+// The shell command that runs mbtool of this build.
+inline std::string MbtoolCommand() {
+    return EmulatedCommand(std::string(MB_BINARY_DIR) + "/bin/mbtool");
+}
+
 // What a command prints on its standard output.
 inline std::string Capture(const std::string &command) {
     std::string out;
