@@ -1,7 +1,8 @@
 // Differential fuzz target: the chart reader accepts exactly the JSON texts a full parser
 // (simdjson's DOM) accepts, here for any value under a key the chart does not use, and never
-// accepts a whole text the full parser refuses. The one difference allowed: integers past
-// 64 bits, which the full parser cannot hold and the chart's decimals can.
+// accepts a whole text the full parser refuses (nested deeper than it takes included). The one
+// difference allowed: integers past 64 bits, which the full parser cannot hold and the
+// chart's decimals can.
 #include "chart/ChartError.h"
 #include "chart/ChartJson.h"
 
@@ -55,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string placed = R"({"song":{"notes":[],"bpm":100},"zz":)" + input + "}";
     const std::optional<bool> alone = FullParserAccepts(input);
     const std::optional<bool> whole = FullParserAccepts(placed);
-    // A valid value under a key the chart does not use is always taken.
-    if (alone && *alone && !ChartReaderAccepts(placed)) {
+    // A valid value under a key the chart does not use is always taken, unless placing it
+    // nests it one level past what the full parser takes: then both refuse.
+    if (alone && *alone && !(whole && !*whole) && !ChartReaderAccepts(placed)) {
         __builtin_trap();
     }
     // Text that is not JSON is never taken, placed or alone. (Input that is not one value

@@ -131,33 +131,15 @@ std::optional<Out> ReadPath(const std::string &path, std::string *error, std::si
         if (got < 0) {
             return failErrno(errno);
         }
-        if (static_cast<std::size_t>(got) == out.size()) {
-            // It grew while it was read: the rest is read as a stream's, held to the limit.
-            if (out.size() > maxBytes) {
-                return fail(BoundedRead::TooLargeText(maxBytes));
-            }
-            Gather<Out> rest(maxBytes - out.size());
-            for (;;) {
-                std::size_t room = 0;
-                char *into = rest.Room(room);
-                const ssize_t more = ReadFull(fd.get(), into, room);
-                if (more < 0) {
-                    return failErrno(errno);
-                }
-                rest.Took(static_cast<std::size_t>(more));
-                if (rest.Over()) {
-                    return fail(BoundedRead::TooLargeText(maxBytes));
-                }
-                if (static_cast<std::size_t>(more) < room) {
-                    break;
-                }
-            }
-            Out tail = rest.Join();
-            out.insert(out.end(), tail.begin(), tail.end());
+        if (static_cast<std::size_t>(got) < out.size()) {
+            out.resize(static_cast<std::size_t>(got));
             return out;
         }
-        out.resize(static_cast<std::size_t>(got));
-        return out;
+        // It grew while it was read: read again from the start as a stream is, held to the
+        // limit.
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
+            return failErrno(errno);
+        }
     }
     Gather<Out> gather(maxBytes);
     for (;;) {

@@ -32,8 +32,8 @@ bool BestScore::Offer(const std::string &song, const std::string &difficulty, in
         return false;
     }
     Engine::SettingsStore::SetInt(Key(song, difficulty), score);
-    Engine::SettingsStore::Save();
-    return true;
+    // Kept in memory either way (a later save may store it); true only once it is on disk.
+    return Engine::SettingsStore::Save();
 }
 
 } // namespace Marrowbeat

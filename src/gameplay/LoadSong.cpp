@@ -370,15 +370,14 @@ void LoadSong::SongEnded() {
     PlaySession &session = PlaySession::current();
     session.SongEnded("finished");
     // Watching a replay or practising changes nothing of what is stored.
-    if (session.KeepsStats()) {
-        SaveStats(songName);
-    }
+    const bool statsStored = !session.KeepsStats() || SaveStats(songName);
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::weekScore = score.stats.currentScore;
     }
     // The results screen goes on once the player has seen it. A practice run has no results
     // (nothing of it is kept): it goes back to the menu at once.
-    if (!session.ShowsResults() || !ResultsScreen::ShowAfterSong(songName, botPlayed)) {
+    if (!session.ShowsResults() ||
+        !ResultsScreen::ShowAfterSong(songName, botPlayed, statsStored)) {
         MoveOnAfterSong();
     }
 }

@@ -81,6 +81,8 @@ public:
     // The replay of the play that just ended ("" when there is none), and watching it: the
     // next start of the song plays its presses. False with the reason when it cannot be.
     virtual std::string ReplayOfThisPlay() const { return ""; }
+    // Whether the play just ended recorded a replay that could not be written.
+    virtual bool ReplayNotStored() const { return false; }
     virtual bool WatchThisPlay(std::string &error);
 };
 

@@ -166,10 +166,24 @@ std::string ResultsFigures::BestText() const {
     if (replay) {
         return "Replay: no best kept";
     }
+    if (newBest && !bestStored) {
+        return "Best beaten, but not stored";
+    }
     if (newBest) {
         return previousBest ? "New best! (was " + std::to_string(*previousBest) + ")" : "New best!";
     }
     return "Best: " + std::to_string(previousBest.value_or(0)) + " (not beaten)";
+}
+
+std::string ResultsFigures::NoticeText() const {
+    if (notStored.empty()) {
+        return {};
+    }
+    std::string list;
+    for (std::size_t i = 0; i < notStored.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == notStored.size() ? " and " : ", ") + notStored[i];
+    }
+    return "Not stored: " + list + " (is the disk full? see the log)";
 }
 
 std::string ResultsFigures::LogLine() const {
@@ -231,6 +245,9 @@ ResultsScreen &ResultsScreen::Build(Engine::Scene &scene) {
     screen.values = &valueText;
     screen.bestLine =
         &Label("Best", r, {0.0f, 0.0f}, {250, 150}, {460, 44}, "", 30, W::kAccent, kCenter);
+    // What could not be stored, between the figures and the best line.
+    screen.noticeLine =
+        &Label("Notice", r, {0.0f, 0.0f}, {250, 196}, {460, 52}, "", 20, W::kInk, kCenter);
     screen.offsetLine =
         &Label("Offset", r, {0.0f, 0.0f}, {250, 105}, {460, 40}, "", 22, W::kInk, kCenter);
 
@@ -353,6 +370,9 @@ void ResultsScreen::Show(const ResultsFigures &f, const PlayRecord &record, floa
     if (bestLine != nullptr) {
         bestLine->text = f.BestText();
     }
+    if (noticeLine != nullptr) {
+        noticeLine->text = f.NoticeText();
+    }
     if (timeEnd != nullptr) {
         timeEnd->text = Clock(songLengthMs);
     }
@@ -377,16 +397,29 @@ void ResultsScreen::Show(const ResultsFigures &f, const PlayRecord &record, floa
     shownAt_ = Engine::Time::unscaledTime;
 }
 
-bool ResultsScreen::ShowAfterSong(const std::string &song, bool botPlayed) {
+bool ResultsScreen::ShowAfterSong(const std::string &song, bool botPlayed, bool statsStored) {
     const std::string difficulty = HealthBar::DifficultyName();
     const PlayerStat stats =
         HealthBar::instance != nullptr ? HealthBar::instance->playerOneStats : PlayerStat{};
     const PlayRecord &record = PlayRecord::current();
     const std::optional<int> previous = BestScore::Stored(song, difficulty);
-    const ResultsFigures figures = ResultsFigures::From(
-        stats, record, song, difficulty, previous, botPlayed, PlaySession::current().IsWatching());
+    ResultsFigures figures = ResultsFigures::From(stats, record, song, difficulty, previous,
+                                                  botPlayed, PlaySession::current().IsWatching());
     if (figures.newBest) {
-        BestScore::Offer(song, difficulty, figures.score);
+        figures.bestStored = BestScore::Offer(song, difficulty, figures.score);
+    }
+    // What the player would think kept and is not: said on the screen, not only in the log.
+    if (!statsStored) {
+        figures.notStored.push_back("the statistics");
+    }
+    if (PlaySession::current().ReplayNotStored()) {
+        figures.notStored.push_back("the replay");
+    }
+    if (!figures.bestStored) {
+        figures.notStored.push_back("the best score");
+    }
+    if (!figures.notStored.empty()) {
+        Engine::Log::Warning("results: " + figures.NoticeText());
     }
     // With the engine clock, so that scripted input can answer the screen.
     const std::string line =

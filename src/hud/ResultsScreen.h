@@ -41,6 +41,11 @@ struct ResultsFigures {
     bool botPlay = false;
     // A watched replay: like the bot's, its score is no best of the player's.
     bool replay = false;
+    // A new best that could not be written to the disk: not called a new best.
+    bool bestStored = true;
+    // What of the play could not be stored ("the statistics", "the replay", "the best
+    // score"), for the notice under the best line.
+    std::vector<std::string> notStored;
 
     static ResultsFigures From(const PlayerStat &stats, const PlayRecord &record,
                                const std::string &song, const std::string &difficulty,
@@ -52,6 +57,8 @@ struct ResultsFigures {
     static std::string MedianText(std::optional<float> medianErrorMs);
     // "New best!", "Best: N", or the bot-play note.
     std::string BestText() const;
+    // "Not stored: the statistics and the replay (is the disk full? see the log)", or "".
+    std::string NoticeText() const;
 };
 
 class ResultsScreen final : public Engine::Component {
@@ -64,6 +71,8 @@ public:
     Engine::Text *songLine = nullptr;
     Engine::Text *values = nullptr;
     Engine::Text *bestLine = nullptr;
+    // "Not stored: ..." when the statistics, the replay or the best could not be written.
+    Engine::Text *noticeLine = nullptr;
     Engine::Text *timeEnd = nullptr;
     // The choice to take the play's median error into the audio offset (O).
     Engine::Text *offsetLine = nullptr;
@@ -83,7 +92,8 @@ public:
     // The end of a song: works out the figures (and stores a new best unless the bot
     // played), logs them and shows the screen. False when the scene has no results screen:
     // the caller then goes on at once.
-    static bool ShowAfterSong(const std::string &song, bool botPlayed);
+    // statsStored: whether the song's statistics reached the disk.
+    static bool ShowAfterSong(const std::string &song, bool botPlayed, bool statsStored = true);
 
     void Show(const ResultsFigures &figures, const PlayRecord &record, float songLengthMs);
     bool shown() const { return shown_; }

@@ -35,6 +35,10 @@ std::string RecordedPlay::ReplayOfThisPlay() const {
     return ReplaySession::ReplayOfThisPlay();
 }
 
+bool RecordedPlay::ReplayNotStored() const {
+    return ReplaySession::saveFailed();
+}
+
 bool RecordedPlay::WatchThisPlay(std::string &error) {
     const std::string path = ReplayOfThisPlay();
     if (path.empty()) {

@@ -14,6 +14,7 @@ public:
     void SongEnded(const char *result) override;
     void SongLeft(bool restarting) override;
     std::string ReplayOfThisPlay() const override;
+    bool ReplayNotStored() const override;
     bool WatchThisPlay(std::string &error) override;
 };
 

@@ -45,6 +45,7 @@ struct State {
     std::optional<std::int64_t> frameMs;
     std::int64_t prevFrameMs = 0;
     std::string lastWritten;
+    bool saveFailed = false;
 };
 
 State &S() {
@@ -210,8 +211,9 @@ bool ReplaySession::OnChart(const std::string &chartBytes, std::string &error) {
     s.recording = !Player::demoMode;
     s.record = ReplayData{};
     s.pendingTouches.clear();
-    // What the last play wrote is not this one's.
+    // What the last play wrote (or failed to write) is not this one's.
     s.lastWritten.clear();
+    s.saveFailed = false;
     s.frameMs.reset();
     s.record.song = CurrentSong();
     s.record.difficulty = DifficultyWord();
@@ -368,6 +370,10 @@ std::vector<std::string> ReplaySession::ListFor(const std::string &song) {
     return out;
 }
 
+bool ReplaySession::saveFailed() {
+    return S().saveFailed;
+}
+
 const std::string &ReplaySession::lastWritten() {
     return S().lastWritten;
 }
@@ -389,6 +395,7 @@ void ReplaySession::OnSongEnd(const char *result) {
     // Lane button events after the last frame's keys (the press that lost the song) end it.
     FlushTouches(s, std::nullopt, s.frameMs.value_or(0));
     s.recording = false;
+    s.saveFailed = true; // until the file is written
     s.record.result = result;
     if (const HealthBar *bar = HealthBar::instance) {
         s.record.score = bar->playerOneStats.currentScore;
@@ -425,6 +432,7 @@ void ReplaySession::OnSongEnd(const char *result) {
         return;
     }
     s.lastWritten = path;
+    s.saveFailed = false;
     Engine::Log::Info("Replay saved: " + path);
     Prune(*folder);
 }

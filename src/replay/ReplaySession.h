@@ -55,6 +55,8 @@ public:
     static std::int64_t EngineNs(const ReplayEvent &event);
     static void SetZeroNs(std::int64_t ns);
 
+    // Whether the last recording's file could not be written (a full disk, a bad folder).
+    static bool saveFailed();
     // The file written for the last recording ("" if none, or once another play began).
     static const std::string &lastWritten();
     // The replay of the play that just ended: the file being watched, or the one its

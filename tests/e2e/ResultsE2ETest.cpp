@@ -302,6 +302,20 @@ TEST_F(ResultsE2ETest, ABotPlayShowsEverythingSickAndKeepsNoBest) {
     EXPECT_NE(tapped.log.find("menu opened on freeplay"), std::string::npos) << tapped.log;
 }
 
+TEST_F(ResultsE2ETest, WhatCouldNotBeStoredIsSaidOnTheResults) {
+    // The statistics file's place is taken by a folder: the save fails as on a full disk.
+    const fs::path data = root / "blocked-data";
+    fs::create_directories(data / "songdata" / "Tutorame" / "stats.dat");
+    const GameRun run =
+        RunSong(root, assets, data, {"--play", "Tutorame", "--bot"}, "", kSongFrames, "blocked");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_EQ(run.Lines("results song=").size(), 1u) << run.judgements;
+    EXPECT_NE(run.log.find("Statistics not saved"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("results: Not stored: the statistics (is the disk full? see the log)"),
+              std::string::npos)
+        << run.log;
+}
+
 TEST_F(ResultsE2ETest, ADefeatShowsNoResults) {
     const GameRun run =
         RunSong(root, assets, root / "data", {"--play", "Tutorame", "--until-scene", "2"}, "",

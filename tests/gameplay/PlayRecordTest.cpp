@@ -100,6 +100,22 @@ TEST(ResultsFiguresTest, ComeFromTheCountersAndTheRecord) {
     EXPECT_TRUE(ResultsFigures::From(stats, record, "Song", "Hard", std::nullopt, false).newBest);
 }
 
+TEST(ResultsFiguresTest, WhatWasNotStoredIsSaidAndNoUnstoredBestIsNew) {
+    PlayerStat stats;
+    stats.currentScore = 500;
+    PlayRecord record;
+    ResultsFigures f = ResultsFigures::From(stats, record, "Song", "Hard", 100, false);
+    EXPECT_EQ(f.BestText(), "New best! (was 100)");
+    EXPECT_EQ(f.NoticeText(), "");
+    f.bestStored = false;
+    EXPECT_EQ(f.BestText(), "Best beaten, but not stored");
+    f.notStored = {"the statistics"};
+    EXPECT_EQ(f.NoticeText(), "Not stored: the statistics (is the disk full? see the log)");
+    f.notStored = {"the statistics", "the replay", "the best score"};
+    EXPECT_EQ(f.NoticeText(), "Not stored: the statistics, the replay and the best score (is the "
+                              "disk full? see the log)");
+}
+
 TEST(ResultsFiguresTest, MedianText) {
     EXPECT_EQ(ResultsFigures::MedianText(std::nullopt), "-");
     // No-break spaces: the label never wraps between number, unit and word.

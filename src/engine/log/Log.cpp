@@ -4,6 +4,7 @@
 #include "engine/platform/PlatformLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+
+#include <fcntl.h>
 
 namespace Engine {
 
@@ -29,6 +32,8 @@ struct LogState {
     // The data folder generation the file belongs to; a new data folder opens a new file.
     unsigned fileGeneration = 0;
     bool fileFailed = false;
+    // A write to the file failed (a full disk): said once on the terminal.
+    bool writeFailed = false;
     std::vector<Log::Capture *> captures;
     // Folders whose log this run has already started: going back to one appends to it
     // instead of turning this run's lines into the "previous run".
@@ -54,6 +59,7 @@ void PlatformLine(Platform::Severity severity, std::string_view message) {
 }();
 
 const char *kFileName = "marrowbeat.log";
+constexpr off_t kReservedBytes = off_t{1} << 20;
 const char *kPreviousFileName = "marrowbeat.prev.log";
 
 void CloseLocked(LogState &s) {
@@ -91,6 +97,12 @@ void OpenLocked(LogState &s) {
     }
     s.filePath = path;
     s.startedFiles.insert(path);
+    s.writeFailed = false;
+#ifdef __linux__
+    // Room kept for the log while there is room: a disk that fills up during the game (the
+    // statistics, a replay or the settings then not stored) still gets the lines that say so.
+    ::fallocate(::fileno(s.file), FALLOC_FL_KEEP_SIZE, 0, kReservedBytes);
+#endif
 }
 
 } // namespace
@@ -139,7 +151,14 @@ void Log::WriteLine(LogLevel level, std::string_view message, bool chatter) {
     if (s.file != nullptr) {
         std::fprintf(s.file, "[%s] %.*s\n", name, length, message.data());
         // Flushed per line so that the last lines before a crash are on disk.
-        std::fflush(s.file);
+        if (std::fflush(s.file) != 0 || std::ferror(s.file) != 0) {
+            if (!s.writeFailed && s.echo) {
+                std::fprintf(stderr, "[error] the log file %s cannot be written (%s)\n",
+                             s.filePath.c_str(), std::strerror(errno));
+            }
+            s.writeFailed = true;
+            std::clearerr(s.file);
+        }
     }
 }
 
