@@ -2,6 +2,7 @@
 
 #include "chart/ChartRules.h"
 #include "chart/ZibSong.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Paths.h"
 #include "formats/AtomicFile.h"
 #include "formats/ExportableZibCharacter.h"
@@ -111,6 +112,27 @@ void WriteSong(JsonWriter &w, const ModSongRef &ref, std::vector<ModProblem> &wa
     const std::string voices = Engine::Paths::Join(ref.folder, "Voices.ogg");
     w.Key("instrumental").Bool(Exists(inst) && folder.Contains(inst));
     w.Key("voices").Bool(Exists(voices) && folder.Contains(voices));
+    // What each track holds, from its headers, checked as the game checks a track it loads.
+    w.Key("audio").StartObject();
+    for (const std::string &track : {inst, voices}) {
+        if (!Exists(track) || !folder.Contains(track)) {
+            continue;
+        }
+        const Engine::Platform::AudioFileInfo info = Engine::AudioClip::ReadFileInfo(track);
+        const std::string name = track == inst ? "Inst.ogg" : "Voices.ogg";
+        if (!info.ok) {
+            AddOnce(warnings,
+                    ModProblem{track, WithoutFile(info.error, track) +
+                                          (track == inst ? "; the game cannot start the song"
+                                                         : "; the song plays without voices")});
+            continue;
+        }
+        w.Key(name).StartObject();
+        w.Key("format").String(info.format).Key("rate").Int(info.rate);
+        w.Key("channels").Int(info.channels).Key("seconds").Double(info.seconds);
+        w.EndObject();
+    }
+    w.EndObject();
     w.EndObject();
 }
 
@@ -314,6 +336,9 @@ int ModCheck::Run(const std::string &folderIn, std::ostream &out) {
     for (const Level &stage : listed.stages) {
         w.StartObject().Key("name").String(stage.levelName);
         w.Key("pieces").Int(static_cast<int>(stage.levelObjects.size()));
+        const auto cutscene = prepared.stageCutscenes.find(stage.levelName);
+        w.Key("cutscene")
+            .String(cutscene != prepared.stageCutscenes.end() ? cutscene->second : std::string());
         w.EndObject();
         CheckStageImages(stage, folder, warnings);
     }

@@ -5,6 +5,7 @@
 #include "formats/ModData.h"
 #include "stages/Level.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct Mod {
     std::vector<WeekStuff> weeks;
     std::vector<std::string> songNames;
     std::vector<Level> stages; // levelName = the stage folder's name, stagePath = that folder
+    // The video a stage names with its "cutscene" key (a file of its folder), by stage
+    // name: story mode plays it before each song on that stage.
+    std::map<std::string, std::string> stageCutscenes;
 };
 
 } // namespace Marrowbeat

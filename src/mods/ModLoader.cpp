@@ -296,8 +296,9 @@ private:
             const std::size_t before = out_.problems.size();
             const std::string path = Engine::Paths::Join(folder, "stage.json");
             std::vector<std::string> unplaced;
-            std::optional<Level> read = ReadParsed<Level>(
-                path, [&unplaced](const std::string &text, const std::string &source) {
+            std::string cutscene;
+            std::optional<Level> read =
+                ReadParsed<Level>(path, [&](const std::string &text, const std::string &source) {
                     Level level = Level::FromJson(text, source);
                     const JsonDocument doc = JsonDocument::Parse(text, source);
                     for (const char *marker : {"bfPos", "gfPos", "enemyPos"}) {
@@ -305,10 +306,27 @@ private:
                             unplaced.emplace_back(marker);
                         }
                     }
+                    if (doc.root().Has("cutscene") && !doc.root()["cutscene"].IsNull()) {
+                        cutscene = doc.root()["cutscene"].RequireString();
+                    }
                     return level;
                 });
             if (!read) {
                 return;
+            }
+            if (!cutscene.empty()) {
+                ModProblem problem;
+                const std::optional<std::string> video =
+                    folder_.Resolve(folder, cutscene, &problem);
+                std::error_code ec;
+                if (!video) {
+                    problem.reason = "cutscene in " + path + ": " + problem.reason;
+                    Fail(std::move(problem));
+                } else if (!std::filesystem::is_regular_file(*video, ec)) {
+                    Fail(*video, "missing (the cutscene " + path + " names)");
+                } else {
+                    out_.stageCutscenes[name] = *video;
+                }
             }
             if (!unplaced.empty()) {
                 std::string list;
@@ -504,6 +522,7 @@ std::optional<Mod> ModLoader::Build(PreparedMod &prepared) {
     }
     mod.songNames = prepared.songNames;
     mod.stages = prepared.stages;
+    mod.stageCutscenes = prepared.stageCutscenes;
     prepared.images.clear();
     return mod;
 }

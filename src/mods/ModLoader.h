@@ -73,7 +73,8 @@ struct PreparedMod {
     std::vector<Week> weeks;
     std::vector<std::string> songNames;
     std::vector<Level> stages;
-    std::map<std::string, DecodedImage> images; // by path
+    std::map<std::string, std::string> stageCutscenes; // stage name -> video path
+    std::map<std::string, DecodedImage> images;        // by path
 };
 
 class ModLoader final {

@@ -301,6 +301,12 @@ bool ModSong::ApplyToStage(StageSettings &stage) {
                            GlobalDataRudiv::stages.back());
         return true;
     }
+    // The stage's cutscene comes before each of its songs in story mode (SongIntro).
+    if (const auto video = song.mod->stageCutscenes.find(named.name);
+        video != song.mod->stageCutscenes.end()) {
+        stage.cutVideo.assign(slots, std::string());
+        stage.cutVideo.back() = video->second;
+    }
     std::set<Engine::GameObject *> keep = {stage.playerCam.get(), stage.enemyCam.get(),
                                            stage.bf.get(), stage.gf.get()};
     Engine::GameObject *enemy =

@@ -5,6 +5,8 @@
 #include "common/ModFixture.h"
 #include "common/ScreenshotColour.h"
 
+#include "VideoEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -206,6 +208,49 @@ TEST_F(ModWeekE2ETest, StoryRefusesAWeekThatIsNotThereOrCannotBePlayed) {
     // 11 is the first mod week.
     const GameRun first = Game({"--story", "11"}, 240);
     EXPECT_TRUE(first.Has("mod week showcase/week1: song 1 of 2")) << first.log;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModWeekE2ETest, AStageNamingACutscenePlaysItBeforeEachStorySongThenTheDialogue) {
+    // Two seconds of pictures, named by the stage the week's songs are played on.
+    const fs::path garden = mod / "Stages" / "Garden";
+    {
+        Marrowbeat::Content::VideoEncoder video(garden / "intro.mp4", 320, 180, 25, 48000);
+        std::vector<std::uint8_t> rgba(320 * 180 * 4, 200);
+        for (int i = 0; i < 50; ++i) {
+            video.AddPicture(rgba.data(), 320 * 4, false);
+        }
+        video.SetSound(std::vector<float>(48000 * 2 * 2, 0.0f));
+        video.Finish();
+    }
+    std::string stage = ReadText(garden / "stage.json");
+    stage.insert(1, R"("cutscene":"intro.mp4",)");
+    MbTest::WriteFile(garden / "stage.json", stage);
+    const GameRun run = Game({"--story", "showcase/week1", "--bot"}, 60 * 12);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const std::size_t play = run.judgements.find("cutscene play");
+    ASSERT_NE(play, std::string::npos) << run.judgements << run.log;
+    EXPECT_NE(run.judgements.find("intro.mp4", play), std::string::npos) << run.judgements;
+    const std::size_t end = run.judgements.find("cutscene end");
+    const std::size_t dialogue = run.judgements.find("dialogue open lines=2");
+    EXPECT_LT(play, end);
+    EXPECT_LT(end, dialogue) << run.judgements;
+    // Freeplay plays the song without it.
+    const GameRun freeplay = Game({"--play", "Modsong", "--bot"}, 60 * 6);
+    EXPECT_EQ(freeplay.judgements.find("cutscene"), std::string::npos) << freeplay.judgements;
+}
+
+TEST_F(ModWeekE2ETest, ACutsceneNameLeadingOutOfTheStageSkipsTheMod) {
+    const fs::path garden = mod / "Stages" / "Garden";
+    std::string stage = ReadText(garden / "stage.json");
+    stage.insert(1, R"("cutscene":"../../../../elsewhere.mp4",)");
+    MbTest::WriteFile(garden / "stage.json", stage);
+    const GameRun run = Game({}, 30);
+    EXPECT_TRUE(run.Has("Mod \"showcase\" skipped: ")) << run.log;
+    EXPECT_TRUE(run.Has("cutscene in ")) << run.log;
 }
 
 } // namespace

@@ -25,8 +25,9 @@ protected:
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        // Any bytes do for the instrumental: mod-check does not decode audio.
-        MbTest::WriteFile(dir / "inst.ogg", std::string("OggS"));
+        // A built-in instrumental: mod-check reads its headers.
+        fs::copy_file(fs::path(MB_BINARY_DIR) / "assets" / "songs" / "Tutorame" / "Inst.ogg",
+                      dir / "inst.ogg");
         mod = MbTest::ShowcaseMod::Write(dir, dir / "inst.ogg");
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -67,6 +68,12 @@ TEST_F(ModCheckTest, ReportsWhatTheGameWouldLoad) {
     }
     EXPECT_TRUE(songs[0]["instrumental"].RequireBool());
     EXPECT_FALSE(songs[0]["voices"].RequireBool());
+    const auto inst = songs[0]["audio"]["Inst.ogg"];
+    EXPECT_EQ(inst["format"].RequireString(), "Ogg Vorbis");
+    EXPECT_GT(inst["rate"].RequireInt(), 0);
+    EXPECT_GE(inst["channels"].RequireInt(), 1);
+    EXPECT_GT(inst["seconds"].RequireDouble(), 10.0);
+    EXPECT_TRUE(songs[0]["audio"]["Voices.ogg"].IsMissing());
     ASSERT_EQ(root["stages"].Items().size(), 1u);
     EXPECT_EQ(root["stages"][0]["pieces"].RequireInt(), 3);
     EXPECT_TRUE(root["problems"].Items().empty());
@@ -175,6 +182,9 @@ TEST_F(ModCheckTest, WarnsAboutWhatTheGameRefusesOrLeavesOutWhenItIsPicked) {
          },
          "Stages/Garden/stage.json",
          "has no bfPos, gfPos: those singers stand at (0, 0), on top of each other"},
+        {"voices the game cannot play",
+         [&] { MbTest::WriteFile(song / "Voices.ogg", std::string("OggS not really")); },
+         "Songs/Modsong/Voices.ogg", "; the song plays without voices"},
         {"a song named like a built-in song",
          [&] { fs::create_directories(mod / "Songs" / "Tutorame"); }, "Songs/Tutorame",
          "a built-in song is called \"Tutorame\" too"},
