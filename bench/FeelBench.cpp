@@ -247,15 +247,26 @@ Figures RunMode(const Mode &mode, Player &player, int presses) {
     player.Join();
     const std::vector<int64_t> sent = player.sent();
     Figures f;
-    const size_t n = std::min(sent.size(), o.stampNs.size());
-    f.lost = sent.size() - n;
-    for (size_t k = 0; k < n; ++k) {
-        f.stampErrorMs.push_back(static_cast<double>(o.stampNs[k] - sent[k]) / 1e6);
+    // Each press seen goes with the press sent nearest its stamp (presses are sent 45 ms
+    // apart at least, so a stamp off by less than half that finds its own).
+    std::vector<bool> used(sent.size(), false);
+    for (size_t k = 0; k < o.stampNs.size(); ++k) {
+        size_t best = sent.size();
+        for (size_t j = 0; j < sent.size(); ++j) {
+            if (!used[j] && (best == sent.size() || std::llabs(o.stampNs[k] - sent[j]) <
+                                                        std::llabs(o.stampNs[k] - sent[best])))
+                best = j;
+        }
+        if (best == sent.size())
+            break;
+        used[best] = true;
+        f.stampErrorMs.push_back(static_cast<double>(o.stampNs[k] - sent[best]) / 1e6);
         const auto it = std::find_if(o.presented.begin(), o.presented.end(),
                                      [&](const auto &p) { return p.first == o.frame[k]; });
         if (it != o.presented.end())
-            f.keyToPresentMs.push_back(static_cast<double>(it->second - sent[k]) / 1e6);
+            f.keyToPresentMs.push_back(static_cast<double>(it->second - sent[best]) / 1e6);
     }
+    f.lost = static_cast<size_t>(std::count(used.begin(), used.end(), false));
     for (size_t i = 1; i < o.presented.size(); ++i)
         f.frameMs.push_back(static_cast<double>(o.presented[i].second - o.presented[i - 1].second) /
                             1e6);

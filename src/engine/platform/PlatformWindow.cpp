@@ -5,7 +5,9 @@
 #include "engine/platform/SdlContext.h"
 
 #include <cctype>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace Engine::Platform {
 
@@ -49,6 +51,25 @@ std::string GlRendererName(SDL_Renderer *renderer) {
     return name != nullptr ? reinterpret_cast<const char *>(name) : "";
 }
 
+// Whether the system has a graphics device OpenGL could draw with. A desktop Linux without
+// one (no /dev/dri render node or card, no NVIDIA device) has only Mesa's software
+// rasterisers, which the game need not load to find out. Elsewhere: true, and OpenGL's own
+// name tells.
+bool MayHaveGpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0)
+            return true;
+    }
+    return std::filesystem::exists("/dev/nvidia0", ec) ||
+           std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+    return true;
+#endif
+}
+
 SDL_Window *MakeWindow(const VideoConfig &config) {
     return SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             config.canvasWidth, config.canvasHeight,
@@ -59,7 +80,10 @@ SDL_Window *MakeWindow(const VideoConfig &config) {
 SDL_Renderer *MakeWindowRenderer(const VideoConfig &config, std::string &error) {
     VideoState &s = S();
     SDL_Renderer *renderer = nullptr;
-    if (config.renderer != RendererChoice::Software) {
+    if (config.renderer == RendererChoice::Auto && !MayHaveGpu()) {
+        s.description = "the game's software renderer (no graphics device: OpenGL could only "
+                        "draw in software)";
+    } else if (config.renderer != RendererChoice::Software) {
         renderer =
             SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (renderer == nullptr) {
@@ -88,10 +112,13 @@ SDL_Renderer *MakeWindowRenderer(const VideoConfig &config, std::string &error) 
                                 (gl.empty() ? "" : " (" + gl + ")");
             }
         }
-    } else {
+    } else if (config.renderer == RendererChoice::Software) {
         s.description = "the game's software renderer (asked for)";
     }
     if (renderer == nullptr) {
+        // The window's own pixels (shared memory on X11): left to itself, SDL may put an
+        // OpenGL texture behind a software window, which is the software rasteriser again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
         s.softwareWindow = renderer != nullptr;
     }
