@@ -257,19 +257,24 @@ void BuildMainMenu(GameObject &panel, MenuMenager &shell, Engine::AudioSource &s
     GameObject &ask = W::Fill("QuitAsk", root);
     W::AddPlain(ask, Color(0.0f, 0.0f, 0.0f, 0.6f));
     GameObject &plate = W::Node("QuitPlate", &ask.transform(), {0.5f, 0.5f}, {0, 0}, {640, 260});
-    W::AddPlain(plate, W::kPlate).raycastTarget = false;
+    W::AddPlain(plate, Color(W::kPlate.r, W::kPlate.g, W::kPlate.b, 1.0f)).raycastTarget = false;
     GameObject &question =
         W::Node("Question", &plate.transform(), {0.5f, 1.0f}, {0, -60}, {600, 60});
     W::AddText(question, "Quit Marrowbeat?", 44, W::kAccent, kCenter).raycastTarget = false;
     GameObject &keys = W::Node("Keys", &plate.transform(), {0.5f, 0.5f}, {0, -10}, {600, 40});
     W::AddText(keys, "Return quits, Escape stays", 26, W::kInk, kCenter).raycastTarget = false;
-    W::MakeButton("QuitYes", &plate.transform(), {0.5f, 0.0f}, {-120, 56}, {200, 64}, "Quit",
-                  [] { Engine::Application::Quit(0); });
-    W::MakeButton("QuitNo", &plate.transform(), {0.5f, 0.0f}, {120, 56}, {200, 64}, "Stay",
-                  [h = Handle<MainMenu>(&list)] {
-                      if (auto *m = h.get())
-                          m->AskToQuit(false);
-                  });
+    auto &yes = W::MakeButton("QuitYes", &plate.transform(), {0.5f, 0.0f}, {-120, 56}, {200, 64},
+                              "Quit", [] { Engine::Application::Quit(0); });
+    auto &no = W::MakeButton("QuitNo", &plate.transform(), {0.5f, 0.0f}, {120, 56}, {200, 64},
+                             "Stay", [h = Handle<MainMenu>(&list)] {
+                                 if (auto *m = h.get())
+                                     m->AskToQuit(false);
+                             });
+    // Lighter than the plate they stand on.
+    for (Engine::Button *button : {&yes, &no}) {
+        if (auto *image = button->GetComponent<Engine::Image>())
+            image->color = Color(0.36f, 0.29f, 0.50f, 1.0f);
+    }
     list.quitAsk = Handle<GameObject>(&ask);
     ask.SetActive(false);
 }
