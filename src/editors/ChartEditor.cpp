@@ -5,6 +5,7 @@
 #include "editors/ToolGui.h"
 #include "editors/ToolPlaytest.h"
 #include "editors/ToolScenes.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -161,6 +162,16 @@ void ChartEditor::Awake() {
 }
 
 void ChartEditor::Start() {
+    // Closing the window with unsaved changes asks first, as Escape does.
+    Engine::Application::SetCloseGuard([this] {
+        if (!state_.unsaved) {
+            return true;
+        }
+        quitAfter_ = true;
+        leave_.Ask();
+        Say("the window is closing with unsaved changes: save, quit without saving or stay?");
+        return false;
+    });
     ToolPlaytest::Finish();
     if (state_.doc) {
         // Back from a playtest: the same chart, its audio read again.
@@ -520,6 +531,8 @@ void ChartEditor::TogglePlayback() {
         if (v != nullptr) {
             v->Pause();
         }
+        Say("paused at " + ToolGui::Format3(static_cast<float>(state_.cursorMs)) + " ms, " +
+            std::to_string(hitsPlayed_) + " hit sounds");
         return;
     }
     for (Engine::AudioSource *source : {i, v}) {
@@ -532,6 +545,9 @@ void ChartEditor::TogglePlayback() {
     }
     playing_ = true;
     lastPlayedMs_ = state_.cursorMs;
+    hitsPlayed_ = 0;
+    Say("playing from " + ToolGui::Format3(static_cast<float>(state_.cursorMs)) + " ms at " +
+        ToolGui::Format3(static_cast<float>(rate)) + "x");
 }
 
 void ChartEditor::StepPlayback() {
@@ -561,6 +577,7 @@ void ChartEditor::StepPlayback() {
                 if (Engine::AudioSource *h = hits.get()) {
                     h->PlayOneShot(hitClip_, 0.8f);
                 }
+                ++hitsPlayed_;
                 break;
             }
         }
@@ -576,7 +593,15 @@ void ChartEditor::Leave() {
         i->Stop();
     }
     ChartEditorState::Reset();
-    ToolScenes::BackToToolList();
+    if (quitAfter_) {
+        Engine::Application::Quit(0);
+    } else {
+        ToolScenes::BackToToolList();
+    }
+}
+
+void ChartEditor::OnDestroy() {
+    Engine::Application::SetCloseGuard({});
 }
 
 void ChartEditor::HandleKeys() {
@@ -680,8 +705,12 @@ void ChartEditor::Update() {
 }
 
 void ChartEditor::DrawLeavePrompt() {
-    switch (leave_.Draw("The chart has changes that are not saved. Leave the chart editor?")) {
+    const char *question =
+        quitAfter_ ? "The chart has changes that are not saved. Quit the game?"
+                   : "The chart has changes that are not saved. Leave the chart editor?";
+    switch (leave_.Draw(question)) {
     case LeaveQuestion::Answer::Stay:
+        quitAfter_ = false;
         Say("stayed in the chart editor");
         break;
     case LeaveQuestion::Answer::Save:
@@ -690,7 +719,7 @@ void ChartEditor::DrawLeavePrompt() {
         }
         break;
     case LeaveQuestion::Answer::Discard:
-        Say("left without saving");
+        Say(quitAfter_ ? "quit without saving" : "left without saving");
         Leave();
         break;
     case LeaveQuestion::Answer::None:

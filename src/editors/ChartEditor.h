@@ -80,6 +80,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     // --- What the panel's buttons do ------------------------------------------------------
     // Opens a song's chart of a difficulty (a new, empty one when the folder has none).
@@ -129,7 +130,9 @@ private:
     bool waveformBuilt_ = false;
     bool playing_ = false;
     double lastPlayedMs_ = 0.0;
+    int hitsPlayed_ = 0; // since playback started
     LeaveQuestion leave_;
+    bool quitAfter_ = false; // the question came from closing the window
     // A note being placed with the mouse: its length follows the drag until release.
     std::optional<ChartNote> placing_;
     // A box being dragged with Shift held: its first corner (time, column).

@@ -7,6 +7,7 @@
 #include "editors/ToolGui.h"
 #include "editors/ToolPlaytest.h"
 #include "editors/ToolScenes.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Files.h"
@@ -182,6 +183,16 @@ void SectionTool::Awake() {
 
 void SectionTool::Start() {
     const bool back = ToolPlaytest::Finish();
+    // Closing the window with pages not exported asks first, as Escape does.
+    Engine::Application::SetCloseGuard([this] {
+        if (PagesText(true) == state.savedText) {
+            return true;
+        }
+        quitAfter_ = true;
+        leave_.Ask();
+        Say("the window is closing with pages not exported: export, quit or stay?");
+        return false;
+    });
     std::string folder = state.folder;
     if (folder.empty()) {
         // The song folder chosen last time, else the selected song's.
@@ -424,7 +435,15 @@ void SectionTool::Playtest() {
 
 void SectionTool::Leave() {
     SectionToolState::Reset();
-    ToolScenes::BackToToolList();
+    if (quitAfter_) {
+        Engine::Application::Quit(0);
+    } else {
+        ToolScenes::BackToToolList();
+    }
+}
+
+void SectionTool::OnDestroy() {
+    Engine::Application::SetCloseGuard({});
 }
 
 Engine::Routine SectionTool::BrowseRoutine() {
@@ -485,8 +504,12 @@ void SectionTool::Update() {
     ToolGui::ApplyStyle();
     DrawPages();
     DrawDebugPanel();
-    switch (leave_.Draw("The pages have changes that are not exported. Leave the section tool?")) {
+    switch (leave_.Draw(quitAfter_
+                            ? "The pages have changes that are not exported. Quit the game?"
+                            : "The pages have changes that are not exported. Leave the section "
+                              "tool?")) {
     case LeaveQuestion::Answer::Stay:
+        quitAfter_ = false;
         Say("stayed in the section tool");
         break;
     case LeaveQuestion::Answer::Save:

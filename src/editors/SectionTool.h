@@ -91,6 +91,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     // One step toggle flipped (what a click on it does), through undo.
     void Flip(int lane, int step);
@@ -123,6 +124,7 @@ private:
     StepToggle *Selected();
     std::string folderField_;
     LeaveQuestion leave_;
+    bool quitAfter_ = false; // the question came from closing the window
 };
 
 } // namespace Marrowbeat

@@ -1,7 +1,7 @@
 // The chart editor end to end: a chart built by scripted clicks on the timeline (snaps, a
 // hold, undo, copy, paste, mirror, a tempo change), saved with a backup, a playtest from its
 // second section that comes back to the editor with the unsaved edit still there, and the
-// question before leaving it.
+// question before leaving it or closing the window.
 #include "characters/TestImages.h"
 #include "chart/ZibSong.h"
 #include "e2e/SongRun.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -44,10 +45,13 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     s.Click("Save").Wait(200);
     // An edit after the save, kept through the playtest.
     s.Click("Beat 4.333 Opponent Up");
-    s.Click("Bot plays").Key("Return").Wait(16000);
-    // Leaving asks first: Escape stays, D leaves without saving.
+    // The playtest: stage, count-in and eight seconds of music, with room for a slow machine.
+    s.Click("Bot plays").Key("Return").Wait(24000);
+    // Played from the playhead (2000 ms) at half speed for a second: the Up at 2333 ms ticks.
+    s.Click("Rate").Click("Rate/0.5x").Key("Space").Wait(1000).Key("Space").Wait(200);
+    // Leaving asks first: Escape stays. Closing the window asks too: D quits without saving.
     s.Key("Escape").Wait(200).Key("Escape").Wait(200);
-    s.Key("Escape").Wait(200).Key("d").Wait(500);
+    s.Line("close").Wait(200).Key("d").Wait(500);
     const MbTest::ToolRun run = MbTest::RunTool(root, "ChartEditor", s);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("undid or redid: note at beat 3 Player Down")) << run.log;
@@ -55,18 +59,25 @@ TEST(ChartEditorE2ETest, ClicksBuildAChartThatSavesPlaytestsAndPassesTheCheck) {
     EXPECT_TRUE(run.Has("from section 2 at 1.00x (bot)")) << run.log;
     EXPECT_TRUE(run.Has("Practice: section 2 at 2000 ms")) << run.log;
     EXPECT_TRUE(run.Has("chart editor: back in the chart editor")) << run.log;
-    const std::string ask = "chart editor: the chart has unsaved changes";
-    const std::size_t asked = run.log.find(ask);
+    EXPECT_TRUE(run.Has("chart editor: playing from 2000 ms at 0.5x")) << run.log;
+    const std::size_t paused = run.log.find("chart editor: paused at ");
+    ASSERT_NE(paused, std::string::npos) << run.log;
+    const double pausedMs = std::atof(run.log.c_str() + paused + 24);
+    // 1100 ms of game time at half speed, give or take a frame.
+    EXPECT_NEAR(pausedMs, 2550.0, 20.0) << run.log.substr(paused, 60);
+    EXPECT_NE(run.log.find("ms, 1 hit sounds", paused), std::string::npos) << run.log;
+    const std::size_t asked = run.log.find("chart editor: the chart has unsaved changes");
     const std::size_t stayed = run.log.find("chart editor: stayed in the chart editor", asked);
-    const std::size_t askedAgain = run.log.find(ask, stayed);
-    ASSERT_NE(askedAgain, std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("chart editor: left without saving", askedAgain), std::string::npos)
+    const std::size_t closing =
+        run.log.find("chart editor: the window is closing with unsaved changes", stayed);
+    ASSERT_NE(closing, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("chart editor: quit without saving", closing), std::string::npos)
         << run.log;
+    // The game ended there, before the script's own end.
+    EXPECT_FALSE(run.Has("Input script: quit at")) << run.log;
     // The playtest was a practice run: nothing of it is kept.
     EXPECT_FALSE(fs::exists(root / "data" / "songdata" / "Skelechart")) << run.log;
-    const std::size_t back = run.log.find("back in the chart editor");
-    EXPECT_NE(run.log.find("Loading scene 20", back), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("Loading scene 20"), run.log.find("Loading scene 20", back));
+    EXPECT_FALSE(run.Has("Loading scene 20")) << run.log;
 
     EXPECT_EQ(MbTest::ReadText(song / "hard.json.bak"), kStart);
     const Marrowbeat::ZibSong chart((song / "hard.json").string(),

@@ -98,9 +98,11 @@ TEST(SectionToolE2ETest, AChartOpensIntoThePagesPlaytestsAndIsNotDroppedWithoutA
     ToolScript s;
     s.Type("Song folder", silent.string()).Wait(300);
     s.Type("Song folder", song.string()).Wait(500);
-    s.Click("Right 3").Click("Bot plays").Key("Return").Wait(12000);
+    // The playtest: stage, count-in and six seconds of music, with room for a slow machine.
+    s.Click("Right 3").Click("Bot plays").Key("Return").Wait(20000);
     s.Key("Escape").Wait(200).Key("Escape").Wait(200);
-    s.Click("Export chart").Wait(200).Key("Escape").Wait(500);
+    // Closing the window asks too; S exports and quits.
+    s.Line("close").Wait(200).Key("s").Wait(500);
     const MbTest::ToolRun run = MbTest::RunTool(root, "SectionTool", s);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     // A folder without music says so.
@@ -111,9 +113,10 @@ TEST(SectionToolE2ETest, AChartOpensIntoThePagesPlaytestsAndIsNotDroppedWithoutA
     EXPECT_TRUE(run.Has("back in the section tool from the playtest")) << run.log;
     const std::size_t asked = run.log.find("the pages have changes that are not exported");
     const std::size_t stayed = run.log.find("section tool: stayed in the section tool", asked);
-    const std::size_t exported = run.log.find("section tool: exported", stayed);
-    ASSERT_NE(exported, std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Loading scene 20", exported), std::string::npos) << run.log;
+    const std::size_t closing =
+        run.log.find("section tool: the window is closing with pages not exported", stayed);
+    ASSERT_NE(run.log.find("section tool: exported", closing), std::string::npos) << run.log;
+    EXPECT_FALSE(run.Has("Input script: quit at")) << run.log;
     EXPECT_EQ(Read(song / "hard.json.bak"), kThreeSections);
 
     const Marrowbeat::ZibSong chart((song / "hard.json").string(),

@@ -65,6 +65,7 @@ struct AppState {
     bool leftAlt = false;
     bool rightAlt = false;
     bool toggleWanted = false;
+    std::function<bool()> closeGuard;
     bool swallowReturnUp = false;
     // What the input polls during the wait before this frame brought (quit, focus).
     detail::FeedResult waited;
@@ -77,6 +78,14 @@ struct AppState {
 AppState &S() {
     static AppState state;
     return state;
+}
+
+// The user closed the window: the game ends unless a close guard keeps it (to ask first).
+void CloseWindow() {
+    AppState &s = S();
+    if (!s.closeGuard || s.closeGuard()) {
+        Application::Quit(0);
+    }
 }
 
 bool DisplayKeys(int code, bool down) {
@@ -310,8 +319,10 @@ bool Application::Step() {
     detail::FeedResult poll = s.waited;
     s.waited = {};
     detail::FeedEvents(s.events, poll);
-    if (poll.quitRequested || Platform::TerminationSignal() != 0) {
+    if (Platform::TerminationSignal() != 0) {
         Quit(0);
+    } else if (poll.quitRequested) {
+        CloseWindow();
     }
     if (poll.focusLost) {
         s.focused = false;
@@ -323,6 +334,8 @@ bool Application::Step() {
         s.script->FeedUntil(Clock::Milliseconds());
         if (s.script->quitRequested())
             Quit(0);
+        if (s.script->TakeCloseRequest())
+            CloseWindow();
     }
     if (s.toggleWanted) {
         s.toggleWanted = false;
@@ -411,6 +424,10 @@ int Application::Run(const AppConfig &config) {
     int code = S().exitCode;
     Shutdown();
     return code;
+}
+
+void Application::SetCloseGuard(std::function<bool()> guard) {
+    S().closeGuard = std::move(guard);
 }
 
 void Application::Quit(int exitCode) {

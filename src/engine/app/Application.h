@@ -51,6 +51,9 @@ public:
 
     // Ends the loop after the current frame.
     static void Quit(int exitCode = 0);
+    // Asked when the user closes the window (not for a signal or a script's quit): false keeps
+    // the game running, and the guard asks the user and calls Quit itself. Empty: no guard.
+    static void SetCloseGuard(std::function<bool()> guard);
     static bool isQuitting();
     static int exitCode();
     static bool isHeadless();

@@ -155,7 +155,7 @@ InputScript InputScript::Parse(const std::string &text, const std::string &fileN
                  "\"");
         }
         if (w.size() < 2) {
-            fail("expected a command after the time (key, pad, pointer, wheel, text, quit)");
+            fail("expected a command after the time (key, pad, pointer, wheel, text, close, quit)");
         }
         e.command = w[1];
         e.args.assign(w.begin() + 2, w.end());
@@ -211,15 +211,15 @@ InputScript InputScript::Parse(const std::string &text, const std::string &fileN
             if (!e.text.empty() && e.text[0] == ' ') {
                 e.text.erase(0, 1);
             }
-        } else if (e.command == "quit") {
+        } else if (e.command == "quit" || e.command == "close") {
             if (!a.empty()) {
-                fail("\"quit\" takes nothing after it");
+                fail("\"" + e.command + "\" takes nothing after it");
             }
         } else {
             auto it = Commands().find(e.command);
             if (it == Commands().end()) {
                 fail("unknown command \"" + e.command +
-                     "\" (expected key, pad, pointer, wheel, text or quit)");
+                     "\" (expected key, pad, pointer, wheel, text, close or quit)");
             }
             if (it->second.check) {
                 try {
@@ -292,6 +292,9 @@ void InputScript::FeedUntil(int64_t nowMs) {
         } else if (e.command == "quit") {
             Log::Info("Input script: quit at " + std::to_string(e.ms) + " ms");
             quit_ = true;
+        } else if (e.command == "close") {
+            Log::Info("Input script: the window is closed at " + std::to_string(e.ms) + " ms");
+            close_ = true;
         } else {
             auto it = Commands().find(e.command);
             if (it != Commands().end() && it->second.handler) {

@@ -27,6 +27,7 @@ public:
 //                                    window pixels of the 1280x720 screen
 //   MS wheel DY
 //   MS text WORDS                typed text (the rest of the line)
+//   MS close                     closes the window as the user would (the game may ask first)
 //   MS quit                      ends the run with exit code 0
 //   # a comment; blank lines are ignored
 // More commands can be added by game code (AddCommand) before the script is parsed.
@@ -72,12 +73,19 @@ public:
     bool finished() const { return next_ >= events_.size(); }
     // Whether a "quit" line has been fed: the frame loop then ends the run with exit code 0.
     bool quitRequested() const { return quit_; }
+    // Whether a "close" line has been fed since the last call (it is taken once).
+    bool TakeCloseRequest() {
+        const bool close = close_;
+        close_ = false;
+        return close;
+    }
     const std::vector<Event> &events() const { return events_; }
 
 private:
     std::vector<Event> events_;
     size_t next_ = 0;
     bool quit_ = false;
+    bool close_ = false;
 };
 
 } // namespace Engine

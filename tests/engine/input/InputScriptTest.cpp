@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"10 pad down Turbo", "unknown pad button \"Turbo\"", 1},
                       BadCase{"10 pad down South 99", "pad number", 1},
                       BadCase{"10 dance", "unknown command \"dance\"", 1},
-                      BadCase{"10 quit now", "takes nothing", 1}));
+                      BadCase{"10 quit now", "takes nothing", 1},
+                      BadCase{"10 close it", "\"close\" takes nothing", 1}));
 
 TEST(InputScriptParse, ReadsEveryFormAndSortsByTime) {
     InputScript s = InputScript::Parse("# header\n"
