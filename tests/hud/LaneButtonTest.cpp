@@ -5,7 +5,9 @@
 
 #include "common/MenuEngine.h"
 
+#include "engine/input/GamepadMap.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -202,6 +204,38 @@ TEST_P(LaneButtonLayoutTest, TheMouseIsOneFingerThatPressesOnlyWhileItsButtonIsD
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LaneButtonLayoutTest, ::testing::Values(0, 1, 2));
+
+// The buttons are for touch players: drawn (their tint) from the first touch, hidden again by
+// a key or a pad button in the song, and still pressed by a touch while hidden.
+TEST_F(LaneButtonTest, TheyShowFromATouchUntilAKeyOrPadPress) {
+    TouchControls::ResetShown();
+    Build(0);
+    auto shownAlpha = [this](int lane) {
+        return buttons[lane]->GetComponent<Engine::Image>()->tint.a;
+    };
+    EXPECT_EQ(shownAlpha(1), 0.0f) << "no touch yet";
+    Input::QueueFinger(0, TouchPhase::Began, Centre(3));
+    Frames(1);
+    EXPECT_TRUE(buttons[3]->isHeld()) << "a hidden button still takes the touch";
+    EXPECT_EQ(shownAlpha(1), 1.0f);
+    Input::QueueFinger(0, TouchPhase::Ended, Centre(3));
+    Frames(1);
+    EXPECT_EQ(shownAlpha(1), 1.0f) << "lifting the finger is no key";
+    Input::QueueKey(Engine::KeyCode::LeftArrow, true);
+    Input::QueueKey(Engine::KeyCode::LeftArrow, false);
+    Frames(1);
+    EXPECT_EQ(shownAlpha(1), 0.0f) << "a key hides them";
+    Input::QueueFinger(1, TouchPhase::Began, Centre(2));
+    Frames(1);
+    EXPECT_EQ(shownAlpha(1), 1.0f);
+    Input::QueueFinger(1, TouchPhase::Ended, Centre(2));
+    Engine::GamepadMap::Button(0, Engine::GamepadButton::South, true);
+    Frames(1);
+    Engine::GamepadMap::Button(0, Engine::GamepadButton::South, false);
+    Frames(1);
+    EXPECT_EQ(shownAlpha(1), 0.0f) << "a pad button hides them";
+    TouchControls::ResetShown();
+}
 
 } // namespace
 } // namespace Marrowbeat
