@@ -18,12 +18,15 @@ struct LaneEvent {
     bool down = false;
     // Its own moment: the note clock and the engine clock when the event was made.
     PressTime at;
+    // Made while the song was paused: it changes what is held and judges nothing (a replay
+    // being watched hands these over at the first frame after the pause).
+    bool whilePaused = false;
 
     // Source and lane as one number: 0-3 the keys, 4-7 the secondary keys, 8-11 the lane
     // buttons (the lane numbers a replay file keeps).
     int channel() const { return static_cast<int>(source) * 4 + (lane & 3); }
     static LaneEvent OfChannel(int channel, bool down, PressTime at) {
-        return LaneEvent{static_cast<Source>((channel >> 2) % 3), channel & 3, down, at};
+        return LaneEvent{static_cast<Source>((channel >> 2) % 3), channel & 3, down, at, false};
     }
 };
 

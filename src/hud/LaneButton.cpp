@@ -12,22 +12,21 @@
 namespace Marrowbeat {
 
 namespace {
-void PressLane(Player &player, int lane) {
+// The lane's press at the pointer event's own moment (leftHasClicked and the others
+// stamp it with the moment they are called), and its held flag.
+void PressLane(Player &player, int lane, std::int64_t timeNs) {
+    player.LaneButtonEvent(lane, true, timeNs);
     switch (lane) {
     case 0:
-        player.leftHasClicked();
         player.LeftClicked = true;
         break;
     case 1:
-        player.downHasClicked();
         player.DownClicked = true;
         break;
     case 2:
-        player.upHasClicked();
         player.UpClicked = true;
         break;
     default:
-        player.rightHasClicked();
         player.RightClicked = true;
         break;
     }
@@ -76,17 +75,17 @@ void LaneButton::Tint(bool pressed) {
         look->color = Engine::Color(1.0f, 1.0f, 1.0f, pressed ? 1.0f : 0.0f);
 }
 
-void LaneButton::Press(int pointerId) {
+void LaneButton::Press(int pointerId, std::int64_t timeNs) {
     if (std::find(pointers_.begin(), pointers_.end(), pointerId) != pointers_.end())
         return;
     pointers_.push_back(pointerId);
     // Every new pointer on the button is a new press of the lane, as a key press is.
     if (Player *player = Player::instance)
-        PressLane(*player, lane());
+        PressLane(*player, lane(), timeNs);
     Tint(true);
 }
 
-void LaneButton::Release(int pointerId) {
+void LaneButton::Release(int pointerId, std::int64_t timeNs) {
     auto it = std::find(pointers_.begin(), pointers_.end(), pointerId);
     if (it == pointers_.end())
         return;
@@ -95,7 +94,7 @@ void LaneButton::Release(int pointerId) {
         return;
     if (Player *player = Player::instance) {
         ClearLane(*player, lane());
-        player->LaneButtonReleased(lane());
+        player->LaneButtonEvent(lane(), false, timeNs);
     }
     Tint(false);
 }
@@ -106,7 +105,7 @@ void LaneButton::Update() {
     // the button the finger first pressed.
     for (size_t i = pointers_.size(); i-- > 0;) {
         if (!PointerStillDown(pointers_[i]))
-            Release(pointers_[i]);
+            Release(pointers_[i], Engine::Input::clockNanoseconds());
     }
 }
 
@@ -122,26 +121,26 @@ void LaneButton::LateUpdate() {
 void LaneButton::OnDisable() {
     // A layout switched off mid-touch lets go of its lanes.
     while (!pointers_.empty())
-        Release(pointers_.back());
+        Release(pointers_.back(), Engine::Input::clockNanoseconds());
 }
 
 void LaneButton::OnPointerEnter(const Engine::PointerEventData &eventData) {
     // The mouse stands in for one finger: it presses only while its button is down.
     if (eventData.pointerId == Engine::kMousePointerId && !Engine::Input::GetMouseButton(0))
         return;
-    Press(eventData.pointerId);
+    Press(eventData.pointerId, eventData.timeNs);
 }
 
 void LaneButton::OnPointerExit(const Engine::PointerEventData &eventData) {
-    Release(eventData.pointerId);
+    Release(eventData.pointerId, eventData.timeNs);
 }
 
 void LaneButton::OnPointerDown(const Engine::PointerEventData &eventData) {
-    Press(eventData.pointerId);
+    Press(eventData.pointerId, eventData.timeNs);
 }
 
 void LaneButton::OnPointerUp(const Engine::PointerEventData &eventData) {
-    Release(eventData.pointerId);
+    Release(eventData.pointerId, eventData.timeNs);
 }
 
 void LaneButton::OnPointerClick(const Engine::PointerEventData & /*eventData*/) {}

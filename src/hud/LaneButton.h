@@ -4,6 +4,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -43,8 +44,9 @@ public:
     int pointerCount() const { return static_cast<int>(pointers_.size()); }
 
 private:
-    void Press(int pointerId);
-    void Release(int pointerId);
+    // At the pointer event's moment on the engine clock.
+    void Press(int pointerId, std::int64_t timeNs);
+    void Release(int pointerId, std::int64_t timeNs);
     void Tint(bool pressed);
     std::vector<int> pointers_;
 };

@@ -213,7 +213,7 @@ void Player::LanePasses(int bank, int side, bool withTouches, bool cameraOnLeft,
     const auto source = bank == 1 ? LaneEvent::Source::Keys : LaneEvent::Source::SecondKeys;
     std::array<LaneFrame, 4> frames{};
     for (const LaneEvent &e : events) {
-        if (e.source != source) {
+        if (e.source != source || e.whilePaused) {
             continue;
         }
         LaneFrame &f = frames[static_cast<std::size_t>(e.lane & 3)];
@@ -261,7 +261,12 @@ void Player::LanePasses(int bank, int side, bool withTouches, bool cameraOnLeft,
 void Player::JudgeFrame(const std::vector<LaneEvent> &events) {
     LoadSong *song = LoadSong::instance;
     for (const LaneEvent &e : events) {
-        if (e.source != LaneEvent::Source::Touch) {
+        if (e.whilePaused) {
+            held_[static_cast<std::size_t>(e.channel())] = e.down;
+        }
+    }
+    for (const LaneEvent &e : events) {
+        if (e.source != LaneEvent::Source::Touch || e.whilePaused) {
             continue;
         }
         if (e.down) {
@@ -339,10 +344,6 @@ void Player::LaneButtonEvent(int lane, bool down, std::int64_t engineNs) {
         return;
     }
     touches_.push_back(LaneEvent{LaneEvent::Source::Touch, lane & 3, down, PressAt(engineNs)});
-}
-
-void Player::LaneButtonReleased(int lane) {
-    LaneButtonEvent(lane, false, Engine::Input::clockNanoseconds());
 }
 
 void Player::TouchPress(int lane, const PressTime &at) {

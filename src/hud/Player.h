@@ -70,8 +70,6 @@ public:
     // A lane button pressed (its first pointer came) or let go of (its last pointer left) its
     // lane at this moment on the engine clock.
     void LaneButtonEvent(int lane, bool down, std::int64_t engineNs);
-    // The same at the moment the frame reads it (no stamp known).
-    void LaneButtonReleased(int lane);
 
 private:
     void SetUp();

@@ -201,11 +201,13 @@ bool ReplayFile::Parse(std::string_view text, ReplayData &out, std::string &erro
     if (!ParseNumber(line.substr(kMagic.size() + 1), version) || version < 1 ||
         version > ReplayData::kVersion) {
         error = At(1, "replay version \"" + std::string(line.substr(kMagic.size() + 1)) +
-                          "\" is not one this game reads (1 or 2)");
+                          "\" is not one this game reads (1, 2 or 3)");
         return false;
     }
-    // Version 1 knew only the keys' lanes.
-    const int maxLane = version == 1 ? ReplayEvent::kTouchLane - 1 : ReplayEvent::kTouchLane + 3;
+    // Version 1 knew only the keys' lanes, version 2 no changes while paused.
+    const int maxLane = version == 1   ? ReplayEvent::kTouchLane - 1
+                        : version == 2 ? ReplayEvent::kTouchLane + 3
+                                       : ReplayEvent::kPausedLane + 11;
     // The header keys, in their order (version 1 has no counters).
     const char *const keys[] = {"song",         "difficulty",   "chart",       "audioOffset",
                                 "visualOffset", "ghostTapping", "scrollSpeed", "downscroll",

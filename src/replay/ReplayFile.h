@@ -12,6 +12,9 @@ namespace Marrowbeat {
 struct ReplayEvent {
     // The first of the lane buttons' lanes.
     static constexpr int kTouchLane = 8;
+    // The first of the lanes that changed while the song was paused (12-23: lane 12 + the
+    // lane it is, 0-11): they change what is held from the next frame on and judge nothing.
+    static constexpr int kPausedLane = 12;
 
     // 0-3: the primary keys' lanes, 4-7: the secondary keys' (the game judges each bank on
     // its own, so a replay keeps them apart), 8-11: the on-screen lane buttons' (a finger or
@@ -30,8 +33,9 @@ struct ReplayEvent {
 };
 
 struct ReplayData {
-    // What this game writes; it reads 1 too (which has no lane button events).
-    static constexpr int kVersion = 2;
+    // What this game writes; it reads 1 (no lane button events) and 2 (no changes while
+    // paused) too.
+    static constexpr int kVersion = 3;
 
     std::string song;
     // "easy", "normal" or "hard".

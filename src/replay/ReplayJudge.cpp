@@ -69,6 +69,9 @@ public:
         std::array<unsigned, 2> touched{};
         for (const ReplayEvent *e = begin; e != end; ++e) {
             const auto lane = static_cast<std::size_t>(e->lane & 3);
+            if (e->lane >= ReplayEvent::kPausedLane) {
+                continue; // after the frame's judging (Paused)
+            }
             if (e->lane >= ReplayEvent::kTouchLane) {
                 if (e->down) {
                     Press(static_cast<int>(lane), e->noteMs);
@@ -95,6 +98,22 @@ public:
         }
         for (std::size_t bank = 0; bank < 2; ++bank) {
             Passes(static_cast<int>(bank), frameMs, f[bank], touched[bank]);
+        }
+    }
+
+    // What changed while the song was paused after this frame: it holds from the next frame
+    // on and judges nothing.
+    void Paused(const ReplayEvent *begin, const ReplayEvent *end) {
+        for (const ReplayEvent *e = begin; e != end; ++e) {
+            if (e->lane < ReplayEvent::kPausedLane) {
+                continue;
+            }
+            const int channel = e->lane - ReplayEvent::kPausedLane;
+            if (channel >= ReplayEvent::kTouchLane) {
+                touch_[static_cast<std::size_t>(channel & 3)] = e->down;
+            } else {
+                held_[static_cast<std::size_t>(channel)] = e->down;
+            }
         }
     }
 
@@ -250,6 +269,7 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
         // This frame: presses first, then the notes it gives up.
         ref.Frame(frameMs, first + i, first + j);
         ref.Settle(frameMs);
+        ref.Paused(first + i, first + j);
         failed = ref.EndFrame();
         i = j;
     }

@@ -15,6 +15,12 @@ void RecordedPlay::ClockZero(std::int64_t engineNs) {
 
 void RecordedPlay::LaneEvents(std::int64_t frameMs, bool paused, std::vector<LaneEvent> &events) {
     if (paused) {
+        // Kept for what they hold once the song goes on (lanes 12-23), in the frame the
+        // song was paused in.
+        for (const LaneEvent &e : events) {
+            ReplaySession::Record(ReplayEvent::kPausedLane / 4 + e.channel() / 4, e.lane, e.down,
+                                  e.at);
+        }
         return;
     }
     ReplaySession::BeginFrame(frameMs);
@@ -77,20 +83,27 @@ void WatchedReplay::LaneEvents(std::int64_t frameMs, bool paused, std::vector<La
     }
     ReplaySession::BeginFrame(frameMs);
     std::vector<ReplayEvent> taken;
-    // The lane buttons' events of this frame first (they came with the pointer events),
-    // then each bank of keys up to this note clock.
-    ReplaySession::TakeTouchesUntil(frameMs, taken);
-    const auto add = [&events](const ReplayEvent &e) {
-        events.push_back(
-            LaneEvent::OfChannel(e.lane, e.down, PressTime{e.noteMs, ReplaySession::EngineNs(e)}));
+    const auto add = [&events](const ReplayEvent &e, bool whilePaused) {
+        events.push_back(LaneEvent::OfChannel(e.lane - (whilePaused ? ReplayEvent::kPausedLane : 0),
+                                              e.down,
+                                              PressTime{e.noteMs, ReplaySession::EngineNs(e)}));
+        events.back().whilePaused = whilePaused;
     };
+    // What changed while the song was paused holds from here on; then the lane buttons'
+    // events of this frame (they came with the pointer events), then each bank of keys up
+    // to this note clock.
+    ReplaySession::TakePausedBefore(frameMs, taken);
     for (const ReplayEvent &e : taken) {
-        add(e);
+        add(e, true);
+    }
+    ReplaySession::TakeTouchesUntil(frameMs, taken);
+    for (const ReplayEvent &e : taken) {
+        add(e, false);
     }
     for (int bank = 0; bank < 2; ++bank) {
         ReplaySession::TakeUntil(bank, frameMs, taken);
         for (const ReplayEvent &e : taken) {
-            add(e);
+            add(e, false);
         }
     }
 }

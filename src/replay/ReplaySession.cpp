@@ -37,8 +37,8 @@ struct State {
     bool ownSaved = false;
     bool ownGhostTapping = false;
     bool ownPlayAsEnemy = false;
-    // Per bank of keys, and the lane buttons'.
-    std::array<std::size_t, 3> cursor{};
+    // Per bank of keys, the lane buttons', and the changes while paused.
+    std::array<std::size_t, 4> cursor{};
     // Lane button events waiting for the frame they belong to.
     std::vector<ReplayEvent> pendingTouches;
     std::int64_t zeroNs = 0;
@@ -338,8 +338,32 @@ void ReplaySession::TakeTouchesUntil(std::int64_t frameMs, std::vector<ReplayEve
             }
         } else if (e.frameMs > frameMs) {
             break;
-        } else {
+        } else if (e.lane < ReplayEvent::kPausedLane) {
             out.push_back(e);
+        }
+        ++i;
+    }
+}
+
+void ReplaySession::TakePausedBefore(std::int64_t frameMs, std::vector<ReplayEvent> &out) {
+    out.clear();
+    State &s = S();
+    if (!s.watching) {
+        return;
+    }
+    std::size_t &i = s.cursor[3];
+    const auto &events = s.watched.events;
+    // A change while paused came after the judging of the frame the song was paused in,
+    // so it holds from the frame after that one on.
+    while (i < events.size()) {
+        const ReplayEvent &e = events[i];
+        if (e.lane >= ReplayEvent::kPausedLane) {
+            if (e.frameMs >= frameMs) {
+                break;
+            }
+            out.push_back(e);
+        } else if (e.noteMs >= frameMs) {
+            break;
         }
         ++i;
     }

@@ -37,7 +37,8 @@ public:
     static bool OnChart(const std::string &chartBytes, std::string &error);
     // A frame whose presses are judged now begins, at this note clock.
     static void BeginFrame(std::int64_t noteMs);
-    // A press (down) or release of a lane (bank 0 or 1, lane 0-3) as judgement took it.
+    // A press (down) or release of a lane (bank 0 or 1, lane 0-3) as judgement took it; bank
+    // 2 the lane buttons; banks 3-5 the same while the song is paused (lanes 12-23).
     static void Record(int bank, int lane, bool down, const PressTime &at);
     // A lane button's press or release (lane 0-3), judged as it came: it belongs to the next
     // frame whose keys are judged (BeginFrame), or to the song's end.
@@ -51,6 +52,8 @@ public:
     static void TakeUntil(int bank, std::int64_t noteMs, std::vector<ReplayEvent> &out);
     // Watching: the lane buttons' events of the frames up to this one (its note clock).
     static void TakeTouchesUntil(std::int64_t frameMs, std::vector<ReplayEvent> &out);
+    // Watching: what changed while the song was paused before this frame (lanes 12-23).
+    static void TakePausedBefore(std::int64_t frameMs, std::vector<ReplayEvent> &out);
     // Engine clock ns of a recorded event on this run (its distance from the note clock's zero).
     static std::int64_t EngineNs(const ReplayEvent &event);
     static void SetZeroNs(std::int64_t ns);

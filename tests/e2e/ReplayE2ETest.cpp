@@ -415,6 +415,145 @@ TEST_F(ReplayE2ETest, AFailedPlayIsRecordedAndItsReplayFailsAtTheSameNote) {
     ExpectCounters(ReplayCheck(files.front(), assets), CountersOf(play.judgements, true));
 }
 
+// One imperfect play that ends in defeat, with keys and fingers, a pause, a finger held
+// through the pause and a key let go during it: the play, the watch of its replay and
+// mbtool replay-check judge it alike.
+TEST_F(ReplayE2ETest, APausedPlayOfKeysAndFingersThatIsLostIsWatchedAndReJudgedAlike) {
+    const GameRun probe =
+        RunSong(root, assets, root / "probe-data", {"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0) << probe.judgements;
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    // The pause: two seconds (120 frames) just before a hold note a sixth into the song.
+    std::size_t h = notes.size() / 6;
+    while (h + 1 < notes.size() && !(notes[h + 1].hold && !notes[h].hold)) {
+        ++h;
+    }
+    ASSERT_LT(h + 1, notes.size());
+    const int holdLane = notes[h].lane;
+    float holdEnd = notes[h].time;
+    for (std::size_t j = h + 1; j < notes.size() && notes[j].hold; ++j) {
+        holdEnd = notes[j].lane == holdLane ? notes[j].time : holdEnd;
+    }
+    const long long pauseAt = zero + static_cast<long long>(notes[h].time) - 400;
+    const long long pauseMs = 2000;
+    // Played imperfectly (every third pressed head note with a finger) up to two thirds in,
+    // then nothing: the health runs out. The hold's lane is left alone around the hold.
+    const std::string played = ImperfectPlay(notes, zero, 3, notes[notes.size() * 2 / 3].time);
+    const std::string lane = kLaneKeys[holdLane];
+    const std::string strip = " " + std::to_string(holdLane * 320 + 160) + " 360";
+    std::vector<std::pair<long long, std::string>> lines;
+    {
+        std::istringstream in(played);
+        for (std::string line; std::getline(in, line);) {
+            const long long ms = std::atoll(line.c_str());
+            const std::string what = line.substr(line.find(' '));
+            const bool onHoldLane =
+                what.find(" " + lane) != std::string::npos ||
+                what.find(" " + std::to_string(holdLane) + strip) != std::string::npos;
+            if (onHoldLane && ms >= pauseAt - 600 &&
+                ms <= zero + static_cast<long long>(holdEnd) + 400) {
+                continue;
+            }
+            // What came after the pause comes that much later.
+            lines.push_back({ms >= pauseAt ? ms + pauseMs : ms, what});
+        }
+    }
+    const std::string other = " " + std::to_string(((holdLane + 2) % 4) * 320 + 160) + " 360";
+    const char *const secondKeys[4] = {"a", "s", "w", "d"};
+    lines.push_back({pauseAt, " key down Escape"});
+    lines.push_back({pauseAt + 50, " key up Escape"});
+    lines.push_back({pauseAt + pauseMs, " key down Escape"});
+    lines.push_back({pauseAt + pauseMs + 50, " key up Escape"});
+    // A finger on another strip held through the pause.
+    lines.push_back({pauseAt - 200, " pointer down 8" + other});
+    lines.push_back({pauseAt + pauseMs + 300, " pointer up 8" + other});
+    // The hold's lane held on the secondary keys into the pause and let go during it: the
+    // hold that follows is not held.
+    lines.push_back({pauseAt - 150, std::string(" key down ") + secondKeys[holdLane]});
+    lines.push_back({pauseAt + 900, std::string(" key up ") + secondKeys[holdLane]});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::string script;
+    for (const auto &[ms, text] : lines) {
+        script += std::to_string(ms) + text + "\n";
+    }
+    const GameRun play = RunSong(root, assets, root / "play-data", {"--play", "Tutorame"}, script,
+                                 kSongFrames, "play");
+    ASSERT_EQ(play.exitCode, 0) << play.log;
+    ASSERT_EQ(play.Lines("pause ").size(), 1u) << play.judgements;
+    EXPECT_TRUE(play.Lines("end").empty()) << play.judgements;
+    ASSERT_FALSE(Judged(play).empty());
+    EXPECT_LE(Number(Judged(play).back(), "hp"), 0) << Judged(play).back();
+    // Nothing took the hold's pieces: the key was let go while paused.
+    for (const std::string &l :
+         play.Lines("hit side=1 lane=" + std::to_string(holdLane) + " hold=1")) {
+        EXPECT_FALSE(Number(l, "strum") > static_cast<long long>(notes[h].time) &&
+                     Number(l, "strum") <= static_cast<long long>(holdEnd))
+            << l;
+    }
+    const auto files = Replays(root / "play-data", "Tutorame");
+    ASSERT_EQ(files.size(), 1u) << play.log;
+    const std::string replay = ReadText(files.front());
+    EXPECT_NE(replay.find("\nresult failed\n"), std::string::npos);
+    // The release while paused is in it (lanes 12-23).
+    EXPECT_NE(replay.find("\nu " + std::to_string(12 + 4 + holdLane) + " "), std::string::npos)
+        << replay;
+
+    const GameRun watch = RunSong(root, assets, root / "watch-data",
+                                  {"--replay", files.front().string()}, "", kSongFrames, "watch");
+    ASSERT_EQ(watch.exitCode, 0) << watch.log;
+    EXPECT_EQ(Judged(watch), Judged(play));
+    ExpectCounters(ReplayCheck(files.front(), assets), CountersOf(play.judgements, true));
+}
+
+// A finger on a lane button is judged at the moment its pointer event was stamped, as a key
+// is, not at the frame that handles it.
+TEST_F(ReplayE2ETest, AFingerIsJudgedAtItsOwnMoment) {
+    const GameRun probe =
+        RunSong(root, assets, root / "probe-data", {"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0) << probe.judgements;
+    const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
+    std::vector<Note> heads;
+    for (const Note &n : notes) {
+        if (!n.hold && (heads.empty() || n.time - heads.back().time > 400)) {
+            heads.push_back(n);
+        }
+        if (heads.size() == 6) {
+            break;
+        }
+    }
+    ASSERT_EQ(heads.size(), 6u);
+    // Off the 60 Hz frame grid by 1 to 15 ms, early and late.
+    const long long errors[6] = {7, -11, 3, 13, -5, 1};
+    std::string script;
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const long long at = zero + static_cast<long long>(heads[i].time) + errors[i];
+        const std::string where = " 0 " + std::to_string(heads[i].lane * 320 + 160) + " 360";
+        script += std::to_string(at) + " pointer down" + where + "\n";
+        script += std::to_string(at + 60) + " pointer up" + where + "\n";
+    }
+    const GameRun run =
+        RunSong(root, assets, root / "play-data", {"--play", "Tutorame"}, script, 2400, "play");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const auto hits = run.Lines("hit side=1");
+    std::size_t matched = 0;
+    for (const std::string &l : hits) {
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            if (Number(l, "strum") == static_cast<long long>(heads[i].time) &&
+                Number(l, "hold") == 0) {
+                ++matched;
+                EXPECT_EQ(Number(l, "at") - Number(l, "strum"), errors[i]) << l;
+                EXPECT_EQ(Number(l, "press"),
+                          zero + static_cast<long long>(heads[i].time) + errors[i])
+                    << l;
+            }
+        }
+    }
+    EXPECT_EQ(matched, heads.size()) << run.judgements;
+}
+
 // Script lines that press and release a key at a moment of the engine clock.
 std::string Key(long long ms, const std::string &key) {
     return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) + " key up " +

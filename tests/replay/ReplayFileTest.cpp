@@ -45,7 +45,10 @@ std::string VersionOne(const std::string &text) {
             line.rfind("judged ", 0) == 0) {
             continue;
         }
-        out += (line == "marrowbeat-replay 2" ? std::string("marrowbeat-replay 1") : line) + "\n";
+        out += (line == "marrowbeat-replay " + std::to_string(ReplayData::kVersion)
+                    ? std::string("marrowbeat-replay 1")
+                    : line) +
+               "\n";
     }
     return out;
 }
@@ -112,8 +115,8 @@ TEST(ReplayFileTest, BrokenFilesAreRefusedAtTheirLine) {
     };
     const Case cases[] = {
         {"", "line 1: the replay is cut short"},
-        {"hello\n", "line 1: not a replay (it must start with \"marrowbeat-replay 2\")"},
-        {replaceLine(1, "marrowbeat-replay 3"), "line 1: replay version \"3\""},
+        {"hello\n", "line 1: not a replay (it must start with \"marrowbeat-replay 3\")"},
+        {replaceLine(1, "marrowbeat-replay 4"), "line 1: replay version \"4\""},
         {replaceLine(1, "marrowbeat-replay 0"), "line 1: replay version \"0\""},
         {replaceLine(2, "song ../../etc"), "line 2: song must be a plain song name"},
         {replaceLine(2, "song a/b"), "line 2: song must be a plain song name"},
@@ -126,7 +129,7 @@ TEST(ReplayFileTest, BrokenFilesAreRefusedAtTheirLine) {
         {replaceLine(15, "lastFrame soon"), "line 15: lastFrame must be"},
         {replaceLine(16, "events -1"), "line 16: events must be a count"},
         {replaceLine(18, "x 5 1200 0 1200 1183"), "line 18: expected an event"},
-        {replaceLine(18, "d 12 1200 0 1200 1183"), "line 18: expected an event"},
+        {replaceLine(18, "d 24 1200 0 1200 1183"), "line 18: expected an event"},
         // Version 1 had no lane button lanes.
         {replaceIn(VersionOne(good), 15, "d 8 1200 0 1200 1183"),
          "line 15: expected an event \"d|u LANE(0-7)"},
@@ -157,7 +160,7 @@ TEST(ReplayFileTest, LaneButtonEventsAndOlderFilesAndOtherLineEndsRead) {
     r.events.push_back({ReplayEvent::kTouchLane + 3, true, 1400, 1'400'000'000, 1416, 1400});
     r.events.push_back({ReplayEvent::kTouchLane + 3, false, 1500, 1'500'000'000, 1516, 1500});
     const std::string text = ReplayFile::Write(r);
-    ASSERT_EQ(text.rfind("marrowbeat-replay 2\n", 0), 0u) << text;
+    ASSERT_EQ(text.rfind("marrowbeat-replay 3\n", 0), 0u) << text;
     // The same text with \r\n line ends, and as version 1 without the lane button events.
     std::string crlf;
     for (const char c : text) {
@@ -188,6 +191,28 @@ TEST(ReplayFileTest, LaneButtonEventsAndOlderFilesAndOtherLineEndsRead) {
     ASSERT_TRUE(ReplayFile::Parse(zeros, back, error)) << error;
     EXPECT_EQ(back.events[1].lane, 5);
     EXPECT_EQ(back.events[1].noteMs, 1200);
+}
+
+TEST(ReplayFileTest, ChangesWhileThePlayWasPausedReadFromVersionThreeOn) {
+    ReplayData r = Sample();
+    // A finger put on the Right button while paused, still there once the song goes on.
+    r.events.push_back({ReplayEvent::kPausedLane + ReplayEvent::kTouchLane + 3, true, 1400,
+                        1'900'000'000, 1400, 1384});
+    const std::string text = ReplayFile::Write(r);
+    ReplayData back;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(text, back, error)) << error;
+    ASSERT_EQ(back.events.size(), 4u);
+    EXPECT_EQ(back.events[3].lane, 23);
+    // Version 2 had no such lanes.
+    std::string v2 = text;
+    v2.replace(0, std::string("marrowbeat-replay 3").size(), "marrowbeat-replay 2");
+    EXPECT_FALSE(ReplayFile::Parse(v2, back, error));
+    EXPECT_NE(error.find("LANE(0-11)"), std::string::npos) << error;
+    std::string beyond = text;
+    beyond.replace(beyond.find("\nd 23 "), 7, "\nd 24 ");
+    EXPECT_FALSE(ReplayFile::Parse(beyond, back, error));
+    EXPECT_NE(error.find("LANE(0-23)"), std::string::npos) << error;
 }
 
 TEST(ReplayFileTest, OnlyPlainSongNamesAreFolderNames) {

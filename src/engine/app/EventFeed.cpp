@@ -51,10 +51,10 @@ void FeedEvents(const std::vector<Platform::Event> &events, FeedResult &result) 
             Input::QueueText(e.text);
             break;
         case EventType::PointerMove:
-            Input::QueueMouseMove({e.x, e.y});
+            Input::QueueMouseMove({e.x, e.y}, at);
             break;
         case EventType::PointerButton:
-            Input::QueueMouseButton(e.code, e.down, {e.x, e.y});
+            Input::QueueMouseButton(e.code, e.down, {e.x, e.y}, at);
             break;
         case EventType::Wheel:
             Input::QueueWheel({e.x, e.y});
@@ -62,7 +62,8 @@ void FeedEvents(const std::vector<Platform::Event> &events, FeedResult &result) 
         case EventType::Finger:
             Input::QueueFinger(e.code, PhaseOf(e.phase),
                                {e.x * static_cast<float>(Screen::kLogicalWidth),
-                                e.y * static_cast<float>(Screen::kLogicalHeight)});
+                                e.y * static_cast<float>(Screen::kLogicalHeight)},
+                               at);
             break;
         case EventType::PadButton:
             GamepadMap::Button(e.code, e.button, e.down, at);

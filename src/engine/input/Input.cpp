@@ -168,7 +168,7 @@ static void ApplyKey(int code, bool down, int64_t timeNs, int pad) {
     }
 }
 
-static void ApplyMouseButton(int button, bool down, Vec2 position) {
+static void ApplyMouseButton(int button, bool down, Vec2 position, int64_t timeNs) {
     State &s = S();
     s.mousePosition = position;
     if (button >= 0 && button < 3) {
@@ -185,19 +185,19 @@ static void ApplyMouseButton(int button, bool down, Vec2 position) {
     }
     PointerDispatcher::Queue(kMousePointerId,
                              down ? PointerDispatcher::Kind::Down : PointerDispatcher::Kind::Up,
-                             position, button);
+                             position, button, timeNs);
 }
 
-static void ApplyMouseMove(Vec2 position) {
+static void ApplyMouseMove(Vec2 position, int64_t timeNs) {
     S().mousePosition = position;
-    PointerDispatcher::Queue(kMousePointerId, PointerDispatcher::Kind::Move, position);
+    PointerDispatcher::Queue(kMousePointerId, PointerDispatcher::Kind::Move, position, 0, timeNs);
 }
 
 static void ApplyWheel(Vec2 delta) {
     S().scroll += delta;
 }
 
-static void ApplyFinger(int fingerId, TouchPhase phase, Vec2 position) {
+static void ApplyFinger(int fingerId, TouchPhase phase, Vec2 position, int64_t timeNs) {
     State &s = S();
     auto it = std::find_if(s.touches.begin(), s.touches.end(),
                            [&](const Touch &t) { return t.fingerId == fingerId; });
@@ -209,7 +209,7 @@ static void ApplyFinger(int fingerId, TouchPhase phase, Vec2 position) {
             it->position = position;
             it->phase = TouchPhase::Began;
         }
-        PointerDispatcher::Queue(fingerId, PointerDispatcher::Kind::Down, position);
+        PointerDispatcher::Queue(fingerId, PointerDispatcher::Kind::Down, position, 0, timeNs);
         return;
     }
     if (it == s.touches.end()) {
@@ -222,13 +222,13 @@ static void ApplyFinger(int fingerId, TouchPhase phase, Vec2 position) {
         if (it->phase != TouchPhase::Began) {
             it->phase = TouchPhase::Moved;
         }
-        PointerDispatcher::Queue(fingerId, PointerDispatcher::Kind::Move, position);
+        PointerDispatcher::Queue(fingerId, PointerDispatcher::Kind::Move, position, 0, timeNs);
     } else {
         it->phase = phase == TouchPhase::Canceled ? TouchPhase::Canceled : TouchPhase::Ended;
         PointerDispatcher::Queue(fingerId,
                                  phase == TouchPhase::Canceled ? PointerDispatcher::Kind::Cancel
                                                                : PointerDispatcher::Kind::Up,
-                                 position);
+                                 position, 0, timeNs);
     }
 }
 
@@ -245,13 +245,14 @@ static void ApplyReleaseAll(int64_t timeNs) {
     s.heldCount = 0;
     for (int b = 0; b < 3; ++b) {
         if (s.mouse[static_cast<size_t>(b)].held) {
-            ApplyMouseButton(b, false, s.mousePosition);
+            ApplyMouseButton(b, false, s.mousePosition, timeNs);
         }
     }
     for (Touch &t : s.touches) {
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
             t.phase = TouchPhase::Canceled;
-            PointerDispatcher::Queue(t.fingerId, PointerDispatcher::Kind::Cancel, t.position);
+            PointerDispatcher::Queue(t.fingerId, PointerDispatcher::Kind::Cancel, t.position, 0,
+                                     timeNs);
         }
     }
 }
@@ -317,16 +318,31 @@ void Input::QueuePadButton(int pad, GamepadButton button, bool down, int64_t tim
     Queue().push_back(std::move(p));
 }
 void Input::QueueMouseButton(int button, bool down, Vec2 position) {
-    Queue().push_back({Pending::Type::MouseButton, button, down, position, TouchPhase::Began, {}});
+    QueueMouseButton(button, down, position, clockNanoseconds());
+}
+void Input::QueueMouseButton(int button, bool down, Vec2 position, int64_t timeNs) {
+    Pending p{Pending::Type::MouseButton, button, down, position, TouchPhase::Began, {}};
+    p.timeNs = timeNs;
+    Queue().push_back(std::move(p));
 }
 void Input::QueueMouseMove(Vec2 position) {
-    Queue().push_back({Pending::Type::MouseMove, 0, false, position, TouchPhase::Began, {}});
+    QueueMouseMove(position, clockNanoseconds());
+}
+void Input::QueueMouseMove(Vec2 position, int64_t timeNs) {
+    Pending p{Pending::Type::MouseMove, 0, false, position, TouchPhase::Began, {}};
+    p.timeNs = timeNs;
+    Queue().push_back(std::move(p));
 }
 void Input::QueueWheel(Vec2 delta) {
     Queue().push_back({Pending::Type::Wheel, 0, false, delta, TouchPhase::Began, {}});
 }
 void Input::QueueFinger(int fingerId, TouchPhase phase, Vec2 position) {
-    Queue().push_back({Pending::Type::Finger, fingerId, false, position, phase, {}});
+    QueueFinger(fingerId, phase, position, clockNanoseconds());
+}
+void Input::QueueFinger(int fingerId, TouchPhase phase, Vec2 position, int64_t timeNs) {
+    Pending p{Pending::Type::Finger, fingerId, false, position, phase, {}};
+    p.timeNs = timeNs;
+    Queue().push_back(std::move(p));
 }
 void Input::QueueText(const std::string &utf8) {
     Queue().push_back({Pending::Type::Text, 0, false, {}, TouchPhase::Began, utf8});
@@ -359,16 +375,16 @@ void InputState::ApplyPending() {
             }
             break;
         case Pending::Type::MouseButton:
-            ApplyMouseButton(p.code, p.down, p.position);
+            ApplyMouseButton(p.code, p.down, p.position, p.timeNs);
             break;
         case Pending::Type::MouseMove:
-            ApplyMouseMove(p.position);
+            ApplyMouseMove(p.position, p.timeNs);
             break;
         case Pending::Type::Wheel:
             ApplyWheel(p.position);
             break;
         case Pending::Type::Finger:
-            ApplyFinger(p.code, p.phase, p.position);
+            ApplyFinger(p.code, p.phase, p.position, p.timeNs);
             break;
         case Pending::Type::Text:
             if (!Capture()) {

@@ -102,9 +102,12 @@ public:
     static void QueueKey(int code, bool down, int64_t timeNs, int pad = -1);
     static void QueuePadButton(int pad, GamepadButton button, bool down, int64_t timeNs);
     static void QueueMouseButton(int button, bool down, Vec2 position);
+    static void QueueMouseButton(int button, bool down, Vec2 position, int64_t timeNs);
     static void QueueMouseMove(Vec2 position);
+    static void QueueMouseMove(Vec2 position, int64_t timeNs);
     static void QueueWheel(Vec2 delta);
     static void QueueFinger(int fingerId, TouchPhase phase, Vec2 position);
+    static void QueueFinger(int fingerId, TouchPhase phase, Vec2 position, int64_t timeNs);
     static void QueueText(const std::string &utf8);
     // Releases everything held (focus lost, scene of tests torn down).
     static void ReleaseAll();

@@ -270,18 +270,20 @@ void InputScript::FeedUntil(int64_t nowMs) {
             // Stamped at the moment the script names, not the frame that reads it.
             Input::QueueKey(e.code, e.down, static_cast<int64_t>(e.ms) * 1'000'000);
         } else if (e.command == "pointer") {
+            // Stamped at the moment the script names, as keys are.
+            const auto at = static_cast<int64_t>(e.ms) * 1'000'000;
             if (e.pointerId < 0) {
                 if (e.pointerKind == 1) {
-                    Input::QueueMouseMove(e.position);
+                    Input::QueueMouseMove(e.position, at);
                 } else {
-                    Input::QueueMouseButton(0, e.pointerKind == 0, e.position);
+                    Input::QueueMouseButton(0, e.pointerKind == 0, e.position, at);
                 }
             } else {
                 Input::QueueFinger(e.pointerId,
                                    e.pointerKind == 0   ? TouchPhase::Began
                                    : e.pointerKind == 1 ? TouchPhase::Moved
                                                         : TouchPhase::Ended,
-                                   e.position);
+                                   e.position, at);
             }
         } else if (e.command == "pad") {
             GamepadMap::Button(e.pad, e.button, e.down, static_cast<int64_t>(e.ms) * 1'000'000);

@@ -1,6 +1,7 @@
 // Pointer tracking, hit testing against registered targets and event bubbling.
 #include "engine/input/PointerDispatcher.h"
 
+#include "engine/input/Input.h"
 #include "engine/input/PointerTarget.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -23,6 +24,7 @@ struct QueuedEvent {
     PointerDispatcher::Kind kind;
     Vec2 position;
     int button;
+    int64_t timeNs;
 };
 
 struct PointerState {
@@ -31,6 +33,8 @@ struct PointerState {
     Vec2 position;
     Vec2 pressPosition;
     int button = 0;
+    // The moment of the pointer's event being handled.
+    int64_t timeNs = 0;
     bool pressed = false;
     bool dragging = false;
     std::vector<Handle<GameObject>> hoverChain;
@@ -149,6 +153,7 @@ PointerEventData MakeData(const PointerState &p, Vec2 delta) {
     d.delta = delta;
     d.pressPosition = p.pressPosition;
     d.button = p.button;
+    d.timeNs = p.timeNs;
     d.pointerPress = p.press.get();
     d.dragging = p.dragging;
     if (!p.hoverChain.empty()) {
@@ -215,6 +220,7 @@ void Handle1(const QueuedEvent &e) {
     PointerState &p = StateFor(e.pointerId);
     Vec2 delta = e.position - p.position;
     p.position = e.position;
+    p.timeNs = e.timeNs;
     GameObject *hit = PointerDispatcher::HitTest(e.position);
     UpdateHover(p, hit);
     switch (e.kind) {
@@ -291,8 +297,9 @@ void IPointerTarget::Unregister(IPointerTarget *target) {
             t.end());
 }
 
-void PointerDispatcher::Queue(int pointerId, Kind kind, Vec2 position, int button) {
-    S().queue.push_back({pointerId, kind, position, button});
+void PointerDispatcher::Queue(int pointerId, Kind kind, Vec2 position, int button, int64_t timeNs) {
+    S().queue.push_back(
+        {pointerId, kind, position, button, timeNs != 0 ? timeNs : Input::clockNanoseconds()});
 }
 
 GameObject *PointerDispatcher::HitTest(Vec2 screenPosition) {
@@ -332,9 +339,10 @@ void PointerDispatcher::Dispatch() {
         Handle1(e);
     }
     s.work.clear();
-    // Hover follows UI that moves or appears under a still pointer.
+    // Hover follows UI that moves or appears under a still pointer, now.
     for (PointerState &p : s.pointers) {
         if (p.inUse) {
+            p.timeNs = Input::clockNanoseconds();
             UpdateHover(p, HitTest(p.position));
         }
     }

@@ -16,7 +16,8 @@ public:
     PointerDispatcher() = delete;
 
     enum class Kind { Down, Move, Up, Cancel };
-    static void Queue(int pointerId, Kind kind, Vec2 position, int button = 0);
+    // timeNs: the moment of the event on the engine clock (0: now).
+    static void Queue(int pointerId, Kind kind, Vec2 position, int button = 0, int64_t timeNs = 0);
     // Works off the queued events in order, then re-tests hover for pointers that did not
     // move (the UI under them may have).
     static void Dispatch();

@@ -3,6 +3,8 @@
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
+
 namespace Engine {
 
 class GameObject;
@@ -24,6 +26,9 @@ struct PointerEventData {
     GameObject *pointerEnter = nullptr;
     GameObject *pointerPress = nullptr;
     bool dragging = false;
+    // The moment of the event on the engine clock (ns), as the platform or an input script
+    // stamped it: a press keeps its own moment however late in the frame it is handled.
+    int64_t timeNs = 0;
 };
 
 } // namespace Engine
