@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "formats/AtomicFile.h"
+#include "gameplay/LoadSong.h"
 #include "gameplay/ScrollSettings.h"
 #include "gameplay/TimingSettings.h"
 #include "hud/HealthBar.h"
@@ -421,10 +422,10 @@ void ReplaySession::OnSongEnd(const char *result) {
     s.recording = false;
     s.saveFailed = true; // until the file is written
     s.record.result = result;
-    if (const HealthBar *bar = HealthBar::instance) {
-        s.record.score = bar->playerOneStats.currentScore;
-        s.record.sickHits = bar->playerOneStats.totalSickHits;
-        s.record.judged = bar->playerOneStats.totalNoteHits;
+    if (const LoadSong *song = LoadSong::instance) {
+        s.record.score = song->score.stats.currentScore;
+        s.record.sickHits = song->score.stats.totalSickHits;
+        s.record.judged = song->score.stats.totalNoteHits;
     }
     const auto folder = SongFolder(s.record.song);
     if (!folder) {
