@@ -1,18 +1,30 @@
 // How much of one core a song's two tracks take when they play at another rate with the
 // pitch kept (practice), mixed as the game mixes them: 512-frame blocks as the sound card
-// pulls them, both tracks stretched by the mixer.
+// pulls them, both tracks stretched ahead by the feeding thread. Two figures a rate:
+// core_percent, the process's CPU time (the feeding thread's stretching and the mixer) per
+// second of sound, goal 10 %; and the time of one Mix call (the column "Time"), which is
+// what the mixer's lock is held for, against the 10.7 ms a block lasts.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/StretchedPlayback.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 const std::string kSong = std::string(MB_BINARY_DIR) + "/assets/songs/Bonewalk/";
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_SongTracksAtRate(benchmark::State &state) {
     const double rate = static_cast<double>(state.range(0)) / 100.0;
@@ -35,17 +47,33 @@ void BM_SongTracksAtRate(benchmark::State &state) {
     }
     mixer.CommitStarts();
     std::vector<float> out(kBlock * 2);
+    mixer.Mix(out.data(), kBlock); // the first block after the start is stretched in place
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
+        // As between two pulls of the sound card: the feeding thread tops the rings up.
+        state.PauseTiming();
+        for (const auto &v : tracks) {
+            for (int wait = 0; wait < 20000 && v->stretch && v->stretch->ahead() < 2 * kBlock;
+                 ++wait)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.ResumeTiming();
         mixer.Mix(out.data(), kBlock);
         benchmark::DoNotOptimize(out.data());
     }
+    const double cpu = ProcessCpuSeconds() - cpuStart;
     const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / 48000.0;
-    state.counters["core_percent"] = benchmark::Counter(
-        audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_percent"] = cpu / audioSeconds * 100.0;
 }
 
 // 100: the clips' own samples (no stretcher), for comparison.
-BENCHMARK(BM_SongTracksAtRate)->Arg(75)->Arg(50)->Arg(150)->Arg(100)->MinTime(3.0);
+BENCHMARK(BM_SongTracksAtRate)
+    ->Arg(75)
+    ->Arg(50)
+    ->Arg(150)
+    ->Arg(100)
+    ->Iterations(1500)
+    ->UseRealTime();
 
 } // namespace
 

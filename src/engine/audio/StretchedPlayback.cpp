@@ -4,8 +4,65 @@
 #include "engine/platform/TimeStretcher.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <thread>
 
 namespace Engine {
+
+namespace {
+constexpr uint64_t kRingFrames = 8192; // a power of two above kAheadFrames + a block
+} // namespace
+
+// The thread that stretches ahead for every playback: woken when a mixer has taken frames,
+// it tops up each ring whose stretcher is free. Made once and never destroyed, so that
+// playbacks that outlive everything else (a mixer torn down at exit) can still leave it.
+class StretchFeeder final {
+public:
+    static StretchFeeder &Get() {
+        static auto *feeder = new StretchFeeder;
+        return *feeder;
+    }
+    void Add(StretchedPlayback *p) {
+        std::lock_guard<std::mutex> guard(lock);
+        playbacks.push_back(p);
+        if (!started) {
+            started = true;
+            std::thread([this] { Run(); }).detach();
+        }
+    }
+    void Remove(StretchedPlayback *p) {
+        std::lock_guard<std::mutex> guard(lock);
+        std::erase(playbacks, p);
+    }
+    void Wake() {
+        {
+            std::lock_guard<std::mutex> guard(wakeLock);
+            woken = true;
+        }
+        wake.notify_one();
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(wakeLock);
+                wake.wait(guard, [this] { return woken; });
+                woken = false;
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            for (StretchedPlayback *p : playbacks)
+                p->FeedAhead();
+        }
+    }
+
+    std::mutex lock; // the list, held while feeding so that no playback goes meanwhile
+    std::vector<StretchedPlayback *> playbacks;
+    std::mutex wakeLock;
+    std::condition_variable wake;
+    bool woken = false;
+    bool started = false;
+};
 
 StretchedPlayback::StretchedPlayback(double rate)
     : rate_(std::clamp(rate, kMinRate, kMaxRate)),
@@ -15,12 +72,25 @@ StretchedPlayback::StretchedPlayback(double rate)
         in_[c].assign(kBlock, 0.0f);
         outPlanar_[c].assign(kBlock, 0.0f);
     }
+    ring_.assign(kRingFrames * 2, 0.0f);
+    scratch_.assign(static_cast<std::size_t>(kAheadFrames) * 2, 0.0f);
     Seek(0);
+    StretchFeeder::Get().Add(this);
 }
 
-StretchedPlayback::~StretchedPlayback() = default;
+StretchedPlayback::~StretchedPlayback() {
+    StretchFeeder::Get().Remove(this);
+}
+
+int StretchedPlayback::ahead() const {
+    return static_cast<int>(written_.load(std::memory_order_acquire) -
+                            read_.load(std::memory_order_acquire));
+}
 
 void StretchedPlayback::Seek(int64_t clipFrame) {
+    std::lock_guard<std::mutex> guard(work_);
+    // What was stretched ahead belongs to the old place.
+    read_.store(written_.load(std::memory_order_relaxed), std::memory_order_release);
     stretcher_->Reset();
     // The lead-in the stretcher wants comes from the clip itself where there is some, so a
     // seek into the middle of a song starts without a fade-in.
@@ -61,7 +131,59 @@ void StretchedPlayback::Feed(const AudioClip &clip, std::size_t frames) {
     feedFrame_ += static_cast<int64_t>(frames);
 }
 
+int StretchedPlayback::TakeAhead(float *out, int frames, float gain) {
+    const uint64_t from = read_.load(std::memory_order_relaxed);
+    const uint64_t until = written_.load(std::memory_order_acquire);
+    const int n = static_cast<int>(std::min<uint64_t>(until - from, static_cast<uint64_t>(frames)));
+    for (int i = 0; i < n; ++i) {
+        const std::size_t at =
+            static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
+        out[i * 2] += ring_[at] * gain;
+        out[i * 2 + 1] += ring_[at + 1] * gain;
+    }
+    read_.store(from + static_cast<uint64_t>(n), std::memory_order_release);
+    return n;
+}
+
 void StretchedPlayback::Render(const AudioClip &clip, float *out, int frames, float gain) {
+    int done = 0;
+    if (clip_.get() == &clip)
+        done = TakeAhead(out, frames, gain);
+    if (done < frames) {
+        // Short of frames (a seek, or the feeding thread behind): the rest is stretched here,
+        // after whatever the feeding thread finishes meanwhile.
+        std::lock_guard<std::mutex> guard(work_);
+        if (clip_.get() != &clip) {
+            read_.store(written_.load(std::memory_order_relaxed), std::memory_order_release);
+            clip_ = clip.weak_from_this().lock();
+        }
+        done += TakeAhead(out + static_cast<std::size_t>(done) * 2, frames - done, gain);
+        Stretch(clip, out + static_cast<std::size_t>(done) * 2, frames - done, gain, true);
+    }
+    if (clip_)
+        StretchFeeder::Get().Wake();
+}
+
+void StretchedPlayback::FeedAhead() {
+    std::unique_lock<std::mutex> guard(work_, std::try_to_lock);
+    if (!guard.owns_lock() || !clip_)
+        return;
+    const uint64_t from = written_.load(std::memory_order_relaxed);
+    const int want = kAheadFrames - static_cast<int>(from - read_.load(std::memory_order_acquire));
+    if (want < kBlock)
+        return;
+    Stretch(*clip_, scratch_.data(), want, 1.0f, false);
+    for (int i = 0; i < want; ++i) {
+        const std::size_t at =
+            static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
+        ring_[at] = scratch_[static_cast<std::size_t>(i) * 2];
+        ring_[at + 1] = scratch_[static_cast<std::size_t>(i) * 2 + 1];
+    }
+    written_.store(from + static_cast<uint64_t>(want), std::memory_order_release);
+}
+
+void StretchedPlayback::Stretch(const AudioClip &clip, float *out, int frames, float gain,
+                                bool add) {
     int done = 0;
     float *planes[2] = {outPlanar_[0].data(), outPlanar_[1].data()};
     while (done < frames) {
@@ -80,7 +202,12 @@ void StretchedPlayback::Render(const AudioClip &clip, float *out, int frames, fl
             {available, static_cast<std::size_t>(frames - done), static_cast<std::size_t>(kBlock)});
         const std::size_t got = stretcher_->Retrieve(planes, n);
         float *d = out + static_cast<std::size_t>(done) * 2;
-        if (gain != 0.0f) {
+        if (!add) {
+            for (std::size_t i = 0; i < got; ++i) {
+                d[i * 2] = outPlanar_[0][i];
+                d[i * 2 + 1] = outPlanar_[1][i];
+            }
+        } else if (gain != 0.0f) {
             for (std::size_t i = 0; i < got; ++i) {
                 d[i * 2] += outPlanar_[0][i] * gain;
                 d[i * 2 + 1] += outPlanar_[1][i] * gain;

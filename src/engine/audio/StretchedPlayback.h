@@ -2,8 +2,10 @@
 // rate is not 1.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Engine {
@@ -18,6 +20,11 @@ class AudioClip;
 // from + k * rate, exactly on that line (the stretcher's own delay is taken out), so a voice
 // can report its clip position from the frames it has mixed, and two voices started on the
 // same sample at the same rate stay together.
+//
+// The stretching is done ahead on a thread of its own (one for every playback), into a ring
+// of stretched frames that Render takes from, so the mixer only copies; when the ring is
+// short (just after a seek) Render stretches the rest itself. The frames are the same either
+// way: the stretcher is fed and read in the same order whoever drives it.
 class StretchedPlayback final {
 public:
     // The rates a voice may play at.
@@ -33,15 +40,27 @@ public:
 
     double rate() const { return rate_; }
 
+    // Frames stretched ahead at most, and in one go by the feeding thread.
+    static constexpr int kAheadFrames = 4096;
+
     // The next Render starts at this clip frame (allocates nothing: safe on the mixing
     // thread).
     void Seek(int64_t clipFrame);
     // Adds `frames` stretched frames of the clip, times gain, into out (interleaved stereo).
     // Past the clip's end it renders silence (the stretcher's tail, then nothing).
     void Render(const AudioClip &clip, float *out, int frames, float gain);
+    // Frames stretched ahead and waiting in the ring (benches wait for the feeding thread).
+    int ahead() const;
 
 private:
+    friend class StretchFeeder;
     void Feed(const AudioClip &clip, std::size_t frames);
+    // Adds (or with `add` false, writes) `frames` newly stretched frames into out; under work_.
+    void Stretch(const AudioClip &clip, float *out, int frames, float gain, bool add);
+    // Takes up to `frames` ring frames into out; how many it took.
+    int TakeAhead(float *out, int frames, float gain);
+    // The feeding thread's turn: tops the ring up if it can have the stretcher now.
+    void FeedAhead();
 
     double rate_;
     std::unique_ptr<Platform::TimeStretcher> stretcher_;
@@ -51,6 +70,15 @@ private:
     std::vector<float> outPlanar_[2];
     // The block of a streamed clip being read.
     std::shared_ptr<const std::vector<int16_t>> held_;
+    // The stretcher and everything above is used by whoever holds work_.
+    std::mutex work_;
+    std::shared_ptr<const AudioClip> clip_; // what the feeding thread stretches
+    // The ring: frames [read_, written_) stretched ahead, in order; the mixer reads, whoever
+    // holds work_ writes.
+    std::vector<float> ring_;
+    std::atomic<uint64_t> read_{0};
+    std::atomic<uint64_t> written_{0};
+    std::vector<float> scratch_;
 };
 
 } // namespace Engine

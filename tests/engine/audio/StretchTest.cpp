@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -165,6 +166,38 @@ TEST_P(StretchTest, TwoTracksStayTogether) {
     ASSERT_EQ(oa.size(), 6U);
     for (size_t i = 0; i < oa.size(); ++i) {
         EXPECT_NEAR(oa[i], ob[i], 0.001 * kRate) << "burst " << i + 1;
+    }
+}
+
+// The feeding thread stretches ahead into the ring: rendered after waiting for it each time,
+// or straight away (mostly stretched by Render itself), in other blocks, the same frames.
+TEST_P(StretchTest, FramesStretchedAheadAreTheSameAsStretchedInPlace) {
+    const double rate = GetParam();
+    auto clip = Bursts(4.0, true);
+    constexpr size_t kFrames = 512 * 180;
+    StretchedPlayback fed(rate);
+    std::vector<float> a(kFrames * 2, 0.0f);
+    for (size_t done = 0; done < kFrames; done += 512) {
+        fed.Render(*clip, a.data() + done * 2, 512, 1.0f);
+        // The render woke the feeding thread: wait (a bounded while) for it to top the ring up.
+        for (int spin = 0; spin < 1000000 && fed.ahead() < 1024; ++spin)
+            std::this_thread::yield();
+        ASSERT_GE(fed.ahead(), 1024) << "the feeding thread stretched nothing ahead";
+    }
+    StretchedPlayback inPlace(rate);
+    const std::vector<float> b = Render(inPlace, *clip, kFrames, 700);
+    for (size_t i = 0; i < kFrames; ++i)
+        ASSERT_EQ(a[i * 2], b[i]) << "frame " << i << " at rate " << rate;
+    // After a seek the ring starts again from the new place. (Sped up, Rubber Band's reset
+    // keeps a trace of what it stretched before, which differs by the frames stretched ahead:
+    // there the seek is checked by its onsets, in ASeekStartsOnTheSameLine.)
+    if (rate < 1.0) {
+        fed.Seek(48000);
+        inPlace.Seek(48000);
+        std::vector<float> c(4800 * 2, 0.0f), d(4800 * 2, 0.0f);
+        fed.Render(*clip, c.data(), 4800, 1.0f);
+        inPlace.Render(*clip, d.data(), 4800, 1.0f);
+        EXPECT_TRUE(c == d) << "rate " << rate;
     }
 }
 
