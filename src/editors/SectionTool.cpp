@@ -99,6 +99,12 @@ Engine::Routine ExportSong::ClipRoutine(std::string path,
 Engine::Routine ExportSong::AudioRoutine(std::string songFolder) {
     const std::string absolute = std::filesystem::absolute(songFolder).lexically_normal().string();
     const std::string instPath = absolute + "/Inst.ogg";
+    // A folder without music says so at once, not once a request has come back.
+    if (!Engine::FileExists(instPath)) {
+        audioError = "no Inst.ogg in " + songFolder;
+        Engine::Log::Error("section tool: " + audioError);
+        co_return;
+    }
     std::shared_ptr<Engine::AudioClip> instClip;
     std::string error;
     co_await ClipRoutine(instPath, inst, instClip, error);

@@ -56,7 +56,10 @@ protected:
         Engine::SettingsStore::Unload();
         GlobalDataRudiv::songPath = savedPath;
         GlobalDataRudiv::songNameToLoad = savedName;
-        fs::remove_all(root);
+        // A decode worker may still be letting go of a file in the folder: whatever cannot
+        // be removed now is removed by the next run's SetUp.
+        std::error_code ec;
+        fs::remove_all(root, ec);
     }
 
     fs::path SongFolder() const { return root / "songs" / "Song"; }
