@@ -43,6 +43,7 @@ fi
 arm64_packages=(
     libc6-dev libstdc++-12-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+    libpng-dev libjpeg-dev
     libvorbis-dev libogg-dev
     libsimdjson-dev libpugixml-dev
     libcurl4-openssl-dev
@@ -51,6 +52,7 @@ arm64_packages=(
     librubberband-dev
     zlib1g-dev
     libgtest-dev libgmock-dev
+    libx11-dev libxtst-dev
 )
 # Headers that come in packages for every processor.
 all_packages=(rapidjson-dev googletest x11proto-dev x11proto-core-dev x11proto-render-dev
