@@ -2,6 +2,7 @@
 
 #include "ads/AdSettings.h"
 #include "ads/InterstitialManager.h"
+#include "ads/IronSourceDemoScript.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
@@ -76,6 +77,9 @@ void AdsOption::SetAds(bool on) {
     Engine::Log::Info(std::string("options: ads ") + (on ? "on" : "off"));
     if (auto *manager = InterstitialManager::Instance) {
         manager->AdsSwitched(on);
+    }
+    if (auto *mediation = IronSourceDemoScript::instace; mediation != nullptr && on) {
+        mediation->StartSdk();
     }
 }
 

@@ -43,7 +43,7 @@ void IronSourceDemoScript::Start() {
 }
 
 void IronSourceDemoScript::StartSdk() {
-    if (sdkStarted_ || !sdk_) {
+    if (sdkStarted_ || !sdk_ || !AdSettings::Enabled()) {
         return;
     }
     sdkStarted_ = true;

@@ -44,6 +44,9 @@ public:
     static IronSourceDemoScript &Get();
 
     void ShowReward(AdCallBack callback);
+    // Initialises the SDK and loads both units, once (not with the ads off; Options -> Ads
+    // calls it when they are turned on).
+    void StartSdk();
     void LoadInterstitial();
     void LoadRewardedAd();
     // Calls LoadInterstitial or LoadRewardedAd by name after `seconds` of game time.
@@ -57,7 +60,6 @@ private:
     Engine::Routine RewardRoutine();
     Engine::Routine InvokeRoutine(std::string methodName, double seconds);
     void RegisterEvents();
-    void StartSdk();
     std::unique_ptr<AdSdk> sdk_;
     bool sdkStarted_ = false;
     bool duplicate_ = false;

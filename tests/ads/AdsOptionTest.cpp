@@ -77,3 +77,24 @@ TEST_F(AdsOptionTest, TurningAdsOffClosesAShowingPageAndGivesTheTimeBack) {
     EXPECT_EQ(View(), nullptr) << "the page is taken down: nothing of it can open a link";
     EXPECT_FALSE(m.isReady);
 }
+
+TEST_F(AdsOptionTest, AdsTurnedOnAfterAnOffStartAskForTheirConfigurationAndStartTheSdk) {
+    server.Route("/ad_config.json", MbTest::Json(R"({"adPatternMode":1,"displayUrl":")" +
+                                                 server.Url("/page.html") + R"("})"));
+    AdSettings::SetEnabled(false);
+    IronSourceDemoScript::Get();
+    InterstitialManager &m = InterstitialManager::Get();
+    Step(120);
+    EXPECT_TRUE(server.requests().empty());
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_FALSE(sdk->initialised());
+
+    AdsOption &option = Open();
+    EXPECT_FALSE(option.toggle->isOn());
+    option.toggle->SetIsOn(true);
+    EXPECT_TRUE(sdk->initialised());
+    ASSERT_TRUE(m.fetching());
+    Deliver(m.lastRequest());
+    EXPECT_EQ(server.requests(), std::vector<std::string>{"/ad_config.json"});
+    ASSERT_NE(View(), nullptr) << "the page is loading";
+}

@@ -419,12 +419,13 @@ TEST_F(InterstitialTest, APageOpensALinkOnlyAfterARealClickOnItWhileShownAndOneC
     view->Click();
     Step();
     ASSERT_TRUE(StepUntil([&] { return m.closeButton->interactable; }, 120));
+    // (Read before the close: the next page, fetched after it, is counted afresh.)
+    EXPECT_GE(m.refusedMessages(), 100);
     m.closeButton->Press();
     view->PostMessage(link);
     Step();
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2u) << "a line per kind of refusal and page";
-    EXPECT_GE(m.refusedMessages(), 100);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "page messages refused"));
 }
 
