@@ -174,23 +174,3 @@ bool GameViewOnScreen(GameViewFrame &out) {
 }
 
 } // namespace Engine::Platform
-
-// Under LeakSanitizer (the sanitizer build): GTK, WebKit and the font and bus libraries they
-// bring keep caches for the whole process and never free them. Those are not the game's
-// leaks; anything allocated by our own code is still reported.
-extern "C" const char *__lsan_default_suppressions();
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n"
-           "leak:libwebkit2gtk-4.1.so\n"
-           "leak:marrowbeat-webkit.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libpango\n"
-           "leak:libharfbuzz.so\n"
-           "leak:libcairo.so\n";
-}
