@@ -585,9 +585,15 @@ TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
     }
     EXPECT_TRUE(WaitForLine("Interstitial closed", 10)) << ReadAll(root / "game.log");
     EXPECT_EQ(Lines(launches), 1u) << ReadAll(launches);
-    // Ten thousand messages a second for the whole show: the game's memory stays put.
+    // Ten thousand messages a second for the whole show: the game's memory stays put. (The
+    // sanitizer build keeps freed memory in quarantine, hundreds of megabytes of it, so there
+    // the figure says nothing.)
+#if !defined(__SANITIZE_ADDRESS__)
     const long memoryAfter = ResidentKilobytes(game);
     EXPECT_LT(memoryAfter - memoryAtShow, 100 * 1024) << memoryAtShow << " -> " << memoryAfter;
+#else
+    (void)memoryAtShow;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AdsWindowE2ETest, ::testing::ValuesIn(kWindows),

@@ -332,10 +332,10 @@ bool SetVSync(bool on, std::string &error) {
 } // namespace Engine::Platform
 
 // Under LeakSanitizer (the sanitizer build): the window system's bus library (which SDL's X11
-// video brings up), GTK, WebKit and the font libraries they bring keep caches for the whole
-// process and never free them. Those are not the game's leaks; anything allocated by our own
-// code is still reported. Kept here, with the window, so that every program that opens video
-// has them (a test of the window alone links no web view).
+// video brings up), the sound server's client library, GTK, WebKit and the font libraries they
+// bring keep caches for the whole process and never free them. Those are not the game's leaks;
+// anything allocated by our own code is still reported. Kept here, with the window, so that every
+// program that opens video has them (a test of the window alone links no web view).
 extern "C" const char *__lsan_default_suppressions();
 extern "C" const char *__lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
@@ -348,6 +348,7 @@ extern "C" const char *__lsan_default_suppressions() {
            "leak:libgobject-2.0.so\n"
            "leak:libgio-2.0.so\n"
            "leak:libdbus-1.so\n"
+           "leak:libpulse\n"
            "leak:libpango\n"
            "leak:libharfbuzz.so\n"
            "leak:libcairo.so\n";
