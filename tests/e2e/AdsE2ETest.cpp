@@ -419,6 +419,9 @@ class AdsWindowE2ETest : public AdsE2ETest, public ::testing::WithParamInterface
 } // namespace
 
 TEST_P(AdsWindowE2ETest, ThePageSitsUnderTheBandAndCloseWorksWhereItIsDrawn) {
+#ifdef MB_NO_WEB_VIEW
+    GTEST_SKIP() << "this build has no web view";
+#endif
     if (MbTest::VirtualDisplay::Program().empty() || ::access("/usr/bin/xwd", X_OK) != 0 ||
         ::access("/usr/bin/xdotool", X_OK) != 0) {
         GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed (scripts/install-deps.sh)";
