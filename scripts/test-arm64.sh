@@ -54,9 +54,11 @@ arm64_packages=(
     libgtest-dev libgmock-dev
     libx11-dev libxtst-dev
 )
-# Headers that come in packages for every processor.
+# Headers and fonts that come in packages for every processor (the emulated game finds its
+# fonts in the folder).
 all_packages=(rapidjson-dev googletest x11proto-dev x11proto-core-dev x11proto-render-dev
-    x11proto-scrnsaver-dev x11proto-video-dev x11proto-xf86vidmode-dev xtrans-dev)
+    x11proto-scrnsaver-dev x11proto-video-dev x11proto-xf86vidmode-dev xtrans-dev
+    fonts-dejavu-core fonts-wqy-microhei)
 stamp=$sysroot/.unpacked
 wanted="${arm64_packages[*]} ${all_packages[*]}"
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
