@@ -19,14 +19,7 @@ using namespace MbTest;
 class KeyboardE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info->name();
-        for (char &c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        root = fs::path(MB_BINARY_DIR) / "e2e-keyboard" / name;
+        root = fs::path(MB_BINARY_DIR) / "e2e-keyboard" / TestFolderName();
         fs::remove_all(root);
         fs::create_directories(root);
         assets = fs::path(MB_BINARY_DIR) / "assets";
@@ -275,32 +268,15 @@ TEST_F(KeyboardE2ETest, PadButtonsRebindApartFromTheKeysAndPlayTheirLanes) {
     const long long zero = Zero(probe);
     ASSERT_GT(zero, 0);
     const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
-    const char *buttons[4] = {"DpadDown", "DpadLeft", "DpadUp", "DpadRight"};
-    std::string script;
-    int lanesPlayed[4] = {0, 0, 0, 0};
-    long long last = 0;
-    for (const Note &n : notes) {
-        if (n.hold || n.time > 20000) {
-            continue;
-        }
-        const long long at = zero + static_cast<long long>(n.time);
-        script += std::to_string(at) + " pad down " + buttons[n.lane] + "\n" +
-                  std::to_string(at + 30) + " pad up " + buttons[n.lane] + "\n";
-        lanesPlayed[n.lane] += 1;
-        last = at;
-    }
-    ASSERT_GT(lanesPlayed[0] * lanesPlayed[1], 0) << "Left or Down is never played";
-    const GameRun song = RunSong(root, assets, data, {"--play", "Tutorame"}, script,
-                                 static_cast<int>((last + 400) * 60 / 1000), "song");
+    const char *const buttons[4] = {"DpadDown", "DpadLeft", "DpadUp", "DpadRight"};
+    const HeadNoteTaps taps = TapHeadNotes(notes, zero, "pad", buttons, 20000);
+    ASSERT_GT(taps.played[0] * taps.played[1], 0) << "Left or Down is never played";
+    const GameRun song = RunSong(root, assets, data, {"--play", "Tutorame"}, taps.script,
+                                 static_cast<int>((taps.last + 400) * 60 / 1000), "song");
     ASSERT_EQ(song.exitCode, 0) << song.log;
-    int hits[4] = {0, 0, 0, 0};
-    for (const std::string &line : song.Lines("hit side=1")) {
-        if (Number(line, "hold") == 0 && Field(line, "rating") == "Sick") {
-            hits[Number(line, "lane")] += 1;
-        }
-    }
+    const std::array<int, 4> hits = SickHeadHits(song);
     for (int lane = 0; lane < 4; ++lane) {
-        EXPECT_EQ(hits[lane], lanesPlayed[lane]) << "lane " << lane << "\n" << song.judgements;
+        EXPECT_EQ(hits[lane], taps.played[lane]) << "lane " << lane << "\n" << song.judgements;
     }
 }
 

@@ -97,32 +97,15 @@ TEST_F(OptionsE2ETest, KeysAreReboundWithASwapAndACancelAndPlayTheNextSong) {
     const long long zero = Zero(probe);
     ASSERT_GT(zero, 0);
     const auto notes = PlayerNotes((assets / "songs" / "Tutorame" / "normal.json").string());
-    const char *newKeys[4] = {"j", "UpArrow", "DownArrow", "RightArrow"};
-    std::string script;
-    int lanesPlayed[4] = {0, 0, 0, 0};
-    long long last = 0;
-    for (const Note &n : notes) {
-        if (n.hold || n.time > 20000) {
-            continue;
-        }
-        const long long at = zero + static_cast<long long>(n.time);
-        script += std::to_string(at) + " key down " + newKeys[n.lane] + "\n" +
-                  std::to_string(at + 30) + " key up " + newKeys[n.lane] + "\n";
-        lanesPlayed[n.lane] += 1;
-        last = at;
-    }
-    ASSERT_GT(lanesPlayed[0] * lanesPlayed[1] * lanesPlayed[2], 0) << "a lane is never played";
-    const GameRun song = RunSong(root, assets, data, {"--play", "Tutorame"}, script,
-                                 static_cast<int>((last + 400) * 60 / 1000), "song");
+    const char *const newKeys[4] = {"j", "UpArrow", "DownArrow", "RightArrow"};
+    const HeadNoteTaps taps = TapHeadNotes(notes, zero, "key", newKeys, 20000);
+    ASSERT_GT(taps.played[0] * taps.played[1] * taps.played[2], 0) << "a lane is never played";
+    const GameRun song = RunSong(root, assets, data, {"--play", "Tutorame"}, taps.script,
+                                 static_cast<int>((taps.last + 400) * 60 / 1000), "song");
     ASSERT_EQ(song.exitCode, 0) << song.log;
-    int hits[4] = {0, 0, 0, 0};
-    for (const std::string &line : song.Lines("hit side=1")) {
-        if (Number(line, "hold") == 0 && Field(line, "rating") == "Sick") {
-            hits[Number(line, "lane")] += 1;
-        }
-    }
+    const std::array<int, 4> hits = SickHeadHits(song);
     for (int lane = 0; lane < 4; ++lane) {
-        EXPECT_EQ(hits[lane], lanesPlayed[lane]) << "lane " << lane << "\n" << song.judgements;
+        EXPECT_EQ(hits[lane], taps.played[lane]) << "lane " << lane << "\n" << song.judgements;
     }
     EXPECT_TRUE(song.Lines("miss side=1 lane=0 hold=0 placeholder=1").empty()) << song.judgements;
 }

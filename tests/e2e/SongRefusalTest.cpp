@@ -29,14 +29,7 @@ struct GameRun {
 class SongRefusalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info->name();
-        for (char &c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        root = fs::path(MB_BINARY_DIR) / "e2e-refusals" / name;
+        root = fs::path(MB_BINARY_DIR) / "e2e-refusals" / MbTest::TestFolderName();
         fs::remove_all(root);
         fs::create_directories(root / "data" / "songdata" / "Tutorame");
         // Statistics of an earlier play, which a refused song must not touch.

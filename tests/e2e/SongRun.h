@@ -8,7 +8,10 @@
 
 #include "common/GameProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +143,50 @@ inline int FramesPastResults(const GameRun &run, std::size_t nth = 0) {
     const auto shown = run.Lines("results song=");
     const long long at = nth < shown.size() ? Number(shown[nth], "clock") : 0;
     return static_cast<int>((at + 4000) * 60 / 1000);
+}
+
+// The running test's name as a folder name (a parameterised test's name holds a '/').
+inline std::string TestFolderName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+// A script that taps every head note of the first `untilMs` of a chart, 30 ms each, with
+// `verb` ("key" or "pad") and the name of each lane's key or button; the notes tapped per lane
+// and the moment of the last tap.
+struct HeadNoteTaps {
+    std::string script;
+    int played[4] = {0, 0, 0, 0};
+    long long last = 0;
+};
+
+inline HeadNoteTaps TapHeadNotes(const std::vector<Note> &notes, long long zero,
+                                 const std::string &verb, const char *const names[4],
+                                 float untilMs) {
+    HeadNoteTaps taps;
+    for (const Note &n : notes) {
+        if (n.hold || n.time > untilMs) {
+            continue;
+        }
+        const long long at = zero + static_cast<long long>(n.time);
+        taps.script += std::to_string(at) + " " + verb + " down " + names[n.lane] + "\n" +
+                       std::to_string(at + 30) + " " + verb + " up " + names[n.lane] + "\n";
+        taps.played[n.lane] += 1;
+        taps.last = at;
+    }
+    return taps;
+}
+
+// The player's head notes rated Sick in a run, per lane.
+inline std::array<int, 4> SickHeadHits(const GameRun &run) {
+    std::array<int, 4> hits{};
+    for (const std::string &line : run.Lines("hit side=1")) {
+        if (Number(line, "hold") == 0 && Field(line, "rating") == "Sick") {
+            hits[static_cast<std::size_t>(Number(line, "lane"))] += 1;
+        }
+    }
+    return hits;
 }
 
 } // namespace MbTest
