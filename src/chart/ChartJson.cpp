@@ -1038,8 +1038,7 @@ private:
         return true;
     }
 
-    // A value no record holds, checked as the general reading checks it; numbers only in
-    // the plain form every JSON reader holds alike.
+    // A value no record holds, checked as the general reading checks it.
     bool SkipValue(int depth) {
         if (depth > 64) {
             return false;
@@ -1088,10 +1087,50 @@ private:
             digits += p - fracStart;
         }
         if (digits > 18 || *p == 'e' || *p == 'E') {
-            return false;
+            // Exponents and long numbers: taken when the JSON parser of the general reading
+            // takes them, asked about this one number. A section length is carried through
+            // as text and checked more ways, so there the general reading decides.
+            if (plainNumbersOnly_) {
+                return false;
+            }
+            while ((*p >= '0' && *p <= '9') || *p == 'e' || *p == 'E' || *p == '+' || *p == '-' ||
+                   *p == '.') {
+                ++p;
+            }
+            if (!NumberTakenInPlace(std::string_view(p_, static_cast<std::size_t>(p - p_)))) {
+                return false;
+            }
         }
         p_ = p;
         return true;
+    }
+
+    // Whether the general reading's parser takes `token` as a number inside a list.
+    static bool NumberTakenInPlace(std::string_view token) {
+        thread_local od::parser parser;
+        simdjson::padded_string listed(token.size() + 2);
+        char *q = listed.data();
+        if (q == nullptr) { // the allocation failed
+            return false;
+        }
+        q[0] = '[';
+        std::memcpy(q + 1, token.data(), token.size());
+        q[token.size() + 1] = ']';
+        od::document doc;
+        od::array list;
+        if (parser.iterate(listed).get(doc) || doc.get_array().get(list)) {
+            return false;
+        }
+        std::size_t count = 0;
+        for (auto element : list) {
+            od::value value;
+            od::number number;
+            if (element.get(value) || value.get_number().get(number)) {
+                return false;
+            }
+            ++count;
+        }
+        return count == 1;
     }
 
     bool Song(std::shared_ptr<Json::Song> &out) {
@@ -1147,6 +1186,7 @@ private:
             return false;
         }
         std::vector<std::string> items;
+        plainNumbersOnly_ = true;
         const bool read = Array([&] {
             const char *start = p_;
             if (!SkipValue(0)) {
@@ -1162,6 +1202,7 @@ private:
             items.push_back(std::move(compact));
             return true;
         });
+        plainNumbersOnly_ = false;
         out = std::move(items);
         return read;
     }
@@ -1230,6 +1271,7 @@ private:
 
     const char *p_;
     const char *const end_;
+    bool plainNumbersOnly_ = false; // while reading the section lengths
     // The chart's arena, for its sections' notes and for the sections themselves.
     ChartAllocator<DecimalList> notesAlloc_;
     ChartAllocator<Json::Note> sectionAlloc_;
