@@ -926,16 +926,27 @@ private:
         return ascii || simdjson::validate_utf8(out.data(), out.size());
     }
 
-    static bool Unescape(std::string_view inside, std::string &storage) {
-        thread_local od::parser parser;
-        simdjson::padded_string quoted(inside.size() + 2);
-        char *q = quoted.data();
-        if (q == nullptr) { // the allocation failed
+    // `inside` between `open` and `close`, padded for the parser; false when the memory for
+    // it cannot be had.
+    static bool Enclose(char open, std::string_view inside, char close,
+                        simdjson::padded_string &out) {
+        out = simdjson::padded_string(inside.size() + 2);
+        char *q = out.data();
+        if (q == nullptr) {
             return false;
         }
-        q[0] = '"';
+        q[0] = open;
         std::memcpy(q + 1, inside.data(), inside.size());
-        q[inside.size() + 1] = '"';
+        q[inside.size() + 1] = close;
+        return true;
+    }
+
+    static bool Unescape(std::string_view inside, std::string &storage) {
+        thread_local od::parser parser;
+        simdjson::padded_string quoted;
+        if (!Enclose('"', inside, '"', quoted)) {
+            return false;
+        }
         od::document doc;
         std::string_view text;
         if (parser.iterate(quoted).get(doc) || doc.get_string().get(text)) {
@@ -1108,17 +1119,11 @@ private:
     // Whether the general reading's parser takes `token` as a number inside a list.
     static bool NumberTakenInPlace(std::string_view token) {
         thread_local od::parser parser;
-        simdjson::padded_string listed(token.size() + 2);
-        char *q = listed.data();
-        if (q == nullptr) { // the allocation failed
-            return false;
-        }
-        q[0] = '[';
-        std::memcpy(q + 1, token.data(), token.size());
-        q[token.size() + 1] = ']';
+        simdjson::padded_string listed;
         od::document doc;
         od::array list;
-        if (parser.iterate(listed).get(doc) || doc.get_array().get(list)) {
+        if (!Enclose('[', token, ']', listed) || parser.iterate(listed).get(doc) ||
+            doc.get_array().get(list)) {
             return false;
         }
         std::size_t count = 0;

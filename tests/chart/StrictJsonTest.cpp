@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace Marrowbeat {
 namespace {
@@ -243,21 +245,6 @@ TEST(ChartShortcutTest, WholeChartsReadInOnePassMatchTheGeneralReading) {
         R"({"song":{"editorZoom":1.5e2,"notes":[{"sectionNotes":[[1,2,3]],"zoom":2E-1,)"
         R"("deep":{"a":[1e1,{"b":-3e-3}]}}],"bpm":1},"x":-1e-2})",
         R"({"song":{"notes":[],"bpm":1,"sectionLengths":[1.5e2,99999999999999999999,[1e1]]}})",
-        R"({"song":{"notes":[],"bpm":1},"x":1e5x})",
-        R"({"song":{"notes":[],"bpm":1},"x":1e5"a"})",
-        R"({"song":{"notes":[],"bpm":1},"x":[1e5 1]})",
-        R"({"song":{"notes":[],"bpm":1},"x":1.5e})",
-        R"({"song":{"notes":[],"bpm":1},"x":1e-})",
-        R"({"song":{"notes":[],"bpm":1},"x":1ee5})",
-        R"({"song":{"notes":[],"bpm":1},"x":1e5.5})",
-        R"({"song":{"notes":[],"bpm":1},"x":1e5e5})",
-        R"({"song":{"notes":[],"bpm":1},"x":1e5-})",
-        R"({"song":{"notes":[],"bpm":1},"x":1e5+1})",
-        R"({"song":{"notes":[],"bpm":1},"x":01e5})",
-        R"({"song":{"notes":[],"bpm":1},"x":1.e5})",
-        R"({"song":{"notes":[],"bpm":1},"x":-e5})",
-        R"({"song":{"notes":[],"bpm":1},"x":12345678901234567890.e5})",
-        R"({"song":{"notes":[],"bpm":1},"x":1234567890123456789012345678901234567890e-30})",
         R"({"song":{"notes":[{"sectionNotes":[[1,2.9,3,4,5]],"altAnim":false}],"bpm":1}})",
         R"({"song":{"notes":[{"sectionNotes":[[1,2,3]],"mustHitSection":"true"}],"bpm":1}})",
         R"({"song":{"notes":[{"sectionNotes":[[1,2,3]]},],"bpm":1}})",
@@ -291,7 +278,30 @@ TEST(ChartShortcutTest, WholeChartsReadInOnePassMatchTheGeneralReading) {
         "null",
         "{}",
     };
-    for (const std::string &text : kCharts) {
+    // Texts near an exponent or a long number under a key the chart does not use, most of
+    // them no numbers.
+    const char *const kNearNumbers[] = {
+        "1e5x",
+        "1e5\"a\"",
+        "[1e5 1]",
+        "1.5e",
+        "1e-",
+        "1ee5",
+        "1e5.5",
+        "1e5e5",
+        "1e5-",
+        "1e5+1",
+        "01e5",
+        "1.e5",
+        "-e5",
+        "12345678901234567890.e5",
+        "1234567890123456789012345678901234567890e-30",
+    };
+    std::vector<std::string> charts(std::begin(kCharts), std::end(kCharts));
+    for (const char *value : kNearNumbers) {
+        charts.push_back(std::string(R"({"song":{"notes":[],"bpm":1},"x":)") + value + "}");
+    }
+    for (const std::string &text : charts) {
         std::string fast;
         std::string general;
         try {
