@@ -75,6 +75,13 @@ inline Simd::V BlendHalf(Simd::V src, Simd::V dst, Simd::V tint, bool tinted) {
     return Simd::MulHigh16(Simd::Add16(sum, Simd::Splat16(128)), Simd::Splat16(257));
 }
 
+// Four source pixels s8 over four destination pixels d8: the four blended.
+inline Simd::V Over(Simd::V s8, Simd::V d8, Simd::V tint, bool tinted) {
+    const Simd::V lo = BlendHalf(Simd::WidenLow(s8), Simd::WidenLow(d8), tint, tinted);
+    const Simd::V hi = BlendHalf(Simd::WidenHigh(s8), Simd::WidenHigh(d8), tint, tinted);
+    return Simd::Narrow(lo, hi);
+}
+
 // Four source pixels s8 over the four at d.
 inline void Blend4(uint8_t *d, Simd::V s8, Simd::V tint, bool tinted) {
     if (!tinted) {
@@ -86,10 +93,7 @@ inline void Blend4(uint8_t *d, Simd::V s8, Simd::V tint, bool tinted) {
         if (Simd::AllAlpha(s8, 0))
             return;
     }
-    const Simd::V d8 = Simd::Load(d);
-    const Simd::V lo = BlendHalf(Simd::WidenLow(s8), Simd::WidenLow(d8), tint, tinted);
-    const Simd::V hi = BlendHalf(Simd::WidenHigh(s8), Simd::WidenHigh(d8), tint, tinted);
-    Simd::Store(d, Simd::Narrow(lo, hi));
+    Simd::Store(d, Over(s8, Simd::Load(d), tint, tinted));
 }
 
 inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
@@ -116,9 +120,11 @@ inline void MoveTail(uint8_t *to, const uint8_t *from, uint32_t n) {
     }
 }
 
-// The last one to three pixels of a span (n < 4; the source's first n pixels, the rest
-// transparent) through the same four-pixel blend, by way of a padded copy: the scalar blend
-// costs more per pixel than the whole four.
+// A span's last pixels go through the same four-pixel blend as the rest: a span of four or
+// more ends with its last four, overlapping the four before and blended over what the
+// destination held before the span was drawn (so the pixels drawn twice come out the same);
+// a shorter one (n < 4; the source's first n pixels, the rest transparent) by way of a
+// padded copy. The scalar blend costs more per pixel than the whole four.
 inline void BlendTail(uint8_t *d, Simd::V src, uint32_t n, Simd::V tint, bool tinted) {
     alignas(16) uint8_t dst[16] = {};
     MoveTail(dst, d, n);
@@ -144,12 +150,17 @@ void CopySpan(uint8_t *d, const uint8_t *s, uint32_t n, RasterRun::Kind kind, Ra
     uint32_t i = 0;
 #if defined(MB_PIXEL_SIMD)
     const Simd::V t = TintLanes(tint);
-    for (; i + 4 <= n; i += 4, d += 16, s += 16)
-        Blend4(d, s, t, !white);
-    if (i < n) {
-        BlendTail(d, s, n - i, t, !white);
+    if (n < 4) {
+        BlendTail(d, s, n, t, !white);
         return;
     }
+    uint8_t *lastD = d + (n - 4) * 4;
+    const Simd::V before = Simd::Load(lastD);
+    for (; i + 4 <= n; i += 4, d += 16, s += 16)
+        Blend4(d, s, t, !white);
+    if (i < n)
+        Simd::Store(lastD, Over(Simd::Load(s + (n - i) * 4 - 16), before, t, !white));
+    return;
 #endif
     for (; i < n; ++i, d += 4, s += 4) {
         if (white)
@@ -324,20 +335,28 @@ void CopySpanReversed(uint8_t *d, const uint8_t *last, uint32_t n, RasterRun::Ki
     uint32_t i = 0;
 #if defined(MB_PIXEL_SIMD)
     const Simd::V t = TintLanes(tint);
-    for (; i + 4 <= n; i += 4, d += 16) {
-        const Simd::V px = Simd::ReversePixels(Simd::Load(last - (i + 3) * 4));
-        if (store)
-            Simd::Store(d, px);
-        else
-            Blend4(d, px, t, !white);
-    }
-    if (i < n && !store) {
-        // The remaining n - i pixels, lowest address last - (n - 1) * 4, put at the top of
-        // four so that turned round they come first.
-        const uint32_t rest = n - i;
+    if (n < 4 && !store) {
+        // The n pixels, lowest address last - (n - 1) * 4, put at the top of four so that
+        // turned round they come first.
         alignas(16) uint8_t src[16] = {};
-        MoveTail(src + (4 - rest) * 4, last - (n - 1) * 4, rest);
-        BlendTail(d, Simd::ReversePixels(Simd::Load(src)), rest, t, !white);
+        MoveTail(src + (4 - n) * 4, last - (n - 1) * 4, n);
+        BlendTail(d, Simd::ReversePixels(Simd::Load(src)), n, t, !white);
+        return;
+    }
+    if (n >= 4) {
+        uint8_t *lastD = d + (n - 4) * 4;
+        const Simd::V before = Simd::Load(lastD);
+        for (; i + 4 <= n; i += 4, d += 16) {
+            const Simd::V px = Simd::ReversePixels(Simd::Load(last - (i + 3) * 4));
+            if (store)
+                Simd::Store(d, px);
+            else
+                Blend4(d, px, t, !white);
+        }
+        if (i < n) {
+            const Simd::V px = Simd::ReversePixels(Simd::Load(last - (n - 1) * 4));
+            Simd::Store(lastD, store ? px : Over(px, before, t, !white));
+        }
         return;
     }
 #endif
@@ -532,21 +551,33 @@ void HorizontalSpan(uint8_t *row, const uint8_t *blended, int srcLo,
             Simd::Mul16(pair, Simd::Load(reinterpret_cast<const uint8_t *>(weights[i].w)));
         return Simd::AddHalves16(m); // low four lanes: the pixel x 256
     };
-    for (; k + 4 <= to; k += 4) {
-        const Simd::V p01 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(k), one(k + 1)));
-        const Simd::V p23 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(k + 2), one(k + 3)));
-        Simd::V px = Simd::Narrow(p01, p23);
-        int x = dx + k;
-        if (flipX) {
-            // Columns k..k+3 land right to left.
-            px = Simd::ReversePixels(px);
-            x = dx + ow - 1 - (k + 3);
+    // Columns k..k+3, in the order they land (right to left when mirrored), and where the
+    // leftmost lands.
+    auto four = [&](int at) {
+        const Simd::V p01 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(at), one(at + 1)));
+        const Simd::V p23 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(at + 2), one(at + 3)));
+        const Simd::V px = Simd::Narrow(p01, p23);
+        return flipX ? Simd::ReversePixels(px) : px;
+    };
+    auto landing = [&](int at) {
+        const int x = flipX ? dx + ow - 1 - (at + 3) : dx + at;
+        return row + static_cast<size_t>(x) * 4;
+    };
+    if (to - k >= 4) {
+        // The last four overlap the four before them (see BlendTail).
+        uint8_t *lastD = landing(to - 4);
+        const Simd::V before = Simd::Load(lastD);
+        for (; k + 4 <= to; k += 4) {
+            if (store)
+                Simd::Store(landing(k), four(k));
+            else
+                Blend4(landing(k), four(k), t, !white);
         }
-        uint8_t *d = row + static_cast<size_t>(x) * 4;
-        if (store)
-            Simd::Store(d, px);
-        else
-            Blend4(d, px, t, !white);
+        if (k < to) {
+            const Simd::V px = four(to - 4);
+            Simd::Store(lastD, store ? px : Over(px, before, t, !white));
+        }
+        return;
     }
 #endif
     auto sample = [&](int at, uint8_t *px) {
@@ -556,8 +587,8 @@ void HorizontalSpan(uint8_t *row, const uint8_t *blended, int srcLo,
             px[c] = static_cast<uint8_t>((p[c] * (256 - tap.w) + p[4 + c] * tap.w) >> 8);
     };
 #if defined(MB_PIXEL_SIMD)
-    if (k < to && !store) {
-        // The last columns blended four at once, in the order they land.
+    if (!store) {
+        // Fewer than four columns blended four at once, in the order they land.
         const int n = to - k;
         alignas(16) uint8_t src[16] = {};
         for (int m = 0; m < n; ++m)
