@@ -156,8 +156,14 @@ void CopySpan(uint8_t *d, const uint8_t *s, uint32_t n, RasterRun::Kind kind, Ra
     }
     uint8_t *lastD = d + (n - 4) * 4;
     const Simd::V before = Simd::Load(lastD);
-    for (; i + 4 <= n; i += 4, d += 16, s += 16)
-        Blend4(d, s, t, !white);
+    // One loop for each: the tint's test stays out of it.
+    if (white) {
+        for (; i + 4 <= n; i += 4, d += 16, s += 16)
+            Blend4(d, s, t, false);
+    } else {
+        for (; i + 4 <= n; i += 4, d += 16, s += 16)
+            Blend4(d, s, t, true);
+    }
     if (i < n)
         Simd::Store(lastD, Over(Simd::Load(s + (n - i) * 4 - 16), before, t, !white));
     return;
@@ -263,8 +269,38 @@ void RasterImage::FindRuns() {
     rowRuns[static_cast<size_t>(height)] = static_cast<uint32_t>(runs.size());
 }
 
+void RasterImage::Pack() {
+    if (packed() || height <= 0 || rowRuns.size() != height + 1u)
+        return;
+    // Each row's stretch from its first run that is not transparent to its last.
+    std::vector<uint32_t> from(static_cast<size_t>(height), 0), to(static_cast<size_t>(height), 0);
+    size_t total = 0;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        for (uint32_t r = rowRuns[y]; r < rowRuns[y + 1]; ++r) {
+            if (runs[r].kind == RasterRun::Transparent)
+                continue;
+            if (to[y] == 0)
+                from[y] = runs[r].x;
+            to[y] = runs[r].x + runs[r].length;
+        }
+        total += static_cast<size_t>(to[y] - from[y]) * 4;
+    }
+    std::vector<uint8_t> kept;
+    kept.reserve(total);
+    rowStart.assign(static_cast<size_t>(height), 0);
+    rowFirst = from;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        rowStart[y] = static_cast<uint32_t>(kept.size());
+        const uint8_t *row = rgba.data() + y * static_cast<size_t>(width) * 4;
+        kept.insert(kept.end(), row + static_cast<size_t>(from[y]) * 4,
+                    row + static_cast<size_t>(to[y]) * 4);
+    }
+    rgba = std::move(kept);
+}
+
 size_t RasterImage::bytes() const {
-    return rgba.size() + rowRuns.size() * sizeof(uint32_t) + runs.size() * sizeof(RasterRun);
+    return rgba.size() + (rowRuns.size() + rowStart.size() + rowFirst.size()) * sizeof(uint32_t) +
+           runs.size() * sizeof(RasterRun);
 }
 
 void RasterFill(RasterTarget &target, RasterColor color) {
@@ -307,7 +343,6 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
     const uint32_t x0 = static_cast<uint32_t>(sx), x1 = static_cast<uint32_t>(sx + w);
     for (int j = 0; j < h; ++j) {
         const size_t srcRow = static_cast<size_t>(sy + j);
-        const uint8_t *src = image.rgba.data() + srcRow * static_cast<size_t>(image.width) * 4;
         uint8_t *dst =
             target.pixels + static_cast<size_t>(dy + j) * static_cast<size_t>(target.pitch);
         const RasterRun *run = FirstRunAfter(image, srcRow, x0);
@@ -315,10 +350,10 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
         for (; run != end && run->x < x1; ++run) {
             const uint32_t a = std::max(run->x, x0);
             const uint32_t b = std::min(run->x + run->length, x1);
-            if (a >= b)
+            if (a >= b || run->kind == RasterRun::Transparent)
                 continue;
-            CopySpan(dst + (static_cast<size_t>(dx) + a - x0) * 4, src + static_cast<size_t>(a) * 4,
-                     b - a, run->kind, tint);
+            CopySpan(dst + (static_cast<size_t>(dx) + a - x0) * 4, image.Pixel(srcRow, a), b - a,
+                     run->kind, tint);
         }
     }
 }
@@ -390,22 +425,21 @@ bool RasterCopyMirrored(RasterTarget &target, const RasterImage &image, int sx, 
     for (int y = ya; y < yb; ++y) {
         const int j = y - dy;
         const size_t srcRow = static_cast<size_t>(flipY ? sy + h - 1 - j : sy + j);
-        const uint8_t *src = image.rgba.data() + srcRow * static_cast<size_t>(image.width) * 4;
         uint8_t *dst = target.pixels + static_cast<size_t>(y) * static_cast<size_t>(target.pitch);
         const RasterRun *run = FirstRunAfter(image, srcRow, ca);
         const RasterRun *end = image.runs.data() + image.rowRuns[srcRow + 1];
         for (; run != end && run->x < cb; ++run) {
             const uint32_t a = std::max(run->x, ca);
             const uint32_t b = std::min(run->x + run->length, cb);
-            if (a >= b)
+            if (a >= b || run->kind == RasterRun::Transparent)
                 continue;
             if (!flipX) {
                 CopySpan(dst + static_cast<size_t>(dx + static_cast<int>(a) - sx) * 4,
-                         src + static_cast<size_t>(a) * 4, b - a, run->kind, tint);
+                         image.Pixel(srcRow, a), b - a, run->kind, tint);
             } else {
                 const int xs = dx + sx + w - static_cast<int>(b);
-                CopySpanReversed(dst + static_cast<size_t>(xs) * 4,
-                                 src + static_cast<size_t>(b - 1) * 4, b - a, run->kind, tint);
+                CopySpanReversed(dst + static_cast<size_t>(xs) * 4, image.Pixel(srcRow, b - 1),
+                                 b - a, run->kind, tint);
             }
         }
     }
@@ -430,6 +464,8 @@ void Resample(const RasterImage &source, const ResampleRequest &q, RasterImage &
     ResampledSize(q, ow, oh);
     out.width = std::max(ow, 0);
     out.height = std::max(oh, 0);
+    out.rowStart.clear();
+    out.rowFirst.clear();
     out.rgba.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0);
     // The source region, kept inside the image.
     const int rx = std::clamp(q.x, 0, std::max(source.width - 1, 0));
