@@ -19,12 +19,26 @@
 
 namespace Engine {
 
+namespace {
+// The pixels of an image file: from its background decode when one began (waiting for it),
+// else decoded here; nothing when the file does not decode (error says why).
+std::optional<ImagePixels> DecodeFileOrTakeBackground(const std::string &path, std::string *error);
+// Nobody will take the background decode of path.
+void ForgetBackgroundDecode(const std::string &path);
+} // namespace
+
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
     : width_(width), height_(height), pixels_(std::move(rgba)), name_(std::move(name)) {
     pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
 }
 
+Texture::Texture(Undecoded, int width, int height, std::string path)
+    : width_(width), height_(height), name_(path), file_(std::move(path)), released_(true),
+      undecoded_(true) {}
+
 Texture::~Texture() {
+    if (undecoded_)
+        ForgetBackgroundDecode(file_);
     Platform::RenderDevice::DestroyTexture(device_.id);
     Platform::RenderDevice::DestroyTexture(device_.mirrored);
 }
@@ -68,16 +82,22 @@ const std::vector<uint8_t> &Texture::pixels() const {
 
 void Texture::Reload() const {
     std::string error;
-    auto decoded = DecodeImageFile(file_, &error);
+    auto decoded =
+        undecoded_ ? DecodeFileOrTakeBackground(file_, &error) : DecodeImageFile(file_, &error);
     const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     if (decoded && decoded->width == width_ && decoded->height == height_) {
         pixels_ = std::move(decoded->rgba);
+    } else if (undecoded_) {
+        Log::Error(decoded ? "Cannot decode image " + name_ + ": the file changed its size"
+                           : error);
+        pixels_.assign(size, 0);
     } else {
         Log::Error("The pixels of " + name_ + " cannot be read again: " +
                    (decoded ? std::string("the file changed its size") : error));
         pixels_.assign(size, 0);
     }
     released_ = false;
+    undecoded_ = false;
 }
 
 void Texture::ReleaseIfReloadable() const {
@@ -159,11 +179,6 @@ std::shared_ptr<Texture> Texture::Load(const std::string &path) {
 }
 
 namespace {
-SharedCache<Texture> &SharedTextures() {
-    static SharedCache<Texture> cache;
-    return cache;
-}
-
 // Decodes started by PreloadSharedInBackground: the pixels of each path, once its decode is
 // done, until a load on the main thread takes them.
 class BackgroundDecodes final {
@@ -173,24 +188,34 @@ public:
         return decodes;
     }
 
+    // Files (with their sizes) not asked for yet are decoded, largest first.
     void Start(std::vector<std::pair<std::uintmax_t, std::string>> files) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            for (auto it = files.begin(); it != files.end();) {
-                it = items.emplace(it->second, Item{}).second ? std::next(it) : files.erase(it);
-            }
-            if (files.empty())
-                return;
-        }
+        std::erase_if(files, [this](const auto &file) { return !Register(file.second); });
         std::sort(files.begin(), files.end(), std::greater<>());
+        std::vector<std::string> paths;
+        for (auto &file : files)
+            paths.push_back(std::move(file.second));
+        Run(std::move(paths));
+    }
+
+    // A file to decode later (by Run); false when it is asked for already.
+    bool Register(const std::string &path) {
+        std::lock_guard<std::mutex> guard(lock);
+        return items.emplace(path, Item{}).second;
+    }
+
+    // Decodes the registered files in this order on worker threads.
+    void Run(std::vector<std::string> paths) {
+        if (paths.empty())
+            return;
         std::lock_guard<std::mutex> guard(threadLock);
         // Half the cores: the scene that asked builds on the main thread meanwhile and the
         // song's clips decode beside these (more threads only slowed the whole start).
-        threads.emplace_back([this, files = std::move(files)] {
+        threads.emplace_back([this, paths = std::move(paths)] {
             ParallelFor(
-                files.size(),
+                paths.size(),
                 [&](std::size_t k) {
-                    const std::string &path = files[k].second;
+                    const std::string &path = paths[k];
                     {
                         std::lock_guard<std::mutex> inner(lock);
                         auto it = items.find(path);
@@ -201,14 +226,31 @@ public:
                     std::optional<ImagePixels> pixels = DecodeImageFile(path, nullptr);
                     {
                         std::lock_guard<std::mutex> inner(lock);
-                        Item &item = items[path];
-                        item.pixels = std::move(pixels);
-                        item.state = State::Done;
+                        auto it = items.find(path);
+                        if (it->second.forgotten) {
+                            items.erase(it);
+                        } else {
+                            it->second.pixels = std::move(pixels);
+                            it->second.state = State::Done;
+                        }
                     }
                     done.notify_all();
                 },
                 std::max(1u, WorkerThreadCount() / 2));
         });
+    }
+
+    // Nobody will take the pixels of path (the texture that waited for them went): they are
+    // not decoded, or let go once decoded.
+    void Forget(const std::string &path) {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = items.find(path);
+        if (it == items.end())
+            return;
+        if (it->second.state == State::Decoding)
+            it->second.forgotten = true;
+        else
+            items.erase(it);
     }
 
     enum class Claim { None, Ours, Started };
@@ -283,6 +325,7 @@ private:
     struct Item {
         State state = State::Queued;
         std::optional<ImagePixels> pixels;
+        bool forgotten = false;
     };
 
     std::mutex lock;
@@ -292,14 +335,45 @@ private:
     std::vector<std::thread> threads;
 };
 
-// The texture of path: from a background decode when one began, else decoded here.
-std::shared_ptr<Texture> MakeShared(const std::string &path) {
+SharedCache<Texture> &SharedTextures() {
+    // The decodes first, so that they outlive the textures the cache keeps to the end.
+    BackgroundDecodes::Get();
+    static SharedCache<Texture> cache;
+    return cache;
+}
+
+void ForgetBackgroundDecode(const std::string &path) {
+    BackgroundDecodes::Get().Forget(path);
+}
+
+std::optional<ImagePixels> DecodeFileOrTakeBackground(const std::string &path, std::string *error) {
     BackgroundDecodes &background = BackgroundDecodes::Get();
     if (background.ClaimOrWait(path) == BackgroundDecodes::Claim::Started) {
         if (auto pixels = background.Take(path))
-            return Texture::FromFile(std::move(*pixels), path);
+            return pixels;
     }
-    return Texture::Load(path);
+    return DecodeImageFile(path, error);
+}
+
+// DecodeLater scopes open now, and the files their textures wait for, in the order asked.
+// Main thread only.
+struct LaterDecodes {
+    int scopes = 0;
+    std::vector<std::string> paths;
+    std::vector<std::weak_ptr<Texture>> textures;
+};
+LaterDecodes &Later() {
+    static LaterDecodes later;
+    return later;
+}
+
+// The texture of path: from a background decode when one began, else decoded here.
+std::shared_ptr<Texture> MakeShared(const std::string &path) {
+    std::string error;
+    if (auto pixels = DecodeFileOrTakeBackground(path, &error))
+        return Texture::FromFile(std::move(*pixels), path);
+    Log::Error(error);
+    return nullptr;
 }
 
 std::uintmax_t FileSize(const std::string &path) {
@@ -310,7 +384,46 @@ std::uintmax_t FileSize(const std::string &path) {
 } // namespace
 
 std::shared_ptr<Texture> Texture::LoadShared(const std::string &path) {
-    return SharedTextures().Get(path, [&path] { return MakeShared(path); });
+    return SharedTextures().Get(
+        path, [&path] { return Later().scopes > 0 ? LoadLater(path) : MakeShared(path); });
+}
+
+std::shared_ptr<Texture> Texture::LoadLater(const std::string &path) {
+    int width = 0;
+    int height = 0;
+    std::string error;
+    if (!ReadImageFileSize(path, width, height, &error)) {
+        Log::Error(error);
+        return nullptr;
+    }
+    if (BackgroundDecodes::Get().Register(path))
+        Later().paths.push_back(path);
+    std::shared_ptr<Texture> texture(new Texture(Undecoded{}, width, height, path));
+    Later().textures.push_back(texture);
+    return texture;
+}
+
+Texture::DecodeLater::DecodeLater() {
+    ++Later().scopes;
+}
+
+Texture::DecodeLater::~DecodeLater() {
+    LaterDecodes &later = Later();
+    if (--later.scopes == 0) {
+        BackgroundDecodes::Get().Run(std::exchange(later.paths, {}));
+        later.textures.clear();
+    }
+}
+
+void Texture::DecodeLater::Finish() {
+    LaterDecodes &later = Later();
+    BackgroundDecodes::Get().Run(std::exchange(later.paths, {}));
+    // From the last: the workers take the files from the first, this thread meets them.
+    const std::vector<std::weak_ptr<Texture>> textures = std::exchange(later.textures, {});
+    for (auto it = textures.rbegin(); it != textures.rend(); ++it) {
+        if (auto texture = it->lock(); texture && texture->undecoded_)
+            texture->Reload();
+    }
 }
 
 void Texture::PreloadSharedInBackground(const std::vector<std::string> &paths) {

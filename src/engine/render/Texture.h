@@ -36,6 +36,25 @@ public:
     // icon asked for at once does not wait for the big sheets). Decodes nobody took go at
     // ReleasePreviouslyKept.
     static void PreloadSharedInBackground(const std::vector<std::string> &paths);
+    // While one lives (on the main thread, around a scene's build), LoadShared of a file that
+    // is neither shared nor decoding yet returns at once a texture of the size its header
+    // gives, whose pixels are decoded on worker threads in the order the files were asked
+    // for, from when the last of these scopes ends: a scene's first frame need not wait for
+    // images that only its hidden parts show. The first draw or read of such a texture's
+    // pixels waits for their decode, or decodes them itself when their turn has not come. A
+    // missing file, or one whose structure is broken, gives null at once with its log line,
+    // as without the scope; a file that fails later is drawn clear, with an error line.
+    class DecodeLater final {
+    public:
+        DecodeLater();
+        ~DecodeLater();
+        DecodeLater(const DecodeLater &) = delete;
+        DecodeLater &operator=(const DecodeLater &) = delete;
+        // Starts the decodes asked for so far, waits for them (decoding here those whose
+        // turn has not come) and puts the pixels into their textures: for a build that wants
+        // everything decoded, on every core, before it goes on.
+        void Finish();
+    };
     // A scene whose textures should outlive it (gameplay: a retry, the next song on the same
     // stage) calls this before it loads: from then on LoadShared keeps what it hands out, and
     // what the previous window kept stays until ReleasePreviouslyKept (once the new scene
@@ -94,6 +113,10 @@ private:
     void Reload() const;
     // Lets the pixels go when the file can give them again and the renderer has its copy.
     void ReleaseIfReloadable() const;
+    // A texture of the file's size whose pixels are still to be decoded (DecodeLater).
+    struct Undecoded {};
+    Texture(Undecoded, int width, int height, std::string path);
+    static std::shared_ptr<Texture> LoadLater(const std::string &path);
 
     int width_ = 0;
     int height_ = 0;
@@ -102,6 +125,8 @@ private:
     // The image file the pixels came from, or empty (made in memory, or changed since).
     std::string file_;
     mutable bool released_ = false;
+    // Its pixels were never decoded yet (a DecodeLater texture before its first use).
+    mutable bool undecoded_ = false;
     unsigned version_ = 1;
     struct DeviceCopy {
         Platform::TextureId id = Platform::kNoTexture;
