@@ -75,8 +75,8 @@ inline Simd::V BlendHalf(Simd::V src, Simd::V dst, Simd::V tint, bool tinted) {
     return Simd::MulHigh16(Simd::Add16(sum, Simd::Splat16(128)), Simd::Splat16(257));
 }
 
-inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
-    const Simd::V s8 = Simd::Load(s);
+// Four source pixels s8 over the four at d.
+inline void Blend4(uint8_t *d, Simd::V s8, Simd::V tint, bool tinted) {
     if (!tinted) {
         // Four opaque pixels are stored, four transparent ones skipped.
         if (Simd::AllAlpha(s8, 255)) {
@@ -92,8 +92,44 @@ inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
     Simd::Store(d, Simd::Narrow(lo, hi));
 }
 
+inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
+    Blend4(d, Simd::Load(s), tint, tinted);
+}
+
 inline Simd::V TintLanes(RasterColor tint) {
     return Simd::Lanes16(tint.r, tint.g, tint.b, tint.a);
+}
+
+// Moves n (1 to 3) pixels by copies of a known size, so that they stay moves between
+// registers.
+inline void MoveTail(uint8_t *to, const uint8_t *from, uint32_t n) {
+    switch (n) {
+    case 3:
+        std::memcpy(to + 8, from + 8, 4);
+        [[fallthrough]];
+    case 2:
+        std::memcpy(to, from, 8);
+        break;
+    default:
+        std::memcpy(to, from, 4);
+        break;
+    }
+}
+
+// The last one to three pixels of a span (n < 4; the source's first n pixels, the rest
+// transparent) through the same four-pixel blend, by way of a padded copy: the scalar blend
+// costs more per pixel than the whole four.
+inline void BlendTail(uint8_t *d, Simd::V src, uint32_t n, Simd::V tint, bool tinted) {
+    alignas(16) uint8_t dst[16] = {};
+    MoveTail(dst, d, n);
+    Blend4(dst, src, tint, tinted);
+    MoveTail(d, dst, n);
+}
+
+inline void BlendTail(uint8_t *d, const uint8_t *s, uint32_t n, Simd::V tint, bool tinted) {
+    alignas(16) uint8_t src[16] = {};
+    MoveTail(src, s, n);
+    BlendTail(d, Simd::Load(src), n, tint, tinted);
 }
 #endif
 
@@ -110,6 +146,10 @@ void CopySpan(uint8_t *d, const uint8_t *s, uint32_t n, RasterRun::Kind kind, Ra
     const Simd::V t = TintLanes(tint);
     for (; i + 4 <= n; i += 4, d += 16, s += 16)
         Blend4(d, s, t, !white);
+    if (i < n) {
+        BlendTail(d, s, n - i, t, !white);
+        return;
+    }
 #endif
     for (; i < n; ++i, d += 4, s += 4) {
         if (white)
@@ -286,13 +326,19 @@ void CopySpanReversed(uint8_t *d, const uint8_t *last, uint32_t n, RasterRun::Ki
     const Simd::V t = TintLanes(tint);
     for (; i + 4 <= n; i += 4, d += 16) {
         const Simd::V px = Simd::ReversePixels(Simd::Load(last - (i + 3) * 4));
-        if (store) {
+        if (store)
             Simd::Store(d, px);
-        } else {
-            alignas(16) uint8_t src[16];
-            Simd::Store(src, px);
-            Blend4(d, src, t, !white);
-        }
+        else
+            Blend4(d, px, t, !white);
+    }
+    if (i < n && !store) {
+        // The remaining n - i pixels, lowest address last - (n - 1) * 4, put at the top of
+        // four so that turned round they come first.
+        const uint32_t rest = n - i;
+        alignas(16) uint8_t src[16] = {};
+        MoveTail(src + (4 - rest) * 4, last - (n - 1) * 4, rest);
+        BlendTail(d, Simd::ReversePixels(Simd::Load(src)), rest, t, !white);
+        return;
     }
 #endif
     for (; i < n; ++i, d += 4) {
@@ -497,21 +543,33 @@ void HorizontalSpan(uint8_t *row, const uint8_t *blended, int srcLo,
             x = dx + ow - 1 - (k + 3);
         }
         uint8_t *d = row + static_cast<size_t>(x) * 4;
-        if (store) {
+        if (store)
             Simd::Store(d, px);
-        } else {
-            alignas(16) uint8_t src[16];
-            Simd::Store(src, px);
-            Blend4(d, src, t, !white);
-        }
+        else
+            Blend4(d, px, t, !white);
+    }
+#endif
+    auto sample = [&](int at, uint8_t *px) {
+        const Tap &tap = cols[static_cast<size_t>(at - k0)];
+        const uint8_t *p = blended + static_cast<size_t>(tap.i0 - srcLo) * 4;
+        for (int c = 0; c < 4; ++c)
+            px[c] = static_cast<uint8_t>((p[c] * (256 - tap.w) + p[4 + c] * tap.w) >> 8);
+    };
+#if defined(MB_PIXEL_SIMD)
+    if (k < to && !store) {
+        // The last columns blended four at once, in the order they land.
+        const int n = to - k;
+        alignas(16) uint8_t src[16] = {};
+        for (int m = 0; m < n; ++m)
+            sample(k + m, src + (flipX ? n - 1 - m : m) * 4);
+        const int x = flipX ? dx + ow - to : dx + k;
+        BlendTail(row + static_cast<size_t>(x) * 4, src, static_cast<uint32_t>(n), t, !white);
+        return;
     }
 #endif
     for (; k < to; ++k) {
-        const Tap &tap = cols[static_cast<size_t>(k - k0)];
-        const uint8_t *p = blended + static_cast<size_t>(tap.i0 - srcLo) * 4;
         uint8_t px[4];
-        for (int c = 0; c < 4; ++c)
-            px[c] = static_cast<uint8_t>((p[c] * (256 - tap.w) + p[4 + c] * tap.w) >> 8);
+        sample(k, px);
         const int x = flipX ? dx + ow - 1 - k : dx + k;
         uint8_t *d = row + static_cast<size_t>(x) * 4;
         if (store)
