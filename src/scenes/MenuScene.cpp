@@ -583,8 +583,8 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
 
 void BuildMenuScene(Engine::Scene &scene) {
     // The images decode on worker threads, the title's first (it is built first); the first
-    // frame waits only for what it shows.
-    Engine::Texture::DecodeLater decodeLater;
+    // frame waits only for what it shows, the hidden panels' images come meanwhile.
+    Engine::Texture::ParallelDecodes decodes(Engine::Texture::ParallelDecodes::AtEnd::GoOn);
     // The ad objects live from the first menu on, so the first interstitial can be ready
     // by the time the main menu shows.
     IronSourceDemoScript::Get();

@@ -2,7 +2,6 @@
 
 #include "engine/core/Files.h"
 #include "engine/log/Log.h"
-#include "engine/platform/ImageLimits.h"
 
 #include <atomic>
 
@@ -39,26 +38,6 @@ std::optional<ImagePixels> DecodeImageBytes(const std::vector<uint8_t> &bytes,
                                             const std::string &name, std::string *error,
                                             ImageBox box) {
     return DecodeImageBytes(bytes.data(), bytes.size(), name, error, box);
-}
-
-bool ReadImageFileSize(const std::string &path, int &width, int &height, std::string *error) {
-    std::string why;
-    auto bytes = ReadFileBytes(path, &why);
-    if (!bytes) {
-        if (error)
-            *error = "Cannot load image: " + why;
-        return false;
-    }
-    Platform::ImageHeader header;
-    if (bytes->empty() || !Platform::CheckImageHeader(bytes->data(), bytes->size(), header, why)) {
-        if (error)
-            *error =
-                "Cannot decode image " + path + ": " + (bytes->empty() ? "empty image data" : why);
-        return false;
-    }
-    width = static_cast<int>(header.width);
-    height = static_cast<int>(header.height);
-    return true;
 }
 
 std::optional<ImagePixels> DecodeImageFile(const std::string &path, std::string *error,

@@ -30,10 +30,6 @@ std::optional<ImagePixels> DecodeImageBytes(const std::vector<uint8_t> &bytes,
                                             ImageBox box = {});
 // How many images have been decoded since the program started (caches are checked by it).
 uint64_t ImageDecodeCount();
-// The width and height of the image file at path from its header, once the file's structure
-// checks out as decoding checks it (nothing is decoded); false with the error decoding would
-// give (naming the path) otherwise.
-bool ReadImageFileSize(const std::string &path, int &width, int &height, std::string *error);
 // Reads and decodes the file; the error names the path.
 std::optional<ImagePixels> DecodeImageFile(const std::string &path, std::string *error,
                                            ImageBox box = {});

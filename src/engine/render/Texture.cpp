@@ -1,12 +1,15 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Parallel.h"
 #include "engine/core/SharedCache.h"
 #include "engine/log/Log.h"
+#include "engine/platform/ImageLimits.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,26 +22,42 @@
 
 namespace Engine {
 
-namespace {
-// The pixels of an image file: from its background decode when one began (waiting for it),
-// else decoded here; nothing when the file does not decode (error says why).
-std::optional<ImagePixels> DecodeFileOrTakeBackground(const std::string &path, std::string *error);
-// Nobody will take the background decode of path.
-void ForgetBackgroundDecode(const std::string &path);
-} // namespace
-
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
     : width_(width), height_(height), pixels_(std::move(rgba)), name_(std::move(name)) {
     pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
 }
 
-Texture::Texture(Undecoded, int width, int height, std::string path)
-    : width_(width), height_(height), name_(path), file_(std::move(path)), released_(true),
-      undecoded_(true) {}
+struct Texture::PendingPixels {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool done = false;
+    std::optional<ImagePixels> pixels;
+    std::string error;
+};
+
+Texture::Texture(int width, int height, std::string path, std::shared_ptr<PendingPixels> pending)
+    : width_(width), height_(height), name_(path), file_(std::move(path)),
+      pending_(std::move(pending)) {}
+
+void Texture::Settle() const {
+    if (!pending_)
+        return;
+    const std::shared_ptr<PendingPixels> pending = std::move(pending_);
+    pending_.reset();
+    std::unique_lock<std::mutex> guard(pending->lock);
+    pending->ready.wait(guard, [&] { return pending->done; });
+    if (pending->pixels && pending->pixels->width == width_ && pending->pixels->height == height_) {
+        pixels_ = std::move(pending->pixels->rgba);
+    } else {
+        Log::Error(pending->pixels ? "Image " + name_ + " decoded to another size than its header"
+                                   : pending->error);
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        file_.clear();
+    }
+    pending->pixels.reset();
+}
 
 Texture::~Texture() {
-    if (undecoded_)
-        ForgetBackgroundDecode(file_);
     Platform::RenderDevice::DestroyTexture(device_.id);
     Platform::RenderDevice::DestroyTexture(device_.mirrored);
 }
@@ -58,7 +77,15 @@ Platform::TextureId Texture::Upload() const {
     if (!RenderDevice::hasRenderer() || copy.failedGeneration == generation)
         return Platform::kNoTexture;
     std::string error;
-    copy.id = RenderDevice::CreateTexture(width_, height_, pixels().data(), error);
+    pixels();
+    if (!file_.empty()) {
+        // The file gives the pixels again should they be needed: the renderer may take them
+        // as its copy instead of copying them.
+        copy.id = RenderDevice::CreateTextureTaking(width_, height_, pixels_, error);
+        released_ = pixels_.empty();
+    } else {
+        copy.id = RenderDevice::CreateTexture(width_, height_, pixels_.data(), error);
+    }
     copy.version = version_;
     if (copy.id == Platform::kNoTexture) {
         copy.failedGeneration = generation;
@@ -75,6 +102,7 @@ Platform::TextureId Texture::deviceTexture() const {
 }
 
 const std::vector<uint8_t> &Texture::pixels() const {
+    Settle();
     if (released_)
         Reload();
     return pixels_;
@@ -82,22 +110,16 @@ const std::vector<uint8_t> &Texture::pixels() const {
 
 void Texture::Reload() const {
     std::string error;
-    auto decoded =
-        undecoded_ ? DecodeFileOrTakeBackground(file_, &error) : DecodeImageFile(file_, &error);
+    auto decoded = DecodeImageFile(file_, &error);
     const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     if (decoded && decoded->width == width_ && decoded->height == height_) {
         pixels_ = std::move(decoded->rgba);
-    } else if (undecoded_) {
-        Log::Error(decoded ? "Cannot decode image " + name_ + ": the file changed its size"
-                           : error);
-        pixels_.assign(size, 0);
     } else {
         Log::Error("The pixels of " + name_ + " cannot be read again: " +
                    (decoded ? std::string("the file changed its size") : error));
         pixels_.assign(size, 0);
     }
     released_ = false;
-    undecoded_ = false;
 }
 
 void Texture::ReleaseIfReloadable() const {
@@ -178,7 +200,148 @@ std::shared_ptr<Texture> Texture::Load(const std::string &path) {
     return FromFile(std::move(*pixels), path);
 }
 
+// The decodes of the ParallelDecodes scopes open on the main thread: a queue that worker
+// threads (and the main thread at the scope's end) empty.
+class DeferredDecodes final {
+public:
+    static DeferredDecodes &Get() {
+        static DeferredDecodes decodes;
+        return decodes;
+    }
+
+    void Begin(Texture::ParallelDecodes::AtEnd atEnd) {
+        if (depth_++ == 0) {
+            // Workers a scope that went on left behind end once they have done its decodes.
+            StopWorkers();
+            owner_ = std::this_thread::get_id();
+            atEnd_ = atEnd;
+        }
+    }
+    void End() {
+        if (--depth_ != 0)
+            return;
+        if (atEnd_ == Texture::ParallelDecodes::AtEnd::Wait) {
+            Finish();
+            return;
+        }
+        // The textures settle at their first use; the workers end when the queue is empty.
+        started_.clear();
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    ~DeferredDecodes() { StopWorkers(); }
+
+    // A texture of path whose pixels decode on a worker; null when no scope is open on this
+    // thread or the file is missing or no image (the caller loads it to say why).
+    std::shared_ptr<Texture> Defer(const std::string &path) {
+        if (depth_ == 0 || std::this_thread::get_id() != owner_)
+            return nullptr;
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, nullptr);
+        Platform::ImageHeader header;
+        std::string why;
+        if (!bytes || !Platform::CheckImageHeader(bytes->data(), bytes->size(), header, why))
+            return nullptr;
+        auto pending = std::make_shared<Texture::PendingPixels>();
+        std::shared_ptr<Texture> texture(new Texture(
+            static_cast<int>(header.width), static_cast<int>(header.height), path, pending));
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            jobs_.push_back(Job{path, std::move(*bytes), std::move(pending)});
+        }
+        wake_.notify_one();
+        // Half the cores, as the stage's images decoding beside these.
+        if (workers_.size() < std::max(1u, WorkerThreadCount() / 2))
+            workers_.emplace_back([this] { Work(false); });
+        started_.push_back(texture);
+        return texture;
+    }
+
+private:
+    struct Job {
+        std::string path;
+        std::vector<uint8_t> bytes;
+        std::shared_ptr<Texture::PendingPixels> pending;
+    };
+
+    // Decodes jobs until the queue is empty and (unless `untilEmpty`) the scope has ended.
+    void Work(bool untilEmpty) {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [&] { return untilEmpty || closing_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            std::string error;
+            std::optional<ImagePixels> pixels = DecodeImageBytes(job.bytes, job.path, &error);
+            {
+                std::lock_guard<std::mutex> guard(job.pending->lock);
+                job.pending->pixels = std::move(pixels);
+                job.pending->error = std::move(error);
+                job.pending->done = true;
+            }
+            job.pending->ready.notify_all();
+        }
+    }
+
+    void Finish() {
+        // The main thread decodes beside the workers what is left, then the pixels go in.
+        Work(true);
+        StopWorkers();
+        for (const std::weak_ptr<Texture> &weak : started_) {
+            if (std::shared_ptr<Texture> texture = weak.lock())
+                texture->Settle();
+        }
+        started_.clear();
+    }
+
+    // Lets the workers end once the queue is empty, and joins them.
+    void StopWorkers() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &t : workers_)
+            t.join();
+        workers_.clear();
+        closing_ = false;
+    }
+
+    // Main thread only.
+    int depth_ = 0;
+    Texture::ParallelDecodes::AtEnd atEnd_ = Texture::ParallelDecodes::AtEnd::Wait;
+    std::thread::id owner_;
+    std::vector<std::thread> workers_;
+    std::vector<std::weak_ptr<Texture>> started_;
+    // Shared with the workers.
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool closing_ = false;
+};
+
+Texture::ParallelDecodes::ParallelDecodes(AtEnd atEnd) {
+    DeferredDecodes::Get().Begin(atEnd);
+}
+
+Texture::ParallelDecodes::~ParallelDecodes() {
+    DeferredDecodes::Get().End();
+}
+
 namespace {
+SharedCache<Texture> &SharedTextures() {
+    static SharedCache<Texture> cache;
+    return cache;
+}
+
 // Decodes started by PreloadSharedInBackground: the pixels of each path, once its decode is
 // done, until a load on the main thread takes them.
 class BackgroundDecodes final {
@@ -188,34 +351,24 @@ public:
         return decodes;
     }
 
-    // Files (with their sizes) not asked for yet are decoded, largest first.
     void Start(std::vector<std::pair<std::uintmax_t, std::string>> files) {
-        std::erase_if(files, [this](const auto &file) { return !Register(file.second); });
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = files.begin(); it != files.end();) {
+                it = items.emplace(it->second, Item{}).second ? std::next(it) : files.erase(it);
+            }
+            if (files.empty())
+                return;
+        }
         std::sort(files.begin(), files.end(), std::greater<>());
-        std::vector<std::string> paths;
-        for (auto &file : files)
-            paths.push_back(std::move(file.second));
-        Run(std::move(paths));
-    }
-
-    // A file to decode later (by Run); false when it is asked for already.
-    bool Register(const std::string &path) {
-        std::lock_guard<std::mutex> guard(lock);
-        return items.emplace(path, Item{}).second;
-    }
-
-    // Decodes the registered files in this order on worker threads.
-    void Run(std::vector<std::string> paths) {
-        if (paths.empty())
-            return;
         std::lock_guard<std::mutex> guard(threadLock);
         // Half the cores: the scene that asked builds on the main thread meanwhile and the
         // song's clips decode beside these (more threads only slowed the whole start).
-        threads.emplace_back([this, paths = std::move(paths)] {
+        threads.emplace_back([this, files = std::move(files)] {
             ParallelFor(
-                paths.size(),
+                files.size(),
                 [&](std::size_t k) {
-                    const std::string &path = paths[k];
+                    const std::string &path = files[k].second;
                     {
                         std::lock_guard<std::mutex> inner(lock);
                         auto it = items.find(path);
@@ -226,31 +379,14 @@ public:
                     std::optional<ImagePixels> pixels = DecodeImageFile(path, nullptr);
                     {
                         std::lock_guard<std::mutex> inner(lock);
-                        auto it = items.find(path);
-                        if (it->second.forgotten) {
-                            items.erase(it);
-                        } else {
-                            it->second.pixels = std::move(pixels);
-                            it->second.state = State::Done;
-                        }
+                        Item &item = items[path];
+                        item.pixels = std::move(pixels);
+                        item.state = State::Done;
                     }
                     done.notify_all();
                 },
                 std::max(1u, WorkerThreadCount() / 2));
         });
-    }
-
-    // Nobody will take the pixels of path (the texture that waited for them went): they are
-    // not decoded, or let go once decoded.
-    void Forget(const std::string &path) {
-        std::lock_guard<std::mutex> guard(lock);
-        auto it = items.find(path);
-        if (it == items.end())
-            return;
-        if (it->second.state == State::Decoding)
-            it->second.forgotten = true;
-        else
-            items.erase(it);
     }
 
     enum class Claim { None, Ours, Started };
@@ -325,7 +461,6 @@ private:
     struct Item {
         State state = State::Queued;
         std::optional<ImagePixels> pixels;
-        bool forgotten = false;
     };
 
     std::mutex lock;
@@ -335,45 +470,16 @@ private:
     std::vector<std::thread> threads;
 };
 
-SharedCache<Texture> &SharedTextures() {
-    // The decodes first, so that they outlive the textures the cache keeps to the end.
-    BackgroundDecodes::Get();
-    static SharedCache<Texture> cache;
-    return cache;
-}
-
-void ForgetBackgroundDecode(const std::string &path) {
-    BackgroundDecodes::Get().Forget(path);
-}
-
-std::optional<ImagePixels> DecodeFileOrTakeBackground(const std::string &path, std::string *error) {
+// The texture of path: from a background decode when one began, else decoded here.
+std::shared_ptr<Texture> MakeShared(const std::string &path) {
     BackgroundDecodes &background = BackgroundDecodes::Get();
     if (background.ClaimOrWait(path) == BackgroundDecodes::Claim::Started) {
         if (auto pixels = background.Take(path))
-            return pixels;
+            return Texture::FromFile(std::move(*pixels), path);
     }
-    return DecodeImageFile(path, error);
-}
-
-// DecodeLater scopes open now, and the files their textures wait for, in the order asked.
-// Main thread only.
-struct LaterDecodes {
-    int scopes = 0;
-    std::vector<std::string> paths;
-    std::vector<std::weak_ptr<Texture>> textures;
-};
-LaterDecodes &Later() {
-    static LaterDecodes later;
-    return later;
-}
-
-// The texture of path: from a background decode when one began, else decoded here.
-std::shared_ptr<Texture> MakeShared(const std::string &path) {
-    std::string error;
-    if (auto pixels = DecodeFileOrTakeBackground(path, &error))
-        return Texture::FromFile(std::move(*pixels), path);
-    Log::Error(error);
-    return nullptr;
+    if (auto deferred = DeferredDecodes::Get().Defer(path))
+        return deferred;
+    return Texture::Load(path);
 }
 
 std::uintmax_t FileSize(const std::string &path) {
@@ -384,46 +490,7 @@ std::uintmax_t FileSize(const std::string &path) {
 } // namespace
 
 std::shared_ptr<Texture> Texture::LoadShared(const std::string &path) {
-    return SharedTextures().Get(
-        path, [&path] { return Later().scopes > 0 ? LoadLater(path) : MakeShared(path); });
-}
-
-std::shared_ptr<Texture> Texture::LoadLater(const std::string &path) {
-    int width = 0;
-    int height = 0;
-    std::string error;
-    if (!ReadImageFileSize(path, width, height, &error)) {
-        Log::Error(error);
-        return nullptr;
-    }
-    if (BackgroundDecodes::Get().Register(path))
-        Later().paths.push_back(path);
-    std::shared_ptr<Texture> texture(new Texture(Undecoded{}, width, height, path));
-    Later().textures.push_back(texture);
-    return texture;
-}
-
-Texture::DecodeLater::DecodeLater() {
-    ++Later().scopes;
-}
-
-Texture::DecodeLater::~DecodeLater() {
-    LaterDecodes &later = Later();
-    if (--later.scopes == 0) {
-        BackgroundDecodes::Get().Run(std::exchange(later.paths, {}));
-        later.textures.clear();
-    }
-}
-
-void Texture::DecodeLater::Finish() {
-    LaterDecodes &later = Later();
-    BackgroundDecodes::Get().Run(std::exchange(later.paths, {}));
-    // From the last: the workers take the files from the first, this thread meets them.
-    const std::vector<std::weak_ptr<Texture>> textures = std::exchange(later.textures, {});
-    for (auto it = textures.rbegin(); it != textures.rend(); ++it) {
-        if (auto texture = it->lock(); texture && texture->undecoded_)
-            texture->Reload();
-    }
+    return SharedTextures().Get(path, [&path] { return MakeShared(path); });
 }
 
 void Texture::PreloadSharedInBackground(const std::vector<std::string> &paths) {
@@ -506,6 +573,7 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
+    pending_.reset();
     rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     pixels_ = std::move(rgba);
     // No longer the file's pixels: they stay.

@@ -36,25 +36,6 @@ public:
     // icon asked for at once does not wait for the big sheets). Decodes nobody took go at
     // ReleasePreviouslyKept.
     static void PreloadSharedInBackground(const std::vector<std::string> &paths);
-    // While one lives (on the main thread, around a scene's build), LoadShared of a file that
-    // is neither shared nor decoding yet returns at once a texture of the size its header
-    // gives, whose pixels are decoded on worker threads in the order the files were asked
-    // for, from when the last of these scopes ends: a scene's first frame need not wait for
-    // images that only its hidden parts show. The first draw or read of such a texture's
-    // pixels waits for their decode, or decodes them itself when their turn has not come. A
-    // missing file, or one whose structure is broken, gives null at once with its log line,
-    // as without the scope; a file that fails later is drawn clear, with an error line.
-    class DecodeLater final {
-    public:
-        DecodeLater();
-        ~DecodeLater();
-        DecodeLater(const DecodeLater &) = delete;
-        DecodeLater &operator=(const DecodeLater &) = delete;
-        // Starts the decodes asked for so far, waits for them (decoding here those whose
-        // turn has not come) and puts the pixels into their textures: for a build that wants
-        // everything decoded, on every core, before it goes on.
-        void Finish();
-    };
     // A scene whose textures should outlive it (gameplay: a retry, the next song on the same
     // stage) calls this before it loads: from then on LoadShared keeps what it hands out, and
     // what the previous window kept stays until ReleasePreviouslyKept (once the new scene
@@ -64,6 +45,25 @@ public:
     // Nothing is kept any more beyond what someone holds, until the next BeginKeepingShared
     // (a cold start: the song-start bench measures one).
     static void StopKeepingShared();
+
+    // A scene build on the main thread that decodes its images on worker threads while it
+    // goes on: while one of these is alive, LoadShared of a file nobody has loaded returns at
+    // once a texture of the size the file's header gives, and its pixels decode on workers.
+    // The end of the scope waits for them and puts them in; a texture used before (its
+    // pixels, a draw) waits for its own. A file that is missing or not an image gives null
+    // as LoadShared always did; one that fails further in logs why and stays transparent.
+    // A scene whose first frame shows only part of what it builds (the menu: the title over
+    // hidden panels) ends the scope with GoOn instead: the decodes finish on the workers,
+    // in the order asked, while the game goes on, and each texture takes its pixels at its
+    // first use, so that frame waits for what it draws only.
+    class ParallelDecodes final {
+    public:
+        enum class AtEnd { Wait, GoOn };
+        explicit ParallelDecodes(AtEnd atEnd = AtEnd::Wait);
+        ~ParallelDecodes();
+        ParallelDecodes(const ParallelDecodes &) = delete;
+        ParallelDecodes &operator=(const ParallelDecodes &) = delete;
+    };
     // Decodes PNG or JPEG bytes (a downloaded image, a file read by the caller).
     static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t> &bytes,
                                                    std::string name = "<memory>");
@@ -106,6 +106,12 @@ public:
     Platform::TextureId mirroredDeviceTexture() const;
 
 private:
+    struct PendingPixels;
+    friend class DeferredDecodes;
+    // A texture of the file at path whose pixels are still being decoded.
+    Texture(int width, int height, std::string path, std::shared_ptr<PendingPixels> pending);
+    // Waits for the pixels of a deferred decode and takes them.
+    void Settle() const;
     // Creates the renderer's copy if there is none; the pixels stay.
     Platform::TextureId Upload() const;
     // The pixels back from the file after they were let go (transparent, logged, if the
@@ -113,20 +119,17 @@ private:
     void Reload() const;
     // Lets the pixels go when the file can give them again and the renderer has its copy.
     void ReleaseIfReloadable() const;
-    // A texture of the file's size whose pixels are still to be decoded (DecodeLater).
-    struct Undecoded {};
-    Texture(Undecoded, int width, int height, std::string path);
-    static std::shared_ptr<Texture> LoadLater(const std::string &path);
 
     int width_ = 0;
     int height_ = 0;
     mutable std::vector<uint8_t> pixels_;
     std::string name_;
-    // The image file the pixels came from, or empty (made in memory, or changed since).
-    std::string file_;
+    // The image file the pixels came from, or empty (made in memory, changed since, or not
+    // decodable after all).
+    mutable std::string file_;
     mutable bool released_ = false;
-    // Its pixels were never decoded yet (a DecodeLater texture before its first use).
-    mutable bool undecoded_ = false;
+    // Set while the pixels are being decoded on a worker (ParallelDecodes).
+    mutable std::shared_ptr<PendingPixels> pending_;
     unsigned version_ = 1;
     struct DeviceCopy {
         Platform::TextureId id = Platform::kNoTexture;

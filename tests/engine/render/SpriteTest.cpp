@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,118 +235,6 @@ TEST(TextureLoad, BackgroundPreloadsAreWaitedForNotDecodedAgain) {
     Engine::Texture::StopKeepingShared();
 }
 
-// A PNG whose structure checks out but whose image data is damaged: only decoding finds it.
-void WriteDamagedPng(const std::string &path) {
-    MbTest::WritePng(path, 32, 32, [](int x, int y) {
-        return MbTest::Rgba{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5), 3, 255};
-    });
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const size_t data = bytes.find("IDAT");
-    ASSERT_NE(data, std::string::npos);
-    for (size_t i = data + 6; i < data + 14 && i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// While a scene builds under DecodeLater, its images come back at once with their sizes and
-// decode on worker threads; each is decoded once, whoever asks for its pixels first.
-TEST(TextureLoad, DecodeLaterHandsOutSizedTexturesAndDecodesEachOnce) {
-    MbTest::MediaTempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 6; ++i) {
-        paths.push_back(dir.File("l" + std::to_string(i) + ".png"));
-        MbTest::WritePng(paths.back(), 40 + i, 8 + i, [i](int x, int) {
-            return MbTest::Rgba{static_cast<uint8_t>(30 * i), static_cast<uint8_t>(x), 5, 255};
-        });
-    }
-    const uint64_t before = Engine::ImageDecodeCount();
-    std::vector<std::shared_ptr<Engine::Texture>> held;
-    {
-        Engine::Texture::DecodeLater later;
-        for (const std::string &path : paths)
-            held.push_back(Engine::Texture::LoadShared(path));
-        EXPECT_EQ(Engine::Texture::LoadShared(paths[2]), held[2]) << "one texture a file";
-        // Read inside the scope: decoded here and now, and not again by the workers.
-        EXPECT_NEAR(held[5]->GetPixel(4, 0).g, 4.0f / 255.0f, 1e-6);
-        EXPECT_EQ(Engine::ImageDecodeCount(), before + 1) << "a file was decoded before its use";
-    }
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_NE(held[i], nullptr) << paths[i];
-        EXPECT_EQ(held[i]->width(), 40 + i);
-        EXPECT_EQ(held[i]->height(), 8 + i);
-        EXPECT_EQ(held[i]->name(), paths[i]);
-    }
-    // Drawn first the other way round from the order the workers take them.
-    ASSERT_TRUE(Engine::Platform::RenderDevice::EnsureRenderer(64, 64));
-    for (int i = 5; i >= 0; --i) {
-        EXPECT_NE(held[i]->deviceTexture(), Engine::Platform::kNoTexture) << paths[i];
-        EXPECT_NEAR(held[i]->GetPixel(7, 1).r, 30.0f * i / 255.0f, 1e-6) << paths[i];
-        EXPECT_NEAR(held[i]->GetPixel(7, 1).g, 7.0f / 255.0f, 1e-6) << paths[i];
-    }
-    EXPECT_EQ(Engine::ImageDecodeCount(), before + 6 + 6)
-        << "each file once for its first use and once more when read after its upload";
-    EXPECT_EQ(Engine::Texture::LoadShared(paths[0]), held[0]);
-}
-
-// Finish: everything asked for so far is decoded, once, before the build goes on.
-TEST(TextureLoad, DecodeLaterFinishFillsEveryTexture) {
-    MbTest::MediaTempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 5; ++i) {
-        paths.push_back(dir.File("f" + std::to_string(i) + ".png"));
-        MbTest::WritePng(paths.back(), 16, 4 + i, [i](int, int) {
-            return MbTest::Rgba{static_cast<uint8_t>(20 + i), 1, 2, 255};
-        });
-    }
-    const uint64_t before = Engine::ImageDecodeCount();
-    Engine::Texture::DecodeLater later;
-    std::vector<std::shared_ptr<Engine::Texture>> held;
-    for (const std::string &path : paths)
-        held.push_back(Engine::Texture::LoadShared(path));
-    later.Finish();
-    EXPECT_EQ(Engine::ImageDecodeCount(), before + 5);
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_NE(held[i], nullptr);
-        EXPECT_TRUE(held[i]->holdsPixels()) << paths[i];
-        EXPECT_NEAR(held[i]->GetPixel(0, 0).r, (20.0f + i) / 255.0f, 1e-6);
-    }
-    EXPECT_EQ(Engine::ImageDecodeCount(), before + 5);
-}
-
-// Bad files under DecodeLater: a missing file or a broken structure is refused at once with
-// the same line as without it; damage only decoding finds shows clear, with an error line.
-TEST(TextureLoad, DecodeLaterRefusesBadFilesAsBefore) {
-    MbTest::MediaTempDir dir;
-    dir.WriteText("broken.png", "\x89PNG not really");
-    WriteDamagedPng(dir.File("damaged.png"));
-    for (const char *name : {"missing.png", "broken.png"}) {
-        std::string direct;
-        {
-            Engine::Log::Capture capture;
-            EXPECT_EQ(Engine::Texture::Load(dir.File(name)), nullptr);
-            ASSERT_EQ(capture.lines().size(), 1u) << name;
-            direct = capture.lines()[0].message;
-        }
-        Engine::Log::Capture capture;
-        Engine::Texture::DecodeLater later;
-        EXPECT_EQ(Engine::Texture::LoadShared(dir.File(name)), nullptr) << name;
-        EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, direct)) << name << ": " << direct;
-    }
-    std::shared_ptr<Engine::Texture> damaged;
-    {
-        Engine::Texture::DecodeLater later;
-        damaged = Engine::Texture::LoadShared(dir.File("damaged.png"));
-    }
-    ASSERT_NE(damaged, nullptr);
-    EXPECT_EQ(damaged->width(), 32);
-    Engine::Log::Capture capture;
-    EXPECT_EQ(damaged->GetPixel(3, 3), Engine::Color::clear());
-    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error,
-                                 "Cannot decode image " + dir.File("damaged.png")));
-}
-
 TEST(TextureLoad, JpegDecodes) {
     auto t = Engine::Texture::Load(std::string(MB_TEST_DATA_DIR) + "/engine/red8.jpg");
     ASSERT_NE(t, nullptr);
@@ -410,4 +299,124 @@ TEST(TextureLoad, AFileGoneBeforeItsPixelsAreReadAgainGivesClearPixelsAndALogLin
     Engine::Log::Capture capture;
     EXPECT_EQ(t->GetPixel(1, 1), Engine::Color::clear());
     EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "cannot be read again"));
+}
+
+// A scene build decoding its images on worker threads: each load hands out at once a texture
+// of the header's size, the shared one from then on; its pixels are there when asked for and
+// when the build ends. What LoadShared refused before it still refuses.
+TEST(TextureLoad, ParallelDecodesHandOutTexturesAtOnceAndTheirPixelsByTheEnd) {
+    MbTest::MediaTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(dir.File("d" + std::to_string(i) + ".png"));
+        MbTest::WritePng(paths.back(), 40 + i, 8 + i, [i](int x, int y) {
+            return MbTest::Rgba{static_cast<uint8_t>(30 * i), static_cast<uint8_t>(x),
+                                static_cast<uint8_t>(y), 255};
+        });
+    }
+    dir.WriteText("broken.png", "\x89PNG not really");
+    const uint64_t before = Engine::ImageDecodeCount();
+    std::vector<std::shared_ptr<Engine::Texture>> held;
+    {
+        Engine::Texture::ParallelDecodes decodes;
+        for (const std::string &path : paths) {
+            held.push_back(Engine::Texture::LoadShared(path));
+            ASSERT_NE(held.back(), nullptr) << path;
+        }
+        EXPECT_EQ(held[3]->width(), 43);
+        EXPECT_EQ(held[3]->height(), 11);
+        EXPECT_EQ(Engine::Texture::LoadShared(paths[3]), held[3]);
+        // Used during the build: it waits for its own pixels.
+        EXPECT_NEAR(held[2]->GetPixel(5, 0).g, 5.0f / 255.0f, 1e-6);
+        Engine::Log::Capture capture;
+        EXPECT_EQ(Engine::Texture::LoadShared(dir.File("missing.png")), nullptr);
+        EXPECT_EQ(Engine::Texture::LoadShared(dir.File("broken.png")), nullptr);
+        EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "broken.png"));
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(held[i]->name(), paths[i]);
+        EXPECT_EQ(held[i]->pixels().size(), static_cast<size_t>((40 + i) * (8 + i) * 4));
+        // Bottom row (y from the bottom 0) is the image's last row from the top.
+        const Engine::Color c = held[i]->GetPixel(7, 0);
+        EXPECT_NEAR(c.r, 30.0f * i / 255.0f, 1e-6) << paths[i];
+        EXPECT_NEAR(c.g, 7.0f / 255.0f, 1e-6);
+        EXPECT_NEAR(c.b, (7.0f + i) / 255.0f, 1e-6);
+    }
+    // Six decodes, and the broken file's one attempt by the plain loader.
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 7);
+    EXPECT_EQ(Engine::Texture::LoadShared(paths[0]), held[0]);
+}
+
+// A file whose header reads well but whose image data is damaged: the texture handed out
+// during the build stays transparent, and the log says which file did not decode.
+TEST(TextureLoad, ParallelDecodesOfADamagedImageLeaveItClearWithALogLine) {
+    MbTest::MediaTempDir dir;
+    const std::string path = dir.File("damaged.png");
+    MbTest::WritePng(path, 32, 32, [](int x, int y) {
+        return MbTest::Rgba{static_cast<uint8_t>(x * 7 + y), 90, 10, 255};
+    });
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    for (size_t i = idat + 4; i < idat + 24 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    dir.WriteText("damaged.png", bytes);
+
+    Engine::Log::Capture capture;
+    std::shared_ptr<Engine::Texture> texture;
+    {
+        Engine::Texture::ParallelDecodes decodes;
+        texture = Engine::Texture::LoadShared(path);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width(), 32);
+    }
+    EXPECT_EQ(texture->GetPixel(3, 3), Engine::Color::clear());
+    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "damaged.png"));
+}
+
+// A scope that goes on at its end (the menu's title over hidden panels): the build is not held
+// up, each texture has the right pixels at its first use, whenever that is, each file is
+// decoded once, and the next scope (waiting at its end) finds the workers free.
+TEST(TextureLoad, ParallelDecodesThatGoOnGiveEachTextureItsPixelsAtItsFirstUse) {
+    MbTest::MediaTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back(dir.File("g" + std::to_string(i) + ".png"));
+        MbTest::WritePng(paths.back(), 48 + i, 6 + i, [i](int x, int) {
+            return MbTest::Rgba{static_cast<uint8_t>(25 * i), static_cast<uint8_t>(x), 4, 255};
+        });
+    }
+    const uint64_t before = Engine::ImageDecodeCount();
+    std::vector<std::shared_ptr<Engine::Texture>> held;
+    {
+        Engine::Texture::ParallelDecodes decodes(Engine::Texture::ParallelDecodes::AtEnd::GoOn);
+        for (int i = 0; i < 6; ++i)
+            held.push_back(Engine::Texture::LoadShared(paths[i]));
+    }
+    // Drawn the other way round from the order the workers take them.
+    ASSERT_TRUE(Engine::Platform::RenderDevice::EnsureRenderer(64, 64));
+    for (int i = 5; i >= 0; --i) {
+        ASSERT_NE(held[i], nullptr) << paths[i];
+        EXPECT_EQ(held[i]->width(), 48 + i);
+        EXPECT_NE(held[i]->deviceTexture(), Engine::Platform::kNoTexture) << paths[i];
+    }
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 6) << "a file was decoded twice";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(held[i]->GetPixel(9, 2).r, 25.0f * i / 255.0f, 1e-6) << paths[i];
+
+    std::vector<std::shared_ptr<Engine::Texture>> next;
+    {
+        Engine::Texture::ParallelDecodes decodes;
+        for (int i = 6; i < 8; ++i)
+            next.push_back(Engine::Texture::LoadShared(paths[i]));
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(next[i], nullptr);
+        EXPECT_TRUE(next[i]->holdsPixels()) << "a waiting scope's textures are filled at its end";
+        EXPECT_NEAR(next[i]->GetPixel(9, 2).g, 9.0f / 255.0f, 1e-6);
+    }
 }
