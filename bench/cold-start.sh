@@ -4,44 +4,49 @@
 # software canvas) and in a real window (a virtual X display of its own, the renderer the
 # player's setting picks there: auto, which is the software renderer without a GPU). The
 # data folder is made by one run first, as a player's is after the first start.
-#   bench/cold-start.sh [BUILD_DIR] [--runs N] [-- GAME OPTIONS...]   (default build/release, 15)
-# The game writes the moment of its first present when MB_EXIT_AFTER_FIRST_PRESENT is set
-# and ends there; the start is taken by the shell right before it becomes the game.
+#   bench/cold-start.sh [BUILD_DIR] [--runs N] [--compare OTHER_BUILD_DIR] [-- GAME OPTIONS...]
+# (default build/release, 15 runs). --compare runs a second build (an older one, say) turn
+# about with the first, so that both are measured under the same load; its assets are the
+# first build's. The game writes the moment of its first present when
+# MB_EXIT_AFTER_FIRST_PRESENT is set and ends there; the start is taken by the shell right
+# before it becomes the game.
 set -euo pipefail
 build=build/release
 runs=15
+compare=""
 if [[ $# -gt 0 && $1 != --* ]]; then
     build=$1
     shift
 fi
-if [[ ${1:-} == --runs ]]; then
-    runs=$2
-    shift 2
-fi
+while [[ $# -gt 0 && $1 != -- ]]; do
+    case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --compare) compare=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+done
 [[ ${1:-} == -- ]] && shift
 extra=("$@")
-game=$build/bin/marrowbeat
 goal=250
-[[ -x $game ]] || { echo "no game binary at $game (build the release preset first)" >&2; exit 2; }
-command -v Xvfb >/dev/null || { echo "needs Xvfb (Debian package xvfb)" >&2; exit 2; }
-
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+builds=("$build")
+[[ -n $compare ]] && builds+=("$compare")
+for b in "${builds[@]}"; do
+    [[ -x $b/bin/marrowbeat ]] || { echo "no game binary at $b/bin/marrowbeat (build the release preset first)" >&2; exit 2; }
+done
+assets=$build/assets
+source "$(dirname "$0")/virtual-display.sh"
 unset CI
 export SDL_AUDIODRIVER=dummy
 
-# One start: prints the milliseconds from the start to the end of the first present.
+# One start of the build $1: prints the milliseconds from the start to the end of the
+# first present.
 start_once() {
-    local err=$work/err
+    local game=$1/bin/marrowbeat err=$work/err
+    shift
     (
         export MB_EXIT_AFTER_FIRST_PRESENT=1
         echo "start $EPOCHREALTIME" >&2
-        exec "$game" --data-dir "$work/data" "$@" "${extra[@]}"
+        exec "$game" --data-dir "$work/data" --assets "$assets" "$@" "${extra[@]}"
     ) >/dev/null 2>"$err" || { echo "the game failed:" >&2; cat "$err" >&2; exit 1; }
     awk '/^start / { s = $2; gsub(",", ".", s) }
          /^first present at / { e = $4 }
@@ -60,23 +65,25 @@ summary() {
 measure() {
     local label=$1
     shift
-    start_once "$@" >/dev/null # the data folder, and the files in the page cache
-    local times=()
-    for _ in $(seq "$runs"); do
-        times+=("$(start_once "$@")")
+    local -A times=()
+    local t b
+    for b in "${builds[@]}"; do
+        start_once "$b" "$@" >/dev/null || exit 1 # the data folder; the files in the page cache
     done
-    echo "cold start to the first present, $label: $(printf '%s\n' "${times[@]}" | summary)" \
-         "(goal <= $goal ms); load $(cut -d' ' -f1-3 /proc/loadavg)"
+    for _ in $(seq "$runs"); do
+        for b in "${builds[@]}"; do
+            t=$(start_once "$b" "$@") || exit 1
+            times[$b]+="$t "
+        done
+    done
+    for b in "${builds[@]}"; do
+        echo "cold start to the first present, $label, $b: $(printf '%s\n' ${times[$b]} | summary)" \
+             "(goal <= $goal ms); load $(cut -d' ' -f1-3 /proc/loadavg)"
+    done
 }
 
 measure headless --headless
 
-exec 3> >(cat > "$work/display")
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
+start_virtual_display
 export SDL_VIDEODRIVER=x11
 measure "in a window"
