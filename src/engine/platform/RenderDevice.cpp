@@ -327,15 +327,9 @@ TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba
         return kNoTexture;
     }
     if (canvas != nullptr) {
-        RasterImage image;
-        image.width = width;
-        image.height = height;
-        image.rgba.assign(rgba,
-                          rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        image.FindRuns();
-        const TextureId id = nextId++;
-        images.emplace(id, std::move(image));
-        return id;
+        std::vector<uint8_t> copy(rgba, rgba + static_cast<size_t>(width) *
+                                                   static_cast<size_t>(height) * 4);
+        return CreateTextureTaking(width, height, copy, error);
     }
     SDL_Texture *t =
         SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -348,6 +342,25 @@ TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     const TextureId id = nextId++;
     textures[id] = t;
+    return id;
+}
+
+TextureId RenderDevice::CreateTextureTaking(int width, int height, std::vector<uint8_t> &rgba,
+                                            std::string &error) {
+    const size_t size =
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
+    if (canvas == nullptr || Current() == nullptr || width <= 0 || height <= 0 ||
+        rgba.size() != size) {
+        return CreateTexture(width, height, rgba.empty() ? nullptr : rgba.data(), error);
+    }
+    RasterImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba = std::move(rgba);
+    rgba.clear();
+    image.FindRuns();
+    const TextureId id = nextId++;
+    images.emplace(id, std::move(image));
     return id;
 }
 

@@ -50,6 +50,11 @@ public:
     // Uploads RGBA rows from the top (4 bytes a pixel); kNoTexture, with the reason in error,
     // when the renderer cannot hold it.
     static TextureId CreateTexture(int width, int height, const uint8_t *rgba, std::string &error);
+    // The same from pixels the caller can do without: the software renderer keeps them as
+    // its copy without copying them (rgba is left empty); other renderers upload them and
+    // leave rgba as it was.
+    static TextureId CreateTextureTaking(int width, int height, std::vector<uint8_t> &rgba,
+                                         std::string &error);
     // New pixels for the whole texture (same size); false for an unknown id.
     static bool UpdateTexture(TextureId id, const uint8_t *rgba);
     static bool HasTexture(TextureId id);
