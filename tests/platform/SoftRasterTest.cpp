@@ -259,6 +259,59 @@ TEST(SoftRasterSpans, EveryLengthBlendsPixelByPixelLikeSdl) {
     }
 }
 
+// Kept copies are packed (each row without its transparent ends): drawn whole, in part, off
+// the canvas's edges and mirrored, they land the same pixels as before packing.
+TEST(SoftRasterPacked, APackedCopyDrawsTheSamePixelsInFewerBytes) {
+    const RasterImage img = Picture(40, 30);
+    ResampleRequest q;
+    q.width = 40;
+    q.height = 30;
+    q.drawWidth = 52;
+    q.drawHeight = 39;
+    q.degrees = 25.0;
+    RasterImage whole;
+    Resample(img, q, whole);
+    RasterImage packed = whole;
+    packed.Pack();
+    ASSERT_TRUE(packed.packed());
+    EXPECT_LT(packed.bytes(), whole.bytes() * 9 / 10);
+    struct Place {
+        int sx, sy, w, h, dx, dy;
+        bool flipX, flipY;
+    };
+    const Place places[] = {
+        {0, 0, whole.width, whole.height, 10, 5, false, false},
+        {0, 0, whole.width, whole.height, -20, -15, false, false}, // off the top-left
+        {0, 0, whole.width, whole.height, 70, 50, false, false},   // off the bottom-right
+        {9, 7, 30, 25, 20, 10, false, false},                      // a part
+        {0, 0, whole.width, whole.height, 10, 5, true, false},
+        {0, 0, whole.width, whole.height, -12, 40, true, true},
+        {9, 7, 30, 25, 20, 10, false, true},
+    };
+    for (const Place &p : places) {
+        for (const RasterColor tint : {RasterColor{}, RasterColor{255, 120, 200, 170}}) {
+            Canvas a, b;
+            RasterTarget ta = a.target(), tb = b.target();
+            if (p.flipX || p.flipY) {
+                ASSERT_TRUE(RasterCopyMirrored(ta, whole, p.sx, p.sy, p.w, p.h, p.dx, p.dy, p.flipX,
+                                               p.flipY, tint));
+                ASSERT_TRUE(RasterCopyMirrored(tb, packed, p.sx, p.sy, p.w, p.h, p.dx, p.dy,
+                                               p.flipX, p.flipY, tint));
+            } else {
+                RasterCopy(ta, whole, p.sx, p.sy, p.w, p.h, p.dx, p.dy, tint);
+                RasterCopy(tb, packed, p.sx, p.sy, p.w, p.h, p.dx, p.dy, tint);
+            }
+            EXPECT_EQ(a.px, b.px) << "at " << p.dx << "," << p.dy << " from " << p.sx << "," << p.sy
+                                  << (p.flipX ? " mirrored" : "")
+                                  << (p.flipY ? " upside down" : "");
+        }
+    }
+    // An image resampled into again is whole, whatever it was before.
+    Resample(img, q, packed);
+    EXPECT_FALSE(packed.packed());
+    EXPECT_EQ(packed.rgba, whole.rgba);
+}
+
 TEST(SoftRasterRuns, RunsCoverEveryRowAndSkipOnlyTransparentPixels) {
     const RasterImage img = Picture(40, 20);
     ASSERT_EQ(img.rowRuns.size(), 21u);

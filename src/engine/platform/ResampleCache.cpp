@@ -69,6 +69,7 @@ const RasterImage &ResampleCache::Get(uint32_t texture, const RasterImage &sourc
     Entry entry;
     entry.key = key;
     Resample(source, q, entry.image);
+    entry.image.Pack();
     const size_t size = entry.image.bytes();
     if (size > budget_) {
         oversize_ = std::move(entry.image);
@@ -124,8 +125,10 @@ const RasterImage &ResampleCache::Keep(uint32_t texture, const ResampleRequest &
     ++misses_;
     const Key key = KeyOf(texture, Rounded(request));
     sightings_.erase(key);
+    // The allowance counts the pixels made, before their transparent ends are dropped.
+    madeThisFrame_ += image.rgba.size();
+    image.Pack();
     const size_t size = image.bytes();
-    madeThisFrame_ += size;
     if (size > budget_ || index_.count(key) != 0) {
         oversize_ = std::move(image);
         return oversize_;

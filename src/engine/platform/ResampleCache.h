@@ -50,8 +50,9 @@ public:
     // shrinks every frame (a zoom) does not, and is drawn straight.
     bool SteadyScale(uint32_t texture, const ResampleRequest &request);
     static constexpr int kSteadyScaleFrames = 3;
-    // Keeps a copy made by the caller (its runs found); the reference holds until the next
-    // call. A copy larger than the budget is handed back without being kept.
+    // Keeps a copy made by the caller (its runs found; packed here, as every kept copy is);
+    // the reference holds until the next call. A copy larger than the budget is handed back without
+    // being kept.
     const RasterImage &Keep(uint32_t texture, const ResampleRequest &request, RasterImage image);
     // A new frame is being drawn.
     void BeginFrame();
