@@ -206,9 +206,12 @@ Tap TapAt(double position, int first, int count) {
     const double lo = first, hi = first + count - 1;
     p = std::clamp(p, lo, hi);
     Tap t;
-    t.i0 = static_cast<int>(std::floor(p));
+    // p is at least first (not negative): truncation is the floor, and adding a half before
+    // it rounds as lround does, without the library calls (this runs for every column and
+    // row of every draw resampled).
+    t.i0 = static_cast<int>(p);
     t.i1 = std::min(t.i0 + 1, first + count - 1);
-    t.w = static_cast<int>(std::lround((p - t.i0) * 256.0));
+    t.w = static_cast<int>((p - t.i0) * 256.0 + 0.5);
     if (t.w >= 256) {
         t.i0 = t.i1;
         t.w = 0;
