@@ -6,7 +6,8 @@
 //   stage starts), each stage drawn by SDL's own software renderer (how it was drawn before)
 //   and then by the render device's, in the same run; "worst" is mostly the first frame,
 //   which uploads the stage's textures;
-// - 2,000 sprites upright, turned, and turned and scaled, with the turned/upright ratios.
+// - 2,000 sprites upright, turned, scaled, turned and scaled, and scaled with a new animation
+//   frame every frame, with their ratios to upright.
 //   bench_RenderBench [--stage WEEK] [--frames-only | --sprites-only]
 #include "HeadlessEngine.h"
 #include "core/GlobalDataRudiv.h"
@@ -46,6 +47,7 @@ constexpr double kFrameGoalMs = 8.0;
 constexpr double kFrameBaselineMs = 14.5;
 constexpr double kRatioGoal = 2.0;
 const size_t kResampleBudget = RenderDevice::resampleStats().budget;
+const size_t kAnimationBudget = RenderDevice::resampleStats().animationBudget;
 
 double Ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -128,7 +130,8 @@ std::shared_ptr<Engine::Texture> Sheet(int seed) {
 
 // 2,000 sprites of one sheet (four frames, half of them mirrored) on the engine brought up
 // headless; false when it did not come up.
-bool BuildSprites(bool turned, bool scaled) {
+bool BuildSprites(bool turned, bool scaled, std::vector<std::shared_ptr<Engine::Sprite>> &frames,
+                  std::vector<Engine::SpriteRenderer *> &renderers) {
     Engine::AppConfig config;
     config.headless = true;
     config.loadStartScene = false;
@@ -137,9 +140,10 @@ bool BuildSprites(bool turned, bool scaled) {
     auto &cam = Engine::CreateObject("camera");
     cam.AddComponent<Engine::Camera>();
     auto tex = Sheet(0);
-    std::vector<std::shared_ptr<Engine::Sprite>> sprites;
+    frames.clear();
+    renderers.clear();
     for (int k = 0; k < 4; ++k) {
-        sprites.push_back(
+        frames.push_back(
             Engine::Sprite::Create(tex, Engine::Rect(64.0f * k, 256, 64, -64), {0.5f, 1.0f}));
     }
     for (int i = 0; i < 2000; ++i) {
@@ -152,30 +156,52 @@ bool BuildSprites(bool turned, bool scaled) {
         if (scaled)
             go.transform().localScale = {1.3f, 1.3f, 1.0f};
         auto &r = go.AddComponent<Engine::SpriteRenderer>();
-        r.sprite = sprites[static_cast<size_t>(i) % sprites.size()];
+        r.sprite = frames[static_cast<size_t>(i) % frames.size()];
         r.flipX = i % 2 == 0;
+        renderers.push_back(&r);
     }
     return true;
 }
 
+enum class Drawn {
+    Same,       // every sprite shows the same frame all along (as scenery does)
+    Animated,   // every sprite shows the next frame of its four-frame loop every frame
+    NothingKept // no copy may be kept: every draw is resampled, as a first draw is
+};
+
 // Milliseconds a frame of the 2,000 sprites takes over 40 frames, after a second of frames
-// (as in a song after its first second: what stays the same has its kept copy). With
-// `nothingKept` no copy may be kept: everything is drawn as the frames of an animation are.
-double SpriteFrameMs(bool turned, bool scaled, bool nothingKept = false) {
-    if (!BuildSprites(turned, scaled))
+// (as in a song after its first second: what stays the same has its kept copy).
+double SpriteFrameMs(bool turned, bool scaled, Drawn drawn = Drawn::Same) {
+    std::vector<std::shared_ptr<Engine::Sprite>> frames;
+    std::vector<Engine::SpriteRenderer *> renderers;
+    if (!BuildSprites(turned, scaled, frames, renderers))
         return -1.0;
-    if (nothingKept)
-        RenderDevice::SetResampleBudget(0);
-    for (int i = 0; i < 60; ++i)
+    if (drawn == Drawn::NothingKept)
+        RenderDevice::SetResampleBudget(0, 0);
+    int shown = 0;
+    // The animation moves on between frames, outside the timed drawing.
+    auto nextFrame = [&] {
+        if (drawn != Drawn::Animated)
+            return;
+        ++shown;
+        for (size_t i = 0; i < renderers.size(); ++i)
+            renderers[i]->sprite = frames[(i + static_cast<size_t>(shown)) % frames.size()];
+    };
+    for (int i = 0; i < 60; ++i) {
+        nextFrame();
         Engine::RenderSystem::RenderFrame();
+    }
     constexpr int kFrames = 40;
-    const auto start = Clock::now();
-    for (int i = 0; i < kFrames; ++i)
+    double ms = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        nextFrame();
+        const auto start = Clock::now();
         Engine::RenderSystem::RenderFrame();
-    const double ms = Ms(start) / kFrames;
-    RenderDevice::SetResampleBudget(kResampleBudget);
+        ms += Ms(start);
+    }
+    RenderDevice::SetResampleBudget(kResampleBudget, kAnimationBudget);
     Engine::Application::Shutdown();
-    return ms;
+    return ms / kFrames;
 }
 
 bool RunStages(int onlyWeek) {
@@ -227,25 +253,35 @@ void RunSprites() {
     const double turned = SpriteFrameMs(true, false);
     const double scaled = SpriteFrameMs(false, true);
     const double turnedScaled = SpriteFrameMs(true, true);
-    const double scaledStraight = SpriteFrameMs(false, true, true);
-    if (upright <= 0 || turned <= 0 || scaled <= 0 || turnedScaled <= 0 || scaledStraight <= 0) {
+    const double animated = SpriteFrameMs(false, true, Drawn::Animated);
+    const double scaledStraight = SpriteFrameMs(false, true, Drawn::NothingKept);
+    if (upright <= 0 || turned <= 0 || scaled <= 0 || turnedScaled <= 0 || animated <= 0 ||
+        scaledStraight <= 0) {
         std::printf("2,000 sprites: the engine did not start\n");
         return;
     }
+    auto verdict = [](double ratio) { return ratio <= kRatioGoal ? "" : "  OVER THE GOAL"; };
     std::printf("2,000 sprites of 64x64, half mirrored, ms a frame: upright %.2f, turned %.2f, "
                 "scaled 1.3x %.2f, turned and scaled 1.3x %.2f\n",
                 upright, turned, scaled, turnedScaled);
-    std::printf("turned / upright: %.2f (goal <= %.0f; 183 ms / 9 ms before)\n", turned / upright,
-                kRatioGoal);
-    std::printf("scaled / upright: %.2f (goal <= %.0f; a scaled sprite covers 1.69x the pixels)\n",
-                scaled / upright, kRatioGoal);
-    std::printf("turned and scaled / scaled: %.2f (goal <= %.0f)\n", turnedScaled / scaled,
-                kRatioGoal);
-    std::printf("turned and scaled / upright: %.2f (goal <= %.0f)\n", turnedScaled / upright,
-                kRatioGoal);
-    std::printf("scaled, drawn straight every frame as animation frames are: %.2f ms, %.2f x "
-                "upright (goal <= %.0f)\n",
-                scaledStraight, scaledStraight / upright, kRatioGoal);
+    std::printf("turned / upright: %.2f (goal <= %.0f; 183 ms / 9 ms before)%s\n", turned / upright,
+                kRatioGoal, verdict(turned / upright));
+    std::printf("scaled / upright: %.2f (goal <= %.0f; a scaled sprite covers 1.69x the "
+                "pixels)%s\n",
+                scaled / upright, kRatioGoal, verdict(scaled / upright));
+    std::printf("turned and scaled / upright: %.2f (goal <= %.0f; 2.43 before)%s\n",
+                turnedScaled / upright, kRatioGoal, verdict(turnedScaled / upright));
+    std::printf("scaled, a new animation frame drawn every frame (four-frame loops, each frame "
+                "kept at its drawn size from its first draw): %.2f ms, %.2f x upright (goal <= "
+                "%.0f; 6.30 before)%s\n",
+                animated, animated / upright, kRatioGoal, verdict(animated / upright));
+    std::printf("scaled, nothing kept (every draw resampled, as the first draw of a frame or a "
+                "sprite zooming is): %.2f ms, %.2f x upright (no goal)\n",
+                scaledStraight, scaledStraight / upright);
+    const auto kept = RenderDevice::resampleStats();
+    std::printf("kept copies' budgets: scenery %.0f MB, animation frames %.0f MB\n",
+                static_cast<double>(kept.budget) / (1 << 20),
+                static_cast<double>(kept.animationBudget) / (1 << 20));
 }
 
 } // namespace

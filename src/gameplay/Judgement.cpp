@@ -4,10 +4,6 @@
 
 namespace Marrowbeat {
 
-float Judgement::Difference(float strumTime, std::int64_t elapsedMs, float audioOffset) {
-    return strumTime - static_cast<float>(elapsedMs) + audioOffset;
-}
-
 bool Judgement::CanHit(float strumTime, std::int64_t elapsedMs, float timeScale, float audioOffset,
                        bool dummyNote) {
     const float d = Difference(strumTime, elapsedMs, audioOffset);
@@ -43,19 +39,6 @@ float Judgement::SafeZoneOffset(float safeFrames) {
 
 float Judgement::MaxHitRoom(float timeScale) {
     return -kHitWindowMs * timeScale;
-}
-
-bool Judgement::IsPastDue(float strumTime, std::int64_t elapsedMs, float visualOffset) {
-    return strumTime + visualOffset < static_cast<float>(elapsedMs);
-}
-
-bool Judgement::IsHoldDue(float strumTime, std::int64_t elapsedMs, float audioOffset) {
-    return Difference(strumTime, elapsedMs, audioOffset) <= 0.0f;
-}
-
-bool Judgement::IsLost(float strumTime, std::int64_t elapsedMs, float audioOffset,
-                       float maxHitRoom) {
-    return Difference(strumTime, elapsedMs, audioOffset) < maxHitRoom;
 }
 
 } // namespace Marrowbeat

@@ -30,7 +30,9 @@ public:
     static Rating Rate(float strumTime, std::int64_t elapsedMs, float audioOffset,
                        float safeZoneOffset);
     // The signed difference the window and the rating look at (early positive).
-    static float Difference(float strumTime, std::int64_t elapsedMs, float audioOffset);
+    static float Difference(float strumTime, std::int64_t elapsedMs, float audioOffset) {
+        return strumTime - static_cast<float>(elapsedMs) + audioOffset;
+    }
 
     // How late a hit is, in ms, as the rating sees it (audio offset included); negative
     // when early.
@@ -42,12 +44,18 @@ public:
     static float MaxHitRoom(float timeScale);
 
     // A note of a side that plays itself is taken on the first frame past its time.
-    static bool IsPastDue(float strumTime, std::int64_t elapsedMs, float visualOffset);
+    static bool IsPastDue(float strumTime, std::int64_t elapsedMs, float visualOffset) {
+        return strumTime + visualOffset < static_cast<float>(elapsedMs);
+    }
     // A held lane takes a hold piece once its time has come (the time itself included).
-    static bool IsHoldDue(float strumTime, std::int64_t elapsedMs, float audioOffset);
+    static bool IsHoldDue(float strumTime, std::int64_t elapsedMs, float audioOffset) {
+        return Difference(strumTime, elapsedMs, audioOffset) <= 0.0f;
+    }
     // A pending note of the user is lost once it is later than maxHitRoom allows.
     static bool IsLost(float strumTime, std::int64_t elapsedMs, float audioOffset,
-                       float maxHitRoom);
+                       float maxHitRoom) {
+        return Difference(strumTime, elapsedMs, audioOffset) < maxHitRoom;
+    }
 };
 
 } // namespace Marrowbeat

@@ -1,7 +1,5 @@
 #include "gameplay/JudgementLog.h"
 
-#include "gameplay/NoteObject.h"
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -14,9 +12,9 @@ std::unique_ptr<std::ofstream> &Stream() {
     return stream;
 }
 
-std::string Describe(const NoteObject &note) {
+std::string Describe(const JudgedNote &note) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "side=%d lane=%d hold=%d", note.mustHit ? 1 : 2, note.type,
+    std::snprintf(buf, sizeof buf, "side=%d lane=%d hold=%d", note.side(), note.lane,
                   note.susNote ? 1 : 0);
     return buf;
 }
@@ -92,7 +90,7 @@ std::string JudgementLog::PressField(const PressTime *press, const char *word) {
     return out;
 }
 
-void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, std::optional<Rating> rating,
+void JudgementLog::Hit(const JudgedNote &note, std::int64_t elapsedMs, std::optional<Rating> rating,
                        const std::string &tally, const PressTime *press, bool release) {
     if (!isOpen()) {
         return;
@@ -102,12 +100,12 @@ void JudgementLog::Hit(const NoteObject &note, std::int64_t elapsedMs, std::opti
           (rating ? std::string(" rating=") + RatingName(*rating) : std::string()) + tally);
 }
 
-void JudgementLog::Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally,
+void JudgementLog::Miss(const JudgedNote &note, std::int64_t elapsedMs, const std::string &tally,
                         const PressTime *press) {
     if (!isOpen()) {
         return;
     }
-    Write("miss " + Describe(note) + " placeholder=" + (note.dummyNote ? "1" : "0") + " strum=" +
+    Write("miss " + Describe(note) + " placeholder=" + (note.placeholder ? "1" : "0") + " strum=" +
           Ms(note.strumTime) + " at=" + std::to_string(elapsedMs) + PressField(press) + tally);
 }
 

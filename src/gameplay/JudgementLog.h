@@ -1,6 +1,7 @@
 // An optional line-per-event record of a song's judgements, for chart makers and tests.
 #pragma once
 
+#include "gameplay/JudgedNote.h"
 #include "gameplay/PressTime.h"
 #include "gameplay/Rating.h"
 
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace Marrowbeat {
-
-class NoteObject;
 
 // Off unless a file is opened (`--judgement-log FILE`). Each line is one event:
 //   hit side=1 lane=2 hold=0 strum=1200 at=1203 press=4553 rating=Sick score=10 combo=1 hp=55
@@ -37,10 +36,10 @@ public:
     // (or a release) that is the note clock at the press's own moment, and the line also
     // carries that moment on the engine clock: " press=<ms>" (to the microsecond).
     // rating: none for a hold piece; release: `press` is the moment a lane was let go.
-    static void Hit(const NoteObject &note, std::int64_t elapsedMs, std::optional<Rating> rating,
+    static void Hit(const JudgedNote &note, std::int64_t elapsedMs, std::optional<Rating> rating,
                     const std::string &tally, const PressTime *press = nullptr,
                     bool release = false);
-    static void Miss(const NoteObject &note, std::int64_t elapsedMs, const std::string &tally,
+    static void Miss(const JudgedNote &note, std::int64_t elapsedMs, const std::string &tally,
                      const PressTime *press = nullptr);
     // " press=4501" or " press=4501.25": an engine clock moment in ms (" release=..." with
     // the word given).

@@ -116,8 +116,8 @@ std::optional<std::pair<int, int>> LoadSong::BuiltInChoice() {
 
 void LoadSong::LoadAhead() {
     if (const SongHooks &hooks = SongHooks::installed();
-        hooks.isModSongStart && hooks.isModSongStart()) {
-        return; // a mod song: its mod's files are read once the stage is up
+        hooks.loadAheadModSong && hooks.loadAheadModSong()) {
+        return; // a mod song: its mod decodes ahead what it needs
     }
     const auto choice = BuiltInChoice();
     if (!choice || choice->first < 0 ||

@@ -11,8 +11,10 @@
 #include "engine/scene/Handle.h"
 #include "engine/scene/Template.h"
 #include "gameplay/BpmChangeEvent.h"
+#include "gameplay/LaneJudge.h"
 #include "gameplay/LaneList.h"
 #include "gameplay/NoteClock.h"
+#include "gameplay/PlayRecord.h"
 #include "gameplay/PlayScore.h"
 #include "gameplay/PressTime.h"
 #include "gameplay/Rating.h"
@@ -101,6 +103,32 @@ public:
     // Scoring and health of this play; the health bar shows them.
     PlayScore score;
 
+private:
+    // The lanes of note objects as the judge sees them, and what a result does on screen
+    // and in the speakers (LoadSongHits.cpp).
+    class NoteField final : public LaneJudge::Lanes {
+    public:
+        explicit NoteField(LoadSong &song) : song_(song) {}
+        const JudgedNote *Front(int side, int lane) override;
+        void Taken(const JudgedNote &note, std::optional<Rating> rating) override;
+        void GivenUp(const JudgedNote &note) override;
+        void Missed(const JudgedNote &note) override;
+        void Receptor(int side, int lane, const char *state) override;
+        void Camera(bool lookAtEnemy) override;
+        void AfterResult() override;
+
+    private:
+        LoadSong &song_;
+        // What Front last said of each lane (side 1 lanes 0-3, side 2 lanes 4-7).
+        std::array<JudgedNote, 8> front_{};
+    };
+    NoteField field_{*this};
+
+public:
+    // The play's judging over the lanes above: the input handler hands it each frame's lane
+    // events, the note field the frame's note clock (StepNotes).
+    LaneJudge judge{field_, score, &PlayRecord::current()};
+
     // Where the rating pop-ups appear (world position; the scene sets it).
     Engine::Transform *ratingAnchor = nullptr;
 
@@ -130,8 +158,9 @@ public:
     void RefillNotes();
     void CheckSectionEvent();
 
-    // With a press, the note is judged at the press's own moment; without one (a note that
-    // plays itself) at this frame's note clock. `release`: a hold piece taken up to the
+    // A note's result reported by itself (the judge reports those of the lanes): with a
+    // press, the note is judged at the press's own moment; without one at this frame's note
+    // clock. `release`: a hold piece taken up to the
     // moment its lane was let go (`press` is that moment). Once the defeat is decided
     // nothing more is judged.
     void NoteHit(NoteObject *note, const PressTime *press = nullptr, bool release = false);
@@ -149,8 +178,9 @@ public:
     // The stage settings of the stage scene loaded for this song (null until it is up).
     StageSettings *stage() const;
 
-    // Moves and self-judges the notes that are on screen or due; notes further down the
-    // track wait where they are (they are off screen) until their turn comes.
+    // Moves the notes that are on screen or due (notes further down the track wait where
+    // they are, off screen, until their turn comes), then lets the judge take or give up
+    // what is due by this frame's note clock.
     void StepNotes();
 
     // How far ahead of the stopwatch a note can be and still be on screen, in ms.

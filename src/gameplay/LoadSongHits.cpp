@@ -2,6 +2,7 @@
 #include "gameplay/LoadSong.h"
 
 #include "characters/BfAnimations.h"
+#include "characters/GfBop.h"
 #include "characters/opponentAnimations.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -9,10 +10,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "gameplay/Judgement.h"
-#include "gameplay/JudgementLog.h"
 #include "gameplay/NoteObject.h"
-#include "gameplay/PlayRecord.h"
 #include "gameplay/PlaySession.h"
+#include "hud/CameraController.h"
 #include "hud/HealthBar.h"
 #include "hud/Player.h"
 #include "hud/RateObject.h"
@@ -45,17 +45,64 @@ void LoadSong::RemoveFromLane(NoteObject *note) {
     lists[static_cast<std::size_t>(note->type)].Remove(note);
 }
 
+namespace {
+JudgedNote Judged(NoteObject &note) {
+    JudgedNote n;
+    n.strumTime = note.strumTime;
+    n.mustHit = note.mustHit;
+    n.lane = note.type;
+    n.susNote = note.susNote;
+    n.placeholder = note.dummyNote;
+    n.tag = &note;
+    return n;
+}
+} // namespace
+
 void LoadSong::NoteHit(NoteObject *note, const PressTime *press, bool release) {
-    if (note == nullptr || note->judged || note->gameObject().isDestroying() || score.defeated()) {
+    if (note == nullptr || note->judged || note->gameObject().isDestroying()) {
         return;
     }
-    if (hasVoicesLoaded && voices != nullptr) {
-        voices->mute = false;
+    judge.rules = Player::JudgingRules();
+    const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
+    judge.Hit(Judged(*note), e, press, release);
+}
+
+void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
+    if (note == nullptr) {
+        return;
     }
-    const auto lane = static_cast<std::size_t>(note->type & 3);
-    StageSettings *st = stage();
-    if (st != nullptr) {
-        if (note->mustHit) {
+    judge.rules = Player::JudgingRules();
+    const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
+    // A miss that leaves the note pending came from a press that found nothing to hit.
+    const bool lost =
+        !note->dummyNote && press == nullptr &&
+        Judgement::IsLost(note->strumTime, e, Player::inputOffset, Player::maxHitRoom);
+    judge.Miss(Judged(*note), e, press, lost);
+}
+
+const JudgedNote *LoadSong::NoteField::Front(int side, int lane) {
+    std::vector<LaneList> &lists =
+        side == 1 ? song_.player1NotesObjects : song_.player2NotesObjects;
+    const auto l = static_cast<std::size_t>(lane);
+    if (l >= lists.size() || lists[l].empty()) {
+        return nullptr;
+    }
+    NoteObject *note = lists[l].front();
+    if (note == nullptr) {
+        return nullptr;
+    }
+    JudgedNote &seen = front_[static_cast<std::size_t>(side - 1) * 4 + (l & 3)];
+    seen = Judged(*note);
+    return &seen;
+}
+
+void LoadSong::NoteField::Taken(const JudgedNote &taken, std::optional<Rating> rating) {
+    if (song_.hasVoicesLoaded && song_.voices != nullptr) {
+        song_.voices->mute = false;
+    }
+    const auto lane = static_cast<std::size_t>(taken.lane & 3);
+    if (StageSettings *st = song_.stage()) {
+        if (taken.mustHit) {
             if (BfAnimations *bf = st->boyfriendAnimation.get()) {
                 bf->BoyfriendPlayAnimation(kSingStates[lane]);
             }
@@ -63,34 +110,71 @@ void LoadSong::NoteHit(NoteObject *note, const PressTime *press, bool release) {
             enemy->PlayAnimation(kSingStates[lane]);
         }
     }
-    const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
-    const Rating rating =
-        Judgement::Rate(note->strumTime, e, Player::inputOffset, Player::safeZoneOffset);
-    if (!note->susNote) {
-        if (note->mustHit) {
-            PlayRecord::current().AddHit(
-                static_cast<float>(e), Judgement::ErrorMs(note->strumTime, e, Player::inputOffset),
-                rating, note->type);
+    if (taken.mustHit && rating) {
+        song_.ShowRating(*rating);
+        if (*rating == Rating::Sick) {
+            if (Engine::Animator *splash = song_.player1NotesSplashAnimators[lane].get()) {
+                splash->SetBool("Hit", !splash->GetBool("Hit"));
+            }
         }
-        if (note->mustHit) {
-            ShowRating(rating);
-            score.Hit(rating);
-            if (rating == Rating::Sick) {
-                if (Engine::Animator *splash = player1NotesSplashAnimators[lane].get()) {
-                    splash->SetBool("Hit", !splash->GetBool("Hit"));
+    }
+    if (auto *note = static_cast<NoteObject *>(taken.tag)) {
+        note->judged = true;
+        song_.RemoveFromLane(note);
+        Engine::Destroy(note->gameObject());
+    }
+}
+
+void LoadSong::NoteField::GivenUp(const JudgedNote &lost) {
+    auto *note = static_cast<NoteObject *>(lost.tag);
+    if (note == nullptr) {
+        return;
+    }
+    note->judged = true;
+    song_.RemoveFromLane(note);
+    if (lost.mustHit) {
+        if (StageSettings *st = song_.stage()) {
+            if (GfBop *gf = st->gfAnimation.get()) {
+                if (gf->gfAnimator != nullptr) {
+                    gf->gfAnimator->Play("Gf-Cry");
                 }
             }
         }
     }
-    if (JudgementLog::isOpen()) {
-        // A hold piece is not rated; one taken up to a release says so.
-        JudgementLog::Hit(*note, e, note->susNote ? std::nullopt : std::optional<Rating>(rating),
-                          Tally(), press, release);
-    }
-    note->judged = true;
-    RemoveFromLane(note);
     Engine::Destroy(note->gameObject());
-    AfterResult();
+}
+
+void LoadSong::NoteField::Missed(const JudgedNote &missed) {
+    if (song_.hasVoicesLoaded && song_.voices != nullptr) {
+        song_.voices->mute = true;
+    }
+    if (song_.oopsSource != nullptr && !song_.noteMissClip.empty()) {
+        std::uniform_int_distribution<std::size_t> pick(0, song_.noteMissClip.size() - 1);
+        song_.oopsSource->clip = song_.noteMissClip[pick(MissRandom())];
+        song_.oopsSource->Play();
+    }
+    if (missed.mustHit) {
+        if (StageSettings *st = song_.stage()) {
+            if (BfAnimations *bf = st->boyfriendAnimation.get()) {
+                bf->BoyfriendPlayAnimation(kMissStates[missed.lane & 3]);
+            }
+        }
+        song_.ShowRating(Rating::Shit);
+    }
+}
+
+void LoadSong::NoteField::Receptor(int side, int lane, const char *state) {
+    song_.AnimateNote(side, lane, state);
+}
+
+void LoadSong::NoteField::Camera(bool lookAtEnemy) {
+    if (CameraController *cam = CameraController::instance) {
+        cam->Transition(lookAtEnemy);
+    }
+}
+
+void LoadSong::NoteField::AfterResult() {
+    song_.AfterResult();
 }
 
 void LoadSong::AfterResult() {
@@ -115,42 +199,6 @@ void LoadSong::ShowRating(Rating rating) {
     if (RateObject *r = pop.GetComponent<RateObject>()) {
         r->SetSprite(static_cast<int>(rating));
     }
-}
-
-void LoadSong::NoteMiss(NoteObject *note, const PressTime *press) {
-    if (note == nullptr || score.defeated()) {
-        return;
-    }
-    if (hasVoicesLoaded && voices != nullptr) {
-        voices->mute = true;
-    }
-    if (oopsSource != nullptr && !noteMissClip.empty()) {
-        std::uniform_int_distribution<std::size_t> pick(0, noteMissClip.size() - 1);
-        oopsSource->clip = noteMissClip[pick(MissRandom())];
-        oopsSource->Play();
-    }
-    if (note->mustHit) {
-        StageSettings *st = stage();
-        if (st != nullptr) {
-            if (BfAnimations *bf = st->boyfriendAnimation.get()) {
-                bf->BoyfriendPlayAnimation(kMissStates[note->type & 3]);
-            }
-        }
-        ShowRating(Rating::Shit);
-    }
-    score.Miss(note->mustHit);
-    {
-        // A miss that leaves the note pending came from a press that found nothing to hit.
-        const std::int64_t e = press != nullptr ? press->noteMs : stopwatch.ElapsedMilliseconds();
-        const bool stray =
-            note->dummyNote || press != nullptr ||
-            !Judgement::IsLost(note->strumTime, e, Player::inputOffset, Player::maxHitRoom);
-        PlayRecord::current().AddMiss(static_cast<float>(e), note->type, stray);
-        if (JudgementLog::isOpen()) {
-            JudgementLog::Miss(*note, e, Tally(), press);
-        }
-    }
-    AfterResult();
 }
 
 } // namespace Marrowbeat

@@ -74,6 +74,11 @@ void LoadSong::StepNotes() {
         }
         note->Step(e, songStarted, playing);
     }
+    // What needs no press is judged while the music plays.
+    if (playing) {
+        judge.rules = Player::JudgingRules();
+        judge.Settle(e);
+    }
 }
 
 void LoadSong::DestroyAllNotes() {

@@ -40,9 +40,7 @@ bool LoadSong::SaveStats(const std::string &songname) {
 }
 
 std::string LoadSong::Tally() const {
-    return " score=" + std::to_string(score.stats.currentScore) +
-           " combo=" + std::to_string(score.stats.currentSickCombo) +
-           " hp=" + std::to_string(score.hp);
+    return score.Tally();
 }
 
 } // namespace Marrowbeat

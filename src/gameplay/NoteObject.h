@@ -1,4 +1,5 @@
-// A note or hold-trail piece: rises toward its receptor by the stopwatch and judges itself.
+// A note or hold-trail piece: rises toward its receptor by the stopwatch (the driver's judge
+// takes it or gives it up).
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -36,8 +37,8 @@ public:
     void Awake() override;
     void Start() override;
 
-    // The per-frame step: position from the stopwatch, then self-judging. The note field of
-    // the driver calls it for every note that is on screen or due (see LoadSong::StepNotes).
+    // The per-frame step: position from the stopwatch. The note field of the driver calls it
+    // for every note that is on screen or due (see LoadSong::StepNotes).
     void Step(std::int64_t elapsedMs, bool songStarted, bool instPlaying);
 
     // Set once the note has been hit or missed for good, so that a second report of it in

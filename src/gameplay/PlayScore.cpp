@@ -25,6 +25,11 @@ void PlayScore::Miss(bool singersNote) {
     Settle();
 }
 
+std::string PlayScore::Tally() const {
+    return " score=" + std::to_string(stats.currentScore) +
+           " combo=" + std::to_string(stats.currentSickCombo) + " hp=" + std::to_string(hp);
+}
+
 void PlayScore::Settle() {
     // The health stays in its range after every result, so what is shown, logged and
     // recorded is the health that decides.

@@ -8,6 +8,8 @@
 #include "gameplay/Rating.h"
 #include "hud/HealthRules.h"
 
+#include <string>
+
 namespace Marrowbeat {
 
 class PlayScore {
@@ -29,6 +31,8 @@ public:
     // From the judgement that took the health to its minimum on (when that ends the song):
     // nothing more is judged.
     bool defeated() const { return defeated_; }
+    // " score=.. combo=.. hp=..": the counters as the judgement log shows them.
+    std::string Tally() const;
 
 private:
     void Settle();

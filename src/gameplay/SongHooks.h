@@ -14,8 +14,9 @@ class StageSettings;
 struct SongHooks {
     // Gameplay start: true when the chosen song is a mod's (its stage is chosen).
     std::function<bool()> beginModSong;
-    // Whether the song that starts is a loaded mod's.
-    std::function<bool()> isModSongStart;
+    // Gameplay scene build: when the song that starts is a loaded mod's, starts decoding
+    // what its start needs and returns true.
+    std::function<bool()> loadAheadModSong;
     // Once the stage scene is up: the mod song's charts and audio put in it; false (logged)
     // when the song cannot be played.
     std::function<bool(StageSettings &stage)> applyModSong;

@@ -8,7 +8,6 @@
 #include "gameplay/LoadSong.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlaySession.h"
-#include "hud/CameraController.h"
 
 namespace Marrowbeat {
 
@@ -29,14 +28,6 @@ float Player::safeZoneOffset = 10.0f / 60.0f * 1000.0f;
 Player *Player::instance = nullptr;
 float Player::inputOffset = 0.0f;
 float Player::visualOffset = 0.0f;
-
-namespace {
-void MoveCamera(bool lookAtEnemy) {
-    if (CameraController *cam = CameraController::instance) {
-        cam->Transition(lookAtEnemy);
-    }
-}
-} // namespace
 
 void Player::Awake() {
     instance = this;
@@ -109,78 +100,9 @@ void Player::Refresh(int side) {
     }
 }
 
-NoteObject *Player::LaneNote(int side, int lane) const {
-    switch ((side - 1) * 4 + lane) {
-    case 0:
-        return leftNote.get();
-    case 1:
-        return downNote.get();
-    case 2:
-        return upNote.get();
-    case 3:
-        return rightNote.get();
-    case 4:
-        return secLeftNote.get();
-    case 5:
-        return secDownNote.get();
-    case 6:
-        return secUpNote.get();
-    case 7:
-        return secRightNote.get();
-    default:
-        return nullptr;
-    }
-}
-
-bool Player::CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const {
-    return noteObject != nullptr &&
-           Judgement::CanHit(noteObject->strumTime, noteMs, Engine::Time::timeScale, inputOffset,
-                             noteObject->dummyNote);
-}
-
 PressTime Player::PressAt(std::int64_t engineNs) const {
     LoadSong *song = LoadSong::instance;
     return PressTime{song->stopwatch.MillisecondsAtNanoseconds(engineNs), engineNs};
-}
-
-void Player::HeldPass(int side, int lane, bool held, bool cameraOnLeft, const PressTime *until) {
-    LoadSong *song = LoadSong::instance;
-    NoteObject *note = LaneNote(side, lane);
-    if (!held || note == nullptr || note->dummyNote || !note->susNote) {
-        return;
-    }
-    // Held to the end of the frame: due by now; let go during it: due by the release.
-    const std::int64_t at =
-        until != nullptr ? until->noteMs : song->stopwatch.ElapsedMilliseconds();
-    if (!Judgement::IsHoldDue(note->strumTime, at, inputOffset)) {
-        return;
-    }
-    song->AnimateNote(side, lane, "Hit");
-    song->NoteHit(note, until, until != nullptr);
-    if (cameraOnLeft && lane == 0) {
-        MoveCamera(false);
-    }
-}
-
-void Player::PressedPass(int side, int lane, bool ghostApplies, bool moveCamera,
-                         const PressTime &press) {
-    LoadSong *song = LoadSong::instance;
-    NoteObject *note = LaneNote(side, lane);
-    if (note == nullptr) {
-        return;
-    }
-    if (CanHitAt(note, press.noteMs)) {
-        song->AnimateNote(side, lane, "Hit");
-        song->NoteHit(note, &press);
-        if (moveCamera) {
-            MoveCamera(side == 2);
-        }
-    } else {
-        song->AnimateNote(side, lane, "Pressed");
-        if (!(ghostApplies && GlobalDataRudiv::ghostTapping)) {
-            song->NoteMiss(note, &press);
-        }
-    }
 }
 
 void Player::LiveEvents(const std::vector<LaneEvent> &touches, std::vector<LaneEvent> &out) {
@@ -200,108 +122,18 @@ void Player::LiveEvents(const std::vector<LaneEvent> &touches, std::vector<LaneE
     }
 }
 
-int Player::SideOf(LaneEvent::Source source) const {
-    if (source == LaneEvent::Source::SecondKeys) {
-        return twoPlayers || playAsEnemy ? 2 : 1;
-    }
-    return playAsEnemy ? 2 : 1;
-}
-
-void Player::LanePasses(int bank, int side, bool withTouches, bool cameraOnLeft, bool ghostApplies,
-                        bool moveCamera, const std::vector<LaneEvent> &events) {
-    LoadSong *song = LoadSong::instance;
-    const auto source = bank == 1 ? LaneEvent::Source::Keys : LaneEvent::Source::SecondKeys;
-    std::array<LaneFrame, 4> frames{};
-    for (const LaneEvent &e : events) {
-        if (e.source != source || e.whilePaused) {
-            continue;
-        }
-        LaneFrame &f = frames[static_cast<std::size_t>(e.lane & 3)];
-        if (e.down) {
-            if (!f.down) {
-                // Judged at the moment the lane went down, however late the frame reads it.
-                f.press = e.at;
-            }
-            f.down = true;
-        } else {
-            f.up = true;
-            f.release = e.at;
-        }
-        held_[static_cast<std::size_t>(e.channel())] = e.down;
-    }
-    for (int lane = 0; lane < 4; ++lane) {
-        frames[static_cast<std::size_t>(lane)].heldAtEnd =
-            held_[static_cast<std::size_t>((bank - 1) * 4 + lane)] ||
-            (withTouches && held_[static_cast<std::size_t>(8 + lane)]);
-    }
-    // Held: every lane first, then the presses, then the releases, in lane order.
-    for (int lane = 0; lane < 4; ++lane) {
-        const LaneFrame &f = frames[static_cast<std::size_t>(lane)];
-        // Down at some moment of this frame: still down, pressed, or let go during it.
-        const bool held = f.heldAtEnd || f.down || f.up;
-        std::optional<PressTime> until;
-        if (!f.heldAtEnd && f.up) {
-            until = f.release;
-        }
-        HeldPass(side, lane, held, cameraOnLeft, until ? &*until : nullptr);
-    }
-    for (int lane = 0; lane < 4; ++lane) {
-        const LaneFrame &f = frames[static_cast<std::size_t>(lane)];
-        if (f.down) {
-            PressedPass(side, lane, ghostApplies, moveCamera, *f.press);
-        }
-    }
-    for (int lane = 0; lane < 4; ++lane) {
-        if (frames[static_cast<std::size_t>(lane)].up) {
-            song->AnimateNote(side, lane, "Normal");
-        }
-    }
-}
-
-void Player::JudgeFrame(const std::vector<LaneEvent> &events) {
-    LoadSong *song = LoadSong::instance;
-    for (const LaneEvent &e : events) {
-        if (e.whilePaused) {
-            held_[static_cast<std::size_t>(e.channel())] = e.down;
-        }
-    }
-    for (const LaneEvent &e : events) {
-        if (e.source != LaneEvent::Source::Touch || e.whilePaused) {
-            continue;
-        }
-        if (e.down) {
-            TouchPress(e.lane, e.at);
-        } else {
-            song->AnimateNote(SideOf(e.source), e.lane, "Normal");
-        }
-        held_[static_cast<std::size_t>(e.channel())] = e.down;
-    }
-    if (!playAsEnemy) {
-        Refresh(1);
-    }
-    if (twoPlayers || playAsEnemy) {
-        Refresh(2);
-    }
-    if (!playAsEnemy) {
-        LanePasses(1, 1, true, false, true, true, events);
-    }
-    if (twoPlayers || playAsEnemy) {
-        LanePasses(2, 2, true, false, false, false, events);
-    } else {
-        // The secondary keys as a second binding of player 1's lanes (no lane buttons; a
-        // hold piece taken on the Left lane turns the camera).
-        LanePasses(2, 1, false, true, true, true, events);
-    }
-}
-
-void Player::HoldOnly(const std::vector<LaneEvent> &events) {
-    LoadSong *song = LoadSong::instance;
-    for (const LaneEvent &e : events) {
-        held_[static_cast<std::size_t>(e.channel())] = e.down;
-        if (!e.down && !(playAsEnemy && e.source == LaneEvent::Source::Keys)) {
-            song->AnimateNote(SideOf(e.source), e.lane, "Normal");
-        }
-    }
+LaneJudge::Rules Player::JudgingRules() {
+    LaneJudge::Rules r;
+    r.audioOffset = inputOffset;
+    r.visualOffset = visualOffset;
+    r.timeScale = Engine::Time::timeScale;
+    r.maxHitRoom = maxHitRoom;
+    r.safeZoneOffset = safeZoneOffset;
+    r.ghostTapping = GlobalDataRudiv::ghostTapping;
+    r.demoMode = demoMode;
+    r.twoPlayers = twoPlayers;
+    r.playAsEnemy = playAsEnemy;
+    return r;
 }
 
 void Player::HandleInput() {
@@ -321,14 +153,23 @@ void Player::HandleInput() {
     } else {
         frameEvents_.clear();
     }
-    session.LaneEvents(song->stopwatch.ElapsedMilliseconds(), song->paused, frameEvents_);
+    const std::int64_t frameMs = song->stopwatch.ElapsedMilliseconds();
+    session.LaneEvents(frameMs, song->paused, frameEvents_);
+    LaneJudge &judge = song->judge;
+    judge.rules = JudgingRules();
     if (song->paused) {
         // The pause list is moved with the same arrow keys the lanes use: while the song
         // stands still nothing is judged, only what is held changes.
-        HoldOnly(frameEvents_);
+        judge.HoldOnly(frameEvents_);
         return;
     }
-    JudgeFrame(frameEvents_);
+    judge.JudgeFrame(frameMs, frameEvents_);
+    if (!playAsEnemy) {
+        Refresh(1);
+    }
+    if (twoPlayers || playAsEnemy) {
+        Refresh(2);
+    }
 }
 
 int Player::KeyOf(int bank, int lane) {
@@ -344,28 +185,6 @@ void Player::LaneButtonEvent(int lane, bool down, std::int64_t engineNs) {
         return;
     }
     touches_.push_back(LaneEvent{LaneEvent::Source::Touch, lane & 3, down, PressAt(engineNs)});
-}
-
-void Player::TouchPress(int lane, const PressTime &at) {
-    LoadSong *song = LoadSong::instance;
-    const int side = playAsEnemy ? 2 : 1;
-    // The lane's first note now, not the one of the last frame (which may have been taken
-    // or given up since).
-    Refresh(side);
-    NoteObject *note = LaneNote(side, lane);
-    if (note == nullptr) {
-        return;
-    }
-    if (CanHitAt(note, at.noteMs)) {
-        song->AnimateNote(side, lane, "Hit");
-        song->NoteHit(note, &at);
-        MoveCamera(side == 2);
-    } else {
-        song->AnimateNote(side, lane, "Pressed");
-        if (side == 2 || !GlobalDataRudiv::ghostTapping) {
-            song->NoteMiss(note, &at);
-        }
-    }
 }
 
 void Player::leftHasClicked() {

@@ -4,11 +4,11 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "gameplay/LaneEvent.h"
+#include "gameplay/LaneJudge.h"
 #include "gameplay/PressTime.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace Marrowbeat {
@@ -49,6 +49,8 @@ public:
     bool DownClicked = false;
 
     bool CanHitNote(const NoteObject *noteObject) const;
+    // The rules the play is judged by, from the settings above (and the options').
+    static LaneJudge::Rules JudgingRules();
 
     // A lane button was pressed (the button sets its held flag right after): a lane event
     // of the lane buttons at this moment, judged with the frame's other lane events.
@@ -59,9 +61,9 @@ public:
 
     void Awake() override;
     void Start() override;
-    // This frame's lane events (keys, lane buttons, or the replay watched in their place):
-    // holds, presses and releases, each judged at its own moment. The gameplay driver calls
-    // it once a frame, before it moves and gives up notes.
+    // This frame's lane events (keys, lane buttons, or the replay watched in their place),
+    // handed to the driver's judge: holds, presses and releases, each judged at its own
+    // moment. The gameplay driver calls it once a frame, before it moves and gives up notes.
     void HandleInput();
     void OnDestroy() override;
 
@@ -73,41 +75,17 @@ public:
 
 private:
     void SetUp();
+    // The current notes of a side's lanes into the note handles above.
     void Refresh(int side);
-    NoteObject *LaneNote(int side, int lane) const;
-    // One lane of one bank in this frame, from its lane events and what was held before.
-    struct LaneFrame {
-        bool heldAtEnd = false;
-        bool down = false;
-        bool up = false;
-        std::optional<PressTime> press;
-        std::optional<PressTime> release;
-    };
     // The frame's live lane events: the lane buttons' as they came, then the keys' in the
     // order they arrived.
     void LiveEvents(const std::vector<LaneEvent> &touches, std::vector<LaneEvent> &out);
-    // Judges one frame's lane events (all of them, whatever their source).
-    void JudgeFrame(const std::vector<LaneEvent> &events);
-    // While paused: the events change only what is held (and let receptors go back).
-    void HoldOnly(const std::vector<LaneEvent> &events);
     PressTime PressAt(std::int64_t engineNs) const;
-    bool CanHitAt(const NoteObject *noteObject, std::int64_t noteMs) const;
-    void LanePasses(int bank, int side, bool withTouches, bool cameraOnLeft, bool ghostApplies,
-                    bool moveCamera, const std::vector<LaneEvent> &events);
-    void HeldPass(int side, int lane, bool held, bool cameraOnLeft, const PressTime *until);
-    void PressedPass(int side, int lane, bool ghostApplies, bool moveCamera,
-                     const PressTime &press);
-    // A lane button's press judged at its moment against the lane's first note.
-    void TouchPress(int lane, const PressTime &at);
-    // The side a bank of keys plays, and whether the lane buttons play the user's side.
-    int SideOf(LaneEvent::Source source) const;
     // The key of a lane: bank 1 the primary keys, bank 2 the secondary keys.
     static int KeyOf(int bank, int lane);
 
     std::array<Engine::Handle<NoteObject>, 8> placeholders_{};
     bool setUp_ = false;
-    // What each lane channel (LaneEvent::channel) holds after the events judged so far.
-    std::array<bool, 12> held_{};
     // The lane buttons' events since the last frame that read them.
     std::vector<LaneEvent> touches_;
     std::vector<LaneEvent> frameEvents_;

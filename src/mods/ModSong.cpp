@@ -3,14 +3,17 @@
 #include "characters/BfAnimations.h"
 #include "characters/opponentAnimations.h"
 #include "core/GlobalDataRudiv.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SettingsStore.h"
 #include "mods/Mod.h"
 #include "stages/StageLoader.h"
+#include "stages/StageSceneBuilder.h"
 #include "stages/StageSettings.h"
 
 #include <filesystem>
@@ -182,56 +185,128 @@ std::optional<std::string> ModSong::Refusal(const ModSongRef &song, int difficul
     return problems.front().reason;
 }
 
-bool ModSong::IsModSongStart() {
+namespace {
+
+// The mod song a gameplay start plays: in a mod week the song the week resumes at (its name
+// and place in the week), in freeplay the chosen song when a loaded mod has it.
+struct ChosenSong {
+    bool modStart = false;
+    std::optional<ModSongRef> song;
+    std::string name;
+    int index = 0;
+    int weekSongs = 0;
+};
+
+ChosenSong Choose() {
+    ChosenSong out;
     if (GlobalDataRudiv::isStoryMode) {
-        return !GlobalDataRudiv::storyModWeek.empty();
+        if (GlobalDataRudiv::storyModWeek.empty()) {
+            return out;
+        }
+        out.modStart = true;
+        // A mod week resumes at its stored song, as a built-in week does.
+        const auto &songs = GlobalDataRudiv::weekSongs;
+        out.weekSongs = songs ? static_cast<int>(songs->size()) : 0;
+        out.index = Engine::SettingsStore::GetInt(
+            GlobalDataRudiv::ModWeekResumeKey(GlobalDataRudiv::storyModWeek), 0);
+        if (out.index < 0 || out.index >= out.weekSongs) {
+            out.index = 0;
+        }
+        out.name = out.weekSongs > 0 ? (*songs)[static_cast<std::size_t>(out.index)]
+                                     : GlobalDataRudiv::songNameToLoad;
+    } else {
+        out.name = GlobalDataRudiv::songNameToLoad;
     }
-    return Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad).has_value();
+    out.song = ModSong::Find(GlobalDataRudiv::songPath, out.name);
+    out.modStart = out.modStart || out.song.has_value();
+    return out;
+}
+
+// The clips of a mod song: its Inst.ogg, and its Voices.ogg when there is one inside the mod
+// (empty otherwise).
+std::pair<std::string, std::string> ClipPaths(const ModSongRef &song, const ModFolder &folder) {
+    const std::string voices = Engine::Paths::Join(song.folder, "Voices.ogg");
+    return {Engine::Paths::Join(song.folder, "Inst.ogg"),
+            Exists(voices) && folder.Contains(voices) ? voices : std::string()};
+}
+
+// The loaded mod stage the song's stage.txt names (its name, even when the mod has no such
+// stage), or nothing when it names none.
+struct NamedStage {
+    std::string name;
+    const Level *level = nullptr;
+};
+std::optional<NamedStage> StageOf(const ModSongRef &song, const ModFolder &folder) {
+    const ModSongStage named = ModSong::ReadStageName(folder, song.folder);
+    if (named.name.empty()) {
+        return std::nullopt;
+    }
+    NamedStage out{named.name, nullptr};
+    for (const Level &l : song.mod->stages) {
+        if (l.levelName == named.name) {
+            out.level = &l;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool ModSong::LoadAhead() {
+    const ChosenSong chosen = Choose();
+    if (!chosen.modStart) {
+        return false;
+    }
+    // The built-in stage the song plays on (or under its mod stage), with none of its songs.
+    StageSceneBuilder::LoadAhead(GlobalDataRudiv::stages.back(), -1);
+    if (!chosen.song ||
+        Refusal(*chosen.song, static_cast<int>(GlobalDataRudiv::selectedDifficulty))) {
+        return true;
+    }
+    const ModFolder folder(chosen.song->mod->modPath);
+    const auto [inst, voices] = ClipPaths(*chosen.song, folder);
+    for (const std::string &clip : {inst, voices}) {
+        if (!clip.empty()) {
+            (void)Engine::AudioClip::LoadShared(clip);
+        }
+    }
+    if (const auto stage = StageOf(*chosen.song, folder); stage && stage->level != nullptr) {
+        Engine::Texture::PreloadSharedInBackground(
+            StageLoader::LevelImages(*stage->level, stage->level->stagePath));
+    }
+    return true;
 }
 
 bool ModSong::BeginGameplay() {
     Current().reset();
     CurrentStory().reset();
+    const ChosenSong chosen = Choose();
+    if (!chosen.modStart) {
+        return false;
+    }
     if (GlobalDataRudiv::isStoryMode) {
-        if (GlobalDataRudiv::storyModWeek.empty()) {
-            return false;
-        }
-        // A mod week resumes at its stored song, as a built-in week does.
-        const auto &songs = GlobalDataRudiv::weekSongs;
-        const int count = songs ? static_cast<int>(songs->size()) : 0;
-        StorySong story;
-        story.index = Engine::SettingsStore::GetInt(
-            GlobalDataRudiv::ModWeekResumeKey(GlobalDataRudiv::storyModWeek), 0);
-        if (story.index < 0 || story.index >= count) {
-            story.index = 0;
-        }
-        if (count > 0) {
-            GlobalDataRudiv::songNameToLoad = (*songs)[static_cast<std::size_t>(story.index)];
-        }
+        GlobalDataRudiv::songNameToLoad = chosen.name;
         // As for a freeplay mod song, the built-in stage starts decoding none of its own
         // songs; ApplyToStage gives the song its place in the week back.
         GlobalDataRudiv::currentWeekSong = -1;
-        std::optional<ModSongRef> song =
-            Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad);
-        if (!song) {
+        StorySong story;
+        story.index = chosen.index;
+        if (!chosen.song) {
             story.refusal = "the mod week " + GlobalDataRudiv::storyModWeek + " has no song \"" +
                             GlobalDataRudiv::songNameToLoad + "\"";
         }
-        Current() = song;
+        Current() = chosen.song;
         CurrentStory() = story;
         GlobalDataRudiv::selectedStage = static_cast<int>(GlobalDataRudiv::stages.size()) - 1;
-        if (song) {
+        if (chosen.song) {
             Engine::Log::Info("mod week " + GlobalDataRudiv::storyModWeek + ": song " +
-                              std::to_string(story.index + 1) + " of " + std::to_string(count) +
-                              ", mod song " + song->name + " from " + song->mod->modPath);
+                              std::to_string(story.index + 1) + " of " +
+                              std::to_string(chosen.weekSongs) + ", mod song " + chosen.song->name +
+                              " from " + chosen.song->mod->modPath);
         }
         return true;
     }
-    std::optional<ModSongRef> song =
-        Find(GlobalDataRudiv::songPath, GlobalDataRudiv::songNameToLoad);
-    if (!song) {
-        return false;
-    }
+    const std::optional<ModSongRef> &song = chosen.song;
     Current() = song;
     GlobalDataRudiv::selectedStage = static_cast<int>(GlobalDataRudiv::stages.size()) - 1;
     // No song of the built-in week: the stage starts decoding nothing of its own.
@@ -274,11 +349,11 @@ bool ModSong::ApplyToStage(StageSettings &stage) {
         stage.chartFiles[static_cast<std::size_t>(d)].assign(slots, std::string());
         stage.chartFiles[static_cast<std::size_t>(d)].back() = chart;
     }
-    const std::string voices = Engine::Paths::Join(song.folder, "Voices.ogg");
+    const auto [inst, voices] = ClipPaths(song, folder);
     stage.instsPaths.assign(slots, std::string());
-    stage.instsPaths.back() = Engine::Paths::Join(song.folder, "Inst.ogg");
+    stage.instsPaths.back() = inst;
     stage.voicesPaths.assign(slots, std::string());
-    stage.voicesPaths.back() = Exists(voices) && folder.Contains(voices) ? voices : std::string();
+    stage.voicesPaths.back() = voices;
     stage.instsWeek.assign(slots, nullptr);
     stage.voicesWeek.assign(slots, nullptr);
     stage.cutVideo.clear();
@@ -286,16 +361,12 @@ bool ModSong::ApplyToStage(StageSettings &stage) {
     (void)stage.Inst(index);
     (void)stage.Voices(index);
 
-    const ModSongStage named = ReadStageName(folder, song.folder);
-    if (named.name.empty()) {
+    const std::optional<NamedStage> stageNamed = StageOf(song, folder);
+    if (!stageNamed) {
         return true;
     }
-    const Level *level = nullptr;
-    for (const Level &l : song.mod->stages) {
-        if (l.levelName == named.name) {
-            level = &l;
-        }
-    }
+    const NamedStage &named = *stageNamed;
+    const Level *level = named.level;
     if (level == nullptr) {
         Engine::Log::Error("Mod stage \"" + named.name + "\" is not loaded; the song plays on " +
                            GlobalDataRudiv::stages.back());

@@ -55,9 +55,11 @@ public:
     // The first of Problems, or nothing when the song can be played.
     static std::optional<std::string> Refusal(const ModSongRef &song, int difficulty);
 
-    // Whether the song about to start is a mod song: the chosen freeplay song is one, or
-    // story mode plays a mod week.
-    static bool IsModSongStart();
+    // Gameplay scene build: when the song about to start is a mod song (the chosen freeplay
+    // song is one, or story mode plays a mod week), starts decoding on worker threads what
+    // its start needs, as a built-in song's stage does (the built-in stage it plays on,
+    // its clips, the images of the mod stage its stage.txt names), and returns true.
+    static bool LoadAhead();
     // Gameplay start: when the chosen freeplay song is a mod song, or story mode plays a
     // mod week (whose song is then the one the week resumes at), chooses the last built-in
     // stage for it and returns true.

@@ -2,191 +2,57 @@
 
 #include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
-#include "gameplay/Judgement.h"
+#include "gameplay/LaneJudge.h"
 #include "gameplay/LaneMapping.h"
 #include "gameplay/PlayScore.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Marrowbeat {
 
 namespace {
 
-struct JudgeNote {
-    float strumTime = 0.0f;
-    bool sus = false;
-};
-
-// What one bank's lane did in one frame (as Player::LaneFrame). No member initialisers:
-// a frame's table is filled only where its events go (LaneFrame{} clears one).
-struct LaneFrame {
-    bool down;
-    bool up;
-    std::int64_t press;
-    std::int64_t release;
-};
-
-// The play as the gameplay scene runs it, frame by frame at the frames the replay kept.
-class Referee {
+// The chart's notes of both sides in their lanes, each lane in time order, as the gameplay
+// scene makes them; the judge always takes or gives up a lane's first note.
+class ChartLanes final : public LaneJudge::Lanes {
 public:
-    explicit Referee(const ReplayData &replay)
-        : offset_(static_cast<float>(replay.audioOffset)), ghost_(replay.ghostTapping) {}
+    std::array<std::vector<JudgedNote>, 8> lanes;
 
-    PlayScore score;
-
-    std::array<std::vector<JudgeNote>, 4> lanes;
-
-    // Everything due by the end of frame `ms` that no press decides: hold pieces of held
-    // lanes (taken while held) and notes given up as lost.
-    void Settle(std::int64_t ms) {
+    const JudgedNote *Front(int side, int lane) override {
+        const std::size_t i = Index(side, lane);
+        const std::vector<JudgedNote> &v = lanes[i];
+        return front_[i] < v.size() ? &v[front_[i]] : nullptr;
+    }
+    void Fronts(int side, std::array<const JudgedNote *, 4> &out) override {
         for (int lane = 0; lane < 4; ++lane) {
-            while (const JudgeNote *n = Front(lane)) {
-                if (n->sus && HeldAnyBank(lane) &&
-                    Judgement::IsHoldDue(n->strumTime, ms, offset_)) {
-                    Pop(lane);
-                    continue;
-                }
-                if (Judgement::IsLost(n->strumTime, ms, offset_, maxHitRoom_)) {
-                    score.Miss(true);
-                    Pop(lane);
-                    continue;
-                }
-                break;
-            }
+            out[static_cast<std::size_t>(lane)] = Front(side, lane);
         }
     }
-
-    // One frame's events (all of one frameMs): the lane buttons' touches first (they are
-    // judged as the pointer events arrive, before the frame's keys), then the lane passes
-    // of each bank of keys (as Player::LanePasses).
-    void Frame(std::int64_t frameMs, const ReplayEvent *begin, const ReplayEvent *end) {
-        // Most frames move one lane or two: the others are marked untouched rather than
-        // cleared (this runs once per frame of the play).
-        std::array<std::array<LaneFrame, 4>, 2> f; // NOLINT: filled where touched
-        std::array<unsigned, 2> touched{};
-        for (const ReplayEvent *e = begin; e != end; ++e) {
-            const auto lane = static_cast<std::size_t>(e->lane & 3);
-            if (e->lane >= ReplayEvent::kPausedLane) {
-                continue; // after the frame's judging (Paused)
-            }
-            if (e->lane >= ReplayEvent::kTouchLane) {
-                if (e->down) {
-                    Press(static_cast<int>(lane), e->noteMs);
-                }
-                touch_[lane] = e->down;
-                continue;
-            }
-            const auto bank = static_cast<std::size_t>(e->lane >> 2);
-            LaneFrame &l = f[bank][lane];
-            if ((touched[bank] & (1u << lane)) == 0) {
-                touched[bank] |= 1u << lane;
-                l = LaneFrame{};
-            }
-            if (e->down) {
-                if (!l.down) {
-                    l.press = e->noteMs;
-                }
-                l.down = true;
-            } else {
-                l.up = true;
-                l.release = e->noteMs;
-            }
-            held_[static_cast<std::size_t>(e->lane)] = e->down;
-        }
-        for (std::size_t bank = 0; bank < 2; ++bank) {
-            Passes(static_cast<int>(bank), frameMs, f[bank], touched[bank]);
-        }
+    void Taken(const JudgedNote &note, std::optional<Rating> /*rating*/) override {
+        ++front_[Index(note.side(), note.lane)];
     }
+    void GivenUp(const JudgedNote &note) override { ++front_[Index(note.side(), note.lane)]; }
 
-    // What changed while the song was paused after this frame: it holds from the next frame
-    // on and judges nothing.
-    void Paused(const ReplayEvent *begin, const ReplayEvent *end) {
-        for (const ReplayEvent *e = begin; e != end; ++e) {
-            if (e->lane < ReplayEvent::kPausedLane) {
-                continue;
-            }
-            const int channel = e->lane - ReplayEvent::kPausedLane;
-            if (channel >= ReplayEvent::kTouchLane) {
-                touch_[static_cast<std::size_t>(channel & 3)] = e->down;
-            } else {
-                held_[static_cast<std::size_t>(channel)] = e->down;
-            }
-        }
+    static std::size_t Index(int side, int lane) {
+        return static_cast<std::size_t>((side - 1) * 4 + (lane & 3));
     }
-
-    // True once the health has run out: nothing more is judged.
-    bool EndFrame() const { return score.defeated(); }
 
 private:
-    // The lanes of f outside `touched` had no event this frame.
-    void Passes(int bank, std::int64_t frameMs, const std::array<LaneFrame, 4> &f,
-                unsigned touched) {
-        static constexpr LaneFrame kNone{};
-        for (int lane = 0; lane < 4; ++lane) {
-            const LaneFrame &l =
-                (touched & (1u << lane)) != 0 ? f[static_cast<std::size_t>(lane)] : kNone;
-            // The primary keys share their lanes with the lane buttons.
-            const bool heldAtEnd = held_[static_cast<std::size_t>(bank * 4 + lane)] ||
-                                   (bank == 0 && touch_[static_cast<std::size_t>(lane)]);
-            if (!(heldAtEnd || l.down || l.up)) {
-                continue;
-            }
-            const JudgeNote *n = Front(lane);
-            if (n == nullptr || !n->sus) {
-                continue;
-            }
-            const std::int64_t at = !heldAtEnd && l.up ? l.release : frameMs;
-            if (Judgement::IsHoldDue(n->strumTime, at, offset_)) {
-                Pop(lane);
-            }
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            if ((touched & (1u << lane)) != 0 && f[static_cast<std::size_t>(lane)].down) {
-                Press(lane, f[static_cast<std::size_t>(lane)].press);
-            }
-        }
-    }
-
-    // A press of a lane at a note clock: the lane's first note hit, or a miss.
-    void Press(int lane, std::int64_t at) {
-        const JudgeNote *n = Front(lane);
-        // An empty lane has its placeholder, which no press hits.
-        if (n != nullptr && Judgement::CanHit(n->strumTime, at, 1.0f, offset_, false)) {
-            if (!n->sus) {
-                score.Hit(Judgement::Rate(n->strumTime, at, offset_, safeZone_));
-            }
-            Pop(lane);
-        } else if (!ghost_) {
-            // The placeholder is no note of the singer: the health stays.
-            score.Miss(n != nullptr);
-        }
-    }
-
-    const JudgeNote *Front(int lane) const {
-        const auto &v = lanes[static_cast<std::size_t>(lane)];
-        const std::size_t i = front_[static_cast<std::size_t>(lane)];
-        return i < v.size() ? &v[i] : nullptr;
-    }
-    void Pop(int lane) { ++front_[static_cast<std::size_t>(lane)]; }
-    bool HeldAnyBank(int lane) const {
-        const auto l = static_cast<std::size_t>(lane);
-        return held_[l] || held_[l + 4] || touch_[l];
-    }
-
-    float offset_;
-    bool ghost_;
-    float maxHitRoom_ = Judgement::MaxHitRoom(1.0f);
-    float safeZone_ = Judgement::SafeZoneOffset(10.0f);
-    std::array<std::size_t, 4> front_{};
-    std::array<bool, 8> held_{};
-    std::array<bool, 4> touch_{};
+    std::array<std::size_t, 8> front_{};
 };
 
 bool ByFrame(const ReplayEvent &a, const ReplayEvent &b) {
     return a.frameMs < b.frameMs;
+}
+
+// A recorded event as the lane event it was (its engine moment told from the note clock's
+// zero).
+LaneEvent Event(const ReplayEvent &e, int channel) {
+    return LaneEvent::OfChannel(channel, e.down, PressTime{e.noteMs, e.sinceZeroNs});
 }
 
 } // namespace
@@ -198,16 +64,16 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
         error = "a play as the opponent cannot be re-judged without the game";
         return false;
     }
-    Referee ref(replay);
-    // The user's notes as the gameplay scene makes them: head notes and hold pieces, each
-    // lane in time order (notes of equal time keep their order in the chart).
+    // The notes as the gameplay scene makes them: head notes and hold pieces, each lane in
+    // time order (notes of equal time keep their order in the chart).
+    ChartLanes lanes;
     const float stepMs = HoldPieces::StepMs(static_cast<float>(chart.Bpm()));
     std::size_t heads = 0;
     for (const ZibSong::ZibSection &section : chart.Sections) {
         heads += section.Notes.size();
     }
-    for (auto &lane : ref.lanes) {
-        lane.reserve(heads / 3 + 16);
+    for (auto &lane : lanes.lanes) {
+        lane.reserve(heads / 6 + 16);
     }
     for (std::size_t s = 0; s < chart.Sections.size(); ++s) {
         const ZibSong::ZibSection &section = chart.Sections[s];
@@ -221,27 +87,38 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
                         std::to_string(static_cast<std::int64_t>(zn->Type)) + ")";
                 return false;
             }
-            if (where.side != 1) {
-                continue;
-            }
-            auto &lane = ref.lanes[static_cast<std::size_t>(where.lane)];
-            const auto t = static_cast<float>(zn->Time.ToDouble());
-            lane.push_back({t, false});
+            JudgedNote note;
+            note.strumTime = static_cast<float>(zn->Time.ToDouble());
+            note.mustHit = where.side == 1;
+            note.lane = where.lane;
+            auto &lane = lanes.lanes[ChartLanes::Index(where.side, where.lane)];
+            lane.push_back(note);
             const int pieces = HoldPieces::Count(zn->Length.ToFloat(), stepMs);
+            JudgedNote piece = note;
+            piece.susNote = true;
             for (int p = 1; p <= pieces; ++p) {
-                lane.push_back({HoldPieces::Time(t, stepMs, p), true});
+                piece.strumTime = HoldPieces::Time(note.strumTime, stepMs, p);
+                lane.push_back(piece);
             }
         }
     }
-    const auto byTime = [](const JudgeNote &a, const JudgeNote &b) {
+    const auto byTime = [](const JudgedNote &a, const JudgedNote &b) {
         return a.strumTime < b.strumTime;
     };
-    for (auto &lane : ref.lanes) {
+    for (auto &lane : lanes.lanes) {
         // Charts are mostly written in time order: sorting is then nothing to do.
         if (!std::is_sorted(lane.begin(), lane.end(), byTime)) {
             std::stable_sort(lane.begin(), lane.end(), byTime);
         }
     }
+
+    // The game's own judging, with the settings the play was judged with.
+    PlayScore score;
+    LaneJudge judge(lanes, score);
+    judge.rules.audioOffset = static_cast<float>(replay.audioOffset);
+    judge.rules.visualOffset = static_cast<float>(replay.visualOffset);
+    judge.rules.ghostTapping = replay.ghostTapping;
+
     // The events grouped by the frame that judged them (already so in a file the game wrote,
     // where they are in time order).
     const std::vector<ReplayEvent> *events = &replay.events;
@@ -253,32 +130,39 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
     }
     const ReplayEvent *const first = events->data();
     const std::size_t count = events->size();
-    bool failed = false;
-    for (std::size_t i = 0; i < count && !failed;) {
+    std::vector<LaneEvent> frame;
+    std::vector<LaneEvent> paused;
+    for (std::size_t i = 0; i < count && !score.defeated();) {
         const std::int64_t frameMs = first[i].frameMs;
-        std::size_t j = i + 1;
-        while (j < count && first[j].frameMs == frameMs) {
-            ++j;
+        frame.clear();
+        paused.clear();
+        std::size_t j = i;
+        for (; j < count && first[j].frameMs == frameMs; ++j) {
+            const ReplayEvent &e = first[j];
+            if (e.lane >= ReplayEvent::kPausedLane) {
+                paused.push_back(Event(e, e.lane - ReplayEvent::kPausedLane));
+            } else {
+                frame.push_back(Event(e, e.lane));
+            }
         }
-        // Up to the frame before: everything that needed no press, frame by frame.
-        ref.Settle(first[i].prevFrameMs);
-        if (ref.EndFrame()) {
-            failed = true;
+        // The frames in between, that no event reached, as one: everything due by the frame
+        // before that needs no press.
+        judge.Settle(first[i].prevFrameMs);
+        if (score.defeated()) {
             break;
         }
-        // This frame: presses first, then the notes it gives up.
-        ref.Frame(frameMs, first + i, first + j);
-        ref.Settle(frameMs);
-        ref.Paused(first + i, first + j);
-        failed = ref.EndFrame();
+        // This frame as the game ran it: its lane events, then what it gives up; what
+        // changed while the song was paused after it holds from the next frame on.
+        judge.JudgeFrame(frameMs, frame);
+        judge.Settle(frameMs);
+        judge.HoldOnly(paused);
         i = j;
     }
-    if (!failed) {
-        ref.Settle(replay.lastFrameMs);
-        failed = ref.EndFrame();
+    if (!score.defeated()) {
+        judge.Settle(replay.lastFrameMs);
     }
-    static_cast<PlayScore &>(out) = ref.score;
-    out.result = failed ? "failed" : "finished";
+    static_cast<PlayScore &>(out) = score;
+    out.result = score.defeated() ? "failed" : "finished";
     return true;
 }
 

@@ -1,5 +1,5 @@
-// Re-judges a replay against a chart without the game: the same timing rules (Judgement),
-// the same score (PlayScore), the same order of passes as the gameplay scene.
+// Re-judges a replay against a chart without the game: the game's own judging (LaneJudge)
+// over the chart's notes, fed the recorded lane events at the frames that judged them.
 #pragma once
 
 #include "gameplay/PlayScore.h"

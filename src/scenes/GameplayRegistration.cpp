@@ -48,7 +48,7 @@ void RegisterGameplayScenes() {
     // What the gameplay driver asks of the floors above it.
     SongHooks &hooks = SongHooks::installed();
     hooks.beginModSong = [] { return ModSong::BeginGameplay(); };
-    hooks.isModSongStart = [] { return ModSong::IsModSongStart(); };
+    hooks.loadAheadModSong = [] { return ModSong::LoadAhead(); };
     hooks.applyModSong = [](StageSettings &stage) { return ModSong::ApplyToStage(stage); };
     hooks.intro = [](LoadSong &song) { SongIntro::Begin(song); };
     // Free play comes back to its own panel, whether the song was started from it or from

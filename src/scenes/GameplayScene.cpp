@@ -273,6 +273,9 @@ void BuildGameplayScene(Engine::Scene &scene) {
     Engine::AudioClip::BeginKeepingShared();
     // The song's stage decodes on worker threads while this scene builds.
     LoadSong::LoadAhead();
+    // So do the scene's own images (receptors, notes, HUD, pause screen, dialogue box): the
+    // build goes on with their sizes and has their pixels when it ends.
+    Engine::Texture::ParallelDecodes decodes;
     // Scroll speed and direction apply from the song that starts now.
     ScrollSettings::LoadStored();
     // A replay being watched plays with the settings it was recorded with.

@@ -125,8 +125,21 @@ Engine::GameObject *StageLoader::BuildPiece(const ExportableLevelObject &piece,
     return &object;
 }
 
+std::vector<std::string> StageLoader::LevelImages(const Level &stage, const std::string &path) {
+    std::vector<std::string> images;
+    for (const ExportableLevelObject &piece : stage.levelObjects) {
+        for (std::string &image : PieceImages(piece, path)) {
+            images.push_back(std::move(image));
+        }
+    }
+    return images;
+}
+
 bool StageLoader::LoadStage(const Level &stage, const std::string &path) {
     Engine::Scene &scene = Engine::SceneManager::GetActiveScene();
+    // Held until every piece has its texture.
+    const std::vector<std::shared_ptr<Engine::Texture>> images =
+        Engine::Texture::PreloadShared(LevelImages(stage, path));
     for (const ExportableLevelObject &piece : stage.levelObjects) {
         if (BuildPiece(piece, path, scene) == nullptr) {
             return false;

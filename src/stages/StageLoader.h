@@ -24,7 +24,8 @@ public:
     // current StageSettings' camera points to bfCamPos / enemyCamPos. A piece that cannot be
     // built (missing image or atlas, a name reaching outside the folder, a repeated run name)
     // is logged and removed, and ends the build there: earlier pieces stay, the camera points
-    // are not moved. Returns whether the whole stage was built.
+    // are not moved. Returns whether the whole stage was built. The images decode on worker
+    // threads at once before the pieces are built, as a built-in stage's do.
     static bool LoadStage(const Level &stage, const std::string &path);
 
     // One piece as LoadStage builds it, in `scene`: the object, or null (logged, nothing
@@ -36,6 +37,9 @@ public:
     // when it is beat-animated), for decoding ahead; nothing is logged.
     static std::vector<std::string> PieceImages(const ExportableLevelObject &piece,
                                                 const std::string &path);
+
+    // Every image LoadStage of the same stage decodes, piece by piece.
+    static std::vector<std::string> LevelImages(const Level &stage, const std::string &path);
 
     void Awake() override;
 };

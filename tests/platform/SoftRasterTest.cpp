@@ -211,6 +211,107 @@ TEST(SoftRasterKept, AKeptCopyDrawsTheSamePixelsAsADrawStraight) {
     }
 }
 
+// SDL's blend of one straight-alpha pixel, tinted, as plain arithmetic.
+void BlendReference(uint8_t *d, const uint8_t *s, RasterColor t) {
+    const uint32_t tint[4] = {t.r, t.g, t.b, t.a};
+    uint32_t px[4];
+    for (int c = 0; c < 4; ++c)
+        px[c] = s[c] * tint[c] / 255;
+    const uint32_t a = px[3];
+    if (a == 0)
+        return;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t v = (c == 3 ? 255 : px[c]) * a + (255 - a) * d[c];
+        d[c] = static_cast<uint8_t>((v + 127) / 255);
+    }
+}
+
+// Spans of every length, so that each way a span ends (four pixels at a time and the last
+// one to three) is met, forwards and mirrored, tinted and not.
+TEST(SoftRasterSpans, EveryLengthBlendsPixelByPixelLikeSdl) {
+    for (int w = 1; w <= 11; ++w) {
+        RasterImage img;
+        img.width = w;
+        img.height = 1;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t alpha = static_cast<uint8_t>(x % 3 == 0 ? 255 : 30 + 40 * x);
+            img.rgba.insert(img.rgba.end(), {static_cast<uint8_t>(20 * x), 200,
+                                             static_cast<uint8_t>(250 - 9 * x), alpha});
+        }
+        img.FindRuns();
+        for (const bool flipX : {false, true}) {
+            for (const RasterColor tint : {RasterColor{}, RasterColor{200, 255, 90, 160}}) {
+                Canvas drawn, expected;
+                RasterTarget t = drawn.target();
+                if (flipX)
+                    ASSERT_TRUE(RasterCopyMirrored(t, img, 0, 0, w, 1, 7, 3, true, false, tint));
+                else
+                    RasterCopy(t, img, 0, 0, w, 1, 7, 3, tint);
+                for (int x = 0; x < w; ++x) {
+                    const int from = flipX ? w - 1 - x : x;
+                    BlendReference(&expected.px[(3 * 96 + 7 + static_cast<size_t>(x)) * 4],
+                                   &img.rgba[static_cast<size_t>(from) * 4], tint);
+                }
+                EXPECT_EQ(drawn.px, expected.px) << "width " << w << (flipX ? " mirrored" : "")
+                                                 << (tint.white() ? "" : " tinted");
+            }
+        }
+    }
+}
+
+// Kept copies are packed (each row without its transparent ends): drawn whole, in part, off
+// the canvas's edges and mirrored, they land the same pixels as before packing.
+TEST(SoftRasterPacked, APackedCopyDrawsTheSamePixelsInFewerBytes) {
+    const RasterImage img = Picture(40, 30);
+    ResampleRequest q;
+    q.width = 40;
+    q.height = 30;
+    q.drawWidth = 52;
+    q.drawHeight = 39;
+    q.degrees = 25.0;
+    RasterImage whole;
+    Resample(img, q, whole);
+    RasterImage packed = whole;
+    packed.Pack();
+    ASSERT_TRUE(packed.packed());
+    EXPECT_LT(packed.bytes(), whole.bytes() * 9 / 10);
+    struct Place {
+        int sx, sy, w, h, dx, dy;
+        bool flipX, flipY;
+    };
+    const Place places[] = {
+        {0, 0, whole.width, whole.height, 10, 5, false, false},
+        {0, 0, whole.width, whole.height, -20, -15, false, false}, // off the top-left
+        {0, 0, whole.width, whole.height, 70, 50, false, false},   // off the bottom-right
+        {9, 7, 30, 25, 20, 10, false, false},                      // a part
+        {0, 0, whole.width, whole.height, 10, 5, true, false},
+        {0, 0, whole.width, whole.height, -12, 40, true, true},
+        {9, 7, 30, 25, 20, 10, false, true},
+    };
+    for (const Place &p : places) {
+        for (const RasterColor tint : {RasterColor{}, RasterColor{255, 120, 200, 170}}) {
+            Canvas a, b;
+            RasterTarget ta = a.target(), tb = b.target();
+            if (p.flipX || p.flipY) {
+                ASSERT_TRUE(RasterCopyMirrored(ta, whole, p.sx, p.sy, p.w, p.h, p.dx, p.dy, p.flipX,
+                                               p.flipY, tint));
+                ASSERT_TRUE(RasterCopyMirrored(tb, packed, p.sx, p.sy, p.w, p.h, p.dx, p.dy,
+                                               p.flipX, p.flipY, tint));
+            } else {
+                RasterCopy(ta, whole, p.sx, p.sy, p.w, p.h, p.dx, p.dy, tint);
+                RasterCopy(tb, packed, p.sx, p.sy, p.w, p.h, p.dx, p.dy, tint);
+            }
+            EXPECT_EQ(a.px, b.px) << "at " << p.dx << "," << p.dy << " from " << p.sx << "," << p.sy
+                                  << (p.flipX ? " mirrored" : "")
+                                  << (p.flipY ? " upside down" : "");
+        }
+    }
+    // An image resampled into again is whole, whatever it was before.
+    Resample(img, q, packed);
+    EXPECT_FALSE(packed.packed());
+    EXPECT_EQ(packed.rgba, whole.rgba);
+}
+
 TEST(SoftRasterRuns, RunsCoverEveryRowAndSkipOnlyTransparentPixels) {
     const RasterImage img = Picture(40, 20);
     ASSERT_EQ(img.rowRuns.size(), 21u);
@@ -312,6 +413,44 @@ TEST(ResampleCacheTest, OnlyDrawsThatStayTheSameForAWhileAreWorthKeeping) {
     cache.Keep(1, Scaled(20), std::move(made));
     ASSERT_NE(cache.Find(1, Scaled(20)), nullptr);
     EXPECT_EQ(cache.Find(1, Scaled(20))->width, 20);
+}
+
+TEST(ResampleCacheTest, AnAnimationAtAScaleThatHoldsIsWorthKeepingFromItsFirstFrames) {
+    ResampleCache cache(1 << 20);
+    // Frames of a sheet of different sizes, drawn at 1.3x: another region every frame.
+    auto frame = [](int k, float scale, double degrees = 0.0) {
+        ResampleRequest q;
+        q.x = 40 * k;
+        q.width = 30 + k;
+        q.height = 20 + 2 * k;
+        q.drawWidth = static_cast<float>(q.width) * scale;
+        q.drawHeight = static_cast<float>(q.height) * scale;
+        q.degrees = degrees;
+        return q;
+    };
+    for (int f = 1; f <= ResampleCache::kSteadyScaleFrames + 3; ++f) {
+        cache.BeginFrame();
+        EXPECT_EQ(cache.SteadyScale(1, frame(f % 4, 1.3f)), f >= ResampleCache::kSteadyScaleFrames)
+            << "frame " << f;
+        // A zoom (another scale every frame) and the same frames on another texture at
+        // another angle each have their own count.
+        EXPECT_FALSE(cache.SteadyScale(1, frame(f % 4, 1.5f + 0.1f * static_cast<float>(f))));
+        if (f > ResampleCache::kSteadyScaleFrames)
+            EXPECT_TRUE(cache.SteadyScale(2, frame(f % 4, 1.3f, 15.0)));
+        else
+            cache.SteadyScale(2, frame(f % 4, 1.3f, 15.0));
+    }
+    // A frame without the texture at that scale starts its count again; so does a texture
+    // forgotten.
+    cache.BeginFrame();
+    cache.BeginFrame();
+    EXPECT_FALSE(cache.SteadyScale(1, frame(0, 1.3f)));
+    for (int f = 0; f < ResampleCache::kSteadyScaleFrames; ++f) {
+        cache.BeginFrame();
+        cache.SteadyScale(1, frame(f, 1.3f));
+    }
+    cache.Forget(1);
+    EXPECT_FALSE(cache.SteadyScale(1, frame(1, 1.3f)));
 }
 
 TEST(ResampleCacheTest, NewCopiesAreSpreadOverFrames) {

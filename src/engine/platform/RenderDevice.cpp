@@ -46,6 +46,14 @@ ResampleCache &Resampled() {
     static ResampleCache cache(kDefaultResampleBudget);
     return cache;
 }
+// The frames of animations drawn scaled, each kept at its drawn size from its first draw,
+// in a budget of their own: a loop longer than it only costs its own copies, never the
+// scenery's.
+constexpr size_t kDefaultAnimationBudget = size_t{6} << 20;
+ResampleCache &AnimationFrames() {
+    static ResampleCache cache(kDefaultAnimationBudget);
+    return cache;
+}
 
 SDL_Renderer *Current() {
     return attached != nullptr ? attached : own;
@@ -56,6 +64,7 @@ void ForgetTextures() {
     textures.clear();
     images.clear();
     Resampled().Clear();
+    AnimationFrames().Clear();
     ++gen;
 }
 
@@ -95,6 +104,7 @@ bool DrawResampled(TextureId texture, const RasterImage &image, ResampleRequest 
     if (color.a == 0)
         return true;
     RasterTarget target = Target();
+    const ResampleRequest asked = q;
     q = ResampleCache::Rounded(q);
     int w = 0, h = 0;
     ResampledSize(q, w, h);
@@ -112,21 +122,30 @@ bool DrawResampled(TextureId texture, const RasterImage &image, ResampleRequest 
             return true;
     }
     if (q.degrees == 0.0) {
-        // Upright: a copy is kept of what has looked the same for a while (the scenery);
-        // the rest (the frames of animations) is resampled straight onto the canvas, where
-        // only what lands on it and is not transparent costs anything.
-        ResampleCache &cache = Resampled();
-        const RasterImage *kept = cache.Find(texture, q);
-        const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-        if (kept == nullptr && bytes <= cache.budget() && cache.Steady(texture, q)) {
-            RasterImage made;
-            made.width = w;
-            made.height = h;
-            made.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-            RasterTarget onto{made.rgba.data(), w, h, w * 4};
-            ResampleOnto(onto, image, q, 0, 0, RasterColor{}, true);
-            made.FindRuns();
-            kept = &cache.Keep(texture, q, std::move(made));
+        // Upright: a copy is kept of what has looked the same for a while (the scenery), and
+        // of each frame of an animation drawn at a scale that holds, from its first draw
+        // (the loop comes back to it); the rest (a sprite zooming) is resampled straight
+        // onto the canvas, where only what lands on it and is not transparent costs
+        // anything.
+        ResampleCache &scenery = Resampled();
+        ResampleCache &frames = AnimationFrames();
+        const RasterImage *kept = scenery.Find(texture, q);
+        if (kept == nullptr)
+            kept = frames.Find(texture, q);
+        if (kept == nullptr) {
+            const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+            const bool steady = scenery.Steady(texture, q) && bytes <= scenery.budget();
+            const bool steadyScale = frames.SteadyScale(texture, asked) && bytes <= frames.budget();
+            if (steady || steadyScale) {
+                RasterImage made;
+                made.width = w;
+                made.height = h;
+                made.rgba.assign(bytes, 0);
+                RasterTarget onto{made.rgba.data(), w, h, w * 4};
+                ResampleOnto(onto, image, q, 0, 0, RasterColor{}, true);
+                made.FindRuns();
+                kept = &(steady ? scenery : frames).Keep(texture, q, std::move(made));
+            }
         }
         if (kept != nullptr)
             RasterCopy(target, *kept, 0, 0, kept->width, kept->height, x0, y0, ToRaster(color));
@@ -311,15 +330,9 @@ TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba
         return kNoTexture;
     }
     if (canvas != nullptr) {
-        RasterImage image;
-        image.width = width;
-        image.height = height;
-        image.rgba.assign(rgba,
-                          rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        image.FindRuns();
-        const TextureId id = nextId++;
-        images.emplace(id, std::move(image));
-        return id;
+        std::vector<uint8_t> copy(rgba, rgba + static_cast<size_t>(width) *
+                                                   static_cast<size_t>(height) * 4);
+        return CreateTextureTaking(width, height, copy, error);
     }
     SDL_Texture *t =
         SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -335,12 +348,32 @@ TextureId RenderDevice::CreateTexture(int width, int height, const uint8_t *rgba
     return id;
 }
 
+TextureId RenderDevice::CreateTextureTaking(int width, int height, std::vector<uint8_t> &rgba,
+                                            std::string &error) {
+    const size_t size =
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
+    if (canvas == nullptr || Current() == nullptr || width <= 0 || height <= 0 ||
+        rgba.size() != size) {
+        return CreateTexture(width, height, rgba.empty() ? nullptr : rgba.data(), error);
+    }
+    RasterImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba = std::move(rgba);
+    rgba.clear();
+    image.FindRuns();
+    const TextureId id = nextId++;
+    images.emplace(id, std::move(image));
+    return id;
+}
+
 bool RenderDevice::UpdateTexture(TextureId id, const uint8_t *rgba) {
     if (auto it = images.find(id); it != images.end() && rgba != nullptr) {
         RasterImage &image = it->second;
         std::copy(rgba, rgba + image.rgba.size(), image.rgba.begin());
         image.FindRuns();
         Resampled().Forget(id);
+        AnimationFrames().Forget(id);
         return true;
     }
     SDL_Texture *t = Find(id);
@@ -359,6 +392,7 @@ bool RenderDevice::HasTexture(TextureId id) {
 void RenderDevice::DestroyTexture(TextureId id) {
     if (images.erase(id) > 0) {
         Resampled().Forget(id);
+        AnimationFrames().Forget(id);
         return;
     }
     auto it = textures.find(id);
@@ -389,11 +423,20 @@ void RenderDevice::SetOwnSoftwareDrawing(bool on) {
 
 RenderDevice::ResampleStats RenderDevice::resampleStats() {
     const ResampleCache &c = Resampled();
-    return {c.bytes(), c.budget(), c.entries(), c.hits(), c.misses()};
+    const ResampleCache &a = AnimationFrames();
+    return {c.bytes() + a.bytes(),
+            c.budget(),
+            c.entries() + a.entries(),
+            c.hits() + a.hits(),
+            c.misses() + a.misses(),
+            a.bytes(),
+            a.budget(),
+            a.entries()};
 }
 
-void RenderDevice::SetResampleBudget(size_t bytes) {
+void RenderDevice::SetResampleBudget(size_t bytes, size_t animationBytes) {
     Resampled().SetBudget(bytes);
+    AnimationFrames().SetBudget(animationBytes);
 }
 
 void RenderDevice::Clear(DrawColor c) {
@@ -405,6 +448,7 @@ void RenderDevice::Clear(DrawColor c) {
         // first; from here on this frame is drawn straight into the canvas.
         SDL_RenderFlush(r);
         Resampled().BeginFrame();
+        AnimationFrames().BeginFrame();
         RasterTarget target = Target();
         RasterFill(target, ToRaster(c));
         canvasPending = canvasTexture != nullptr;

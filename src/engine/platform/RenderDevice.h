@@ -50,6 +50,11 @@ public:
     // Uploads RGBA rows from the top (4 bytes a pixel); kNoTexture, with the reason in error,
     // when the renderer cannot hold it.
     static TextureId CreateTexture(int width, int height, const uint8_t *rgba, std::string &error);
+    // The same from pixels the caller can do without: the software renderer keeps them as
+    // its copy without copying them (rgba is left empty); other renderers upload them and
+    // leave rgba as it was.
+    static TextureId CreateTextureTaking(int width, int height, std::vector<uint8_t> &rgba,
+                                         std::string &error);
     // New pixels for the whole texture (same size); false for an unknown id.
     static bool UpdateTexture(TextureId id, const uint8_t *rgba);
     static bool HasTexture(TextureId id);
@@ -68,16 +73,23 @@ public:
     // Off, a software renderer attached from then on is drawn on by SDL itself, as before
     // the device drew on it (the render bench compares the two in one run). On by default.
     static void SetOwnSoftwareDrawing(bool on);
+    // Kept resampled copies: bytes, entries, hits and misses count both kinds; budget is
+    // the scenery's, animationBudget that of the frames of animations kept from their first
+    // draw.
     struct ResampleStats {
         size_t bytes = 0;
         size_t budget = 0;
         size_t entries = 0;
         uint64_t hits = 0;
         uint64_t misses = 0;
+        size_t animationBytes = 0;
+        size_t animationBudget = 0;
+        size_t animationEntries = 0;
     };
     static ResampleStats resampleStats();
-    // Bytes the kept resampled copies may take (least recently drawn dropped first).
-    static void SetResampleBudget(size_t bytes);
+    // Bytes the kept resampled copies may take, the scenery's and the animation frames'
+    // (least recently drawn dropped first).
+    static void SetResampleBudget(size_t bytes, size_t animationBytes);
 
     static void Clear(DrawColor color);
     // Triangles in canvas pixels (origin top-left); kNoTexture draws plain colour. Indices

@@ -69,6 +69,7 @@ const RasterImage &ResampleCache::Get(uint32_t texture, const RasterImage &sourc
     Entry entry;
     entry.key = key;
     Resample(source, q, entry.image);
+    entry.image.Pack();
     const size_t size = entry.image.bytes();
     if (size > budget_) {
         oversize_ = std::move(entry.image);
@@ -91,13 +92,32 @@ const RasterImage *ResampleCache::Find(uint32_t texture, const ResampleRequest &
     return &it->second->image;
 }
 
-bool ResampleCache::Steady(uint32_t texture, const ResampleRequest &request) {
-    Sighting &s = sightings_[KeyOf(texture, Rounded(request))];
+int ResampleCache::Seen(Sightings &sightings, const Key &key) const {
+    Sighting &s = sightings[key];
     if (s.lastFrame != frame_) {
         s.frames = s.lastFrame + 1 == frame_ ? s.frames + 1 : 1;
         s.lastFrame = frame_;
     }
-    return s.frames >= kSteadyFrames && madeThisFrame_ < kNewBytesAFrame;
+    return s.frames;
+}
+
+bool ResampleCache::Steady(uint32_t texture, const ResampleRequest &request) {
+    return Seen(sightings_, KeyOf(texture, Rounded(request))) >= kSteadyFrames &&
+           madeThisFrame_ < kNewBytesAFrame;
+}
+
+bool ResampleCache::SteadyScale(uint32_t texture, const ResampleRequest &request) {
+    if (request.width <= 0 || request.height <= 0)
+        return false;
+    // The scale in 1/1024 steps: every frame of a sheet drawn by one transform has the same.
+    Key key;
+    key.texture = texture;
+    key.drawWidth = static_cast<int32_t>(
+        std::lround(static_cast<double>(request.drawWidth) * 1024.0 / request.width));
+    key.drawHeight = static_cast<int32_t>(
+        std::lround(static_cast<double>(request.drawHeight) * 1024.0 / request.height));
+    key.angle = static_cast<int32_t>(std::lround(Rounded(request).degrees / kDegreeStep));
+    return Seen(scaleSightings_, key) >= kSteadyScaleFrames && madeThisFrame_ < kNewBytesAFrame;
 }
 
 const RasterImage &ResampleCache::Keep(uint32_t texture, const ResampleRequest &request,
@@ -105,8 +125,10 @@ const RasterImage &ResampleCache::Keep(uint32_t texture, const ResampleRequest &
     ++misses_;
     const Key key = KeyOf(texture, Rounded(request));
     sightings_.erase(key);
+    // The allowance counts the pixels made, before their transparent ends are dropped.
+    madeThisFrame_ += image.rgba.size();
+    image.Pack();
     const size_t size = image.bytes();
-    madeThisFrame_ += size;
     if (size > budget_ || index_.count(key) != 0) {
         oversize_ = std::move(image);
         return oversize_;
@@ -123,11 +145,13 @@ void ResampleCache::BeginFrame() {
     madeThisFrame_ = 0;
     // Draws not seen for a while are forgotten, so the notes stay few.
     if (frame_ % 64 == 0) {
-        for (auto it = sightings_.begin(); it != sightings_.end();) {
-            if (it->second.lastFrame + 2 < frame_)
-                it = sightings_.erase(it);
-            else
-                ++it;
+        for (Sightings *sightings : {&sightings_, &scaleSightings_}) {
+            for (auto it = sightings->begin(); it != sightings->end();) {
+                if (it->second.lastFrame + 2 < frame_)
+                    it = sightings->erase(it);
+                else
+                    ++it;
+            }
         }
     }
 }
@@ -141,11 +165,13 @@ void ResampleCache::Trim(size_t room) {
 }
 
 void ResampleCache::Forget(uint32_t texture) {
-    for (auto it = sightings_.begin(); it != sightings_.end();) {
-        if (it->first.texture == texture)
-            it = sightings_.erase(it);
-        else
-            ++it;
+    for (Sightings *sightings : {&sightings_, &scaleSightings_}) {
+        for (auto it = sightings->begin(); it != sightings->end();) {
+            if (it->first.texture == texture)
+                it = sightings->erase(it);
+            else
+                ++it;
+        }
     }
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->key.texture == texture) {
@@ -162,6 +188,7 @@ void ResampleCache::Clear() {
     entries_.clear();
     index_.clear();
     sightings_.clear();
+    scaleSightings_.clear();
     bytes_ = 0;
 }
 

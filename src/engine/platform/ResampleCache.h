@@ -42,8 +42,17 @@ public:
     // kSteadyFrames frames in a row, while this frame's new copies stay under
     // kNewBytesAFrame.
     bool Steady(uint32_t texture, const ResampleRequest &request);
-    // Keeps a copy made by the caller (its runs found); the reference holds until the next
-    // call. A copy larger than the budget is handed back without being kept.
+    // Notes that the texture is drawn at the request's scale (drawn size over region size, as
+    // asked, before rounding) and angle this frame; true once it has been drawn so in
+    // kSteadyScaleFrames frames in a row, while this frame's new copies stay under
+    // kNewBytesAFrame. An animation drawn at a size that holds passes: each of its frames is
+    // worth a copy from its first draw, and the loop finds it again; a sprite that grows or
+    // shrinks every frame (a zoom) does not, and is drawn straight.
+    bool SteadyScale(uint32_t texture, const ResampleRequest &request);
+    static constexpr int kSteadyScaleFrames = 3;
+    // Keeps a copy made by the caller (its runs found; packed here, as every kept copy is);
+    // the reference holds until the next call. A copy larger than the budget is handed back without
+    // being kept.
     const RasterImage &Keep(uint32_t texture, const ResampleRequest &request, RasterImage image);
     // A new frame is being drawn.
     void BeginFrame();
@@ -76,6 +85,13 @@ private:
     };
     static Key KeyOf(uint32_t texture, const ResampleRequest &rounded);
     void Trim(size_t room);
+    struct Sighting {
+        uint64_t lastFrame = 0;
+        int frames = 0;
+    };
+    using Sightings = std::unordered_map<Key, Sighting, KeyHash>;
+    // Frames in a row the key has been seen in, this one included.
+    int Seen(Sightings &sightings, const Key &key) const;
 
     size_t budget_ = 0;
     size_t bytes_ = 0;
@@ -83,11 +99,8 @@ private:
     uint64_t misses_ = 0;
     std::list<Entry> entries_; // most recently drawn first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
-    struct Sighting {
-        uint64_t lastFrame = 0;
-        int frames = 0;
-    };
-    std::unordered_map<Key, Sighting, KeyHash> sightings_;
+    Sightings sightings_;
+    Sightings scaleSightings_;
     uint64_t frame_ = 1;
     size_t madeThisFrame_ = 0;
     RasterImage oversize_;

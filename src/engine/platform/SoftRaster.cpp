@@ -75,8 +75,15 @@ inline Simd::V BlendHalf(Simd::V src, Simd::V dst, Simd::V tint, bool tinted) {
     return Simd::MulHigh16(Simd::Add16(sum, Simd::Splat16(128)), Simd::Splat16(257));
 }
 
-inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
-    const Simd::V s8 = Simd::Load(s);
+// Four source pixels s8 over four destination pixels d8: the four blended.
+inline Simd::V Over(Simd::V s8, Simd::V d8, Simd::V tint, bool tinted) {
+    const Simd::V lo = BlendHalf(Simd::WidenLow(s8), Simd::WidenLow(d8), tint, tinted);
+    const Simd::V hi = BlendHalf(Simd::WidenHigh(s8), Simd::WidenHigh(d8), tint, tinted);
+    return Simd::Narrow(lo, hi);
+}
+
+// Four source pixels s8 over the four at d.
+inline void Blend4(uint8_t *d, Simd::V s8, Simd::V tint, bool tinted) {
     if (!tinted) {
         // Four opaque pixels are stored, four transparent ones skipped.
         if (Simd::AllAlpha(s8, 255)) {
@@ -86,14 +93,49 @@ inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
         if (Simd::AllAlpha(s8, 0))
             return;
     }
-    const Simd::V d8 = Simd::Load(d);
-    const Simd::V lo = BlendHalf(Simd::WidenLow(s8), Simd::WidenLow(d8), tint, tinted);
-    const Simd::V hi = BlendHalf(Simd::WidenHigh(s8), Simd::WidenHigh(d8), tint, tinted);
-    Simd::Store(d, Simd::Narrow(lo, hi));
+    Simd::Store(d, Over(s8, Simd::Load(d), tint, tinted));
+}
+
+inline void Blend4(uint8_t *d, const uint8_t *s, Simd::V tint, bool tinted) {
+    Blend4(d, Simd::Load(s), tint, tinted);
 }
 
 inline Simd::V TintLanes(RasterColor tint) {
     return Simd::Lanes16(tint.r, tint.g, tint.b, tint.a);
+}
+
+// Moves n (1 to 3) pixels by copies of a known size, so that they stay moves between
+// registers.
+inline void MoveTail(uint8_t *to, const uint8_t *from, uint32_t n) {
+    switch (n) {
+    case 3:
+        std::memcpy(to + 8, from + 8, 4);
+        [[fallthrough]];
+    case 2:
+        std::memcpy(to, from, 8);
+        break;
+    default:
+        std::memcpy(to, from, 4);
+        break;
+    }
+}
+
+// A span's last pixels go through the same four-pixel blend as the rest: a span of four or
+// more ends with its last four, overlapping the four before and blended over what the
+// destination held before the span was drawn (so the pixels drawn twice come out the same);
+// a shorter one (n < 4; the source's first n pixels, the rest transparent) by way of a
+// padded copy. The scalar blend costs more per pixel than the whole four.
+inline void BlendTail(uint8_t *d, Simd::V src, uint32_t n, Simd::V tint, bool tinted) {
+    alignas(16) uint8_t dst[16] = {};
+    MoveTail(dst, d, n);
+    Blend4(dst, src, tint, tinted);
+    MoveTail(d, dst, n);
+}
+
+inline void BlendTail(uint8_t *d, const uint8_t *s, uint32_t n, Simd::V tint, bool tinted) {
+    alignas(16) uint8_t src[16] = {};
+    MoveTail(src, s, n);
+    BlendTail(d, Simd::Load(src), n, tint, tinted);
 }
 #endif
 
@@ -108,8 +150,23 @@ void CopySpan(uint8_t *d, const uint8_t *s, uint32_t n, RasterRun::Kind kind, Ra
     uint32_t i = 0;
 #if defined(MB_PIXEL_SIMD)
     const Simd::V t = TintLanes(tint);
-    for (; i + 4 <= n; i += 4, d += 16, s += 16)
-        Blend4(d, s, t, !white);
+    if (n < 4) {
+        BlendTail(d, s, n, t, !white);
+        return;
+    }
+    uint8_t *lastD = d + (n - 4) * 4;
+    const Simd::V before = Simd::Load(lastD);
+    // One loop for each: the tint's test stays out of it.
+    if (white) {
+        for (; i + 4 <= n; i += 4, d += 16, s += 16)
+            Blend4(d, s, t, false);
+    } else {
+        for (; i + 4 <= n; i += 4, d += 16, s += 16)
+            Blend4(d, s, t, true);
+    }
+    if (i < n)
+        Simd::Store(lastD, Over(Simd::Load(s + (n - i) * 4 - 16), before, t, !white));
+    return;
 #endif
     for (; i < n; ++i, d += 4, s += 4) {
         if (white)
@@ -212,8 +269,38 @@ void RasterImage::FindRuns() {
     rowRuns[static_cast<size_t>(height)] = static_cast<uint32_t>(runs.size());
 }
 
+void RasterImage::Pack() {
+    if (packed() || height <= 0 || rowRuns.size() != height + 1u)
+        return;
+    // Each row's stretch from its first run that is not transparent to its last.
+    std::vector<uint32_t> from(static_cast<size_t>(height), 0), to(static_cast<size_t>(height), 0);
+    size_t total = 0;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        for (uint32_t r = rowRuns[y]; r < rowRuns[y + 1]; ++r) {
+            if (runs[r].kind == RasterRun::Transparent)
+                continue;
+            if (to[y] == 0)
+                from[y] = runs[r].x;
+            to[y] = runs[r].x + runs[r].length;
+        }
+        total += static_cast<size_t>(to[y] - from[y]) * 4;
+    }
+    std::vector<uint8_t> kept;
+    kept.reserve(total);
+    rowStart.assign(static_cast<size_t>(height), 0);
+    rowFirst = from;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        rowStart[y] = static_cast<uint32_t>(kept.size());
+        const uint8_t *row = rgba.data() + y * static_cast<size_t>(width) * 4;
+        kept.insert(kept.end(), row + static_cast<size_t>(from[y]) * 4,
+                    row + static_cast<size_t>(to[y]) * 4);
+    }
+    rgba = std::move(kept);
+}
+
 size_t RasterImage::bytes() const {
-    return rgba.size() + rowRuns.size() * sizeof(uint32_t) + runs.size() * sizeof(RasterRun);
+    return rgba.size() + (rowRuns.size() + rowStart.size() + rowFirst.size()) * sizeof(uint32_t) +
+           runs.size() * sizeof(RasterRun);
 }
 
 void RasterFill(RasterTarget &target, RasterColor color) {
@@ -256,7 +343,6 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
     const uint32_t x0 = static_cast<uint32_t>(sx), x1 = static_cast<uint32_t>(sx + w);
     for (int j = 0; j < h; ++j) {
         const size_t srcRow = static_cast<size_t>(sy + j);
-        const uint8_t *src = image.rgba.data() + srcRow * static_cast<size_t>(image.width) * 4;
         uint8_t *dst =
             target.pixels + static_cast<size_t>(dy + j) * static_cast<size_t>(target.pitch);
         const RasterRun *run = FirstRunAfter(image, srcRow, x0);
@@ -264,10 +350,10 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
         for (; run != end && run->x < x1; ++run) {
             const uint32_t a = std::max(run->x, x0);
             const uint32_t b = std::min(run->x + run->length, x1);
-            if (a >= b)
+            if (a >= b || run->kind == RasterRun::Transparent)
                 continue;
-            CopySpan(dst + (static_cast<size_t>(dx) + a - x0) * 4, src + static_cast<size_t>(a) * 4,
-                     b - a, run->kind, tint);
+            CopySpan(dst + (static_cast<size_t>(dx) + a - x0) * 4, image.Pixel(srcRow, a), b - a,
+                     run->kind, tint);
         }
     }
 }
@@ -284,15 +370,29 @@ void CopySpanReversed(uint8_t *d, const uint8_t *last, uint32_t n, RasterRun::Ki
     uint32_t i = 0;
 #if defined(MB_PIXEL_SIMD)
     const Simd::V t = TintLanes(tint);
-    for (; i + 4 <= n; i += 4, d += 16) {
-        const Simd::V px = Simd::ReversePixels(Simd::Load(last - (i + 3) * 4));
-        if (store) {
-            Simd::Store(d, px);
-        } else {
-            alignas(16) uint8_t src[16];
-            Simd::Store(src, px);
-            Blend4(d, src, t, !white);
+    if (n < 4 && !store) {
+        // The n pixels, lowest address last - (n - 1) * 4, put at the top of four so that
+        // turned round they come first.
+        alignas(16) uint8_t src[16] = {};
+        MoveTail(src + (4 - n) * 4, last - (n - 1) * 4, n);
+        BlendTail(d, Simd::ReversePixels(Simd::Load(src)), n, t, !white);
+        return;
+    }
+    if (n >= 4) {
+        uint8_t *lastD = d + (n - 4) * 4;
+        const Simd::V before = Simd::Load(lastD);
+        for (; i + 4 <= n; i += 4, d += 16) {
+            const Simd::V px = Simd::ReversePixels(Simd::Load(last - (i + 3) * 4));
+            if (store)
+                Simd::Store(d, px);
+            else
+                Blend4(d, px, t, !white);
         }
+        if (i < n) {
+            const Simd::V px = Simd::ReversePixels(Simd::Load(last - (n - 1) * 4));
+            Simd::Store(lastD, store ? px : Over(px, before, t, !white));
+        }
+        return;
     }
 #endif
     for (; i < n; ++i, d += 4) {
@@ -325,22 +425,21 @@ bool RasterCopyMirrored(RasterTarget &target, const RasterImage &image, int sx, 
     for (int y = ya; y < yb; ++y) {
         const int j = y - dy;
         const size_t srcRow = static_cast<size_t>(flipY ? sy + h - 1 - j : sy + j);
-        const uint8_t *src = image.rgba.data() + srcRow * static_cast<size_t>(image.width) * 4;
         uint8_t *dst = target.pixels + static_cast<size_t>(y) * static_cast<size_t>(target.pitch);
         const RasterRun *run = FirstRunAfter(image, srcRow, ca);
         const RasterRun *end = image.runs.data() + image.rowRuns[srcRow + 1];
         for (; run != end && run->x < cb; ++run) {
             const uint32_t a = std::max(run->x, ca);
             const uint32_t b = std::min(run->x + run->length, cb);
-            if (a >= b)
+            if (a >= b || run->kind == RasterRun::Transparent)
                 continue;
             if (!flipX) {
                 CopySpan(dst + static_cast<size_t>(dx + static_cast<int>(a) - sx) * 4,
-                         src + static_cast<size_t>(a) * 4, b - a, run->kind, tint);
+                         image.Pixel(srcRow, a), b - a, run->kind, tint);
             } else {
                 const int xs = dx + sx + w - static_cast<int>(b);
-                CopySpanReversed(dst + static_cast<size_t>(xs) * 4,
-                                 src + static_cast<size_t>(b - 1) * 4, b - a, run->kind, tint);
+                CopySpanReversed(dst + static_cast<size_t>(xs) * 4, image.Pixel(srcRow, b - 1),
+                                 b - a, run->kind, tint);
             }
         }
     }
@@ -365,6 +464,8 @@ void Resample(const RasterImage &source, const ResampleRequest &q, RasterImage &
     ResampledSize(q, ow, oh);
     out.width = std::max(ow, 0);
     out.height = std::max(oh, 0);
+    out.rowStart.clear();
+    out.rowFirst.clear();
     out.rgba.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0);
     // The source region, kept inside the image.
     const int rx = std::clamp(q.x, 0, std::max(source.width - 1, 0));
@@ -486,32 +587,56 @@ void HorizontalSpan(uint8_t *row, const uint8_t *blended, int srcLo,
             Simd::Mul16(pair, Simd::Load(reinterpret_cast<const uint8_t *>(weights[i].w)));
         return Simd::AddHalves16(m); // low four lanes: the pixel x 256
     };
-    for (; k + 4 <= to; k += 4) {
-        const Simd::V p01 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(k), one(k + 1)));
-        const Simd::V p23 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(k + 2), one(k + 3)));
-        Simd::V px = Simd::Narrow(p01, p23);
-        int x = dx + k;
-        if (flipX) {
-            // Columns k..k+3 land right to left.
-            px = Simd::ReversePixels(px);
-            x = dx + ow - 1 - (k + 3);
+    // Columns k..k+3, in the order they land (right to left when mirrored), and where the
+    // leftmost lands.
+    auto four = [&](int at) {
+        const Simd::V p01 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(at), one(at + 1)));
+        const Simd::V p23 = Simd::ShiftRight16<8>(Simd::JoinLowHalves(one(at + 2), one(at + 3)));
+        const Simd::V px = Simd::Narrow(p01, p23);
+        return flipX ? Simd::ReversePixels(px) : px;
+    };
+    auto landing = [&](int at) {
+        const int x = flipX ? dx + ow - 1 - (at + 3) : dx + at;
+        return row + static_cast<size_t>(x) * 4;
+    };
+    if (to - k >= 4) {
+        // The last four overlap the four before them (see BlendTail).
+        uint8_t *lastD = landing(to - 4);
+        const Simd::V before = Simd::Load(lastD);
+        for (; k + 4 <= to; k += 4) {
+            if (store)
+                Simd::Store(landing(k), four(k));
+            else
+                Blend4(landing(k), four(k), t, !white);
         }
-        uint8_t *d = row + static_cast<size_t>(x) * 4;
-        if (store) {
-            Simd::Store(d, px);
-        } else {
-            alignas(16) uint8_t src[16];
-            Simd::Store(src, px);
-            Blend4(d, src, t, !white);
+        if (k < to) {
+            const Simd::V px = four(to - 4);
+            Simd::Store(lastD, store ? px : Over(px, before, t, !white));
         }
+        return;
+    }
+#endif
+    auto sample = [&](int at, uint8_t *px) {
+        const Tap &tap = cols[static_cast<size_t>(at - k0)];
+        const uint8_t *p = blended + static_cast<size_t>(tap.i0 - srcLo) * 4;
+        for (int c = 0; c < 4; ++c)
+            px[c] = static_cast<uint8_t>((p[c] * (256 - tap.w) + p[4 + c] * tap.w) >> 8);
+    };
+#if defined(MB_PIXEL_SIMD)
+    if (!store) {
+        // Fewer than four columns blended four at once, in the order they land.
+        const int n = to - k;
+        alignas(16) uint8_t src[16] = {};
+        for (int m = 0; m < n; ++m)
+            sample(k + m, src + (flipX ? n - 1 - m : m) * 4);
+        const int x = flipX ? dx + ow - to : dx + k;
+        BlendTail(row + static_cast<size_t>(x) * 4, src, static_cast<uint32_t>(n), t, !white);
+        return;
     }
 #endif
     for (; k < to; ++k) {
-        const Tap &tap = cols[static_cast<size_t>(k - k0)];
-        const uint8_t *p = blended + static_cast<size_t>(tap.i0 - srcLo) * 4;
         uint8_t px[4];
-        for (int c = 0; c < 4; ++c)
-            px[c] = static_cast<uint8_t>((p[c] * (256 - tap.w) + p[4 + c] * tap.w) >> 8);
+        sample(k, px);
         const int x = flipX ? dx + ow - 1 - k : dx + k;
         uint8_t *d = row + static_cast<size_t>(x) * 4;
         if (store)

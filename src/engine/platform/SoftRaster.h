@@ -29,8 +29,25 @@ struct RasterImage {
     std::vector<uint32_t> rowRuns;
     std::vector<RasterRun> runs;
 
-    // Finds the runs of every row (after the pixels change).
+    // Packed (kept copies are): row y holds only its pixels from rowFirst[y] to the end of its
+    // last run that is not transparent, from byte rowStart[y] of rgba on. Empty: rows are
+    // whole, width * 4 bytes apart.
+    std::vector<uint32_t> rowStart;
+    std::vector<uint32_t> rowFirst;
+
+    // Finds the runs of every row (after the pixels change; not on a packed image).
     void FindRuns();
+    // Drops every row's transparent pixels before its first run and after its last that are
+    // not transparent (its runs found first). A packed image is drawn by RasterCopy and
+    // RasterCopyMirrored only.
+    void Pack();
+    bool packed() const { return !rowStart.empty(); }
+    // Pixel x of row y; with a packed image, x inside what the row holds.
+    const uint8_t *Pixel(size_t y, uint32_t x) const {
+        if (rowStart.empty())
+            return rgba.data() + (y * static_cast<size_t>(width) + x) * 4;
+        return rgba.data() + rowStart[y] + static_cast<size_t>(x - rowFirst[y]) * 4;
+    }
     // Bytes held (pixels and runs).
     size_t bytes() const;
 };

@@ -1,12 +1,15 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Parallel.h"
 #include "engine/core/SharedCache.h"
 #include "engine/log/Log.h"
+#include "engine/platform/ImageLimits.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +25,36 @@ namespace Engine {
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
     : width_(width), height_(height), pixels_(std::move(rgba)), name_(std::move(name)) {
     pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+}
+
+struct Texture::PendingPixels {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool done = false;
+    std::optional<ImagePixels> pixels;
+    std::string error;
+};
+
+Texture::Texture(int width, int height, std::string path, std::shared_ptr<PendingPixels> pending)
+    : width_(width), height_(height), name_(path), file_(std::move(path)),
+      pending_(std::move(pending)) {}
+
+void Texture::Settle() const {
+    if (!pending_)
+        return;
+    const std::shared_ptr<PendingPixels> pending = std::move(pending_);
+    pending_.reset();
+    std::unique_lock<std::mutex> guard(pending->lock);
+    pending->ready.wait(guard, [&] { return pending->done; });
+    if (pending->pixels && pending->pixels->width == width_ && pending->pixels->height == height_) {
+        pixels_ = std::move(pending->pixels->rgba);
+    } else {
+        Log::Error(pending->pixels ? "Image " + name_ + " decoded to another size than its header"
+                                   : pending->error);
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        file_.clear();
+    }
+    pending->pixels.reset();
 }
 
 Texture::~Texture() {
@@ -44,7 +77,15 @@ Platform::TextureId Texture::Upload() const {
     if (!RenderDevice::hasRenderer() || copy.failedGeneration == generation)
         return Platform::kNoTexture;
     std::string error;
-    copy.id = RenderDevice::CreateTexture(width_, height_, pixels().data(), error);
+    pixels();
+    if (!file_.empty()) {
+        // The file gives the pixels again should they be needed: the renderer may take them
+        // as its copy instead of copying them.
+        copy.id = RenderDevice::CreateTextureTaking(width_, height_, pixels_, error);
+        released_ = pixels_.empty();
+    } else {
+        copy.id = RenderDevice::CreateTexture(width_, height_, pixels_.data(), error);
+    }
     copy.version = version_;
     if (copy.id == Platform::kNoTexture) {
         copy.failedGeneration = generation;
@@ -61,6 +102,7 @@ Platform::TextureId Texture::deviceTexture() const {
 }
 
 const std::vector<uint8_t> &Texture::pixels() const {
+    Settle();
     if (released_)
         Reload();
     return pixels_;
@@ -156,6 +198,119 @@ std::shared_ptr<Texture> Texture::Load(const std::string &path) {
         return nullptr;
     }
     return FromFile(std::move(*pixels), path);
+}
+
+// The decodes of the ParallelDecodes scopes open on the main thread: a queue that worker
+// threads (and the main thread at the scope's end) empty.
+class DeferredDecodes final {
+public:
+    static DeferredDecodes &Get() {
+        static DeferredDecodes decodes;
+        return decodes;
+    }
+
+    void Begin() {
+        if (depth_++ == 0)
+            owner_ = std::this_thread::get_id();
+    }
+    void End() {
+        if (--depth_ == 0)
+            Finish();
+    }
+
+    // A texture of path whose pixels decode on a worker; null when no scope is open on this
+    // thread or the file is missing or no image (the caller loads it to say why).
+    std::shared_ptr<Texture> Defer(const std::string &path) {
+        if (depth_ == 0 || std::this_thread::get_id() != owner_)
+            return nullptr;
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, nullptr);
+        Platform::ImageHeader header;
+        std::string why;
+        if (!bytes || !Platform::CheckImageHeader(bytes->data(), bytes->size(), header, why))
+            return nullptr;
+        auto pending = std::make_shared<Texture::PendingPixels>();
+        std::shared_ptr<Texture> texture(new Texture(
+            static_cast<int>(header.width), static_cast<int>(header.height), path, pending));
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            jobs_.push_back(Job{path, std::move(*bytes), std::move(pending)});
+        }
+        wake_.notify_one();
+        // Half the cores, as the stage's images decoding beside these.
+        if (workers_.size() < std::max(1u, WorkerThreadCount() / 2))
+            workers_.emplace_back([this] { Work(false); });
+        started_.push_back(texture);
+        return texture;
+    }
+
+private:
+    struct Job {
+        std::string path;
+        std::vector<uint8_t> bytes;
+        std::shared_ptr<Texture::PendingPixels> pending;
+    };
+
+    // Decodes jobs until the queue is empty and (unless `untilEmpty`) the scope has ended.
+    void Work(bool untilEmpty) {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [&] { return untilEmpty || closing_ || !jobs_.empty(); });
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            std::string error;
+            std::optional<ImagePixels> pixels = DecodeImageBytes(job.bytes, job.path, &error);
+            {
+                std::lock_guard<std::mutex> guard(job.pending->lock);
+                job.pending->pixels = std::move(pixels);
+                job.pending->error = std::move(error);
+                job.pending->done = true;
+            }
+            job.pending->ready.notify_all();
+        }
+    }
+
+    void Finish() {
+        // The main thread decodes beside the workers what is left, then the pixels go in.
+        Work(true);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &t : workers_)
+            t.join();
+        workers_.clear();
+        closing_ = false;
+        for (const std::weak_ptr<Texture> &weak : started_) {
+            if (std::shared_ptr<Texture> texture = weak.lock())
+                texture->Settle();
+        }
+        started_.clear();
+    }
+
+    // Main thread only.
+    int depth_ = 0;
+    std::thread::id owner_;
+    std::vector<std::thread> workers_;
+    std::vector<std::weak_ptr<Texture>> started_;
+    // Shared with the workers.
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool closing_ = false;
+};
+
+Texture::ParallelDecodes::ParallelDecodes() {
+    DeferredDecodes::Get().Begin();
+}
+
+Texture::ParallelDecodes::~ParallelDecodes() {
+    DeferredDecodes::Get().End();
 }
 
 namespace {
@@ -299,6 +454,8 @@ std::shared_ptr<Texture> MakeShared(const std::string &path) {
         if (auto pixels = background.Take(path))
             return Texture::FromFile(std::move(*pixels), path);
     }
+    if (auto deferred = DeferredDecodes::Get().Defer(path))
+        return deferred;
     return Texture::Load(path);
 }
 
@@ -393,6 +550,7 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
+    pending_.reset();
     rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     pixels_ = std::move(rgba);
     // No longer the file's pixels: they stay.

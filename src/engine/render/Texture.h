@@ -45,6 +45,20 @@ public:
     // Nothing is kept any more beyond what someone holds, until the next BeginKeepingShared
     // (a cold start: the song-start bench measures one).
     static void StopKeepingShared();
+
+    // A scene build on the main thread that decodes its images on worker threads while it
+    // goes on: while one of these is alive, LoadShared of a file nobody has loaded returns at
+    // once a texture of the size the file's header gives, and its pixels decode on workers.
+    // The end of the scope waits for them and puts them in; a texture used before (its
+    // pixels, a draw) waits for its own. A file that is missing or not an image gives null
+    // as LoadShared always did; one that fails further in logs why and stays transparent.
+    class ParallelDecodes final {
+    public:
+        ParallelDecodes();
+        ~ParallelDecodes();
+        ParallelDecodes(const ParallelDecodes &) = delete;
+        ParallelDecodes &operator=(const ParallelDecodes &) = delete;
+    };
     // Decodes PNG or JPEG bytes (a downloaded image, a file read by the caller).
     static std::shared_ptr<Texture> LoadFromMemory(const std::vector<uint8_t> &bytes,
                                                    std::string name = "<memory>");
@@ -87,6 +101,12 @@ public:
     Platform::TextureId mirroredDeviceTexture() const;
 
 private:
+    struct PendingPixels;
+    friend class DeferredDecodes;
+    // A texture of the file at path whose pixels are still being decoded.
+    Texture(int width, int height, std::string path, std::shared_ptr<PendingPixels> pending);
+    // Waits for the pixels of a deferred decode and takes them.
+    void Settle() const;
     // Creates the renderer's copy if there is none; the pixels stay.
     Platform::TextureId Upload() const;
     // The pixels back from the file after they were let go (transparent, logged, if the
@@ -99,9 +119,12 @@ private:
     int height_ = 0;
     mutable std::vector<uint8_t> pixels_;
     std::string name_;
-    // The image file the pixels came from, or empty (made in memory, or changed since).
-    std::string file_;
+    // The image file the pixels came from, or empty (made in memory, changed since, or not
+    // decodable after all).
+    mutable std::string file_;
     mutable bool released_ = false;
+    // Set while the pixels are being decoded on a worker (ParallelDecodes).
+    mutable std::shared_ptr<PendingPixels> pending_;
     unsigned version_ = 1;
     struct DeviceCopy {
         Platform::TextureId id = Platform::kNoTexture;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -298,4 +299,81 @@ TEST(TextureLoad, AFileGoneBeforeItsPixelsAreReadAgainGivesClearPixelsAndALogLin
     Engine::Log::Capture capture;
     EXPECT_EQ(t->GetPixel(1, 1), Engine::Color::clear());
     EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "cannot be read again"));
+}
+
+// A scene build decoding its images on worker threads: each load hands out at once a texture
+// of the header's size, the shared one from then on; its pixels are there when asked for and
+// when the build ends. What LoadShared refused before it still refuses.
+TEST(TextureLoad, ParallelDecodesHandOutTexturesAtOnceAndTheirPixelsByTheEnd) {
+    MbTest::MediaTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(dir.File("d" + std::to_string(i) + ".png"));
+        MbTest::WritePng(paths.back(), 40 + i, 8 + i, [i](int x, int y) {
+            return MbTest::Rgba{static_cast<uint8_t>(30 * i), static_cast<uint8_t>(x),
+                                static_cast<uint8_t>(y), 255};
+        });
+    }
+    dir.WriteText("broken.png", "\x89PNG not really");
+    const uint64_t before = Engine::ImageDecodeCount();
+    std::vector<std::shared_ptr<Engine::Texture>> held;
+    {
+        Engine::Texture::ParallelDecodes decodes;
+        for (const std::string &path : paths) {
+            held.push_back(Engine::Texture::LoadShared(path));
+            ASSERT_NE(held.back(), nullptr) << path;
+        }
+        EXPECT_EQ(held[3]->width(), 43);
+        EXPECT_EQ(held[3]->height(), 11);
+        EXPECT_EQ(Engine::Texture::LoadShared(paths[3]), held[3]);
+        // Used during the build: it waits for its own pixels.
+        EXPECT_NEAR(held[2]->GetPixel(5, 0).g, 5.0f / 255.0f, 1e-6);
+        Engine::Log::Capture capture;
+        EXPECT_EQ(Engine::Texture::LoadShared(dir.File("missing.png")), nullptr);
+        EXPECT_EQ(Engine::Texture::LoadShared(dir.File("broken.png")), nullptr);
+        EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "broken.png"));
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(held[i]->name(), paths[i]);
+        EXPECT_EQ(held[i]->pixels().size(), static_cast<size_t>((40 + i) * (8 + i) * 4));
+        // Bottom row (y from the bottom 0) is the image's last row from the top.
+        const Engine::Color c = held[i]->GetPixel(7, 0);
+        EXPECT_NEAR(c.r, 30.0f * i / 255.0f, 1e-6) << paths[i];
+        EXPECT_NEAR(c.g, 7.0f / 255.0f, 1e-6);
+        EXPECT_NEAR(c.b, (7.0f + i) / 255.0f, 1e-6);
+    }
+    // Six decodes, and the broken file's one attempt by the plain loader.
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 7);
+    EXPECT_EQ(Engine::Texture::LoadShared(paths[0]), held[0]);
+}
+
+// A file whose header reads well but whose image data is damaged: the texture handed out
+// during the build stays transparent, and the log says which file did not decode.
+TEST(TextureLoad, ParallelDecodesOfADamagedImageLeaveItClearWithALogLine) {
+    MbTest::MediaTempDir dir;
+    const std::string path = dir.File("damaged.png");
+    MbTest::WritePng(path, 32, 32, [](int x, int y) {
+        return MbTest::Rgba{static_cast<uint8_t>(x * 7 + y), 90, 10, 255};
+    });
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    for (size_t i = idat + 4; i < idat + 24 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    dir.WriteText("damaged.png", bytes);
+
+    Engine::Log::Capture capture;
+    std::shared_ptr<Engine::Texture> texture;
+    {
+        Engine::Texture::ParallelDecodes decodes;
+        texture = Engine::Texture::LoadShared(path);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width(), 32);
+    }
+    EXPECT_EQ(texture->GetPixel(3, 3), Engine::Color::clear());
+    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "damaged.png"));
 }
