@@ -87,7 +87,7 @@ measure() {
     local peak=$(($(tail -1 "$work/time.txt") / 1024))
     echo "$label: peak resident over $song in a window: $peak MB (goal <= 150 MB)" \
          "$( ((peak <= 150)) && echo met || echo "not met: $((peak - 150)) MB over")"
-    if ((mesa > 0)); then
+    if ((mesa >= 1024)); then
         echo "$label:   of which Mesa's libraries resident (libLLVM, the rasteriser, GL):" \
              "$((mesa / 1024)) MB; the rest $((peak - mesa / 1024)) MB"
     fi

@@ -154,8 +154,11 @@ TEST_F(SoundServerTest, EachClickIsHeardWhenTheHeardClockSaysSo) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         Engine::AudioSource &source = NewSource(Clicks(seconds + 0.5, clicks));
         ASSERT_TRUE(server_->Record());
-        // The device runs from start-up in the game; the song starts once it has settled.
+        // The device runs from start-up in the game; the song starts once it has settled
+        // (the server has told its latency, and the clock has had a second to take it in).
         ASSERT_TRUE(SettleLatency()) << "the server never told its latency";
+        for (int64_t until = Clock::Ticks() + Clock::Frequency(); Clock::Ticks() < until; Wait(4))
+            Frame();
         source.Play();
         // Frames every 4 ms or so; each notes where the heard clock stands, and how much
         // the server has taken so far.
