@@ -1,13 +1,17 @@
 // Chart reading speed: a generated 5 MB chart read into ZibSong, beside the time simdjson
 // alone needs to walk the same text, and the time SaveSong takes to write it back. The usual
-// chart is read in one pass over its text; one the one-pass reading leaves to the general
-// reading (here for a number with an exponent under a key the game does not use) is measured
-// as well.
+// chart is read in one pass over its text; a chart with a number in exponent form under a key
+// the game does not use is read in that pass too, and one the pass leaves to the general
+// reading (here for a name written as a bare number) is measured as well. Each figure is
+// printed beside its goal and the simdjson kernel it was taken with: bench/chart-kernels.sh
+// runs it under every kernel the machine has.
 #include "chart/ZibSong.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
@@ -16,14 +20,18 @@
 
 namespace {
 
-// Deterministic chart of `notes` notes in sections of 16, with fractional times and holds;
-// `general` adds a number with an exponent, which the one-pass reading leaves to the general one.
-std::string MakeChart(std::size_t notes, bool general = false) {
+// What a chart holds beside its notes: nothing unusual, a number with an exponent under a key
+// the game does not use (read in one pass all the same), or its name as a bare number (which
+// the one-pass reading leaves to the general one).
+enum class Extra { None = 0, Exponent = 1, BareNumberName = 2 };
+
+// Deterministic chart of `notes` notes in sections of 16, with fractional times and holds.
+std::string MakeChart(std::size_t notes, Extra extra = Extra::None) {
     {
-        std::string s =
-            R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
-            R"("sectionLengths":[16,[4, 4]],"song":"Bench","comment":"a \"quoted\" word",)";
-        s += general ? R"("editorZoom":1.5e2,"notes":[)" : R"("notes":[)";
+        std::string s = R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
+                        R"("sectionLengths":[16,[4, 4]],"comment":"a \"quoted\" word",)";
+        s += extra == Extra::BareNumberName ? R"("song":1983,)" : R"("song":"Bench",)";
+        s += extra == Extra::Exponent ? R"("editorZoom":1.5e2,"notes":[)" : R"("notes":[)";
         uint32_t seed = 12345;
         auto next = [&seed] {
             seed = seed * 1664525u + 1013904223u;
@@ -131,8 +139,8 @@ BENCHMARK(BM_ReadZibSong)->Unit(benchmark::kMillisecond);
 // Both reads of the same text in one process, alternating, with their ratio: the chart reader
 // against the least any reader must do. Run at 1k to 1M notes to show the cost per note.
 void BM_ChartReadOverWalk(benchmark::State &state) {
-    const std::string text =
-        MakeChart(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+    const auto extra = static_cast<Extra>(state.range(1));
+    const std::string text = MakeChart(static_cast<std::size_t>(state.range(0)), extra);
     simdjson::ondemand::parser parser;
     double walkSeconds = 0;
     double readSeconds = 0;
@@ -158,8 +166,18 @@ void BM_ChartReadOverWalk(benchmark::State &state) {
     state.counters["read_ms"] = readSeconds / n * 1e3;
     state.counters["read/walk"] = readSeconds / walkSeconds;
     state.counters["ns_per_note"] = readSeconds / n * 1e9 / static_cast<double>(state.range(0));
+    // The goal beside the figure: the one-pass reading at most twice the walk, the general
+    // reading at most three times.
+    const double goal = extra == Extra::BareNumberName ? 3.0 : 2.0;
+    state.counters["goal"] = goal;
+    const char *const kinds[] = {"usual chart", "exponent under an unused key",
+                                 "general reading (name as a number)"};
+    state.SetLabel(std::string(simdjson::get_active_implementation()->name()) + ", " +
+                   kinds[state.range(1)] + ": read/walk " +
+                   (readSeconds <= goal * walkSeconds ? "meets" : "MISSES") +
+                   " goal <= " + (goal == 2.0 ? "2" : "3"));
 }
-// Second argument 1: the chart the one-pass reading leaves to the general reading.
+// Second argument: what the chart holds beside its notes (Extra).
 BENCHMARK(BM_ChartReadOverWalk)
     ->Args({1000, 0})
     ->Args({10000, 0})
@@ -167,6 +185,8 @@ BENCHMARK(BM_ChartReadOverWalk)
     ->Args({1000000, 0})
     ->Args({1000, 1})
     ->Args({1000000, 1})
+    ->Args({1000, 2})
+    ->Args({1000000, 2})
     ->Unit(benchmark::kMillisecond);
 
 class NullBuffer final : public std::streambuf {
@@ -190,4 +210,22 @@ BENCHMARK(BM_SaveSong)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// `--kernels` lists the simdjson kernels this machine can run, one a line, and stops: a
+// kernel forced on a processor without its instructions would crash rather than refuse.
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--kernels") == 0) {
+        for (const simdjson::implementation *kernel : simdjson::get_available_implementations()) {
+            if (kernel->supported_by_runtime_system()) {
+                std::printf("%s\n", kernel->name().c_str());
+            }
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,7 +6,9 @@
 #include "formats/JsonWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <simdjson.h>
 #include <stdexcept>
 #include <type_traits>
@@ -20,10 +22,7 @@ using simdjson::ondemand::json_type;
 namespace od = simdjson::ondemand;
 
 // Keys match exactly, or else without regard to ASCII case (older chart tools vary).
-bool KeyIs(std::string_view key, std::string_view name) {
-    if (key.size() != name.size()) {
-        return false;
-    }
+bool KeyIsFolded(std::string_view key, std::string_view name) {
     for (std::size_t i = 0; i < key.size(); ++i) {
         char a = key[i];
         char b = name[i];
@@ -38,6 +37,11 @@ bool KeyIs(std::string_view key, std::string_view name) {
         }
     }
     return true;
+}
+
+inline bool KeyIs(std::string_view key, std::string_view name) {
+    return key.size() == name.size() &&
+           (std::memcmp(key.data(), name.data(), key.size()) == 0 || KeyIsFolded(key, name));
 }
 
 std::string_view Trim(std::string_view s) {
@@ -81,10 +85,20 @@ std::shared_ptr<ChartArena> NewArena(std::size_t textSize) {
     return std::make_shared<ChartArena>(textSize / 20 * sizeof(DecimalList));
 }
 
+// A section record, made in the chart's arena beside its notes: a chart has tens of
+// thousands of them, and one allocation each on the heap costs as much again to give back.
+std::shared_ptr<Json::Note> NewSection(const ChartAllocator<Json::Note> &arena) {
+    return std::allocate_shared<Json::Note>(arena);
+}
+
 // --- Notes in their usual shape, read straight from the text ------------------------------
 
 // Moves past JSON white space; false at the end of the text.
 inline bool SkipSpace(const char *&p, const char *end) {
+    // Most values follow their comma or bracket at once.
+    if (p != end && static_cast<unsigned char>(*p) > ' ') {
+        return true;
+    }
     while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
         ++p;
     }
@@ -108,48 +122,128 @@ inline Next AfterElement(const char *&p, const char *end) {
     return Next::Bad;
 }
 
-// A JSON number at p into d, digits read as they are scanned; the end of the number, or
-// null when the text there is not one. Exponents and long numbers take the full parse. The
-// caller makes sure a character that ends any number (a closing bracket) follows in the text.
-inline const char *ParseNumber(const char *p, Decimal &d) {
-    const char *const start = p;
-    const bool negative = *p == '-';
-    p += negative ? 1 : 0;
-    const char *const intStart = p;
-    uint64_t m = 0;
+// The digits at p added to m (m * 10^count + their value, wrapping past 64 bits); the end
+// of the digits. The caller makes sure a character that is no digit follows them.
+inline const char *ScanDigits(const char *p, uint64_t &m) {
     while (static_cast<unsigned>(*p - '0') < 10u) {
         m = m * 10 + static_cast<unsigned>(*p - '0');
         ++p;
     }
+    return p;
+}
+
+// The digits of a number at p, as they are scanned: where they stop, their value, the
+// digits after the point and the sign. `kind` says whether they make a number of up to
+// 19 digits without an exponent (Plain), the start of a longer or exponent one (Long), or
+// no JSON number (Bad: no digits, a leading zero, a point without digits after it). The
+// caller makes sure a character that ends any number (a closing bracket) follows in the
+// text.
+struct Digits {
+    enum Kind { Plain, Long, Bad };
+    Kind kind;
+    const char *end;
+    uint64_t mantissa;
+    int scale;
+    bool negative;
+};
+[[gnu::always_inline]] inline Digits ScanNumber(const char *p) {
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    const char *const intStart = p;
+    uint64_t m = 0;
+    p = ScanDigits(p, m);
     if (p == intStart || (*intStart == '0' && p - intStart > 1)) {
-        return nullptr; // no digits, or a leading zero
+        return {Digits::Bad, p, 0, 0, false};
     }
     int digits = static_cast<int>(p - intStart);
     int scale = 0;
     if (*p == '.') {
         const char *fracStart = ++p;
-        while (static_cast<unsigned>(*p - '0') < 10u) {
-            m = m * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-        }
+        p = ScanDigits(p, m);
         scale = static_cast<int>(p - fracStart);
         if (scale == 0) {
-            return nullptr;
+            return {Digits::Bad, p, 0, 0, false};
         }
         digits += scale;
     }
     if (digits > 19 || *p == 'e' || *p == 'E') {
-        const char *q = p;
-        while ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '+' || *q == '-' ||
-               *q == '.') {
-            ++q;
-        }
-        return Decimal::TryParse(std::string_view(start, static_cast<std::size_t>(q - start)), d)
-                   ? q
-                   : nullptr;
+        return {Digits::Long, p, 0, 0, false};
     }
-    d = Decimal::FromDigits(m, scale, negative);
+    return {Digits::Plain, p, m, scale, negative};
+}
+
+// A number read from the text: where it ends (null when the text there is no number a
+// decimal holds) and its value.
+struct NumberRead {
+    const char *end;
+    Decimal value;
+};
+
+// A JSON number at p, as ScanNumber's caller makes sure. Exponents and long numbers take
+// the full parse.
+inline NumberRead ParseNumber(const char *p) {
+    const Digits digits = ScanNumber(p);
+    if (digits.kind == Digits::Plain) {
+        return {digits.end, Decimal::FromDigits(digits.mantissa, digits.scale, digits.negative)};
+    }
+    if (digits.kind == Digits::Bad) {
+        return {nullptr, Decimal()};
+    }
+    const char *q = digits.end;
+    while ((*q >= '0' && *q <= '9') || *q == 'e' || *q == 'E' || *q == '+' || *q == '-' ||
+           *q == '.') {
+        ++q;
+    }
+    Decimal d;
+    if (!Decimal::TryParse(std::string_view(p, static_cast<std::size_t>(q - p)), d)) {
+        return {nullptr, Decimal()};
+    }
+    return {q, d};
+}
+
+// A note from the '[' at p with every number read in full, into `notes`: its end, or null
+// when it is not three or more numbers.
+[[gnu::noinline]] const char *ReadNoteInFull(const char *p, const char *end,
+                                             std::vector<DecimalList> &notes) {
+    ++p;
+    DecimalList numbers;
+    Next next = Next::More;
+    while (next == Next::More) {
+        if (!SkipSpace(p, end)) {
+            return nullptr;
+        }
+        const NumberRead read = ParseNumber(p);
+        if (read.end == nullptr) {
+            return nullptr;
+        }
+        numbers.push_back(read.value);
+        p = read.end;
+        next = AfterElement(p, end);
+        if (next == Next::Bad) {
+            return nullptr;
+        }
+    }
+    if (numbers.size() < 3) {
+        return nullptr; // a short note is said by the general reading, with its place
+    }
+    notes.push_back(std::move(numbers));
     return p;
+}
+
+// One plain number of a note at p (white space before it allowed) and what follows it, with
+// `end` past that; kind Bad when that is no separator.
+[[gnu::always_inline]] inline Digits NoteDigits(const char *p, const char *end, Next &next) {
+    if (!SkipSpace(p, end)) {
+        return {Digits::Bad, p, 0, 0, false};
+    }
+    Digits digits = ScanNumber(p);
+    if (digits.kind == Digits::Plain) {
+        next = AfterElement(digits.end, end);
+        if (next == Next::Bad) {
+            digits.kind = Digits::Bad;
+        }
+    }
+    return digits;
 }
 
 // A section's notes from the '[' at p: arrays of three or more numbers. The end of the list,
@@ -172,36 +266,24 @@ inline const char *ReadNoteList(const char *p, const char *end, Json::NoteTriple
         if (!SkipSpace(p, end) || *p != '[') {
             return nullptr;
         }
-        ++p;
-        // The usual three numbers are read first and the note made from them at once.
-        Decimal first[3];
-        int count = 0;
+        // The usual note, three plain numbers, is made from their digits at once, straight
+        // from registers; any other (more numbers, an exponent, a fault) is read in full.
         Next next = Next::More;
-        while (count < 3) {
-            if (!SkipSpace(p, end) || (p = ParseNumber(p, first[count])) == nullptr) {
-                return nullptr;
-            }
-            ++count;
-            next = AfterElement(p, end);
-            if (next == Next::Bad) {
-                return nullptr;
-            }
-            if (next == Next::End) {
-                break;
-            }
-        }
-        if (count < 3) {
-            return nullptr; // said by the general reading, with the note's place
-        }
-        DecimalList &numbers = scratch.emplace_back(first[0], first[1], first[2]);
-        while (next == Next::More) { // numbers after the third are kept as well
-            if (!SkipSpace(p, end) || (p = ParseNumber(p, numbers.emplace_back())) == nullptr) {
-                return nullptr;
-            }
-            next = AfterElement(p, end);
-            if (next == Next::Bad) {
-                return nullptr;
-            }
+        const Digits time = NoteDigits(p + 1, end, next);
+        const Digits type = time.kind == Digits::Plain && next == Next::More
+                                ? NoteDigits(time.end, end, next)
+                                : Digits{Digits::Bad, p, 0, 0, false};
+        const Digits length = type.kind == Digits::Plain && next == Next::More
+                                  ? NoteDigits(type.end, end, next)
+                                  : Digits{Digits::Bad, p, 0, 0, false};
+        if (length.kind == Digits::Plain && next == Next::End) {
+            scratch.emplace_back(
+                Decimal::FromDigits(time.mantissa, time.scale, time.negative),
+                Decimal::FromDigits(type.mantissa, type.scale, type.negative),
+                Decimal::FromDigits(length.mantissa, length.scale, length.negative));
+            p = length.end; // past the note's closing bracket
+        } else if ((p = ReadNoteInFull(p, end, scratch)) == nullptr) {
+            return nullptr;
         }
         next = AfterElement(p, end);
         if (next == Next::Bad) {
@@ -225,7 +307,7 @@ class Reader final {
 public:
     Reader(const simdjson::padded_string &text, const std::string &source, bool shortcuts)
         : base_(text.data()), size_(text.size()), source_(source), shortcuts_(shortcuts),
-          arena_(NewArena(text.size())) {}
+          notesAlloc_(NewArena(text.size())), sectionAlloc_(notesAlloc_) {}
 
     [[noreturn]] void Fail(ChartError::Kind kind, const char *at, const std::string &what) const {
         std::size_t offset = 0;
@@ -483,7 +565,7 @@ public:
         if (type != json_type::object) {
             Fail(ChartError::Kind::Conversion, at, what + ": expected a section object");
         }
-        auto note = std::make_shared<Json::Note>();
+        auto note = NewSection(sectionAlloc_);
         od::object object;
         Check(value.get_object().get(object), at);
         for (auto fieldResult : object) {
@@ -507,7 +589,7 @@ public:
                 Check(v.get_array().get(notes), arrAt);
                 std::string_view raw;
                 Check(notes.raw_json().get(raw), arrAt);
-                Json::NoteTriples triples{ChartAllocator<DecimalList>(arena_)};
+                Json::NoteTriples triples{notesAlloc_};
                 if (!shortcuts_ || !ReadPlainTriples(raw, triples)) {
                     triples.clear();
                     ReadTriples(raw, notesPath, triples);
@@ -685,8 +767,20 @@ private:
     std::size_t size_;
     const std::string &source_;
     bool shortcuts_;
-    std::shared_ptr<ChartArena> arena_;
+    // The chart's arena, for its sections' notes and for the sections themselves.
+    ChartAllocator<DecimalList> notesAlloc_;
+    ChartAllocator<Json::Note> sectionAlloc_;
 };
+
+// Characters a string holds as they are: ASCII from the space on, but the quote and the
+// backslash.
+constexpr auto kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    }
+    return plain;
+}();
 
 // The usual chart read in one pass over its text, without a JSON parser's index: keys and
 // strings, numbers, true/false/null where the records take them, and notes in their usual
@@ -696,7 +790,8 @@ private:
 class PlainChartReader final {
 public:
     PlainChartReader(std::string_view text, std::shared_ptr<ChartArena> arena)
-        : p_(text.data()), end_(text.data() + text.size()), arena_(std::move(arena)) {}
+        : p_(text.data()), end_(text.data() + text.size()), notesAlloc_(std::move(arena)),
+          sectionAlloc_(notesAlloc_) {}
 
     bool Read(Json::Root &root) {
         // The chart object closes at the text's end (white space aside), so no number runs
@@ -796,6 +891,10 @@ private:
         bool ascii = true;
         bool escaped = false;
         for (;;) {
+            // Keys and names are mostly plain characters, passed over in a tight loop.
+            while (p_ != end_ && kPlainInString[static_cast<unsigned char>(*p_)]) {
+                ++p_;
+            }
             if (p_ == end_) {
                 return false;
             }
@@ -827,16 +926,27 @@ private:
         return ascii || simdjson::validate_utf8(out.data(), out.size());
     }
 
-    static bool Unescape(std::string_view inside, std::string &storage) {
-        thread_local od::parser parser;
-        simdjson::padded_string quoted(inside.size() + 2);
-        char *q = quoted.data();
-        if (q == nullptr) { // the allocation failed
+    // `inside` between `open` and `close`, padded for the parser; false when the memory for
+    // it cannot be had.
+    static bool Enclose(char open, std::string_view inside, char close,
+                        simdjson::padded_string &out) {
+        out = simdjson::padded_string(inside.size() + 2);
+        char *q = out.data();
+        if (q == nullptr) {
             return false;
         }
-        q[0] = '"';
+        q[0] = open;
         std::memcpy(q + 1, inside.data(), inside.size());
-        q[inside.size() + 1] = '"';
+        q[inside.size() + 1] = close;
+        return true;
+    }
+
+    static bool Unescape(std::string_view inside, std::string &storage) {
+        thread_local od::parser parser;
+        simdjson::padded_string quoted;
+        if (!Enclose('"', inside, '"', quoted)) {
+            return false;
+        }
         od::document doc;
         std::string_view text;
         if (parser.iterate(quoted).get(doc) || doc.get_string().get(text)) {
@@ -871,11 +981,21 @@ private:
 
     // A whole number of the record's width, cut toward zero from its exact decimal.
     template <class Int> bool Integer(Int &out) {
-        Decimal d;
-        const char *after = ParseNumber(p_, d);
-        if (after == nullptr) {
+        // A plain whole number that fits is its own digits.
+        const Digits digits = ScanNumber(p_);
+        if (digits.kind == Digits::Plain && digits.scale == 0 &&
+            digits.mantissa <= static_cast<uint64_t>(std::numeric_limits<Int>::max())) {
+            const auto magnitude = static_cast<Int>(digits.mantissa);
+            out = digits.negative ? -magnitude : magnitude;
+            p_ = digits.end;
+            return true;
+        }
+        const NumberRead read = ParseNumber(p_);
+        if (read.end == nullptr) {
             return false;
         }
+        const Decimal &d = read.value;
+        const char *after = read.end;
         try {
             if constexpr (std::is_same_v<Int, int64_t>) {
                 out = d.ToInt64();
@@ -929,8 +1049,7 @@ private:
         return true;
     }
 
-    // A value no record holds, checked as the general reading checks it; numbers only in
-    // the plain form every JSON reader holds alike.
+    // A value no record holds, checked as the general reading checks it.
     bool SkipValue(int depth) {
         if (depth > 64) {
             return false;
@@ -979,10 +1098,44 @@ private:
             digits += p - fracStart;
         }
         if (digits > 18 || *p == 'e' || *p == 'E') {
-            return false;
+            // Exponents and long numbers: taken when the JSON parser of the general reading
+            // takes them, asked about this one number. A section length is carried through
+            // as text and checked more ways, so there the general reading decides.
+            if (plainNumbersOnly_) {
+                return false;
+            }
+            while ((*p >= '0' && *p <= '9') || *p == 'e' || *p == 'E' || *p == '+' || *p == '-' ||
+                   *p == '.') {
+                ++p;
+            }
+            if (!NumberTakenInPlace(std::string_view(p_, static_cast<std::size_t>(p - p_)))) {
+                return false;
+            }
         }
         p_ = p;
         return true;
+    }
+
+    // Whether the general reading's parser takes `token` as a number inside a list.
+    static bool NumberTakenInPlace(std::string_view token) {
+        thread_local od::parser parser;
+        simdjson::padded_string listed;
+        od::document doc;
+        od::array list;
+        if (!Enclose('[', token, ']', listed) || parser.iterate(listed).get(doc) ||
+            doc.get_array().get(list)) {
+            return false;
+        }
+        std::size_t count = 0;
+        for (auto element : list) {
+            od::value value;
+            od::number number;
+            if (element.get(value) || value.get_number().get(number)) {
+                return false;
+            }
+            ++count;
+        }
+        return count == 1;
     }
 
     bool Song(std::shared_ptr<Json::Song> &out) {
@@ -1038,6 +1191,7 @@ private:
             return false;
         }
         std::vector<std::string> items;
+        plainNumbersOnly_ = true;
         const bool read = Array([&] {
             const char *start = p_;
             if (!SkipValue(0)) {
@@ -1053,6 +1207,7 @@ private:
             items.push_back(std::move(compact));
             return true;
         });
+        plainNumbersOnly_ = false;
         out = std::move(items);
         return read;
     }
@@ -1083,14 +1238,14 @@ private:
 
     // A section object; null when it is not read here.
     std::shared_ptr<Json::Note> Section() {
-        auto note = std::make_shared<Json::Note>();
+        auto note = NewSection(sectionAlloc_);
         const bool read = Object([&](std::string_view key) {
             if (KeyIs(key, "sectionNotes")) {
                 if (Null()) {
                     note->sectionNotes.reset();
                     return true;
                 }
-                Json::NoteTriples triples{ChartAllocator<DecimalList>(arena_)};
+                Json::NoteTriples triples{notesAlloc_};
                 const char *after = ReadNoteList(p_, end_, triples);
                 if (after == nullptr) {
                     return false;
@@ -1121,7 +1276,10 @@ private:
 
     const char *p_;
     const char *const end_;
-    std::shared_ptr<ChartArena> arena_;
+    bool plainNumbersOnly_ = false; // while reading the section lengths
+    // The chart's arena, for its sections' notes and for the sections themselves.
+    ChartAllocator<DecimalList> notesAlloc_;
+    ChartAllocator<Json::Note> sectionAlloc_;
 };
 
 void WriteNotes(JsonWriter &w,

@@ -52,8 +52,11 @@ ZibSong::ZibSection::ZibSection(std::shared_ptr<Json::Note> prvDataNote,
         throw ChartError(ChartError::Kind::MissingReference,
                          "a section has no \"sectionNotes\" array");
     }
-    const std::size_t count = dataNote_->sectionNotes->size();
-    store_ = store ? store : std::make_shared<ChartArena>(count * sizeof(ZibNote));
+    if (store) {
+        store_ = store;
+    } else {
+        store_ = std::make_shared<ChartArena>(dataNote_->sectionNotes->size() * sizeof(ZibNote));
+    }
     MakeNotes(*store_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -276,9 +277,25 @@ std::string JsonSyntax::TooDeepText() {
 }
 
 std::optional<std::size_t> JsonSyntax::TooDeep(std::string_view text) {
+    // Only quotes, backslashes and brackets change what the walk knows: the characters
+    // between them (most of a chart: digits and commas) are passed over in a tight loop.
+    static constexpr auto kMatters = [] {
+        std::array<bool, 256> matters{};
+        for (const char c : {'"', '\\', '[', ']', '{', '}'}) {
+            matters[static_cast<unsigned char>(c)] = true;
+        }
+        return matters;
+    }();
     std::size_t depth = 0;
     bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        while (i < size && !kMatters[static_cast<unsigned char>(text[i])]) {
+            ++i;
+        }
+        if (i == size) {
+            break;
+        }
         const char c = text[i];
         if (inString) {
             if (c == '\\') {

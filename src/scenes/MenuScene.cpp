@@ -12,6 +12,7 @@
 #include "engine/core/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
@@ -581,6 +582,9 @@ void BuildOptions(GameObject &panel, MenuMenager &shell, Engine::AudioSource &sc
 } // namespace
 
 void BuildMenuScene(Engine::Scene &scene) {
+    // The images decode on worker threads, the title's first (it is built first); the first
+    // frame waits only for what it shows, the hidden panels' images come meanwhile.
+    Engine::Texture::ParallelDecodes decodes(Engine::Texture::ParallelDecodes::AtEnd::GoOn);
     // The ad objects live from the first menu on, so the first interstitial can be ready
     // by the time the main menu shows.
     IronSourceDemoScript::Get();

@@ -1,6 +1,7 @@
 // The chart's arena hands out aligned memory that stays put while it lives, past its first
 // block too; containers over it keep it alive, and their copies live on the heap.
 #include "chart/ChartArena.h"
+#include "chart/ChartJson.h"
 #include "chart/ZibSong.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,35 @@ TEST(ChartArenaTest, ANoteHandleStaysGoodWithACopyOfItsSection) {
     EXPECT_EQ(note->Time, Decimal(7));
     EXPECT_EQ(note->Type, ZibSong::NoteType::Right);
     EXPECT_EQ(kept[0].Notes[0]->Time.ToString(), "1.5");
+}
+
+// Section records sit in the chart's arena too: one kept past its chart keeps the arena,
+// its notes (a long one on the heap included) and its own fields, and lets it go after.
+TEST(ChartArenaTest, ASectionRecordKeptPastItsChartStaysWhole) {
+    std::shared_ptr<Json::Note> record;
+    std::weak_ptr<ChartArena> watch;
+    for (const bool viaSong : {true, false}) {
+        const std::string text =
+            R"({"song":{"bpm":100,"notes":[{"mustHitSection":true,"bpm":90,)"
+            R"("sectionNotes":[[1.5,2,0],[7,3,1,4,5]]},{"sectionNotes":[[2,1e1,0]]}]}})";
+        if (viaSong) {
+            ZibSong song(text, ZibSong::DataReadType::AsRawJson);
+            record = (*song.dataRoot().song->Notes)[0];
+        } else {
+            record = (*ChartJson::Read(text).song->Notes)[0];
+        }
+        watch = record->sectionNotes->get_allocator().arena();
+        ASSERT_NE(watch.lock(), nullptr) << viaSong;
+        EXPECT_TRUE(record->MustHitSection);
+        EXPECT_EQ(record->Bpm, 90);
+        ASSERT_EQ(record->sectionNotes->size(), 2u);
+        ASSERT_EQ((*record->sectionNotes)[1].size(), 5u);
+        EXPECT_EQ((*record->sectionNotes)[1][4], Decimal(5));
+        record->sectionNotes->emplace_back(Decimal(9), Decimal(1), Decimal(0)); // grows in place
+        EXPECT_EQ(record->sectionNotes->back()[0], Decimal(9));
+        record.reset();
+        EXPECT_TRUE(watch.expired()) << viaSong; // the last handle gave the arena back
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace Marrowbeat {
 namespace {
@@ -116,6 +118,34 @@ TEST(ChartShortcutTest, NotesReadStraightFromTheTextMatchTheGeneralReading) {
         "[[1,2,3]x]",
         "[]",
         "[ ]",
+        // An exponent, a long number or a fourth number in each place of a note, beside
+        // notes of the usual shape before and after it.
+        "[[1,2,3],[1e2,2,3],[4,5,6]]",
+        "[[1,2,3],[1,2e0,3],[4,5,6]]",
+        "[[1,2,3],[1,2,3E-1],[4,5,6]]",
+        "[[1,2,3],[1,2,3,4e1],[4,5,6]]",
+        "[[1,2,3],[12345678901234567890,2,3],[4,5,6]]",
+        "[[1,2,3],[1,2,0.12345678901234567891],[4,5,6]]",
+        "[[1,2,3],[1,2.5e400,3],[4,5,6]]",
+        "[[1,2,3],[1,2,3,4,5,6,7],[4,5,6]]",
+        "[[-1.5,-2,-0.0],[ 1 ,2 ,3 ],[1,2\n,3]]",
+        "[[1,2,3],[1,2]]",
+        "[[1,2,3],[1]]",
+        "[[1,2,3],[]]",
+        "[[1,2,3],[1,2,3,]]",
+        "[[1,2,3],[1,-,3]]",
+        "[[1,2,3],[1,2,-]]",
+        "[[1,2,3],[1,2,1.]]",
+        "[[1,2,3],[1,2,.5]]",
+        "[[1,2,3],[1,2,01]]",
+        "[[1,2,3],[1,2,3]]x",
+        "[[1,2,3];[1,2,3]]",
+        "[[1,2,3],[1,2;3]]",
+        "[[1,2,3],[1,2,3;]]",
+        "[[1,2,3],[1,2,1e]]",
+        "[[1,2,3],[1,2,1e+]]",
+        "[[1,2,3],[1,2,0e0]]",
+        "[[1,2,3],[1,2,3] ,[4,5,6] ]",
     };
     for (const char *notes : kNotes) {
         const std::string text =
@@ -175,6 +205,24 @@ TEST(ChartShortcutTest, WholeChartsReadInOnePassMatchTheGeneralReading) {
         R"({"song":{"needsVoices":"true","notes":[],"bpm":1}})",
         R"({"song":{"needsVoices":truex,"notes":[],"bpm":1}})",
         R"({"song":{"speed":2.7,"bpm":1e2,"sections":-0,"notes":[]}})",
+        // Whole numbers at the borders of the records' widths, in every form.
+        R"({"song":{"speed":9223372036854775807,"bpm":-9223372036854775808,"notes":[]}})",
+        R"({"song":{"speed":9223372036854775808,"notes":[]}})",
+        R"({"song":{"speed":-9223372036854775809,"notes":[]}})",
+        R"({"song":{"speed":-0,"bpm":-5,"sections":-0.9,"notes":[]}})",
+        R"({"song":{"notes":[]},"bpm":2147483647,"sections":-2147483648})",
+        R"({"song":{"notes":[]},"bpm":2147483648})",
+        R"({"song":{"notes":[]},"bpm":-2147483649})",
+        R"({"song":{"notes":[]},"bpm":-0,"sections":1e1})",
+        R"({"song":{"notes":[{"sectionNotes":[],"typeOfSection":-7,"lengthInSteps":1.5e1,)"
+        R"("bpm":12345678901234567890}],"bpm":1}})",
+        R"({"song":{"notes":[{"sectionNotes":[],"lengthInSteps":9223372036854775807}],"bpm":1}})",
+        // Keys in any case, and names with every kind of character.
+        R"({"Song":{"NOTES":[{"sectionnotes":[[1,2,3]],"TypeOfSection":3,"CHANGEbpm":true,)"
+        R"("LengthInSteps":8,"Bpm":7}],"Player1":"x","SPEED":3,"needsvoices":true}})",
+        R"({"song":{"player1":"a"b","player2":"~ !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}","notes":[]}})",
+        "{\"song\":{\"player1\":\"a\x7f\",\"notes\":[]}}",
+        "{\"song\":{\"player1\":\"\xe6\x97\xa5\",\"notes\":[],\"\xe6\x97\xa5\":1}}",
         R"({"song":{"bpm":99999999999999999999,"notes":[]}})",
         R"({"song":{"notes":[]},"bpm":3000000000})",
         R"({"song":{"notes":[]},"bpm":2147483647.9,"sections":-2147483648})",
@@ -189,6 +237,14 @@ TEST(ChartShortcutTest, WholeChartsReadInOnePassMatchTheGeneralReading) {
         R"({"song":{"events":[[0,["a","b"]]],"validScore":true,"x":{"y":null},"notes":[],"bpm":1}})",
         R"({"song":{"notes":[],"bpm":1},"big":123456789012345678901234})",
         R"({"song":{"notes":[],"bpm":1},"big":1e400,"small":-0.5e3,"z":-0,"w":0.25})",
+        // Exponents and long numbers under keys the chart does not use, at every depth, and
+        // the texts near them that are no numbers.
+        R"({"song":{"notes":[],"bpm":1},"z":[1e5,-2.5E-3,1e+2,0e0,-0.0e-0,1E400,-1e-400]})",
+        R"({"song":{"notes":[],"bpm":1},"z":[123456789012345678901234,1.0000000000000000000001]})",
+        R"({"song":{"notes":[],"bpm":1},"z":[18446744073709551616,-9223372036854775809]})",
+        R"({"song":{"editorZoom":1.5e2,"notes":[{"sectionNotes":[[1,2,3]],"zoom":2E-1,)"
+        R"("deep":{"a":[1e1,{"b":-3e-3}]}}],"bpm":1},"x":-1e-2})",
+        R"({"song":{"notes":[],"bpm":1,"sectionLengths":[1.5e2,99999999999999999999,[1e1]]}})",
         R"({"song":{"notes":[{"sectionNotes":[[1,2.9,3,4,5]],"altAnim":false}],"bpm":1}})",
         R"({"song":{"notes":[{"sectionNotes":[[1,2,3]],"mustHitSection":"true"}],"bpm":1}})",
         R"({"song":{"notes":[{"sectionNotes":[[1,2,3]]},],"bpm":1}})",
@@ -222,7 +278,30 @@ TEST(ChartShortcutTest, WholeChartsReadInOnePassMatchTheGeneralReading) {
         "null",
         "{}",
     };
-    for (const std::string &text : kCharts) {
+    // Texts near an exponent or a long number under a key the chart does not use, most of
+    // them no numbers.
+    const char *const kNearNumbers[] = {
+        "1e5x",
+        "1e5\"a\"",
+        "[1e5 1]",
+        "1.5e",
+        "1e-",
+        "1ee5",
+        "1e5.5",
+        "1e5e5",
+        "1e5-",
+        "1e5+1",
+        "01e5",
+        "1.e5",
+        "-e5",
+        "12345678901234567890.e5",
+        "1234567890123456789012345678901234567890e-30",
+    };
+    std::vector<std::string> charts(std::begin(kCharts), std::end(kCharts));
+    for (const char *value : kNearNumbers) {
+        charts.push_back(std::string(R"({"song":{"notes":[],"bpm":1},"x":)") + value + "}");
+    }
+    for (const std::string &text : charts) {
         std::string fast;
         std::string general;
         try {

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -686,6 +689,220 @@ TEST_F(ReplayE2ETest, AReplayOfAnEditedChartOrCutShortIsRefused) {
     const std::string shortText = ReadText(shortLog);
     EXPECT_NE(shortText.find("line 22: the replay is cut short"), std::string::npos) << shortText;
 }
+
+// The counters of a play, as the game shows them and as mbtool replay-check prints them.
+struct Counters {
+    long long score = 0, combo = 0, sick = 0, good = 0, bad = 0, shit = 0, misses = 0, hp = 0;
+    std::string result = "finished";
+    bool operator==(const Counters &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Counters &c) {
+    return out << "score=" << c.score << " combo=" << c.combo << " sick=" << c.sick
+               << " good=" << c.good << " bad=" << c.bad << " shit=" << c.shit
+               << " misses=" << c.misses << " hp=" << c.hp << " " << c.result;
+}
+
+// The game's: its results line (none after a defeat: the log's judgements are counted) and
+// the counters after its last judgement.
+Counters GameCounters(const GameRun &run) {
+    Counters c;
+    std::string last;
+    long long misses = 0;
+    std::istringstream in(run.judgements);
+    for (std::string line; std::getline(in, line);) {
+        const bool hit = line.rfind("hit ", 0) == 0;
+        if (hit || line.rfind("miss ", 0) == 0) {
+            last = line;
+            misses += !hit;
+        }
+        if (hit && line.rfind("hit side=1", 0) == 0 && Field(line, "hold") == "0") {
+            const std::string r = Field(line, "rating");
+            c.sick += r == "Sick";
+            c.good += r == "Good";
+            c.bad += r == "Bad";
+            c.shit += r == "Shit";
+        }
+    }
+    c.score = Number(last, "score");
+    c.combo = Number(last, "combo");
+    c.hp = Number(last, "hp");
+    c.misses = misses;
+    const auto results = run.Lines("results song=");
+    if (results.empty()) {
+        c.result = "failed";
+        return c;
+    }
+    // What the results screen shows is what the log counted.
+    const std::string &r = results.front();
+    EXPECT_EQ(Number(r, "score"), c.score) << r;
+    EXPECT_EQ(Number(r, "misses"), c.misses) << r;
+    EXPECT_EQ(Number(r, "sick"), c.sick) << r;
+    EXPECT_EQ(Number(r, "shit"), c.shit) << r;
+    return c;
+}
+
+// mbtool replay-check's line: {"score":..,"combo":..,...,"result":".."}.
+Counters CheckCounters(const std::string &json) {
+    const auto field = [&json](const std::string &key) {
+        const std::string k = "\"" + key + "\":";
+        const auto at = json.find(k);
+        EXPECT_NE(at, std::string::npos) << key << " in " << json;
+        return at == std::string::npos ? std::string() : json.substr(at + k.size());
+    };
+    Counters c;
+    c.score = std::atoll(field("score").c_str());
+    c.combo = std::atoll(field("combo").c_str());
+    c.sick = std::atoll(field("sick").c_str());
+    c.good = std::atoll(field("good").c_str());
+    c.bad = std::atoll(field("bad").c_str());
+    c.shit = std::atoll(field("shit").c_str());
+    c.misses = std::atoll(field("misses").c_str());
+    c.hp = std::atoll(field("hp").c_str());
+    const std::string result = field("result");
+    c.result = result.substr(1, result.find('"', 1) - 1);
+    return c;
+}
+
+// One small play: the player's notes of its chart (time, lane, hold length), what is done
+// (ms after the note clock's zero on the engine clock: a pause shifts what follows), and the
+// counters it must end with, worked out by hand from the rules of the game.
+struct SmallPlay {
+    const char *name;
+    std::vector<std::array<int, 3>> notes;
+    std::vector<std::pair<long long, std::string>> script;
+    Counters want;
+};
+
+void PrintTo(const SmallPlay &play, std::ostream *out) {
+    *out << play.name;
+}
+
+std::string PlayChart(const SmallPlay &play) {
+    std::string notes;
+    for (const auto &[t, lane, length] : play.notes) {
+        notes += (notes.empty() ? "[" : ",[") + std::to_string(t) + "," + std::to_string(lane) +
+                 "," + std::to_string(length) + "]";
+    }
+    return R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
+           R"("sectionLengths":[],"song":"Tutorame","notes":[{"mustHitSection":true,)"
+           R"("typeOfSection":0,"lengthInSteps":16,"sectionNotes":[)" +
+           notes + R"(]}],"bpm":100,"sections":0},"bpm":0,"sections":0,"notes":null})";
+}
+
+std::vector<std::pair<long long, std::string>> Tap(long long at, int lane, long long held = 40) {
+    return {{at, std::string(" key down ") + kLaneKeys[lane]},
+            {at + held, std::string(" key up ") + kLaneKeys[lane]}};
+}
+
+std::vector<std::pair<long long, std::string>>
+Join(std::initializer_list<std::vector<std::pair<long long, std::string>>> parts) {
+    std::vector<std::pair<long long, std::string>> out;
+    for (const auto &p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+const std::vector<std::pair<long long, std::string>> kPause = {{3200, " key down Escape"},
+                                                               {3250, " key up Escape"},
+                                                               {5200, " key down Escape"},
+                                                               {5250, " key up Escape"}};
+
+// Ratings by distance: Sick up to 58 ms, Good to 91, Bad to 125, Shit to 135. A hit scores
+// 10/5/1/0 and heals 5/2/1/-2 (Shit breaks the combo); a miss costs 5 and, on a note of the
+// singer, 5 health. Health starts at 50. A hold of 640 ms at 100 bpm has pieces at +150,
+// +300, +450 and +600, never rated.
+const SmallPlay kSmallPlays[] = {
+    {"Early",
+     {{3000, 0, 0}, {4000, 1, 0}},
+     Join({Tap(2900, 0), Tap(3960, 1)}),
+     {11, 2, 1, 0, 1, 0, 0, 56, "finished"}},
+    {"Late",
+     {{3000, 2, 0}, {4000, 3, 0}},
+     Join({Tap(3075, 2), Tap(4130, 3)}),
+     {5, 0, 0, 1, 0, 1, 0, 50, "finished"}},
+    {"Missed", {{3000, 0, 0}, {4000, 1, 0}}, Tap(4000, 1), {5, 1, 1, 0, 0, 0, 1, 50, "finished"}},
+    // Let go after two pieces: the last two go by unheld.
+    {"HoldLetGoEarly", {{3000, 0, 640}}, Tap(3000, 0, 320), {0, 0, 1, 0, 0, 0, 2, 45, "finished"}},
+    // On a lane with nothing (no health lost) and too early for a lane's note (health lost).
+    {"StrayPresses",
+     {{3000, 0, 0}, {5000, 1, 0}},
+     Join({Tap(3000, 0), Tap(3500, 2), Tap(4000, 1), Tap(5000, 1)}),
+     {10, 1, 2, 0, 0, 0, 2, 55, "finished"}},
+    // Two hits (health 60), then twelve notes go by: the twelfth miss empties the health and
+    // the rest of the song judges nothing.
+    {"Defeat",
+     [] {
+         std::vector<std::array<int, 3>> n = {{3000, 0, 0}, {3300, 1, 0}};
+         for (int i = 0; i < 14; ++i) {
+             n.push_back({4000 + i * 200, i % 4, 0});
+         }
+         return n;
+     }(),
+     Join({Tap(3000, 0), Tap(3300, 1)}),
+     {-40, 0, 2, 0, 0, 0, 12, 0, "failed"}},
+    // Held through a two-second pause: every piece is taken.
+    {"HeldThroughAPause",
+     {{3000, 1, 640}},
+     Join({Tap(3000, 1, 2700), kPause}),
+     {10, 1, 1, 0, 0, 0, 0, 55, "finished"}},
+    // Let go while paused: the pieces after the pause go by unheld.
+    {"LetGoWhilePaused",
+     {{3000, 1, 640}},
+     Join({Tap(3000, 1, 1000), kPause}),
+     {-5, 0, 1, 0, 0, 0, 3, 40, "finished"}},
+    // A finger on the lane's strip holds as a key does.
+    {"FingerHold",
+     {{3000, 0, 640}, {4500, 3, 0}},
+     {{2990, " pointer down 0 160 360"},
+      {3700, " pointer up 0 160 360"},
+      {4520, " pointer down 1 1120 360"},
+      {4560, " pointer up 1 1120 360"}},
+     {20, 2, 2, 0, 0, 0, 0, 60, "finished"}},
+};
+
+class SmallPlayTest : public ReplayE2ETest, public ::testing::WithParamInterface<SmallPlay> {};
+
+// The game and mbtool replay-check run one judging code: each small play ends with the
+// counters worked out by hand, in the game and when its replay is re-judged (were the two
+// judged by separate code, a change to one would leave the other right).
+TEST_P(SmallPlayTest, TheGameAndReplayCheckCountAlike) {
+    const SmallPlay &c = GetParam();
+    const fs::path shadow = root / "assets";
+    const std::string chart = PlayChart(c);
+    ShadowAssets(assets, shadow, {{"songs/Tutorame/normal.json", chart}});
+    // The song's zero on the engine clock does not depend on the chart's notes.
+    const GameRun probe =
+        RunSong(root, shadow, root / "probe-data", {"--play", "Tutorame"}, "", 900, "probe");
+    const long long zero = Zero(probe);
+    ASSERT_GT(zero, 0) << probe.judgements;
+    auto lines = c.script;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::string script;
+    for (const auto &[ms, what] : lines) {
+        script += std::to_string(zero + ms) + what + "\n";
+    }
+    const GameRun play = RunSong(root, shadow, root / "play-data", {"--play", "Tutorame"}, script,
+                                 kSongFrames, "play");
+    ASSERT_EQ(play.exitCode, 0) << play.log;
+    ASSERT_EQ(Zero(play), zero);
+    EXPECT_EQ(GameCounters(play), c.want) << play.judgements;
+    const auto files = Replays(root / "play-data", "Tutorame");
+    ASSERT_EQ(files.size(), 1u) << play.log;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(Marrowbeat::MbTool::Run({"replay-check", files.front().string(),
+                                       (shadow / "songs/Tutorame/normal.json").string()},
+                                      out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(CheckCounters(out.str()), c.want) << out.str() << ReadText(files.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, SmallPlayTest, ::testing::ValuesIn(kSmallPlays),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(ReplayE2ETest, AnEndlessOrHugeReplayIsRefusedWithoutReadingItAll) {
     // A device without end, and a sparse file far over what a replay may be.

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -73,6 +74,10 @@ struct AppState {
     // began, and how long recent frames took from their start to their present.
     detail::FramePacer pacer;
     int64_t frameStart = 0;
+    // MB_EXIT_AFTER_FIRST_PRESENT set: the first frame is drawn even headless, the moment
+    // its present returns goes to stderr and the game ends (the cold-start bench).
+    bool exitAfterFirstPresent = false;
+    bool presentedOnce = false;
 };
 
 AppState &S() {
@@ -115,6 +120,14 @@ bool DisplayKeys(int code, bool down) {
     default:
         return true;
     }
+}
+
+// The wall clock in microseconds since 1970, as the shell's EPOCHREALTIME reads it: the
+// cold-start bench takes the process's start in that clock.
+long long WallMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool IsAllDigits(const std::string &s) {
@@ -188,6 +201,8 @@ bool Application::Init(const AppConfig &config) {
     }
     s = AppState{};
     s.config = config;
+    const char *markFirst = std::getenv("MB_EXIT_AFTER_FIRST_PRESENT");
+    s.exitAfterFirstPresent = markFirst != nullptr && *markFirst != '\0';
     Platform::ReturnBigBlocksToTheSystem();
     Input::SetKeyFilter(DisplayKeys);
     if (!config.dataDir.empty()) {
@@ -357,7 +372,8 @@ bool Application::Step() {
     // Headless runs draw only the frames a screenshot wants.
     bool shotDue = s.nextScreenshot < s.screenshots.size() &&
                    Time::unscaledTime + 1e-9 >= s.screenshots[s.nextScreenshot].first;
-    s.renderThisFrame = Platform::hasWindow() || shotDue || s.forceRender;
+    s.renderThisFrame = Platform::hasWindow() || shotDue || s.forceRender ||
+                        (s.exitAfterFirstPresent && !s.presentedOnce);
     s.forceRender = false;
     if (s.renderThisFrame) {
         Platform::BeginDraw();
@@ -375,6 +391,14 @@ bool Application::Step() {
         Platform::Present();
         if (Platform::hasWindow() && !Clock::isManual()) {
             s.pacer.Presented(presenting - s.frameStart, Clock::Ticks());
+        }
+        if (!s.presentedOnce) {
+            s.presentedOnce = true;
+            if (s.exitAfterFirstPresent) {
+                std::fprintf(stderr, "first present at %lld us, frame %lld\n", WallMicroseconds(),
+                             static_cast<long long>(Time::frameCount));
+                Quit(0);
+            }
         }
     }
     s.renderThisFrame = false;

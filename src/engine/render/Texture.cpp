@@ -209,14 +209,31 @@ public:
         return decodes;
     }
 
-    void Begin() {
-        if (depth_++ == 0)
+    void Begin(Texture::ParallelDecodes::AtEnd atEnd) {
+        if (depth_++ == 0) {
+            // Workers a scope that went on left behind end once they have done its decodes.
+            StopWorkers();
             owner_ = std::this_thread::get_id();
+            atEnd_ = atEnd;
+        }
     }
     void End() {
-        if (--depth_ == 0)
+        if (--depth_ != 0)
+            return;
+        if (atEnd_ == Texture::ParallelDecodes::AtEnd::Wait) {
             Finish();
+            return;
+        }
+        // The textures settle at their first use; the workers end when the queue is empty.
+        started_.clear();
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            closing_ = true;
+        }
+        wake_.notify_all();
     }
+
+    ~DeferredDecodes() { StopWorkers(); }
 
     // A texture of path whose pixels decode on a worker; null when no scope is open on this
     // thread or the file is missing or no image (the caller loads it to say why).
@@ -277,6 +294,16 @@ private:
     void Finish() {
         // The main thread decodes beside the workers what is left, then the pixels go in.
         Work(true);
+        StopWorkers();
+        for (const std::weak_ptr<Texture> &weak : started_) {
+            if (std::shared_ptr<Texture> texture = weak.lock())
+                texture->Settle();
+        }
+        started_.clear();
+    }
+
+    // Lets the workers end once the queue is empty, and joins them.
+    void StopWorkers() {
         {
             std::lock_guard<std::mutex> guard(lock_);
             closing_ = true;
@@ -286,15 +313,11 @@ private:
             t.join();
         workers_.clear();
         closing_ = false;
-        for (const std::weak_ptr<Texture> &weak : started_) {
-            if (std::shared_ptr<Texture> texture = weak.lock())
-                texture->Settle();
-        }
-        started_.clear();
     }
 
     // Main thread only.
     int depth_ = 0;
+    Texture::ParallelDecodes::AtEnd atEnd_ = Texture::ParallelDecodes::AtEnd::Wait;
     std::thread::id owner_;
     std::vector<std::thread> workers_;
     std::vector<std::weak_ptr<Texture>> started_;
@@ -305,8 +328,8 @@ private:
     bool closing_ = false;
 };
 
-Texture::ParallelDecodes::ParallelDecodes() {
-    DeferredDecodes::Get().Begin();
+Texture::ParallelDecodes::ParallelDecodes(AtEnd atEnd) {
+    DeferredDecodes::Get().Begin(atEnd);
 }
 
 Texture::ParallelDecodes::~ParallelDecodes() {

@@ -52,9 +52,14 @@ public:
     // The end of the scope waits for them and puts them in; a texture used before (its
     // pixels, a draw) waits for its own. A file that is missing or not an image gives null
     // as LoadShared always did; one that fails further in logs why and stays transparent.
+    // A scene whose first frame shows only part of what it builds (the menu: the title over
+    // hidden panels) ends the scope with GoOn instead: the decodes finish on the workers,
+    // in the order asked, while the game goes on, and each texture takes its pixels at its
+    // first use, so that frame waits for what it draws only.
     class ParallelDecodes final {
     public:
-        ParallelDecodes();
+        enum class AtEnd { Wait, GoOn };
+        explicit ParallelDecodes(AtEnd atEnd = AtEnd::Wait);
         ~ParallelDecodes();
         ParallelDecodes(const ParallelDecodes &) = delete;
         ParallelDecodes &operator=(const ParallelDecodes &) = delete;

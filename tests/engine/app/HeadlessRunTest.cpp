@@ -102,9 +102,11 @@ TEST_F(HeadlessRunTest, AnInputScriptOverTheLimitIsRefusedClearly) {
 // Starts the game with extra environment, sends it SIGTERM once its log shows `ready` and
 // returns its wait status and how long it took to end after the signal.
 std::pair<int, double> TerminateWhenLogged(const std::string &dir, const char *extraEnv,
-                                           const std::string &ready) {
+                                           const std::string &ready,
+                                           const std::vector<std::string> &extraArgs = {}) {
     std::vector<std::string> args = {kExe, "--headless", "--data-dir",
                                      dir,  "--frames",   "100000000"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char *> argv;
     for (auto &a : args) {
         argv.push_back(a.data());
@@ -159,8 +161,11 @@ std::pair<int, double> TerminateWhenLogged(const std::string &dir, const char *e
 }
 
 TEST_F(HeadlessRunTest, SigtermEndsAGameInALongDecodeCleanly) {
+    // The title's images decode on worker threads; the first frame, drawn for its
+    // screenshot, waits for them on the main thread.
     auto [status, seconds] =
-        TerminateWhenLogged(dir, "MB_TEST_STALL_IMAGE_DECODE=1", "image decoding stalls here");
+        TerminateWhenLogged(dir, "MB_TEST_STALL_IMAGE_DECODE=1", "image decoding stalls here",
+                            {"--screenshot-at", "0:" + dir + "/first.png"});
     // The decode stops and the main loop quits the normal way (saving what changed), not the
     // watchdog's 128 + SIGTERM that skips every save.
     ASSERT_TRUE(WIFEXITED(status)) << Output();

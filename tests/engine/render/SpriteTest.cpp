@@ -377,3 +377,46 @@ TEST(TextureLoad, ParallelDecodesOfADamagedImageLeaveItClearWithALogLine) {
     EXPECT_EQ(texture->GetPixel(3, 3), Engine::Color::clear());
     EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "damaged.png"));
 }
+
+// A scope that goes on at its end (the menu's title over hidden panels): the build is not held
+// up, each texture has the right pixels at its first use, whenever that is, each file is
+// decoded once, and the next scope (waiting at its end) finds the workers free.
+TEST(TextureLoad, ParallelDecodesThatGoOnGiveEachTextureItsPixelsAtItsFirstUse) {
+    MbTest::MediaTempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back(dir.File("g" + std::to_string(i) + ".png"));
+        MbTest::WritePng(paths.back(), 48 + i, 6 + i, [i](int x, int) {
+            return MbTest::Rgba{static_cast<uint8_t>(25 * i), static_cast<uint8_t>(x), 4, 255};
+        });
+    }
+    const uint64_t before = Engine::ImageDecodeCount();
+    std::vector<std::shared_ptr<Engine::Texture>> held;
+    {
+        Engine::Texture::ParallelDecodes decodes(Engine::Texture::ParallelDecodes::AtEnd::GoOn);
+        for (int i = 0; i < 6; ++i)
+            held.push_back(Engine::Texture::LoadShared(paths[i]));
+    }
+    // Drawn the other way round from the order the workers take them.
+    ASSERT_TRUE(Engine::Platform::RenderDevice::EnsureRenderer(64, 64));
+    for (int i = 5; i >= 0; --i) {
+        ASSERT_NE(held[i], nullptr) << paths[i];
+        EXPECT_EQ(held[i]->width(), 48 + i);
+        EXPECT_NE(held[i]->deviceTexture(), Engine::Platform::kNoTexture) << paths[i];
+    }
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 6) << "a file was decoded twice";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(held[i]->GetPixel(9, 2).r, 25.0f * i / 255.0f, 1e-6) << paths[i];
+
+    std::vector<std::shared_ptr<Engine::Texture>> next;
+    {
+        Engine::Texture::ParallelDecodes decodes;
+        for (int i = 6; i < 8; ++i)
+            next.push_back(Engine::Texture::LoadShared(paths[i]));
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(next[i], nullptr);
+        EXPECT_TRUE(next[i]->holdsPixels()) << "a waiting scope's textures are filled at its end";
+        EXPECT_NEAR(next[i]->GetPixel(9, 2).g, 9.0f / 255.0f, 1e-6);
+    }
+}
