@@ -3,15 +3,59 @@
 #include "core/GlobalDataRudiv.h"
 #include "engine/core/Files.h"
 #include "engine/core/Paths.h"
+#include "engine/log/Log.h"
 #include "engine/scene/SceneManager.h"
-#include "gameplay/PlaytestSong.h"
+#include "gameplay/SongHooks.h"
 #include "hud/Player.h"
 #include "mods/Mod.h"
 #include "mods/ModFolder.h"
 #include "mods/ModSong.h"
 #include "practice/PracticeSession.h"
+#include "stages/StageSettings.h"
+
+#include <optional>
 
 namespace Marrowbeat {
+
+namespace {
+
+// The chart tried out: the gameplay scenes play this chart text with this music in place of
+// the chosen song's own, on the chosen song's stage, and go back to the tool's scene (not the
+// menu) when the song ends, is left or cannot start.
+struct PlaytestSong {
+    std::string chartText;
+    std::string chartFile; // named in messages about the chart
+    std::string instPath;
+    std::string voicesPath; // empty: no voices
+    int returnScene = 0;
+};
+
+std::optional<PlaytestSong> &Current() {
+    static std::optional<PlaytestSong> song;
+    return song;
+}
+
+// Once the stage is up: its charts (every difficulty) and music are the playtest's, as song 0
+// of a one-song week.
+void ApplyToStage(const PlaytestSong &song, StageSettings &stage) {
+    stage.easy = {song.chartText};
+    stage.normal = {song.chartText};
+    stage.hard = {song.chartText};
+    for (std::vector<std::string> &files : stage.chartFiles) {
+        files = {song.chartFile};
+    }
+    stage.instsPaths = {song.instPath};
+    stage.voicesPaths = {song.voicesPath};
+    stage.instsWeek.assign(1, nullptr);
+    stage.voicesWeek.assign(1, nullptr);
+    stage.cutVideo.clear();
+    GlobalDataRudiv::currentWeekSong = 0;
+    (void)stage.Inst(0);
+    (void)stage.Voices(0);
+    Engine::Log::Info("playtest of " + song.chartFile);
+}
+
+} // namespace
 
 std::string ToolPlaytest::Start(const ToolPlaytestRequest &r) {
     const std::string instPath = Engine::Paths::Join(r.songFolder, "Inst.ogg");
@@ -48,16 +92,26 @@ std::string ToolPlaytest::Start(const ToolPlaytestRequest &r) {
     song.returnScene = r.returnScene;
     Player::demoMode = r.bot;
     PracticeSession::Begin(choice);
-    Playtest::Begin(std::move(song));
+    Current() = std::move(song);
+    SongHooks &hooks = SongHooks::installed();
+    hooks.applyPlaytest = [](StageSettings &stage) {
+        if (const auto &playtest = Current()) {
+            ApplyToStage(*playtest, stage);
+        }
+    };
+    hooks.returnScene = [] { return Current() ? Current()->returnScene : 0; };
     Engine::SceneManager::LoadScene(1);
     return {};
 }
 
 bool ToolPlaytest::Finish() {
-    if (Playtest::current() == nullptr) {
+    if (!Current()) {
         return false;
     }
-    Playtest::End();
+    Current().reset();
+    SongHooks &hooks = SongHooks::installed();
+    hooks.applyPlaytest = nullptr;
+    hooks.returnScene = nullptr;
     PracticeSession::End();
     Player::demoMode = false;
     return true;

@@ -23,7 +23,6 @@
 #include "gameplay/JudgementLog.h"
 #include "gameplay/PlayRecord.h"
 #include "gameplay/PlaySession.h"
-#include "gameplay/PlaytestSong.h"
 #include "gameplay/SongHooks.h"
 #include "gameplay/SongNotice.h"
 #include "hud/Countdown.h"
@@ -168,8 +167,8 @@ Engine::Routine LoadSong::LoadStage() {
         QuitSong();
         co_return;
     }
-    if (StageSettings *s = stage()) {
-        Playtest::ApplyToStage(*s);
+    if (StageSettings *s = stage(); s != nullptr && hooks.applyPlaytest) {
+        hooks.applyPlaytest(*s);
     }
     PlaySong();
 }
@@ -474,7 +473,7 @@ Engine::Routine LoadSong::ReturnToMenu() {
     }
     co_await Engine::WaitForSeconds{1.2};
     PlaySession::current().PlayOver();
-    Engine::SceneManager::LoadScene(Playtest::ReturnScene());
+    Engine::SceneManager::LoadScene(SongHooks::installed().ReturnScene());
 }
 
 void LoadSong::SkipLevel() {

@@ -1,7 +1,8 @@
-// What the gameplay driver asks of the floors above it: mod songs (mods/) and the song's
-// intro, its cutscene and dialogue (dialogue/). The scene builders install them
-// (scenes/GameplayRegistration); without them every song is a built-in one and starts its
-// count-in at once.
+// What the gameplay driver asks of the floors above it: mod songs (mods/), the song's intro,
+// its cutscene and dialogue (dialogue/), and a chart a tool tries out (editors/). The scene
+// builders install the first ones (scenes/GameplayRegistration), a tool's playtest its own
+// while it runs (editors/ToolPlaytest); without them every song is a built-in one, starts its
+// count-in at once and goes back to the menu.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,13 @@ struct SongHooks {
     std::function<void(LoadSong &song)> intro;
     // The results screen was closed for the menu of free play.
     std::function<void()> backToFreeplay;
+    // Once the stage scene is up (after a mod song's): a tool's chart and music put in it.
+    std::function<void(StageSettings &stage)> applyPlaytest;
+    // The scene a song goes back to when it ends, is left or cannot start.
+    std::function<int()> returnScene;
+
+    // returnScene's, or the menu (0).
+    int ReturnScene() const { return returnScene ? returnScene() : 0; }
 
     static SongHooks &installed();
 };

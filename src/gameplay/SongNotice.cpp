@@ -5,7 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
-#include "gameplay/PlaytestSong.h"
+#include "gameplay/SongHooks.h"
 
 namespace Marrowbeat {
 
@@ -50,7 +50,7 @@ Engine::Routine SongNotice::BackToMenu() {
         blackFade->SetTrigger("Change");
     }
     co_await Engine::WaitForSecondsRealtime{1.2};
-    Engine::SceneManager::LoadScene(Playtest::ReturnScene());
+    Engine::SceneManager::LoadScene(SongHooks::installed().ReturnScene());
 }
 
 } // namespace Marrowbeat

@@ -774,6 +774,10 @@ struct SmallPlay {
     Counters want;
 };
 
+void PrintTo(const SmallPlay &play, std::ostream *out) {
+    *out << play.name;
+}
+
 std::string PlayChart(const SmallPlay &play) {
     std::string notes;
     for (const auto &[t, lane, length] : play.notes) {

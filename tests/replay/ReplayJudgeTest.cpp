@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct Gap {
     std::vector<ReplayEvent> events;
     int sick, misses, hp;
 };
+
+void PrintTo(const Gap &gap, std::ostream *out) {
+    *out << gap.what;
+}
 
 class ReplayGapTest : public ::testing::TestWithParam<Gap> {};
 
