@@ -250,9 +250,11 @@ TEST_P(StretchTest, AClipWithTheSameSidesIsStretchedAsOneChannel) {
 
 // A start or a seek (a loop going back) is stretched on the feeding thread from the moment
 // it is committed: when the mixer comes to it the frames are there, and they are the frames
-// stretching in place gives. (Sped up, the standard window's reset keeps a trace of what was
-// stretched before, so after a seek only a stretcher with the same past gives the same
-// frames: there the first start is compared.)
+// stretching in place gives. (A stretcher's reset keeps a trace of what it stretched before,
+// and what it stretched ahead depends on when the feeding thread ran: after a seek the
+// frames are a fresh stretcher's to within that trace, below 1e-6 with the short window,
+// up to a tenth for a moment with the standard one, against a seek gone elsewhere's whole
+// burst.)
 TEST_P(StretchTest, AStartOrASeekIsStretchedAheadBeforeItIsMixed) {
     const double rate = GetParam();
     auto clip = Bursts(4.0, true);
@@ -279,8 +281,13 @@ TEST_P(StretchTest, AStartOrASeekIsStretchedAheadBeforeItIsMixed) {
         here.Seek(from);
         std::vector<float> stretched(1536 * 2, 0.0f);
         here.Render(*clip, stretched.data(), 1536, 1.0f);
-        if (rate < 1.0 || first) {
+        if (first) {
             EXPECT_TRUE(mixed == stretched) << "from " << from << " at rate " << rate;
+        } else {
+            float worst = 0.0f;
+            for (size_t i = 0; i < mixed.size(); ++i)
+                worst = std::max(worst, std::fabs(mixed[i] - stretched[i]));
+            EXPECT_LE(worst, rate < 1.0 ? 1e-6f : 0.1f) << "from " << from << " at rate " << rate;
         }
         first = false;
     }
