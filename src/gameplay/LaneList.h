@@ -44,10 +44,8 @@ public:
 
     // A note whose object exists already (tests, placeholders of other code).
     void push_back(NoteObject *note) { live_.push_back(note); }
-    // A record, appended in generation order; call SortPending once all are in.
+    // A record, appended in time order (ChartNotes gives them so).
     void AddPending(const PendingNote &note) { pending_.push_back(note); }
-    // Stable: notes with equal times keep the order in which they were added.
-    void SortPending();
     // Makes the objects of every record due at or before limitMs (and of none after it).
     void MaterialiseUntil(float limitMs);
     void MaterialiseAll();
