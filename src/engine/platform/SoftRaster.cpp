@@ -139,17 +139,33 @@ inline void BlendTail(uint8_t *d, const uint8_t *s, uint32_t n, Simd::V tint, bo
 }
 #endif
 
-void CopySpan(uint8_t *d, const uint8_t *s, uint32_t n, RasterRun::Kind kind, RasterColor tint) {
+// A draw's tint, with what each of its spans asks of it worked out once.
+struct SpanTint {
+    RasterColor color;
+    bool white = true;
+#if defined(MB_PIXEL_SIMD)
+    Simd::V lanes;
+#endif
+    explicit SpanTint(RasterColor c) : color(c), white(c.white()) {
+#if defined(MB_PIXEL_SIMD)
+        lanes = TintLanes(c);
+#endif
+    }
+};
+
+void CopySpan(uint8_t *d, const uint8_t *s, uint32_t n, RasterRun::Kind kind,
+              const SpanTint &spanTint) {
     if (kind == RasterRun::Transparent)
         return;
-    const bool white = tint.white();
+    const bool white = spanTint.white;
+    const RasterColor tint = spanTint.color;
     if (white && kind == RasterRun::Opaque) {
         std::memcpy(d, s, static_cast<size_t>(n) * 4);
         return;
     }
     uint32_t i = 0;
 #if defined(MB_PIXEL_SIMD)
-    const Simd::V t = TintLanes(tint);
+    const Simd::V t = spanTint.lanes;
     if (n < 4) {
         BlendTail(d, s, n, t, !white);
         return;
@@ -190,9 +206,12 @@ Tap TapAt(double position, int first, int count) {
     const double lo = first, hi = first + count - 1;
     p = std::clamp(p, lo, hi);
     Tap t;
-    t.i0 = static_cast<int>(std::floor(p));
+    // p is at least first (not negative): truncation is the floor, and adding a half before
+    // it rounds as lround does, without the library calls (this runs for every column and
+    // row of every draw resampled).
+    t.i0 = static_cast<int>(p);
     t.i1 = std::min(t.i0 + 1, first + count - 1);
-    t.w = static_cast<int>(std::lround((p - t.i0) * 256.0));
+    t.w = static_cast<int>((p - t.i0) * 256.0 + 0.5);
     if (t.w >= 256) {
         t.i0 = t.i1;
         t.w = 0;
@@ -341,11 +360,13 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
     if (w <= 0 || h <= 0)
         return;
     const uint32_t x0 = static_cast<uint32_t>(sx), x1 = static_cast<uint32_t>(sx + w);
+    const SpanTint spanTint(tint);
     for (int j = 0; j < h; ++j) {
         const size_t srcRow = static_cast<size_t>(sy + j);
         uint8_t *dst =
             target.pixels + static_cast<size_t>(dy + j) * static_cast<size_t>(target.pitch);
-        const RasterRun *run = FirstRunAfter(image, srcRow, x0);
+        const RasterRun *run =
+            x0 == 0 ? image.runs.data() + image.rowRuns[srcRow] : FirstRunAfter(image, srcRow, x0);
         const RasterRun *end = image.runs.data() + image.rowRuns[srcRow + 1];
         for (; run != end && run->x < x1; ++run) {
             const uint32_t a = std::max(run->x, x0);
@@ -353,7 +374,7 @@ void RasterCopy(RasterTarget &target, const RasterImage &image, int sx, int sy, 
             if (a >= b || run->kind == RasterRun::Transparent)
                 continue;
             CopySpan(dst + (static_cast<size_t>(dx) + a - x0) * 4, image.Pixel(srcRow, a), b - a,
-                     run->kind, tint);
+                     run->kind, spanTint);
         }
     }
 }
@@ -362,14 +383,15 @@ namespace {
 
 // CopySpan with the source read right to left from its last pixel (a mirrored copy).
 void CopySpanReversed(uint8_t *d, const uint8_t *last, uint32_t n, RasterRun::Kind kind,
-                      RasterColor tint) {
+                      const SpanTint &spanTint) {
     if (kind == RasterRun::Transparent)
         return;
-    const bool white = tint.white();
+    const bool white = spanTint.white;
+    const RasterColor tint = spanTint.color;
     const bool store = white && kind == RasterRun::Opaque;
     uint32_t i = 0;
 #if defined(MB_PIXEL_SIMD)
-    const Simd::V t = TintLanes(tint);
+    const Simd::V t = spanTint.lanes;
     if (n < 4 && !store) {
         // The n pixels, lowest address last - (n - 1) * 4, put at the top of four so that
         // turned round they come first.
@@ -420,6 +442,7 @@ bool RasterCopyMirrored(RasterTarget &target, const RasterImage &image, int sx, 
     if (xa >= xb || ya >= yb)
         return true;
     // The source columns that land on the target.
+    const SpanTint spanTint(tint);
     const uint32_t ca = static_cast<uint32_t>(flipX ? sx + w - (xb - dx) : sx + (xa - dx));
     const uint32_t cb = static_cast<uint32_t>(flipX ? sx + w - (xa - dx) : sx + (xb - dx));
     for (int y = ya; y < yb; ++y) {
@@ -435,11 +458,11 @@ bool RasterCopyMirrored(RasterTarget &target, const RasterImage &image, int sx, 
                 continue;
             if (!flipX) {
                 CopySpan(dst + static_cast<size_t>(dx + static_cast<int>(a) - sx) * 4,
-                         image.Pixel(srcRow, a), b - a, run->kind, tint);
+                         image.Pixel(srcRow, a), b - a, run->kind, spanTint);
             } else {
                 const int xs = dx + sx + w - static_cast<int>(b);
                 CopySpanReversed(dst + static_cast<size_t>(xs) * 4, image.Pixel(srcRow, b - 1),
-                                 b - a, run->kind, tint);
+                                 b - a, run->kind, spanTint);
             }
         }
     }
@@ -570,15 +593,16 @@ struct alignas(16) HorizontalWeights {
 // others blended.
 void HorizontalSpan(uint8_t *row, const uint8_t *blended, int srcLo,
                     const HorizontalWeights *weights, const Tap *cols, int k0, int from, int to,
-                    RasterRun::Kind kind, bool flipX, int dx, int ow, RasterColor tint,
+                    RasterRun::Kind kind, bool flipX, int dx, int ow, const SpanTint &spanTint,
                     bool replace) {
     if (from >= to || kind == RasterRun::Transparent)
         return;
-    const bool white = tint.white();
+    const bool white = spanTint.white;
+    const RasterColor tint = spanTint.color;
     const bool store = (white && kind == RasterRun::Opaque) || replace;
     int k = from;
 #if defined(MB_PIXEL_SIMD)
-    const Simd::V t = TintLanes(tint);
+    const Simd::V t = spanTint.lanes;
     auto one = [&](int at) {
         const size_t i = static_cast<size_t>(at - k0);
         const Simd::V pair =
@@ -671,6 +695,7 @@ void ResampleOnto(RasterTarget &target, const RasterImage &source, const Resampl
     const int k0 = q.flipX ? dx + ow - x1 : x0 - dx;
     const int k1 = q.flipX ? dx + ow - x0 : x1 - dx;
     const double sx = static_cast<double>(rw) / ow, sy = static_cast<double>(rh) / oh;
+    const SpanTint spanTint(tint);
     // Scratch kept between draws (drawing is on one thread): no allocation a draw.
     static std::vector<Tap> cols;
     static std::vector<int> loTap, hiTap;
@@ -768,11 +793,11 @@ void ResampleOnto(RasterTarget &target, const RasterImage &source, const Resampl
             const int ib = std::clamp(inTo, ia, b);
             blendColumns(st.from - 1, st.to + 1);
             HorizontalSpan(row, blended.data(), srcLo, weights.data(), cols.data(), k0, a, ia,
-                           RasterRun::Mixed, q.flipX, dx, ow, tint, replace);
+                           RasterRun::Mixed, q.flipX, dx, ow, spanTint, replace);
             HorizontalSpan(row, blended.data(), srcLo, weights.data(), cols.data(), k0, ia, ib,
-                           st.kind, q.flipX, dx, ow, tint, replace);
+                           st.kind, q.flipX, dx, ow, spanTint, replace);
             HorizontalSpan(row, blended.data(), srcLo, weights.data(), cols.data(), k0, ib, b,
-                           RasterRun::Mixed, q.flipX, dx, ow, tint, replace);
+                           RasterRun::Mixed, q.flipX, dx, ow, spanTint, replace);
             done = b;
         }
     }
