@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "gameplay/ChartNotes.h"
 
 #include <cstddef>
 #include <deque>
@@ -12,16 +13,10 @@ namespace Marrowbeat {
 
 class NoteObject;
 
-// What the generator knows of a note before its scene object exists.
-struct PendingNote {
-    double timeMs = 0.0;    // chart time of the head (hold pieces share it for the layout)
-    float strumTime = 0.0f; // when the note is due
-    int lane = 0;
-    bool mustHit = false;
-    bool susNote = false;
-    bool lastSusNote = false;
-    int order = 0;         // generation order, for ties
-    Engine::Vec3 position; // where it stands before the song starts
+// What the generator knows of a note before its scene object exists: the chart's note and
+// where it stands before the song starts.
+struct PendingNote : PlayNote {
+    Engine::Vec3 position;
 };
 
 // A lane keeps its notes in two runs: notes whose scene objects exist (`live`, in order), then

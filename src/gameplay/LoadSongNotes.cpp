@@ -220,16 +220,8 @@ bool LoadSong::FillNotes(bool withTempoChanges) {
             const float depth = NoteLayout::StartDepthAt(
                 n.timeMs, notesOffset, ScrollSettings::current().Factor(_song->Speed()), noteDelay,
                 startLength, _song->Bpm());
-            PendingNote p;
-            p.timeMs = n.timeMs;
-            p.strumTime = n.strumTime;
-            p.lane = n.lane;
-            p.mustHit = n.mustHit;
-            p.susNote = n.susNote;
-            p.lastSusNote = n.lastSusNote;
-            p.order = n.order;
-            p.position = Engine::Vec3{rp.x, rp.y - depth, rp.z};
-            (n.mustHit ? player1NotesObjects : player2NotesObjects)[l].AddPending(p);
+            (n.mustHit ? player1NotesObjects : player2NotesObjects)[l].AddPending(
+                PendingNote{n, Engine::Vec3{rp.x, rp.y - depth, rp.z}});
         }
     }
     // The lanes come in time order. The scene objects are made for the notes that show before
