@@ -2,9 +2,9 @@
 // alone needs to walk the same text, and the time SaveSong takes to write it back. The usual
 // chart is read in one pass over its text; a chart with a number in exponent form under a key
 // the game does not use is read in that pass too, and one the pass leaves to the general
-// reading (here for a name written as a bare number) is measured as well. Each figure is
-// printed beside its goal and the simdjson kernel it was taken with: bench/chart-kernels.sh
-// runs it under every kernel the machine has.
+// reading (here for a value nested deeper than the pass follows) is measured as well. Each figure
+// is printed beside its goal and the simdjson kernel it was taken with: bench/chart-kernels.sh runs
+// it under every kernel the machine has.
 #include "chart/ZibSong.h"
 
 #include <benchmark/benchmark.h>
@@ -21,16 +21,19 @@
 namespace {
 
 // What a chart holds beside its notes: nothing unusual, a number with an exponent under a key
-// the game does not use (read in one pass all the same), or its name as a bare number (which
-// the one-pass reading leaves to the general one).
-enum class Extra { None = 0, Exponent = 1, BareNumberName = 2 };
+// the game does not use (read in one pass all the same), or a value there nested 70 levels
+// deep (which the one-pass reading leaves to the general one).
+enum class Extra { None = 0, Exponent = 1, DeepUnusedValue = 2 };
 
 // Deterministic chart of `notes` notes in sections of 16, with fractional times and holds.
 std::string MakeChart(std::size_t notes, Extra extra = Extra::None) {
     {
-        std::string s = R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
-                        R"("sectionLengths":[16,[4, 4]],"comment":"a \"quoted\" word",)";
-        s += extra == Extra::BareNumberName ? R"("song":1983,)" : R"("song":"Bench",)";
+        std::string s =
+            R"({"song":{"player2":"dad","player1":"bf","speed":2,"needsVoices":true,)"
+            R"("sectionLengths":[16,[4, 4]],"song":"Bench","comment":"a \"quoted\" word",)";
+        if (extra == Extra::DeepUnusedValue) {
+            s += "\"editorState\":" + std::string(70, '[') + std::string(70, ']') + ",";
+        }
         s += extra == Extra::Exponent ? R"("editorZoom":1.5e2,"notes":[)" : R"("notes":[)";
         uint32_t seed = 12345;
         auto next = [&seed] {
@@ -168,10 +171,10 @@ void BM_ChartReadOverWalk(benchmark::State &state) {
     state.counters["ns_per_note"] = readSeconds / n * 1e9 / static_cast<double>(state.range(0));
     // The goal beside the figure: the one-pass reading at most twice the walk, the general
     // reading at most three times.
-    const double goal = extra == Extra::BareNumberName ? 3.0 : 2.0;
+    const double goal = extra == Extra::DeepUnusedValue ? 3.0 : 2.0;
     state.counters["goal"] = goal;
     const char *const kinds[] = {"usual chart", "exponent under an unused key",
-                                 "general reading (name as a number)"};
+                                 "general reading (a value 70 levels deep)"};
     state.SetLabel(std::string(simdjson::get_active_implementation()->name()) + ", " +
                    kinds[state.range(1)] + ": read/walk " +
                    (readSeconds <= goal * walkSeconds ? "meets" : "MISSES") +

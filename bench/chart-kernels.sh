@@ -13,7 +13,7 @@ mapfile -t kernels < <("$bench" --kernels)
 ((${#kernels[@]} > 0)) || { echo "the bench lists no simdjson kernel" >&2; exit 2; }
 
 # Columns: notes/what the chart holds beside them (0 usual, 1 exponent under an unused key,
-# 2 a name as a bare number, read by the general reading).
+# 2 a value there 70 levels deep, which leaves the chart to the general reading).
 columns=(1000/0 10000/0 100000/0 1000000/0 1000/1 1000000/1 1000/2 1000000/2)
 titles=("1k" "10k" "100k" "1M" "exp 1k" "exp 1M" "gen 1k" "gen 1M")
 goals=(2 2 2 2 2 2 3 3)

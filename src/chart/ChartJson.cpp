@@ -1040,12 +1040,22 @@ private:
             out.reset();
             return true;
         }
-        std::string_view s;
-        std::string storage;
-        if (!String(s, storage)) {
-            return false; // numbers and booleans as text: the general reading
+        if (*p_ == '"') {
+            std::string_view s;
+            std::string storage;
+            if (!String(s, storage)) {
+                return false;
+            }
+            out = std::string(s);
+            return true;
         }
-        out = std::string(s);
+        // A bare number or boolean stands for its own text, once it is checked to be one.
+        const char *start = p_;
+        bool b = false;
+        if (*p_ == 't' || *p_ == 'f' ? !Bool(b) : !SkipNumber()) {
+            return false;
+        }
+        out = std::string(start, static_cast<std::size_t>(p_ - start));
         return true;
     }
 

@@ -2,7 +2,11 @@
 
 #include <simdjson.h>
 
-#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -277,29 +281,23 @@ std::string JsonSyntax::TooDeepText() {
 }
 
 std::optional<std::size_t> JsonSyntax::TooDeep(std::string_view text) {
-    // Only quotes, backslashes and brackets change what the walk knows: the characters
-    // between them (most of a chart: digits and commas) are passed over in a tight loop.
-    static constexpr auto kMatters = [] {
-        std::array<bool, 256> matters{};
-        for (const char c : {'"', '\\', '[', ']', '{', '}'}) {
-            matters[static_cast<unsigned char>(c)] = true;
-        }
-        return matters;
-    }();
+    // Only quotes, backslashes and brackets change what the walk knows; the characters
+    // between them (most of a chart: digits and commas) are passed over, sixteen at a time
+    // where the processor compares that many at once.
     std::size_t depth = 0;
     bool inString = false;
+    std::size_t skipTo = 0; // the character after a backslash in a string means nothing here
+    const char *const data = text.data();
     const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        while (i < size && !kMatters[static_cast<unsigned char>(text[i])]) {
-            ++i;
+    // The character at `at`, one of those that matter; the place of the fault when it is one.
+    const auto step = [&](std::size_t at) -> std::optional<std::size_t> {
+        if (at < skipTo) {
+            return std::nullopt;
         }
-        if (i == size) {
-            break;
-        }
-        const char c = text[i];
+        const char c = data[at];
         if (inString) {
             if (c == '\\') {
-                ++i;
+                skipTo = at + 2;
             } else if (c == '"') {
                 inString = false;
             }
@@ -308,19 +306,50 @@ std::optional<std::size_t> JsonSyntax::TooDeep(std::string_view text) {
         } else if (c == '[' || c == '{') {
             // The root is the first level: a container at the last level may only be empty.
             if (++depth > kMaxDepth) {
-                return i;
+                return at;
             }
             if (depth == kMaxDepth) {
-                std::size_t next = i + 1;
-                while (next < text.size() && IsSpace(text[next])) {
+                std::size_t next = at + 1;
+                while (next < size && IsSpace(data[next])) {
                     ++next;
                 }
-                if (next < text.size() && text[next] != ']' && text[next] != '}') {
+                if (next < size && data[next] != ']' && data[next] != '}') {
                     return next;
                 }
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
+        }
+        return std::nullopt;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lower = _mm_set1_epi8(0x20); // '[' and ']' become '{' and '}'
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i folded = _mm_or_si128(v, lower);
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+            _mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)))));
+        while (mask != 0) {
+            if (std::optional<std::size_t> fault =
+                    step(i + static_cast<std::size_t>(std::countr_zero(mask)))) {
+                return fault;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const char c = data[i];
+        if (c == '"' || c == '\\' || c == '[' || c == ']' || c == '{' || c == '}') {
+            if (std::optional<std::size_t> fault = step(i)) {
+                return fault;
+            }
         }
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include <optional>
 #include <string>
 
 namespace Marrowbeat {
@@ -32,6 +33,57 @@ TEST(JsonSyntaxTest, TheNestingLimitIsTheDomParsersOwn) {
     EXPECT_EQ(JsonSyntax::TooDeep(Nested(60000)), JsonSyntax::kMaxDepth);
     EXPECT_EQ(JsonSyntax::TooDeep("[\"" + std::string(5000, '[') + "\"]"), std::nullopt);
     EXPECT_EQ(JsonSyntax::TooDeep("[\"\\\"" + std::string(5000, '{') + "\"]"), std::nullopt);
+}
+
+// The nesting one character at a time, as plainly as it can be said: the place past the
+// limit, brackets in strings and the character after a backslash in a string not counted.
+std::optional<std::size_t> TooDeepByHand(const std::string &text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            i += c == '\\' ? 1 : 0;
+            inString = c != '"';
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > JsonSyntax::kMaxDepth) {
+                return i;
+            }
+            if (depth == JsonSyntax::kMaxDepth) {
+                std::size_t next = text.find_first_not_of(" \t\r\n", i + 1);
+                if (next != std::string::npos && text[next] != ']' && text[next] != '}') {
+                    return next;
+                }
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(JsonSyntaxTest, TheNestingIsFoundAtEveryPlaceInTheTextWhateverStandsBeforeIt) {
+    // Strings with escapes and brackets, at every offset of the text's blocks, before a nesting
+    // just past the limit, at it, and with a string inside its deepest level.
+    const char *const kBefore[] = {
+        "\"\\\"",        "\"\\\"[[[\"", "\"a\\\\\",[",   "\"}}}]]]\"",
+        "\"\\\\\\\"{\"", "[[]],{}",     "\"\xc3\xa9[\"",
+    };
+    for (const char *before : kBefore) {
+        for (std::size_t shift = 0; shift < 40; ++shift) {
+            for (const std::size_t depth :
+                 {JsonSyntax::kMaxDepth - 1, JsonSyntax::kMaxDepth, JsonSyntax::kMaxDepth + 1}) {
+                for (const char *inside : {"1", " ", "\"[\\\"]\""}) {
+                    const std::string text = std::string(shift, ' ') + "[" + before + "," +
+                                             Nested(depth - 1, inside) + "]";
+                    ASSERT_EQ(JsonSyntax::TooDeep(text), TooDeepByHand(text))
+                        << shift << " " << before << " " << depth << " " << inside;
+                }
+            }
+        }
+    }
 }
 
 TEST(JsonSyntaxTest, FirstErrorAgreesWithTheDomParserAndSaysWhere) {
