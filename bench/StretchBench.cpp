@@ -2,8 +2,9 @@
 // pitch kept (practice), mixed as the game mixes them: 512-frame blocks as the sound card
 // pulls them, both tracks stretched ahead by the feeding thread. Two figures a rate:
 // core_percent, the process's CPU time (the feeding thread's stretching and the mixer) per
-// second of sound, goal 10 %; and the time of one Mix call (the column "Time"), which is
-// what the mixer's lock is held for, against the 10.7 ms a block lasts.
+// second of sound, goal 10 % (the voices, one channel in their file, are stretched as one); and the
+// time of one Mix call (the column "Time"), which is what the mixer's lock is held for, against
+// the 10.7 ms a block lasts.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/StretchedPlayback.h"
@@ -63,13 +64,18 @@ void BM_SongTracksAtRate(benchmark::State &state) {
     }
     const double cpu = ProcessCpuSeconds() - cpuStart;
     const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / 48000.0;
-    state.counters["core_percent"] = cpu / audioSeconds * 100.0;
+    const double percent = cpu / audioSeconds * 100.0;
+    state.counters["core_percent"] = percent;
+    if (rate != 1.0)
+        state.SetLabel(std::string("goal <= 10 % of a core: ") +
+                       (percent <= 10.0 ? "met" : "missed"));
 }
 
 // 100: the clips' own samples (no stretcher), for comparison.
 BENCHMARK(BM_SongTracksAtRate)
-    ->Arg(75)
     ->Arg(50)
+    ->Arg(75)
+    ->Arg(125)
     ->Arg(150)
     ->Arg(100)
     ->Iterations(1500)

@@ -116,6 +116,15 @@ public:
 
 namespace {
 std::atomic<uint64_t> nextClipId{1};
+
+// Whether every frame of interleaved stereo has the same left and right sample.
+template <typename Sample> bool SidesEqual(const std::vector<Sample> &stereo) {
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        if (stereo[i] != stereo[i + 1])
+            return false;
+    }
+    return !stereo.empty();
+}
 } // namespace
 
 AudioClip::AudioClip(std::string clipName)
@@ -189,6 +198,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
 
 void AudioClip::Finish(std::vector<float> stereo48k) {
     stereo48k.resize(stereo48k.size() & ~size_t{1});
+    mono_ = SidesEqual(stereo48k);
     {
         std::lock_guard<std::mutex> guard(waitLock);
         samples = std::move(stereo48k);
@@ -199,6 +209,7 @@ void AudioClip::Finish(std::vector<float> stereo48k) {
 
 void AudioClip::Finish16(std::vector<int16_t> stereo48k) {
     stereo48k.resize(stereo48k.size() & ~size_t{1});
+    mono_ = SidesEqual(stereo48k);
     {
         std::lock_guard<std::mutex> guard(waitLock);
         samples16 = std::move(stereo48k);
@@ -215,6 +226,7 @@ void AudioClip::FinishStreamed(std::unique_ptr<Platform::VorbisStream> stream) {
         blocks_.assign(count, nullptr);
         blockUsed_.assign(count, 0);
     }
+    mono_ = stream->channels() == 1;
     stream_ = std::move(stream);
     streamFrames_ = frames;
     // The start is decoded before the clip reads as loaded, so that it starts at once.

@@ -60,6 +60,9 @@ public:
     // streamed clip has neither: read it through Frames16.
     const float *floatData() const { return samples.empty() ? nullptr : samples.data(); }
     const int16_t *data16() const { return samples16.empty() ? nullptr : samples16.data(); }
+    // Both sides carry the same sound throughout (a one-channel file, or samples made so):
+    // what plays it may treat it as one channel. Valid once loaded.
+    bool mono() const { return mono_; }
     // One sample (index into the interleaved stereo) as a float, whichever way it is held.
     float sample(size_t index) const;
     static constexpr float kFrom16Bit = 1.0f / 32767.0f;
@@ -108,6 +111,7 @@ private:
     std::vector<int16_t> samples16;
     std::unique_ptr<Platform::VorbisStream> stream_;
     int64_t streamFrames_ = 0;
+    bool mono_ = false;
     mutable std::mutex blocksLock_;
     mutable std::vector<Block> blocks_;
     mutable std::vector<uint64_t> blockUsed_;

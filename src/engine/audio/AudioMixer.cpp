@@ -99,16 +99,20 @@ void AudioMixer::SetPosition(AudioVoice &voice, int64_t frame) {
 void AudioMixer::SetRate(AudioVoice &voice, double rate) {
     rate = std::clamp(rate, StretchedPlayback::kMinRate, StretchedPlayback::kMaxRate);
     const bool plain = std::fabs(rate - 1.0) < 1e-9;
+    int channels = 2;
     {
         std::lock_guard<std::mutex> guard(lock);
+        // A clip whose sides are the same is stretched as one channel (known once loaded:
+        // a stretcher made while it loads is made again when it has, before it can play).
+        channels = voice.clip && voice.clip->isLoaded() && voice.clip->mono() ? 1 : 2;
         const double current = voice.stretch ? voice.stretch->rate() : 1.0;
-        if (std::fabs(current - rate) < 1e-9) {
+        if (std::fabs(current - rate) < 1e-9 && (plain || voice.stretch->channels() == channels)) {
             return;
         }
     }
     // Made here, not on the mixing thread (it allocates); the old one goes after the lock.
     std::unique_ptr<StretchedPlayback> made =
-        plain ? nullptr : std::make_unique<StretchedPlayback>(rate);
+        plain ? nullptr : std::make_unique<StretchedPlayback>(rate, channels);
     std::lock_guard<std::mutex> guard(lock);
     std::swap(voice.stretch, made);
     NewRun(voice, voice.position.load());

@@ -69,7 +69,8 @@ public:
     void SetPosition(AudioVoice &voice, int64_t frame);
     // Plays the voice at rate times its speed with the pitch kept (StretchedPlayback's
     // range; 1 plays the clip's own samples). Its position stays in frames of the clip.
-    // Makes the stretcher on the calling thread; a playing voice goes on from where it is.
+    // Makes the stretcher on the calling thread (again when the clip turns out to be one
+    // channel, see AudioClip::mono); a playing voice goes on from where it is.
     void SetRate(AudioVoice &voice, double rate);
     double Rate(const AudioVoice &voice) const;
     // Queues a start at the given frame; QueueStart'ed voices begin together in

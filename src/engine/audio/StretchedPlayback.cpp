@@ -64,16 +64,16 @@ private:
     bool started = false;
 };
 
-StretchedPlayback::StretchedPlayback(double rate)
-    : rate_(std::clamp(rate, kMinRate, kMaxRate)),
-      stretcher_(std::make_unique<Platform::TimeStretcher>(
-          AudioClip::frequency(), AudioClip::channels(), rate_, static_cast<std::size_t>(kBlock))) {
+StretchedPlayback::StretchedPlayback(double rate, int channels)
+    : rate_(std::clamp(rate, kMinRate, kMaxRate)), channels_(channels == 1 ? 1 : 2),
+      stretcher_(std::make_unique<Platform::TimeStretcher>(AudioClip::frequency(), channels_, rate_,
+                                                           static_cast<std::size_t>(kBlock))) {
     for (int c = 0; c < 2; ++c) {
         in_[c].assign(kBlock, 0.0f);
         outPlanar_[c].assign(kBlock, 0.0f);
     }
     ring_.assign(kRingFrames * 2, 0.0f);
-    scratch_.assign(static_cast<std::size_t>(kAheadFrames) * 2, 0.0f);
+    scratch_.assign(static_cast<std::size_t>(kBlock) * 2, 0.0f);
     Seek(0);
     StretchFeeder::Get().Add(this);
 }
@@ -127,7 +127,7 @@ void StretchedPlayback::Feed(const AudioClip &clip, std::size_t frames) {
         in_[1][i] = r;
     }
     const float *planes[2] = {in_[0].data(), in_[1].data()};
-    stretcher_->Process(planes, frames);
+    stretcher_->Process(planes, frames); // a one-channel stretcher reads the left side only
     feedFrame_ += static_cast<int64_t>(frames);
 }
 
@@ -165,21 +165,26 @@ void StretchedPlayback::Render(const AudioClip &clip, float *out, int frames, fl
 }
 
 void StretchedPlayback::FeedAhead() {
-    std::unique_lock<std::mutex> guard(work_, std::try_to_lock);
-    if (!guard.owns_lock() || !clip_)
-        return;
-    const uint64_t from = written_.load(std::memory_order_relaxed);
-    const int want = kAheadFrames - static_cast<int>(from - read_.load(std::memory_order_acquire));
-    if (want < kBlock)
-        return;
-    Stretch(*clip_, scratch_.data(), want, 1.0f, false);
-    for (int i = 0; i < want; ++i) {
-        const std::size_t at =
-            static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
-        ring_[at] = scratch_[static_cast<std::size_t>(i) * 2];
-        ring_[at + 1] = scratch_[static_cast<std::size_t>(i) * 2 + 1];
+    // A block at a time, letting go of the stretcher in between: a mixer that wants it (after
+    // a seek) waits for one block's stretching at most.
+    for (;;) {
+        std::unique_lock<std::mutex> guard(work_, std::try_to_lock);
+        if (!guard.owns_lock() || !clip_)
+            return;
+        const uint64_t from = written_.load(std::memory_order_relaxed);
+        const int want =
+            kAheadFrames - static_cast<int>(from - read_.load(std::memory_order_acquire));
+        if (want < kBlock)
+            return;
+        Stretch(*clip_, scratch_.data(), kBlock, 1.0f, false);
+        for (int i = 0; i < kBlock; ++i) {
+            const std::size_t at =
+                static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
+            ring_[at] = scratch_[static_cast<std::size_t>(i) * 2];
+            ring_[at + 1] = scratch_[static_cast<std::size_t>(i) * 2 + 1];
+        }
+        written_.store(from + static_cast<uint64_t>(kBlock), std::memory_order_release);
     }
-    written_.store(from + static_cast<uint64_t>(want), std::memory_order_release);
 }
 
 void StretchedPlayback::Stretch(const AudioClip &clip, float *out, int frames, float gain,
@@ -201,6 +206,10 @@ void StretchedPlayback::Stretch(const AudioClip &clip, float *out, int frames, f
         const std::size_t n = std::min(
             {available, static_cast<std::size_t>(frames - done), static_cast<std::size_t>(kBlock)});
         const std::size_t got = stretcher_->Retrieve(planes, n);
+        if (channels_ == 1)
+            std::copy(outPlanar_[0].begin(),
+                      outPlanar_[0].begin() + static_cast<std::ptrdiff_t>(got),
+                      outPlanar_[1].begin());
         float *d = out + static_cast<std::size_t>(done) * 2;
         if (!add) {
             for (std::size_t i = 0; i < got; ++i) {

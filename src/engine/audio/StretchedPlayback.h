@@ -21,6 +21,9 @@ class AudioClip;
 // can report its clip position from the frames it has mixed, and two voices started on the
 // same sample at the same rate stay together.
 //
+// A clip whose two sides are the same (a song's voices, one channel in its file) is stretched
+// as that one channel: the same frames as stretching both sides, at half the work.
+//
 // The stretching is done ahead on a thread of its own (one for every playback), into a ring
 // of stretched frames that Render takes from, so the mixer only copies; when the ring is
 // short (just after a seek) Render stretches the rest itself. The frames are the same either
@@ -33,12 +36,14 @@ public:
     // The most frames one Render call takes at a time (longer calls are split).
     static constexpr int kBlock = 1024;
 
-    explicit StretchedPlayback(double rate);
+    // channels: 2, or 1 for clips whose sides are the same (AudioClip::mono).
+    explicit StretchedPlayback(double rate, int channels = 2);
     ~StretchedPlayback();
     StretchedPlayback(const StretchedPlayback &) = delete;
     StretchedPlayback &operator=(const StretchedPlayback &) = delete;
 
     double rate() const { return rate_; }
+    int channels() const { return channels_; }
 
     // Frames stretched ahead at most, and in one go by the feeding thread.
     static constexpr int kAheadFrames = 4096;
@@ -48,6 +53,7 @@ public:
     void Seek(int64_t clipFrame);
     // Adds `frames` stretched frames of the clip, times gain, into out (interleaved stereo).
     // Past the clip's end it renders silence (the stretcher's tail, then nothing).
+    // A one-channel playback plays the left side on both.
     void Render(const AudioClip &clip, float *out, int frames, float gain);
     // Frames stretched ahead and waiting in the ring (benches wait for the feeding thread).
     int ahead() const;
@@ -55,7 +61,8 @@ public:
 private:
     friend class StretchFeeder;
     void Feed(const AudioClip &clip, std::size_t frames);
-    // Adds (or with `add` false, writes) `frames` newly stretched frames into out; under work_.
+    // Adds (or with `add` false, writes) `frames` newly stretched frames into out
+    // (interleaved stereo); under work_.
     void Stretch(const AudioClip &clip, float *out, int frames, float gain, bool add);
     // Takes up to `frames` ring frames into out; how many it took.
     int TakeAhead(float *out, int frames, float gain);
@@ -63,6 +70,7 @@ private:
     void FeedAhead();
 
     double rate_;
+    int channels_;
     std::unique_ptr<Platform::TimeStretcher> stretcher_;
     int64_t feedFrame_ = 0;
     std::size_t dropFrames_ = 0;
@@ -73,8 +81,8 @@ private:
     // The stretcher and everything above is used by whoever holds work_.
     std::mutex work_;
     std::shared_ptr<const AudioClip> clip_; // what the feeding thread stretches
-    // The ring: frames [read_, written_) stretched ahead, in order; the mixer reads, whoever
-    // holds work_ writes.
+    // The ring: frames [read_, written_) stretched ahead, in order, as stereo; the mixer reads,
+    // whoever holds work_ writes.
     std::vector<float> ring_;
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> written_{0};

@@ -41,6 +41,7 @@ TEST(StreamedClip, EverySampleIsTheWholeDecodesAndFewBlocksAreHeld) {
             ASSERT_TRUE(clip->isLoaded()) << clip->error();
             ASSERT_TRUE(clip->streamed()) << rate;
             EXPECT_EQ(clip->data16(), nullptr);
+            EXPECT_EQ(clip->mono(), channels == 1) << rate;
             ASSERT_EQ(static_cast<size_t>(clip->frameCount()) * 2, whole.size()) << rate;
             bool same = true;
             for (size_t i = 0; i < whole.size() && same; ++i)
@@ -74,6 +75,15 @@ TEST(StreamedClip, ShortClipsAndWavAreHeldWhole) {
         MbTest::Wav16(48000, 2, MbTest::To16Bit(MbTest::Tone(48000, 2, 40.0, 440.0))), "long.wav");
     ASSERT_TRUE(wav->isLoaded());
     EXPECT_FALSE(wav->streamed());
+    // One channel in the file: both sides the same, told apart from two.
+    EXPECT_FALSE(shortOgg->mono());
+    EXPECT_FALSE(wav->mono());
+    auto monoOgg = AudioClip::LoadFromMemoryNow(Song(44100, 1, 5.0), "mono.ogg");
+    auto monoWav = AudioClip::LoadFromMemoryNow(
+        MbTest::Wav16(22050, 1, MbTest::To16Bit(MbTest::Tone(22050, 1, 2.0, 440.0))), "mono.wav");
+    ASSERT_TRUE(monoOgg->isLoaded() && monoWav->isLoaded());
+    EXPECT_TRUE(monoOgg->mono());
+    EXPECT_TRUE(monoWav->mono());
 }
 
 // A file cut short or damaged in the middle: loaded as a clip, it is exactly what decoding it

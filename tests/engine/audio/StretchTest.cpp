@@ -2,6 +2,7 @@
 // side by side, and a voice's clip position on the manual backend.
 #include "common/EngineFixture.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/StretchedPlayback.h"
@@ -199,6 +200,52 @@ TEST_P(StretchTest, FramesStretchedAheadAreTheSameAsStretchedInPlace) {
         inPlace.Render(*clip, d.data(), 4800, 1.0f);
         EXPECT_TRUE(c == d) << "rate " << rate;
     }
+}
+
+// A clip whose sides are the same (a song's voices) is stretched as one channel: exactly the
+// frames stretching both sides gives, on both sides. The mixer picks that for such clips
+// only, and follows a change of clip.
+TEST_P(StretchTest, AClipWithTheSameSidesIsStretchedAsOneChannel) {
+    const double rate = GetParam();
+    auto same = Bursts(3.0, true);
+    ASSERT_TRUE(same->mono());
+    StretchedPlayback one(rate, 1);
+    StretchedPlayback two(rate, 2);
+    EXPECT_EQ(one.channels(), 1);
+    std::vector<float> a(48000 * 2, 0.0f), b(48000 * 2, 0.0f);
+    for (int done = 0; done < 48000; done += 480) {
+        one.Render(*same, a.data() + done * 2, 480, 1.0f);
+        two.Render(*same, b.data() + done * 2, 480, 1.0f);
+    }
+    EXPECT_TRUE(a == b) << "rate " << rate;
+
+    std::vector<float> sides(same->frameCount() * 2, 0.0f);
+    for (size_t i = 0; i < sides.size() / 2; ++i)
+        sides[i * 2] = same->sample(i * 2); // the right side silent
+    auto apart = AudioClip::Create("apart", std::move(sides));
+    EXPECT_FALSE(apart->mono());
+    Engine::AudioMixer mixer;
+    auto voice = mixer.CreateVoice();
+    mixer.SetClip(*voice, same);
+    mixer.SetRate(*voice, rate);
+    ASSERT_NE(voice->stretch, nullptr);
+    EXPECT_EQ(voice->stretch->channels(), 1);
+    mixer.SetClip(*voice, apart);
+    mixer.SetRate(*voice, rate);
+    EXPECT_EQ(voice->stretch->channels(), 2);
+    // Both sides stretched: the right one stays silent (from just before the first burst).
+    mixer.QueueStart(*voice, kRate * 9 / 10);
+    mixer.CommitStarts();
+    std::vector<float> out(48000 * 2, 0.0f);
+    for (int done = 0; done < 48000; done += 480)
+        mixer.Mix(out.data() + done * 2, 480);
+    float left = 0.0f, right = 0.0f;
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+        left = std::max(left, std::fabs(out[i * 2]));
+        right = std::max(right, std::fabs(out[i * 2 + 1]));
+    }
+    EXPECT_GT(left, 0.3f);
+    EXPECT_EQ(right, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, StretchTest, ::testing::Values(0.5, 0.75, 1.25, 1.5));
