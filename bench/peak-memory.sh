@@ -43,9 +43,12 @@ run() {
         { echo "the song did not play to its end in $frames frames" >&2; exit 1; }
     tail -1 "$data/time.txt"
 }
+# The figure beside its goal.
+goal() { (($1 <= 150)) && echo "(goal <= 150 MB: met)" || echo "(goal <= 150 MB: $(($1 - 150)) MB over)"; }
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 kb=$(run)
 echo "peak resident, headless bot run of $longest (${longestSeconds} s): $((kb / 1024)) MB" \
-     "(goal 150 MB, baseline 254 MB)"
+     "$(goal $((kb / 1024)))"
 # The same run drawing a frame every 5 s (as a screenshot): a drawn game also holds the
 # renderer's copy of every texture.
 shots=()
@@ -53,4 +56,4 @@ for ((t = 5; t < longestSeconds + 10; t += 5)); do
     shots+=(--screenshot-at "$t:$data/frame$t.png")
 done
 kb=$(run "${shots[@]}")
-echo "peak resident, the same run drawing a frame every 5 s: $((kb / 1024)) MB"
+echo "peak resident, the same run drawing a frame every 5 s: $((kb / 1024)) MB $(goal $((kb / 1024)))"

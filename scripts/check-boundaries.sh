@@ -37,7 +37,7 @@ includes() {
         sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1:\2/' || true
 }
 
-system_header='^(SDL[^/]*\.h|png\.h|jpeglib\.h|SDL2/|curl/|vorbis/|ogg/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|libavdevice/|rubberband/|libavfilter/|webkit2?/|WebKit/|JavaScriptCore/|gtk/|gdk/|gtk-[0-9]|glib\.h|glib/|gio/)'
+system_header='^(SDL[^/]*\.h|png\.h|jpeglib\.h|SDL2/|curl/|vorbis/|ogg/|libavformat/|libavcodec/|libavutil/|libswscale/|libswresample/|libavdevice/|rubberband/|libavfilter/|webkit2?/|WebKit/|JavaScriptCore/|gtk/|gdk/|gtk-[0-9]|glib\.h|glib/|gio/|pulse/)'
 imgui_header='^(imgui[^/]*\.h|imgui/|imstb_)'
 
 # The engine's floors, bottom to top, as docs/architecture.md lists them.

@@ -16,7 +16,7 @@ packages=(
     libcairo2-dev
     libwebkit2gtk-4.1-dev xvfb x11-apps
     libx11-dev libxtst-dev
-    pulseaudio pulseaudio-utils xdotool
+    pulseaudio pulseaudio-utils libpulse-dev xdotool
     zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev

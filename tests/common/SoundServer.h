@@ -1,7 +1,8 @@
 // A PulseAudio sound server of a test's own, with a null sink ("nul") and no sound card:
 // started in a fresh runtime folder (which the process's clients then find through
 // XDG_RUNTIME_DIR), stopped with the object. Record() captures what the sink plays from
-// its monitor with parec, as mono 16-bit samples at 48 kHz.
+// its monitor with parec, as mono 16-bit samples at 48 kHz; ReportedLatencyMs() asks it with
+// pactl what it holds of this process's stream.
 #pragma once
 
 #include <fcntl.h>
@@ -13,9 +14,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +31,8 @@ namespace MbTest {
 class SoundServer final {
 public:
     static bool Installed() {
-        return ::access("/usr/bin/pulseaudio", X_OK) == 0 && ::access("/usr/bin/parec", X_OK) == 0;
+        return ::access("/usr/bin/pulseaudio", X_OK) == 0 &&
+               ::access("/usr/bin/parec", X_OK) == 0 && ::access("/usr/bin/pactl", X_OK) == 0;
     }
 
     SoundServer() {
@@ -105,6 +110,40 @@ public:
         }
         return out;
     }
+    // What the server says of this process's playback stream, asked with pactl (a client
+    // of its own): its buffer plus its sink's latency, in ms; nothing when pactl fails or
+    // the stream is not listed.
+    std::optional<double> ReportedLatencyMs() const {
+        FILE *out = ::popen("LC_ALL=C /usr/bin/pactl list sink-inputs 2>/dev/null", "r");
+        if (out == nullptr)
+            return std::nullopt;
+        std::string text;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+            text.append(chunk, n);
+        ::pclose(out);
+        // One block per stream, from "Sink Input #"; ours has our process id.
+        const std::string pid = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+        for (size_t at = text.find("Sink Input #"); at != std::string::npos;) {
+            const size_t next = text.find("Sink Input #", at + 1);
+            const std::string block = text.substr(at, next == std::string::npos ? next : next - at);
+            at = next;
+            if (block.find(pid) == std::string::npos)
+                continue;
+            const auto usec = [&block](const char *label) -> std::optional<double> {
+                const size_t p = block.find(label);
+                if (p == std::string::npos)
+                    return std::nullopt;
+                return std::atof(block.c_str() + p + std::strlen(label));
+            };
+            const auto buffer = usec("Buffer Latency: ");
+            const auto sink = usec("Sink Latency: ");
+            if (buffer && sink)
+                return (*buffer + *sink) / 1000.0;
+        }
+        return std::nullopt;
+    }
+
     // The server dies (as a crashed one would).
     void Kill() { Stop(server_, SIGKILL); }
 

@@ -56,13 +56,13 @@ Platform::DrawColor ToDevice(Color c) {
     return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
 }
 
-// Mirrored left-right only, the texture's mirrored copy is drawn unmirrored: far faster in
-// SDL's software renderer than a mirrored draw. Drawing in software ourselves, mirroring is
-// part of the kept resampled copy and needs no second texture.
+// Mirrored left-right only, in SDL's own software renderer the texture's mirrored copy is
+// drawn unmirrored: far faster there than a mirrored draw. A GPU mirrors for free, and our
+// software drawing mirrors as it copies: neither needs a second texture.
 void DrawTextureRect(const Texture &texture, Rect src, Rect dst, bool flipX, bool flipY,
                      Color color) {
     Platform::TextureId id = Platform::kNoTexture;
-    if (flipX && !flipY && !RenderDevice::drawsInSoftware()) {
+    if (flipX && !flipY && RenderDevice::mirrorsByCopy()) {
         id = texture.mirroredDeviceTexture();
         src.x = static_cast<float>(texture.width()) - src.x - src.width;
         flipX = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Engine {
 namespace {
@@ -79,9 +80,10 @@ void AudioSystem::Init(AudioBackend wanted) {
         format.bufferFrames = 512;
         if (Platform::AudioDevice::Open(format, &FillFromMixer, &s.mixer, &error)) {
             const Platform::AudioDeviceInfo info = Platform::AudioDevice::info();
-            // What the card holds when it asks: the block being filled and the one it is
-            // playing. Latency beyond that (the sound server's) is the player's audio offset.
-            deviceClock().SetLatencyFrames(2 * static_cast<int64_t>(info.bufferFrames));
+            // Two buffers (the block being filled and the one playing) until the sound
+            // server says what it holds, a moment later (BeginFrame takes that in). What
+            // nobody reports is the player's audio offset.
+            deviceClock().SetLatencyFrames(Platform::AudioDevice::latency().frames);
             Log::Info("Audio device: " + std::to_string(info.sampleRate) + " Hz, " +
                       std::to_string(info.bufferFrames) + " frames a buffer (" +
                       std::to_string(static_cast<int>(info.bufferSeconds() * 1000.0 + 0.5)) +
@@ -124,6 +126,14 @@ void AudioSystem::BeginFrame() {
     if (s.stopped)
         return;
     if (s.backend == AudioBackend::Device) {
+        if (std::optional<Platform::AudioLatency> settled =
+                Platform::AudioDevice::TakeSettledLatency()) {
+            deviceClock().SetLatencyFrames(settled->frames);
+            if (settled->answerIgnored)
+                Log::Warning(settled->note);
+            else
+                Log::Info(settled->note);
+        }
         if (Platform::AudioDevice::isRunning())
             return;
         Log::Warning("The audio device or sound server went away; the music goes on silently "

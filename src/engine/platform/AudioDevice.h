@@ -1,6 +1,8 @@
 // The sound card: an SDL audio device whose callback asks for interleaved float samples.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Engine::Platform {
@@ -26,6 +28,21 @@ struct AudioDeviceInfo {
     }
 };
 
+// How far behind the pull the listener is, and who says so.
+struct AudioLatency {
+    // Frames from the moment a block is pulled (the block included) to when its first sample
+    // is heard.
+    int64_t frames = 0;
+    // True when the sound server reported it; false while it is the assumption (two
+    // buffers: the block being filled and the one playing).
+    bool fromServer = false;
+    // True when the server answered with something that is not a latency (ignored).
+    bool answerIgnored = false;
+    // One line for the log: what the latency is and where it came from (or why the server
+    // could not tell).
+    std::string note;
+};
+
 class AudioDevice final {
 public:
     // Opens the default output device and starts calling fill(user, ...); false (with the
@@ -38,6 +55,12 @@ public:
     static bool isRunning();
     // Zero values while closed.
     static AudioDeviceInfo info();
+    // The latency: two buffers at Open, until the sound server (when there is one to ask)
+    // has answered a moment later, on a thread of its own.
+    static AudioLatency latency();
+    // Once per opened device, when the latency is settled (the server answered, or cannot
+    // be asked): the latency with its note; nothing before and after.
+    static std::optional<AudioLatency> TakeSettledLatency();
 };
 
 } // namespace Engine::Platform

@@ -38,7 +38,10 @@ SDL_Surface *windowCanvas = nullptr;
 SDL_Texture *canvasTexture = nullptr;
 bool canvasPending = false;
 std::unordered_map<TextureId, RasterImage> images;
-constexpr size_t kDefaultResampleBudget = size_t{48} << 20;
+// About six screens at 1280x720: what a song's steady scenery keeps (a song in a window
+// used no more CPU at 24 MB than at 48, and 7 % more of a core at 8 MB); more only kept
+// sizes the camera had zoomed through.
+constexpr size_t kDefaultResampleBudget = size_t{24} << 20;
 ResampleCache &Resampled() {
     static ResampleCache cache(kDefaultResampleBudget);
     return cache;
@@ -405,6 +408,13 @@ size_t RenderDevice::textureCount() {
 
 bool RenderDevice::drawsInSoftware() {
     return canvas != nullptr;
+}
+
+bool RenderDevice::mirrorsByCopy() {
+    SDL_Renderer *r = Current();
+    SDL_RendererInfo info{};
+    return r != nullptr && canvas == nullptr && SDL_GetRendererInfo(r, &info) == 0 &&
+           (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void RenderDevice::SetOwnSoftwareDrawing(bool on) {

@@ -66,6 +66,10 @@ public:
     // software renderer through a canvas of ours): then mirroring is part of every draw and
     // needs no mirrored texture.
     static bool drawsInSoftware();
+    // True when a left-right mirrored draw is slow and a mirrored copy of the texture is
+    // worth its memory: SDL's own software renderer (SetOwnSoftwareDrawing off). A GPU
+    // renderer mirrors for free, and our software drawing mirrors as it copies.
+    static bool mirrorsByCopy();
     // Off, a software renderer attached from then on is drawn on by SDL itself, as before
     // the device drew on it (the render bench compares the two in one run). On by default.
     static void SetOwnSoftwareDrawing(bool on);

@@ -1,11 +1,14 @@
 // The game's sound through a real sound server (PulseAudio with a null sink, started by the
-// test): each click of a clip is heard, in the sink's own recording, when the engine's heard
-// clock says it is; a server that dies mid-song is said once in the log and the music goes
-// on on the frame clock, without a stalled frame.
+// test): the latency the game counts with is the one the server reports; each click of a
+// clip is heard, in the sink's own recording, when the engine's heard clock says it is; a
+// server that dies mid-song is said once in the log and the music goes on on the frame
+// clock, without a stalled frame.
 #include "common/SoundServer.h"
 #include "MixerFixture.h"
+#include "engine/audio/AudioClock.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AudioDevice.h"
 #include "engine/time/Clock.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +103,19 @@ protected:
     }
     // Real time passes between frames: this test is about a sound server's own clock.
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Frames until the server has told the device its latency (a few seconds at most: the
+    // null sink takes two seconds of sound at the start); false if it never did.
+    static bool SettleLatency() {
+        for (int64_t until = Clock::Ticks() + Clock::Frequency() * 8; Clock::Ticks() < until;
+             Wait(4)) {
+            Frame();
+            if (Engine::Platform::AudioDevice::latency().fromServer &&
+                AudioSystem::deviceClock().latencyFrames() ==
+                    Engine::Platform::AudioDevice::latency().frames)
+                return true;
+        }
+        return false;
+    }
 
     std::unique_ptr<MbTest::SoundServer> server_;
     std::string oldDriver_;
@@ -138,9 +154,10 @@ TEST_F(SoundServerTest, EachClickIsHeardWhenTheHeardClockSaysSo) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         Engine::AudioSource &source = NewSource(Clicks(seconds + 0.5, clicks));
         ASSERT_TRUE(server_->Record());
-        // The device runs from start-up in the game; the song starts once it has settled.
-        for (int64_t until = Clock::Ticks() + Clock::Frequency() * 3 / 2; Clock::Ticks() < until;
-             Wait(4))
+        // The device runs from start-up in the game; the song starts once it has settled
+        // (the server has told its latency, and the clock has had a second to take it in).
+        ASSERT_TRUE(SettleLatency()) << "the server never told its latency";
+        for (int64_t until = Clock::Ticks() + Clock::Frequency(); Clock::Ticks() < until; Wait(4))
             Frame();
         source.Play();
         // Frames every 4 ms or so; each notes where the heard clock stands, and how much
@@ -206,6 +223,36 @@ TEST_F(SoundServerTest, EachClickIsHeardWhenTheHeardClockSaysSo) {
                 "clock against the recording: its clock %+.0f ppm off ours, each click within "
                 "%+.2f .. %+.2f ms\n",
                 clicks, seconds, rate, drift * 1e6, low * 1000.0, high * 1000.0);
+}
+
+TEST_F(SoundServerTest, TheLatencyTheGameCountsWithIsTheServersOwn) {
+    Engine::Log::Capture log;
+    ASSERT_TRUE(SettleLatency()) << "the server never told its latency";
+    const double bufferMs = AudioSystem::outputInfo().bufferSeconds() * 1000.0;
+    const double gameMs =
+        static_cast<double>(AudioSystem::deviceClock().latencyFrames()) * 1000.0 / kRate;
+    // The server's own figures, asked by another client: what it holds at a random moment
+    // of a buffer's period, while the game counts from the moment a block is pulled (the
+    // block included), so the game's figure is up to one buffer above the server's.
+    std::vector<double> reported;
+    for (int i = 0; i < 9; ++i, Wait(15)) {
+        Frame();
+        if (auto ms = server_->ReportedLatencyMs())
+            reported.push_back(*ms);
+    }
+    ASSERT_GE(reported.size(), 5u) << "pactl did not list the game's stream";
+    std::sort(reported.begin(), reported.end());
+    const double serverMs = reported[reported.size() / 2];
+    EXPECT_GE(gameMs, serverMs - 2.0) << "server " << serverMs << " ms";
+    EXPECT_LE(gameMs, serverMs + bufferMs + 2.0) << "server " << serverMs << " ms";
+    size_t said = 0;
+    for (const Engine::LogLine &line : log.lines())
+        said += line.message.find("Audio latency from the sound server") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+    std::printf("the game counts %.2f ms from a pull to the ear; the server reports %.2f ms "
+                "(median of %zu, %.2f .. %.2f); two buffers would be %.2f ms\n",
+                gameMs, serverMs, reported.size(), reported.front(), reported.back(),
+                2.0 * bufferMs);
 }
 
 TEST_F(SoundServerTest, AServerThatDiesIsSaidOnceAndTheMusicGoesOnOnTheFrameClock) {
