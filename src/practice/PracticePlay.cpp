@@ -98,6 +98,9 @@ void PracticePlay::BeforeMusicStarts(LoadSong &song) {
         track->rate = rate;
         // Set while stopped: Play starts from here. Both start on the same sample.
         track->SetTime(static_cast<float>(part.startSeconds));
+        // A loop comes back here every time: the sound here stays decoded.
+        if (part.loopEndMs > 0.0)
+            track->KeepReady(static_cast<float>(part.startSeconds));
     }
     PlaceSongClock();
     const PracticeChoice &c = PracticeSession::choice();

@@ -109,7 +109,7 @@ public:
         static AudioWorkers feeder(1);
         feeder.Enqueue([weak = clip.weak_from_this(), block] {
             if (auto found = weak.lock(); found && !found->HoldsBlock(block))
-                found->HeldBlock(block);
+                found->HeldBlock(block, false);
         });
     }
 };
@@ -230,12 +230,50 @@ void AudioClip::FinishStreamed(std::unique_ptr<Platform::VorbisStream> stream) {
     stream_ = std::move(stream);
     streamFrames_ = frames;
     // The start is decoded before the clip reads as loaded, so that it starts at once.
-    HeldBlock(0);
+    HeldBlock(0, false);
     {
         std::lock_guard<std::mutex> guard(waitLock);
         state.store(AudioDataLoadState::Loaded, std::memory_order_release);
     }
     done.notify_all();
+    AskForKept(); // a place asked for while it loaded
+}
+
+bool AudioClip::KeptBlock(int64_t block) const {
+    if (keptFrame_ < 0)
+        return false;
+    return block >= (keptFrame_ - kKeptBefore) / kBlockFrames &&
+           block <= (keptFrame_ + kKeptAfter) / kBlockFrames;
+}
+
+void AudioClip::KeepReady(int64_t frame) {
+    {
+        std::lock_guard<std::mutex> guard(blocksLock_);
+        keptFrame_ = frame < 0 ? -1 : frame;
+    }
+    AskForKept();
+}
+
+void AudioClip::AskForKept() const {
+    if (!isLoaded() || !stream_)
+        return;
+    int64_t first = 0, last = -1;
+    {
+        std::lock_guard<std::mutex> guard(blocksLock_);
+        if (keptFrame_ < 0)
+            return;
+        first = (keptFrame_ - kKeptBefore) / kBlockFrames;
+        last = std::min((keptFrame_ + kKeptAfter) / kBlockFrames,
+                        static_cast<int64_t>(blocks_.size()) - 1);
+    }
+    for (int64_t b = first; b <= last; ++b) {
+        if (!HoldsBlock(b))
+            AudioClipFeeder::Ask(*this, b);
+    }
+}
+
+bool AudioClip::Holds(int64_t frame) const {
+    return stream_ ? isLoaded() && HoldsBlock(frame / kBlockFrames) : isLoaded();
 }
 
 bool AudioClip::HoldsBlock(int64_t block) const {
@@ -244,7 +282,7 @@ bool AudioClip::HoldsBlock(int64_t block) const {
            blocks_[static_cast<size_t>(block)] != nullptr;
 }
 
-AudioClip::Block AudioClip::HeldBlock(int64_t block) const {
+AudioClip::Block AudioClip::HeldBlock(int64_t block, bool reading) const {
     const auto at = static_cast<size_t>(block);
     {
         std::lock_guard<std::mutex> guard(blocksLock_);
@@ -253,6 +291,8 @@ AudioClip::Block AudioClip::HeldBlock(int64_t block) const {
             return blocks_[at];
         }
     }
+    if (reading)
+        decodesWhereRead_.fetch_add(1);
     const int64_t first = block * kBlockFrames;
     const int64_t frames = std::min(kBlockFrames, streamFrames_ - first);
     auto decoded = std::make_shared<std::vector<int16_t>>(static_cast<size_t>(frames) * 2);
@@ -265,11 +305,11 @@ AudioClip::Block AudioClip::HeldBlock(int64_t block) const {
     if (!blocks_[at])
         blocks_[at] = std::move(decoded);
     blockUsed_[at] = ++useCount_;
-    // Beyond the blocks held, the one used longest ago goes (never this one).
+    // Beyond the blocks held, the one used longest ago goes (never this one, nor a kept one).
     for (;;) {
         size_t held = 0, oldest = at;
         for (size_t b = 0; b < blocks_.size(); ++b) {
-            if (!blocks_[b])
+            if (!blocks_[b] || KeptBlock(static_cast<int64_t>(b)))
                 continue;
             ++held;
             if (b != at && (oldest == at || blockUsed_[b] < blockUsed_[oldest]))
@@ -289,7 +329,7 @@ AudioClip::Run16 AudioClip::Frames16(int64_t frame, Block &hold) const {
         return {samples16.data() + frame * 2, static_cast<int64_t>(samples16.size() / 2) - frame};
     }
     const int64_t block = frame / kBlockFrames;
-    hold = HeldBlock(block);
+    hold = HeldBlock(block, true);
     const int64_t offset = frame - block * kBlockFrames;
     for (int64_t ahead = 1; ahead <= kBlocksAhead; ++ahead) {
         const int64_t next = block + ahead;
@@ -324,7 +364,7 @@ float AudioClip::sample(size_t index) const {
     const auto frame = static_cast<int64_t>(index / 2);
     const int64_t block = frame / kBlockFrames;
     if (last.clip != id_ || last.block != block) {
-        last.decoded = HeldBlock(block);
+        last.decoded = HeldBlock(block, true);
         last.clip = id_;
         last.block = block;
     }

@@ -87,6 +87,20 @@ public:
     // A streamed clip is about to play from `frame` (a start or a seek): its blocks there are
     // decoded ahead, off the calling thread.
     void Prefetch(int64_t frame) const;
+    // A place the clip is sent back to again and again (a practice loop's start): a streamed
+    // clip decodes its blocks around `frame` ahead, off the calling thread, and keeps them
+    // besides the blocks it holds, so a seek there never decodes where it is read. One place
+    // a clip (another call moves it; a negative frame lets it go). Safe while it loads.
+    void KeepReady(int64_t frame);
+    // Frames kept before and after the place: the stretcher's lead-in, and the time it takes
+    // the blocks after to be decoded ahead once it plays from there.
+    static constexpr int64_t kKeptBefore = 8192;
+    static constexpr int64_t kKeptAfter = kBlockFrames / 2;
+    // Whether the block at `frame` is decoded and held now.
+    bool Holds(int64_t frame) const;
+    // Blocks a streamed clip had to decode where they were read (by the mixer under its lock,
+    // when a seek went where the decoding ahead had not been), since it loaded.
+    uint64_t decodesWhereRead() const { return decodesWhereRead_.load(); }
     // Bytes of sound held now: decoded samples, and a streamed clip's compressed file.
     size_t heldBytes() const;
 
@@ -100,10 +114,14 @@ private:
     void FinishStreamed(std::unique_ptr<Platform::VorbisStream> stream);
     void Fail(std::string message);
     using Block = std::shared_ptr<const std::vector<int16_t>>;
-    // The block, decoded now when it is not held; drops the least recently used beyond
-    // kHeldBlocks.
-    Block HeldBlock(int64_t block) const;
+    // The block, decoded now when it is not held (counted when `reading`); drops the least
+    // recently used beyond kHeldBlocks, never a kept one.
+    Block HeldBlock(int64_t block, bool reading) const;
     bool HoldsBlock(int64_t block) const;
+    // Under blocksLock_: whether the block is one KeepReady keeps.
+    bool KeptBlock(int64_t block) const;
+    // Has the kept blocks decoded ahead (once the clip has loaded).
+    void AskForKept() const;
 
     std::string name_;
     std::atomic<AudioDataLoadState> state{AudioDataLoadState::Unloaded};
@@ -116,6 +134,8 @@ private:
     mutable std::vector<Block> blocks_;
     mutable std::vector<uint64_t> blockUsed_;
     mutable uint64_t useCount_ = 0;
+    int64_t keptFrame_ = -1; // under blocksLock_
+    mutable std::atomic<uint64_t> decodesWhereRead_{0};
     mutable std::atomic<bool> reportedFault_{false};
     const uint64_t id_;
     mutable std::mutex waitLock;

@@ -159,6 +159,14 @@ void AudioSource::SetTimeSamples(int64_t frames) {
     AudioSystem::mixer().SetPosition(Voice(), frames);
 }
 
+void AudioSource::KeepReady(float seconds) {
+    if (clip && std::isfinite(seconds))
+        clip->KeepReady(seconds < 0.0f
+                            ? -1
+                            : static_cast<int64_t>(std::llround(static_cast<double>(seconds) *
+                                                                AudioMixer::kSampleRate)));
+}
+
 void AudioSource::SetTime(float seconds) {
     if (!std::isfinite(seconds))
         return;

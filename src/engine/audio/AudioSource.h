@@ -65,6 +65,10 @@ public:
     // `sample`; nothing until the run's first block has been mixed.
     std::optional<int64_t> TicksWhenHeard(int64_t sample) const;
     void SetTimeSamples(int64_t frames);
+    // A time this source is sent back to again and again (a loop's start): its clip keeps the
+    // sound there decoded (AudioClip::KeepReady), so the seek plays at once, without
+    // decoding on the audio thread. Negative: none.
+    void KeepReady(float seconds);
     // The rate the mixer plays it at now (1 until it has been handed a rate).
     double playbackRate() const;
 

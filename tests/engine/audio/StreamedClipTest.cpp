@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using Engine::AudioClip;
@@ -170,6 +172,64 @@ TEST_F(StreamedPlayTest, TheMixerPlaysTheWholeDecodesSamplesThroughSeeks) {
     expectFrom(7 * AudioClip::kBlockFrames + 800, 100, "after a seek onto a block");
     const size_t blockBytes = AudioClip::kBlockFrames * 2 * sizeof(int16_t);
     EXPECT_LE(clip->heldBytes(), ogg.size() + AudioClip::kHeldBlocks * blockBytes);
+}
+
+} // namespace
+
+namespace {
+
+// A practice loop goes back to its start every time. Kept ready, the start's blocks are
+// decoded ahead and stay held however far the loop plays, so the seek back never decodes
+// where the clip is read (the mixer, under its lock): at the clip's speed and stretched.
+TEST_F(StreamedPlayTest, ALoopsSeekBackFindsItsBlocksReady) {
+    const std::vector<uint8_t> ogg = Song(48000, 1, 40.0);
+    // Just before a block's end: the start and the stretcher's lead-in before it, and what
+    // plays after it, are in two blocks.
+    const int64_t loopStart = 2 * AudioClip::kBlockFrames - 3000;
+    const float startSeconds = static_cast<float>(loopStart) / 48000.0f;
+    for (double rate : {1.0, 1.5}) {
+        auto clip = AudioClip::LoadFromMemoryNow(ogg, "voices.ogg");
+        ASSERT_TRUE(clip->streamed());
+        {
+            // The count counts: a block not held, read, is decoded where it is read.
+            const uint64_t before = clip->decodesWhereRead();
+            std::shared_ptr<const std::vector<int16_t>> hold;
+            ASSERT_FALSE(clip->Holds(5 * AudioClip::kBlockFrames));
+            clip->Frames16(5 * AudioClip::kBlockFrames, hold);
+            EXPECT_EQ(clip->decodesWhereRead(), before + 1);
+        }
+        Engine::AudioSource &source = NewSource(clip);
+        source.rate = rate;
+        source.KeepReady(startSeconds);
+        const auto ready = [&] {
+            return clip->Holds(loopStart - AudioClip::kKeptBefore) &&
+                   clip->Holds(loopStart + AudioClip::kKeptAfter);
+        };
+        // The blocks are decoded on the clip's feeding thread: wait (a bounded while).
+        for (int spin = 0; spin < 5000000 && !ready(); ++spin)
+            std::this_thread::yield();
+        ASSERT_TRUE(ready()) << "the kept blocks were not decoded ahead";
+        source.SetTime(startSeconds);
+        source.Play();
+        Step(1);
+        for (int loop = 0; loop < 3; ++loop) {
+            // 8 s of the loop: more blocks than the clip holds go through.
+            Step(60 * 8);
+            const uint64_t before = clip->decodesWhereRead();
+            source.Pause();
+            source.SetTime(startSeconds);
+            source.UnPause();
+            Step(10); // started at the end of the first, mixed from the second
+            EXPECT_TRUE(source.isPlaying());
+            EXPECT_GT(source.time(), startSeconds);
+            EXPECT_EQ(clip->decodesWhereRead(), before) << "loop " << loop << " at rate " << rate;
+        }
+        // Let go, the start's blocks are held as any others (and dropped as the clip plays on).
+        source.KeepReady(-1.0f);
+        Step(60 * 10);
+        EXPECT_FALSE(clip->Holds(loopStart));
+        source.Stop();
+    }
 }
 
 } // namespace
