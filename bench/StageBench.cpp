@@ -9,8 +9,9 @@
 //   first song of each week, with the stage's effects as they play;
 // - with --frames, the longest frame of each week's first song as a window shows it: every
 //   frame drawn by the software renderer, from the gameplay scene's load (cold, nothing
-//   loaded before) to a second into the song, then the change to the menu, and the menu's
-//   change back to the song (goal: no frame over two at 60 Hz, 33 ms).
+//   loaded before) to a second into the song, then the change to the menu, and the song
+//   chosen again in the menu, through the menu's fade (goal: no frame over two at 60 Hz,
+//   33 ms).
 // - with --mod, a mod song against the same built-in song on the same stage, cold, in turns
 //   (goal: the mod song within 1.2x): a mod generated in a temporary folder whose song is
 //   the last built-in stage's first song (its charts and clips copied), once on a mod stage
@@ -124,11 +125,13 @@ struct Longest {
     int frames = 0;
 };
 
-// Steps the game `frames` frames, each drawn as a window draws it, after LoadScene(scene);
-// with `untilCountIn` it goes on until the count-in has begun and then `frames` more.
+// Steps the game `frames` frames, each drawn as a window draws it, after LoadScene(scene)
+// (none when scene is negative); with `untilCountIn` it goes on until the count-in has begun
+// and then `frames` more.
 Longest TimeFrames(int scene, int frames, bool untilCountIn) {
     Longest out;
-    Engine::SceneManager::LoadScene(scene);
+    if (scene >= 0)
+        Engine::SceneManager::LoadScene(scene);
     int left = frames;
     for (int frame = 0; frame < 900 && left > 0; ++frame) {
         Engine::Application::ForceRenderThisFrame();
@@ -148,14 +151,17 @@ Longest TimeFrames(int scene, int frames, bool untilCountIn) {
     return out;
 }
 
-// Each week's first song: its cold start, the change to the menu, and back.
+// Each week's first song: its cold start straight from nothing (as --play starts it), the
+// change to the menu, and the song chosen again in the menu: the menu's 1.2 s fade, what the
+// menus do as it begins (LoadSong::PrepareStart), then the gameplay scene, its stage cold.
 bool RunFrames(const std::string &only) {
     std::printf("longest frame, every frame drawn by the software renderer at 1280x720 "
                 "(goal <= %.1f ms, two frames at 60 Hz)\n",
                 kLongestFrameGoalMs);
-    std::printf("%-5s %-13s %12s %12s %12s\n", "week", "song", "stage start", "to menu",
-                "back to song");
-    std::printf("%-5s %-13s %12s %12s %12s\n", "", "", "ms (frame)", "ms (frame)", "ms (frame)");
+    std::printf("%-5s %-13s %12s %12s %12s %12s\n", "week", "song", "stage start", "to menu",
+                "menu's fade", "song after");
+    std::printf("%-5s %-13s %12s %12s %12s %12s\n", "", "", "ms (frame)", "ms (frame)",
+                "ms (frame)", "the fade");
     double worstStart = 0, worstChange = 0;
     bool ok = true;
     for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
@@ -163,28 +169,34 @@ bool RunFrames(const std::string &only) {
         const std::string title(e.title);
         if (only.empty() ? e.index != 0 : title != only)
             continue;
-        GlobalDataRudiv::isStoryMode = false;
-        GlobalDataRudiv::songNameToLoad = title;
-        GlobalDataRudiv::selectedDifficulty = Diffuculty::Normal;
-        Player::demoMode = true;
+        auto choose = [&title] {
+            GlobalDataRudiv::isStoryMode = false;
+            GlobalDataRudiv::songNameToLoad = title;
+            GlobalDataRudiv::selectedDifficulty = Diffuculty::Normal;
+            Player::demoMode = true;
+        };
+        choose();
         DropEverythingLoaded();
         const Longest start = TimeFrames(1, 60, true);
         const Longest menu = TimeFrames(0, 90, false);
-        GlobalDataRudiv::isStoryMode = false;
-        GlobalDataRudiv::songNameToLoad = title;
-        Player::demoMode = true;
-        const Longest back = TimeFrames(1, 60, true);
+        // Nothing of the song is kept (the menu holds its own).
+        Engine::Texture::StopKeepingShared();
+        Engine::AudioClip::StopKeepingShared();
+        choose();
+        LoadSong::PrepareStart();
+        const Longest fade = TimeFrames(-1, 72, false);
+        const Longest again = TimeFrames(1, 60, true);
         auto cell = [](const Longest &l) {
             char text[32];
             std::snprintf(text, sizeof text, "%6.1f (%3d)", l.ms, l.frame);
             return std::string(l.ms < 0 ? "never" : text);
         };
-        std::printf("%-5d %-13s %12s %12s %12s\n", e.week, title.c_str(), cell(start).c_str(),
-                    cell(menu).c_str(), cell(back).c_str());
+        std::printf("%-5d %-13s %12s %12s %12s %12s\n", e.week, title.c_str(), cell(start).c_str(),
+                    cell(menu).c_str(), cell(fade).c_str(), cell(again).c_str());
         std::fflush(stdout);
-        ok = ok && start.ms >= 0 && back.ms >= 0;
-        worstStart = std::max(worstStart, start.ms);
-        worstChange = std::max({worstChange, menu.ms, back.ms});
+        ok = ok && start.ms >= 0 && again.ms >= 0;
+        worstStart = std::max({worstStart, start.ms, again.ms});
+        worstChange = std::max({worstChange, menu.ms, fade.ms});
     }
     std::printf("longest frame at a stage's start: %.1f ms; at a scene change: %.1f ms (goal <= "
                 "%.1f ms each)%s\n",

@@ -127,6 +127,14 @@ void LoadSong::LoadAhead() {
                                  choice->second);
 }
 
+void LoadSong::PrepareStart() {
+    // What the last song loaded stays until this one has loaded: a retry or the next song on
+    // the same stage decodes none of it again.
+    Engine::Texture::BeginKeepingShared();
+    Engine::AudioClip::BeginKeepingShared();
+    LoadAhead();
+}
+
 StageSettings *LoadSong::stage() const {
     return stage_.get();
 }

@@ -171,9 +171,14 @@ public:
     // mode's current song, or the freeplay title's; nothing for an unknown title.
     static std::optional<std::pair<int, int>> BuiltInChoice();
     // Called as the gameplay scene starts to build (after it began keeping what it loads):
-    // the chosen built-in song's stage images and clips start decoding on worker threads, so
-    // that the stage finds them ready a frame later. Nothing for a mod song.
+    // the chosen song's stage images and clips start decoding on worker threads, so that the
+    // stage finds them ready a frame later (a mod song's through SongHooks).
     static void LoadAhead();
+    // The song chosen in the global state is about to start: from now on what is loaded is
+    // kept for it (Texture / AudioClip BeginKeepingShared), and LoadAhead. The gameplay scene
+    // calls it as it builds; a menu calls it as its fade to the song begins, so that the
+    // stage decodes during the fade (calling it again when the scene builds costs nothing).
+    static void PrepareStart();
 
     // The stage settings of the stage scene loaded for this song (null until it is up).
     StageSettings *stage() const;

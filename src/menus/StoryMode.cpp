@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "gameplay/LoadSong.h"
 #include "menus/MenuMenager.h"
 #include "menus/MenuRules.h"
 #include "menus/StoryModeWeeks.h"
@@ -257,6 +258,8 @@ Engine::Routine StoryMode::LoadWeek() {
         fade->gameObject().SetActive(true);
         fade->SetTrigger("Transition");
     }
+    // The week's stage decodes during the fade.
+    LoadSong::PrepareStart();
     co_await Engine::WaitForSeconds{1.2};
     Engine::SceneManager::LoadScene(1);
 }

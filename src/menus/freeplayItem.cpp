@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
+#include "gameplay/LoadSong.h"
 #include "menus/FreeplayMenu.h"
 #include "menus/FreeplayReplays.h"
 #include "menus/MenuMenager.h"
@@ -88,8 +89,10 @@ Engine::Routine freeplayItem::ActuallyLoadSong(std::string name) {
     GlobalDataRudiv::selectedDifficulty = static_cast<Diffuculty>(difficulty);
     GlobalDataRudiv::songPath = songPath;
     Engine::Log::Info("freeplay: loading " + name + " on " + MenuRules::DifficultyName(difficulty));
-    co_await Engine::WaitForSeconds{1.2};
     GlobalDataRudiv::songNameToLoad = name;
+    // The song's stage decodes during the fade.
+    LoadSong::PrepareStart();
+    co_await Engine::WaitForSeconds{1.2};
     Engine::SceneManager::LoadScene(1);
 }
 
