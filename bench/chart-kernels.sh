@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Chart reading against simdjson's raw walk of the same text, under every simdjson kernel this
 # machine can run (simdjson picks the fastest by itself; here each is forced in turn), as one
-# table: read/walk at each size and chart kind, beside its goal.
+# table: read/walk at each size and chart kind, beside its goal. Each figure is the median of
+# three runs of the bench's alternating reads (a run now and then meets a stall of the memory
+# system that has nothing to do with the reading).
 #   bench/chart-kernels.sh [BUILD_DIR] [REPEATS]     (default build/release, 1)
 set -euo pipefail
 build=${1:-build/release}
@@ -29,14 +31,15 @@ misses=0
 for kernel in "${kernels[@]}"; do
     for ((r = 0; r < repeats; ++r)); do
         out=$(SIMDJSON_FORCE_IMPLEMENTATION=$kernel "$bench" \
-            --benchmark_filter='BM_ChartReadOverWalk' --benchmark_min_time=0.3 2>/dev/null)
+            --benchmark_filter='BM_ChartReadOverWalk' --benchmark_min_time=0.3 \
+            --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null)
         # The kernel the bench ran with, as it says in each label.
         ran=$(grep -m1 -o "BM_ChartReadOverWalk.*" <<<"$out" | grep -o '[a-z0-9_]*, ' | head -1 |
             tr -d ', ')
         [[ $ran == "$kernel" ]] || { echo "asked for $kernel, the bench ran $ran" >&2; exit 1; }
         printf '%-9s' "$kernel"
         for i in "${!columns[@]}"; do
-            ratio=$({ grep "^BM_ChartReadOverWalk/${columns[$i]} " <<<"$out" || true; } |
+            ratio=$({ grep "^BM_ChartReadOverWalk/${columns[$i]}_median " <<<"$out" || true; } |
                 grep -o 'read/walk=[0-9.]*' | cut -d= -f2 || true)
             mark=" "
             if [[ -z $ratio ]]; then

@@ -204,7 +204,7 @@ inline NumberRead ParseNumber(const char *p) {
 // A note from the '[' at p with every number read in full, into `notes`: its end, or null
 // when it is not three or more numbers.
 [[gnu::noinline]] const char *ReadNoteInFull(const char *p, const char *end,
-                                             std::vector<DecimalList> &notes) {
+                                             Json::NoteTriples &notes) {
     ++p;
     DecimalList numbers;
     Next next = Next::More;
@@ -247,9 +247,13 @@ inline NumberRead ParseNumber(const char *p) {
 }
 
 // A section's notes from the '[' at p: arrays of three or more numbers. The end of the list,
-// or null for any other shape (with nothing promised about triples). The notes are read into
-// a list kept for the purpose, then moved into the section's own, made at its size at once.
-inline const char *ReadNoteList(const char *p, const char *end, Json::NoteTriples &triples) {
+// or null for any other shape (with nothing promised about triples). The notes are read
+// straight into the section's list, made at first as long as `expected` (the previous
+// section's count, up to kMostExpected: a chart's sections tend to be alike), which is then
+// set to this one's.
+constexpr std::size_t kMostExpected = 4096;
+inline const char *ReadNoteList(const char *p, const char *end, Json::NoteTriples &triples,
+                                std::size_t &expected) {
     if (*p != '[') {
         return nullptr;
     }
@@ -260,8 +264,7 @@ inline const char *ReadNoteList(const char *p, const char *end, Json::NoteTriple
     if (*p == ']') {
         return p + 1;
     }
-    thread_local std::vector<DecimalList> scratch;
-    scratch.clear();
+    triples.reserve(triples.size() + expected);
     for (;;) {
         if (!SkipSpace(p, end) || *p != '[') {
             return nullptr;
@@ -277,12 +280,12 @@ inline const char *ReadNoteList(const char *p, const char *end, Json::NoteTriple
                                   ? NoteDigits(type.end, end, next)
                                   : Digits{Digits::Bad, p, 0, 0, false};
         if (length.kind == Digits::Plain && next == Next::End) {
-            scratch.emplace_back(
+            triples.emplace_back(
                 Decimal::FromDigits(time.mantissa, time.scale, time.negative),
                 Decimal::FromDigits(type.mantissa, type.scale, type.negative),
                 Decimal::FromDigits(length.mantissa, length.scale, length.negative));
             p = length.end; // past the note's closing bracket
-        } else if ((p = ReadNoteInFull(p, end, scratch)) == nullptr) {
+        } else if ((p = ReadNoteInFull(p, end, triples)) == nullptr) {
             return nullptr;
         }
         next = AfterElement(p, end);
@@ -293,13 +296,7 @@ inline const char *ReadNoteList(const char *p, const char *end, Json::NoteTriple
             break;
         }
     }
-    triples.reserve(triples.size() + scratch.size());
-    for (DecimalList &numbers : scratch) {
-        triples.push_back(std::move(numbers));
-    }
-    if (scratch.capacity() > 4096) {
-        scratch = {}; // a huge section does not keep its memory for ever
-    }
+    expected = std::min(triples.size(), kMostExpected);
     return p;
 }
 
@@ -519,14 +516,14 @@ public:
     // Notes are the bulk of a chart, so a section's notes in their usual shape (arrays of
     // three or more plain numbers) are read straight from the text, checked as strictly as
     // the general reading. False, with nothing promised about triples, for anything else.
-    static bool ReadPlainTriples(std::string_view raw, Json::NoteTriples &triples) {
+    bool ReadPlainTriples(std::string_view raw, Json::NoteTriples &triples) const {
         const char *p = raw.data();
         const char *const end = p + raw.size();
         // The list closes at its last character, so no number runs to the end of the text.
         if (raw.empty() || raw.back() != ']' || !SkipSpace(p, end)) {
             return false;
         }
-        p = ReadNoteList(p, end, triples);
+        p = ReadNoteList(p, end, triples, expectedNotes_);
         return p != nullptr && !SkipSpace(p, end);
     }
 
@@ -767,6 +764,7 @@ private:
     std::size_t size_;
     const std::string &source_;
     bool shortcuts_;
+    mutable std::size_t expectedNotes_ = 0; // in the next section, as ReadNoteList guesses
     // The chart's arena, for its sections' notes and for the sections themselves.
     ChartAllocator<DecimalList> notesAlloc_;
     ChartAllocator<Json::Note> sectionAlloc_;
@@ -1256,7 +1254,7 @@ private:
                     return true;
                 }
                 Json::NoteTriples triples{notesAlloc_};
-                const char *after = ReadNoteList(p_, end_, triples);
+                const char *after = ReadNoteList(p_, end_, triples, expectedNotes_);
                 if (after == nullptr) {
                     return false;
                 }
@@ -1287,6 +1285,7 @@ private:
     const char *p_;
     const char *const end_;
     bool plainNumbersOnly_ = false; // while reading the section lengths
+    std::size_t expectedNotes_ = 0; // in the next section, as ReadNoteList guesses
     // The chart's arena, for its sections' notes and for the sections themselves.
     ChartAllocator<DecimalList> notesAlloc_;
     ChartAllocator<Json::Note> sectionAlloc_;

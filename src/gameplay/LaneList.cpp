@@ -40,12 +40,6 @@ NoteObject *LaneList::operator[](std::size_t i) {
     return i < live_.size() ? live_[i] : nullptr;
 }
 
-void LaneList::SortPending() {
-    std::stable_sort(
-        pending_.begin() + static_cast<std::ptrdiff_t>(next_), pending_.end(),
-        [](const PendingNote &a, const PendingNote &b) { return a.strumTime < b.strumTime; });
-}
-
 void LaneList::MaterialiseUntil(float limitMs) {
     while (next_ < pending_.size() && pending_[next_].strumTime <= limitMs) {
         if (!MakeNext()) {

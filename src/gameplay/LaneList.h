@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "gameplay/ChartNotes.h"
 
 #include <cstddef>
 #include <deque>
@@ -12,16 +13,10 @@ namespace Marrowbeat {
 
 class NoteObject;
 
-// What the generator knows of a note before its scene object exists.
-struct PendingNote {
-    double timeMs = 0.0;    // chart time of the head (hold pieces share it for the layout)
-    float strumTime = 0.0f; // when the note is due
-    int lane = 0;
-    bool mustHit = false;
-    bool susNote = false;
-    bool lastSusNote = false;
-    int order = 0;         // generation order, for ties
-    Engine::Vec3 position; // where it stands before the song starts
+// What the generator knows of a note before its scene object exists: the chart's note and
+// where it stands before the song starts.
+struct PendingNote : PlayNote {
+    Engine::Vec3 position;
 };
 
 // A lane keeps its notes in two runs: notes whose scene objects exist (`live`, in order), then
@@ -44,10 +39,8 @@ public:
 
     // A note whose object exists already (tests, placeholders of other code).
     void push_back(NoteObject *note) { live_.push_back(note); }
-    // A record, appended in generation order; call SortPending once all are in.
+    // A record, appended in time order (ChartNotes gives them so).
     void AddPending(const PendingNote &note) { pending_.push_back(note); }
-    // Stable: notes with equal times keep the order in which they were added.
-    void SortPending();
     // Makes the objects of every record due at or before limitMs (and of none after it).
     void MaterialiseUntil(float limitMs);
     void MaterialiseAll();

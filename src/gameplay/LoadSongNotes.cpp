@@ -5,7 +5,6 @@
 #include "chart/ChartError.h"
 #include "chart/ChartJson.h"
 #include "chart/ChartRules.h"
-#include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
 #include "core/Songdata.h"
 #include "engine/audio/AudioClip.h"
@@ -15,7 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "gameplay/LaneMapping.h"
+#include "gameplay/ChartNotes.h"
 #include "gameplay/NoteLayout.h"
 #include "gameplay/NoteObject.h"
 #include "gameplay/PlaySession.h"
@@ -186,81 +185,50 @@ bool LoadSong::FillNotes(bool withTempoChanges) {
     lastNote = nullptr;
 
     const float startLength = startSound ? startSound->length() : 0.0f;
-    // Hold pieces are a step of the song's own tempo apart (the song clock's tempo has moved
-    // on when a practice loop fills the lanes again).
-    const float stepMs = HoldPieces::StepMs(static_cast<float>(_song->Bpm()));
     Engine::Camera *cam = Engine::Camera::main();
     const float camY = cam != nullptr ? cam->transform().position().y : 0.0f;
     viewBottom_ = camY - viewHalfHeight - 2.0f;
-    int order = 0;
 
-    auto startPosition = [&](Engine::Transform *receptor, double timeMs) {
-        const Engine::Vec3 rp = receptor != nullptr ? receptor->position() : Engine::Vec3{};
-        const float depth = NoteLayout::StartDepthAt(
-            timeMs, notesOffset, ScrollSettings::current().Factor(_song->Speed()), noteDelay,
-            startLength, _song->Bpm());
-        return Engine::Vec3{rp.x, rp.y - depth, rp.z};
-    };
-
-    for (std::size_t s = 0; s < _song->Sections.size(); ++s) {
+    for (std::size_t s = 0; withTempoChanges && s < _song->Sections.size(); ++s) {
         const ZibSong::ZibSection &section = _song->Sections[s];
         // ChartRules::Check made sure that every tempo change has a tempo.
-        if (withTempoChanges && section.ChangeBpm().value_or(false) &&
-            section.NewBpm().has_value()) {
+        if (section.ChangeBpm().value_or(false) && section.NewBpm().has_value()) {
             bpmChangeEvents.emplace_back(*section.NewBpm(), static_cast<int>(s));
             Engine::Log::Info("Bpm Change Found at section " + std::to_string(s) +
                               ", adding event...");
         }
-        for (std::size_t n = 0; n < section.Notes.size(); ++n) {
-            const auto &zn = section.Notes[n];
-            const double t = zn->Time.ToDouble();
-            // A practice run plays only the notes of its sections.
-            if (!PlaySession::current().KeepsNote(t)) {
-                continue;
-            }
-            const auto y = static_cast<std::int64_t>(zn->Type);
-            const float h = zn->Length.ToFloat();
-            const LaneMapping::Placement where = LaneMapping::Map(y, section.MustHitSection());
-            if (!where.valid) {
-                const ChartError bad =
-                    ChartJson::ErrorAt(ChartError::Kind::Conversion, jsonDir, chartFile,
-                                       {"song", "notes", s, "sectionNotes", n, 1},
-                                       "Invalid note data. (note type " + std::to_string(y) + ")");
-                CannotStart(std::string("bad chart: ") + bad.what(),
-                            "Its chart is broken:\n" + std::string(bad.what()));
-                return false;
-            }
-            const auto lane = static_cast<std::size_t>(where.lane);
-            Engine::Transform *receptor = laneReceptors[where.side == 1 ? 0 : 1][lane];
-            LaneList &list = (where.side == 1 ? player1NotesObjects : player2NotesObjects)[lane];
-
-            PendingNote head;
-            head.timeMs = t;
-            head.strumTime = static_cast<float>(t);
-            head.lane = where.lane;
-            head.mustHit = where.side == 1;
-            head.order = order++;
-            head.position = startPosition(receptor, t);
-            list.AddPending(head);
-
-            const int pieces = NoteLayout::HoldPieceCount(h, stepMs);
-            for (int i = 1; i <= pieces; ++i) {
-                PendingNote piece = head;
-                piece.susNote = true;
-                piece.lastSusNote = i == pieces;
-                piece.strumTime = NoteLayout::HoldPieceTime(static_cast<float>(t), stepMs, i);
-                piece.order = order++;
-                list.AddPending(piece);
-            }
+    }
+    // Hold pieces are a step of the song's own tempo apart (the song clock's tempo has moved
+    // on when a practice loop fills the lanes again). A practice run plays only the notes of
+    // its sections.
+    ChartNotes::Lanes notes;
+    if (const auto bad = ChartNotes::Build(
+            *_song, notes, [](double t) { return PlaySession::current().KeepsNote(t); })) {
+        const ChartError error =
+            ChartJson::ErrorAt(ChartError::Kind::Conversion, jsonDir, chartFile,
+                               {"song", "notes", bad->section, "sectionNotes", bad->note, 1},
+                               "Invalid note data. (note type " + std::to_string(bad->type) + ")");
+        CannotStart(std::string("bad chart: ") + error.what(),
+                    "Its chart is broken:\n" + std::string(error.what()));
+        return false;
+    }
+    for (const std::vector<PlayNote> &lane : notes) {
+        for (const PlayNote &n : lane) {
+            const auto l = static_cast<std::size_t>(n.lane & 3);
+            Engine::Transform *receptor = laneReceptors[n.mustHit ? 0 : 1][l];
+            const Engine::Vec3 rp = receptor != nullptr ? receptor->position() : Engine::Vec3{};
+            const float depth = NoteLayout::StartDepthAt(
+                n.timeMs, notesOffset, ScrollSettings::current().Factor(_song->Speed()), noteDelay,
+                startLength, _song->Bpm());
+            (n.mustHit ? player1NotesObjects : player2NotesObjects)[l].AddPending(
+                PendingNote{n, Engine::Vec3{rp.x, rp.y - depth, rp.z}});
         }
     }
-    // Sorting once at the end gives the same order as sorting after every section: the sort
-    // is stable, so notes with equal times keep the order in which they were added. The
-    // scene objects are then made for the notes that show before the song starts (and each
-    // lane's first note); the others are made as the note field reaches them.
+    // The lanes come in time order. The scene objects are made for the notes that show before
+    // the song starts (and each lane's first note); the others are made as the note field
+    // reaches them.
     for (std::vector<LaneList> *side : {&player1NotesObjects, &player2NotesObjects}) {
         for (LaneList &lane : *side) {
-            lane.SortPending();
             while (const PendingNote *next = lane.nextPending()) {
                 if (next->position.y < viewBottom_ && !lane.live().empty()) {
                     break;

@@ -1,9 +1,8 @@
 #include "replay/ReplayJudge.h"
 
-#include "chart/HoldPieces.h"
 #include "chart/ZibSong.h"
+#include "gameplay/ChartNotes.h"
 #include "gameplay/LaneJudge.h"
-#include "gameplay/LaneMapping.h"
 #include "gameplay/PlayScore.h"
 
 #include <algorithm>
@@ -37,9 +36,7 @@ public:
     }
     void GivenUp(const JudgedNote &note) override { ++front_[Index(note.side(), note.lane)]; }
 
-    static std::size_t Index(int side, int lane) {
-        return static_cast<std::size_t>((side - 1) * 4 + (lane & 3));
-    }
+    static std::size_t Index(int side, int lane) { return ChartNotes::ByLane(side == 1, lane); }
 
 private:
     std::array<std::size_t, 8> front_{};
@@ -66,49 +63,22 @@ bool ReplayJudge::Judge(const ZibSong &chart, const ReplayData &replay, ReplayCo
     }
     // The notes as the gameplay scene makes them: head notes and hold pieces, each lane in
     // time order (notes of equal time keep their order in the chart).
+    ChartNotes::Lanes notes;
+    if (const auto bad = ChartNotes::Build(chart, notes)) {
+        error = "section " + std::to_string(bad->section) + ", note " + std::to_string(bad->note) +
+                ": invalid note data (note type " + std::to_string(bad->type) + ")";
+        return false;
+    }
     ChartLanes lanes;
-    const float stepMs = HoldPieces::StepMs(static_cast<float>(chart.Bpm()));
-    std::size_t heads = 0;
-    for (const ZibSong::ZibSection &section : chart.Sections) {
-        heads += section.Notes.size();
-    }
-    for (auto &lane : lanes.lanes) {
-        lane.reserve(heads / 6 + 16);
-    }
-    for (std::size_t s = 0; s < chart.Sections.size(); ++s) {
-        const ZibSong::ZibSection &section = chart.Sections[s];
-        for (std::size_t i = 0; i < section.Notes.size(); ++i) {
-            const auto &zn = section.Notes[i];
-            const LaneMapping::Placement where =
-                LaneMapping::Map(static_cast<std::int64_t>(zn->Type), section.MustHitSection());
-            if (!where.valid) {
-                error = "section " + std::to_string(s) + ", note " + std::to_string(i) +
-                        ": invalid note data (note type " +
-                        std::to_string(static_cast<std::int64_t>(zn->Type)) + ")";
-                return false;
-            }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        lanes.lanes[i].reserve(notes[i].size());
+        for (const PlayNote &n : notes[i]) {
             JudgedNote note;
-            note.strumTime = static_cast<float>(zn->Time.ToDouble());
-            note.mustHit = where.side == 1;
-            note.lane = where.lane;
-            auto &lane = lanes.lanes[ChartLanes::Index(where.side, where.lane)];
-            lane.push_back(note);
-            const int pieces = HoldPieces::Count(zn->Length.ToFloat(), stepMs);
-            JudgedNote piece = note;
-            piece.susNote = true;
-            for (int p = 1; p <= pieces; ++p) {
-                piece.strumTime = HoldPieces::Time(note.strumTime, stepMs, p);
-                lane.push_back(piece);
-            }
-        }
-    }
-    const auto byTime = [](const JudgedNote &a, const JudgedNote &b) {
-        return a.strumTime < b.strumTime;
-    };
-    for (auto &lane : lanes.lanes) {
-        // Charts are mostly written in time order: sorting is then nothing to do.
-        if (!std::is_sorted(lane.begin(), lane.end(), byTime)) {
-            std::stable_sort(lane.begin(), lane.end(), byTime);
+            note.strumTime = n.strumTime;
+            note.lane = n.lane;
+            note.mustHit = n.mustHit;
+            note.susNote = n.susNote;
+            lanes.lanes[i].push_back(note);
         }
     }
 

@@ -110,18 +110,39 @@ TEST_F(KeptCopiesTest, AnimationFramesAreKeptFromTheirFirstDrawAndDrawTheSamePix
         EXPECT_EQ(kept[static_cast<size_t>(i)], straight[static_cast<size_t>(i)]) << "frame " << i;
 }
 
-TEST_F(KeptCopiesTest, ALoopLargerThanTheBudgetKeepsWhatFitsDroppingTheLeastRecentlyDrawn) {
+TEST_F(KeptCopiesTest, ALoopLargerThanTheBudgetKeepsTheFramesItHasAndDrawsTheRestStraight) {
     const std::vector<std::vector<uint8_t>> straight = DrawnStraight(24);
     // Room for about three of the eight copies.
     RenderDevice::SetResampleBudget(budget, static_cast<size_t>(kDrawn * kDrawn * 4 * 3.5));
     const size_t small = RenderDevice::resampleStats().animationBudget;
+    RenderDevice::ResampleStats lastLoop{};
     for (int i = 0; i < 24; ++i) {
+        if (i == 16)
+            lastLoop = RenderDevice::resampleStats();
         EXPECT_EQ(DrawFrame(i), straight[static_cast<size_t>(i)]) << "frame " << i;
         const RenderDevice::ResampleStats now = RenderDevice::resampleStats();
         EXPECT_LE(now.animationBytes, small);
         EXPECT_LE(now.animationEntries, 3u);
     }
-    EXPECT_GE(RenderDevice::resampleStats().animationEntries, 2u);
+    // The copies it holds are found every loop, and none is made again (a copy pushing out
+    // the one the loop comes to next would find nothing and make a copy every draw).
+    const RenderDevice::ResampleStats now = RenderDevice::resampleStats();
+    EXPECT_GE(now.animationEntries, 2u);
+    EXPECT_GE(now.hits - lastLoop.hits, 2 * now.animationEntries);
+    EXPECT_EQ(now.misses, lastLoop.misses);
+}
+
+TEST_F(KeptCopiesTest, WhatLooksTheSameForAWhileMovesToTheScenery) {
+    // One frame held: kept as an animation frame first, then as scenery.
+    for (int i = 0; i < 3; ++i)
+        DrawFrame(0);
+    EXPECT_EQ(RenderDevice::resampleStats().animationEntries, 2u);
+    for (int i = 0; i < 12; ++i)
+        DrawFrame(0);
+    const RenderDevice::ResampleStats s = RenderDevice::resampleStats();
+    EXPECT_EQ(s.animationEntries, 0u);
+    EXPECT_EQ(s.entries, 2u);
+    EXPECT_EQ(DrawFrame(0), DrawnStraight(1)[0]);
 }
 
 TEST_F(KeptCopiesTest, NewPixelsOrADestroyedTextureDropTheCopies) {

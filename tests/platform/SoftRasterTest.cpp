@@ -453,6 +453,39 @@ TEST(ResampleCacheTest, AnAnimationAtAScaleThatHoldsIsWorthKeepingFromItsFirstFr
     EXPECT_FALSE(cache.SteadyScale(1, frame(1, 1.3f)));
 }
 
+TEST(ResampleCacheTest, RoomIsMadeOnlyFromCopiesNotDrawnLately) {
+    size_t one = 0;
+    {
+        ResampleCache probe(1 << 20);
+        probe.Keep(1, Scaled(20), Picture(20, 20));
+        one = probe.bytes();
+    }
+    ResampleCache cache(one * 2);
+    cache.Keep(1, Scaled(20), Picture(20, 20));
+    cache.Keep(1, Scaled(21), Picture(20, 20));
+    // Both drawn lately: no room, and a copy offered sparingly is handed back, not kept.
+    EXPECT_FALSE(cache.MakeRoom(one));
+    cache.Keep(1, Scaled(22), Picture(20, 20), true);
+    EXPECT_EQ(cache.Find(1, Scaled(22)), nullptr);
+    EXPECT_EQ(cache.entries(), 2u);
+    // One of them drawn on, the other left: once it has not been drawn for a while it makes
+    // room.
+    for (uint64_t f = 0; f <= ResampleCache::kRecentFrames; ++f) {
+        cache.BeginFrame();
+        cache.Find(1, Scaled(21));
+    }
+    EXPECT_TRUE(cache.MakeRoom(one));
+    EXPECT_EQ(cache.Find(1, Scaled(20)), nullptr);
+    EXPECT_NE(cache.Find(1, Scaled(21)), nullptr);
+    // A kept copy taken out leaves with its bytes.
+    RasterImage taken;
+    ASSERT_TRUE(cache.Take(1, Scaled(21), taken));
+    EXPECT_EQ(taken.width, 20);
+    EXPECT_EQ(cache.entries(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+    EXPECT_FALSE(cache.Take(1, Scaled(21), taken));
+}
+
 TEST(ResampleCacheTest, NewCopiesAreSpreadOverFrames) {
     ResampleCache cache(size_t{64} << 20);
     for (int frame = 0; frame < ResampleCache::kSteadyFrames; ++frame) {

@@ -129,23 +129,35 @@ bool DrawResampled(TextureId texture, const RasterImage &image, ResampleRequest 
         // anything.
         ResampleCache &scenery = Resampled();
         ResampleCache &frames = AnimationFrames();
+        const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        auto make = [&] {
+            RasterImage made;
+            made.width = w;
+            made.height = h;
+            made.rgba.assign(bytes, 0);
+            RasterTarget onto{made.rgba.data(), w, h, w * 4};
+            ResampleOnto(onto, image, q, 0, 0, RasterColor{}, true);
+            made.FindRuns();
+            return made;
+        };
         const RasterImage *kept = scenery.Find(texture, q);
-        if (kept == nullptr)
-            kept = frames.Find(texture, q);
+        if (kept == nullptr && scenery.Steady(texture, q) && bytes <= scenery.budget()) {
+            // Scenery first: what has looked the same for a while moves out of the animation
+            // frames' budget (or is made).
+            RasterImage moved;
+            kept = &scenery.Keep(texture, q,
+                                 frames.Take(texture, q, moved) ? std::move(moved) : make());
+        }
         if (kept == nullptr) {
-            const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-            const bool steady = scenery.Steady(texture, q) && bytes <= scenery.budget();
-            const bool steadyScale = frames.SteadyScale(texture, asked) && bytes <= frames.budget();
-            if (steady || steadyScale) {
-                RasterImage made;
-                made.width = w;
-                made.height = h;
-                made.rgba.assign(bytes, 0);
-                RasterTarget onto{made.rgba.data(), w, h, w * 4};
-                ResampleOnto(onto, image, q, 0, 0, RasterColor{}, true);
-                made.FindRuns();
-                kept = &(steady ? scenery : frames).Keep(texture, q, std::move(made));
-            }
+            // The scale is noted on every draw, found or not, so that its count holds while
+            // the loop finds its frames.
+            const bool steadyScale = frames.SteadyScale(texture, asked);
+            kept = frames.Find(texture, q);
+            // Room for the pixels and, generously, their runs: a copy made and then found
+            // not to fit would be made again on every draw.
+            const size_t estimate = bytes + static_cast<size_t>(h) * 40 + 4;
+            if (kept == nullptr && steadyScale && frames.MakeRoom(estimate))
+                kept = &frames.Keep(texture, q, make(), true);
         }
         if (kept != nullptr)
             RasterCopy(target, *kept, 0, 0, kept->width, kept->height, x0, y0, ToRaster(color));

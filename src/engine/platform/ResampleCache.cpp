@@ -55,6 +55,7 @@ const RasterImage &ResampleCache::Get(uint32_t texture, const RasterImage &sourc
     if (auto it = index_.find(key); it != index_.end()) {
         ++hits_;
         entries_.splice(entries_.begin(), entries_, it->second);
+        it->second->lastFrame = frame_;
         return it->second->image;
     }
     ++misses_;
@@ -76,6 +77,7 @@ const RasterImage &ResampleCache::Get(uint32_t texture, const RasterImage &sourc
         return oversize_;
     }
     Trim(size);
+    entry.lastFrame = frame_;
     entries_.push_front(std::move(entry));
     index_[key] = entries_.begin();
     bytes_ += size;
@@ -89,6 +91,7 @@ const RasterImage *ResampleCache::Find(uint32_t texture, const ResampleRequest &
         return nullptr;
     ++hits_;
     entries_.splice(entries_.begin(), entries_, it->second);
+    it->second->lastFrame = frame_;
     return &it->second->image;
 }
 
@@ -121,7 +124,7 @@ bool ResampleCache::SteadyScale(uint32_t texture, const ResampleRequest &request
 }
 
 const RasterImage &ResampleCache::Keep(uint32_t texture, const ResampleRequest &request,
-                                       RasterImage image) {
+                                       RasterImage image, bool sparingRecent) {
     ++misses_;
     const Key key = KeyOf(texture, Rounded(request));
     sightings_.erase(key);
@@ -129,12 +132,12 @@ const RasterImage &ResampleCache::Keep(uint32_t texture, const ResampleRequest &
     madeThisFrame_ += image.rgba.size();
     image.Pack();
     const size_t size = image.bytes();
-    if (size > budget_ || index_.count(key) != 0) {
+    if (size > budget_ || index_.count(key) != 0 || (sparingRecent && !MakeRoom(size))) {
         oversize_ = std::move(image);
         return oversize_;
     }
     Trim(size);
-    entries_.push_front(Entry{key, std::move(image)});
+    entries_.push_front(Entry{key, std::move(image), frame_});
     index_[key] = entries_.begin();
     bytes_ += size;
     return entries_.front().image;
@@ -154,6 +157,27 @@ void ResampleCache::BeginFrame() {
             }
         }
     }
+}
+
+bool ResampleCache::MakeRoom(size_t bytes) {
+    while (!entries_.empty() && bytes_ + bytes > budget_ &&
+           entries_.back().lastFrame + kRecentFrames < frame_) {
+        bytes_ -= entries_.back().image.bytes();
+        index_.erase(entries_.back().key);
+        entries_.pop_back();
+    }
+    return bytes_ + bytes <= budget_;
+}
+
+bool ResampleCache::Take(uint32_t texture, const ResampleRequest &request, RasterImage &out) {
+    auto it = index_.find(KeyOf(texture, Rounded(request)));
+    if (it == index_.end())
+        return false;
+    bytes_ -= it->second->image.bytes();
+    out = std::move(it->second->image);
+    entries_.erase(it->second);
+    index_.erase(it);
+    return true;
 }
 
 void ResampleCache::Trim(size_t room) {

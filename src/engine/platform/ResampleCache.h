@@ -53,7 +53,17 @@ public:
     // Keeps a copy made by the caller (its runs found; packed here, as every kept copy is);
     // the reference holds until the next call. A copy larger than the budget is handed back without
     // being kept.
-    const RasterImage &Keep(uint32_t texture, const ResampleRequest &request, RasterImage image);
+    // With sparingRecent, it is kept only where MakeRoom finds room for it.
+    const RasterImage &Keep(uint32_t texture, const ResampleRequest &request, RasterImage image,
+                            bool sparingRecent = false);
+    // Whether a copy of this many bytes can be kept without dropping one drawn in the last
+    // kRecentFrames frames (dropping older ones as needed). A loop of animation frames larger
+    // than the budget then keeps the frames it has and draws the others straight, instead of
+    // each new copy pushing out the one the loop comes back to next.
+    bool MakeRoom(size_t bytes);
+    static constexpr uint64_t kRecentFrames = 120;
+    // Moves the kept copy of the request (rounded first) into out; false when there is none.
+    bool Take(uint32_t texture, const ResampleRequest &request, RasterImage &out);
     // A new frame is being drawn.
     void BeginFrame();
     // Drops the copies of a texture (its pixels changed or it is gone).
@@ -82,6 +92,7 @@ private:
     struct Entry {
         Key key;
         RasterImage image;
+        uint64_t lastFrame = 0; // the frame it was last drawn in
     };
     static Key KeyOf(uint32_t texture, const ResampleRequest &rounded);
     void Trim(size_t room);
