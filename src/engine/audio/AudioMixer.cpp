@@ -15,6 +15,7 @@ void NewRun(AudioVoice &voice, int64_t from) {
     voice.streamStart = 0;
     voice.runMixed = false;
     voice.runOut = 0;
+    voice.stretchSought = false;
 }
 
 // A stretched voice's block: the stretcher renders it, and the clip position follows the
@@ -26,7 +27,8 @@ int64_t MixStretched(AudioVoice &v, float *out, int frames, float gain, int64_t 
         v.runMixed = true;
         v.streamStart = blockStart;
         v.runOut = 0;
-        v.stretch->Seek(v.runStart);
+        if (!v.stretchSought)
+            v.stretch->Seek(v.runStart);
     }
     v.stretch->Render(clip, out, frames, gain);
     v.runOut += frames;
@@ -167,6 +169,12 @@ void AudioMixer::CommitStarts() {
             NewRun(*v, 0);
         }
         v->mixing = true;
+        // A stretched voice is stretched from its start on the feeding thread from now, so
+        // its first block is mostly ready when the mixer comes to it.
+        if (v->stretch && !v->runMixed && !v->stretchSought) {
+            v->stretch->SeekAhead(v->runStart, v->clip);
+            v->stretchSought = true;
+        }
     }
 }
 
@@ -313,6 +321,11 @@ std::optional<double> AudioMixer::StreamFrameOf(const AudioVoice &voice, int64_t
                static_cast<double>(clipFrame - voice.runStart) / voice.stretch->rate();
     }
     return static_cast<double>(voice.streamStart + clipFrame);
+}
+
+int AudioMixer::StretchedAhead(const AudioVoice &voice) const {
+    std::lock_guard<std::mutex> guard(lock);
+    return voice.stretch ? voice.stretch->ahead() : 0;
 }
 
 std::size_t AudioMixer::voiceCount() const {

@@ -46,6 +46,8 @@ struct AudioVoice final {
     bool runMixed = false;
     std::unique_ptr<StretchedPlayback> stretch;
     int64_t runOut = 0;
+    // The stretcher was moved to runStart when the run was started (stretching ahead since).
+    bool stretchSought = false;
 };
 
 class AudioMixer final {
@@ -104,6 +106,8 @@ public:
     // mixed.
     std::optional<double> StreamFrameOf(const AudioVoice &voice, int64_t clipFrame) const;
     std::size_t voiceCount() const;
+    // Frames stretched ahead for a stretched voice, waiting to be mixed (0 for others).
+    int StretchedAhead(const AudioVoice &voice) const;
 
 private:
     mutable std::mutex lock;

@@ -98,6 +98,18 @@ void StretchedPlayback::Seek(int64_t clipFrame) {
     dropFrames_ = stretcher_->StartDelay();
 }
 
+void StretchedPlayback::SeekAhead(int64_t clipFrame, const std::shared_ptr<const AudioClip> &clip) {
+    Seek(clipFrame);
+    {
+        std::lock_guard<std::mutex> guard(work_);
+        if (clip_ != clip) {
+            clip_ = clip;
+            held_.reset();
+        }
+    }
+    StretchFeeder::Get().Wake();
+}
+
 void StretchedPlayback::Feed(const AudioClip &clip, std::size_t frames) {
     frames = std::min<std::size_t>(frames, kBlock);
     const int64_t length = clip.frameCount();
@@ -158,6 +170,7 @@ void StretchedPlayback::Render(const AudioClip &clip, float *out, int frames, fl
             clip_ = clip.weak_from_this().lock();
         }
         done += TakeAhead(out + static_cast<std::size_t>(done) * 2, frames - done, gain);
+        inPlace_.fetch_add(frames - done);
         Stretch(clip, out + static_cast<std::size_t>(done) * 2, frames - done, gain, true);
     }
     if (clip_)

@@ -51,12 +51,19 @@ public:
     // The next Render starts at this clip frame (allocates nothing: safe on the mixing
     // thread).
     void Seek(int64_t clipFrame);
+    // Seek, and the feeding thread starts stretching the clip from there at once, so the
+    // first Render after it (a start, a loop's seek) finds its frames ready rather than
+    // stretching them itself.
+    void SeekAhead(int64_t clipFrame, const std::shared_ptr<const AudioClip> &clip);
     // Adds `frames` stretched frames of the clip, times gain, into out (interleaved stereo).
     // Past the clip's end it renders silence (the stretcher's tail, then nothing).
     // A one-channel playback plays the left side on both.
     void Render(const AudioClip &clip, float *out, int frames, float gain);
     // Frames stretched ahead and waiting in the ring (benches wait for the feeding thread).
     int ahead() const;
+    // Frames Render had to stretch itself (on the mixing thread, under the mixer's lock)
+    // since the playback was made.
+    int64_t framesStretchedInPlace() const { return inPlace_.load(); }
 
 private:
     friend class StretchFeeder;
@@ -87,6 +94,7 @@ private:
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> written_{0};
     std::vector<float> scratch_;
+    std::atomic<int64_t> inPlace_{0};
 };
 
 } // namespace Engine

@@ -248,6 +248,51 @@ TEST_P(StretchTest, AClipWithTheSameSidesIsStretchedAsOneChannel) {
     EXPECT_EQ(right, 0.0f);
 }
 
+// A start or a seek (a loop going back) is stretched on the feeding thread from the moment
+// it is committed: when the mixer comes to it the frames are there, and they are the frames
+// stretching in place gives. (A stretcher's reset keeps a trace of what it stretched before,
+// and what it stretched ahead depends on when the feeding thread ran: after a seek the
+// frames are a fresh stretcher's to within that trace, below 1e-6 with the short window,
+// up to a tenth for a moment with the standard one, against a seek gone elsewhere's whole
+// burst.)
+TEST_P(StretchTest, AStartOrASeekIsStretchedAheadBeforeItIsMixed) {
+    const double rate = GetParam();
+    auto clip = Bursts(4.0, true);
+    Engine::AudioMixer mixer;
+    auto voice = mixer.CreateVoice();
+    mixer.SetClip(*voice, clip);
+    mixer.SetRate(*voice, rate);
+    ASSERT_NE(voice->stretch, nullptr);
+    bool first = true;
+    for (int64_t from : {int64_t{kRate * 9 / 10}, int64_t{kRate * 2}, int64_t{kRate * 9 / 10}}) {
+        mixer.Halt(*voice);
+        mixer.SetPosition(*voice, from);
+        mixer.QueueStart(*voice, from);
+        mixer.CommitStarts();
+        for (int spin = 0; spin < 5000000 && mixer.StretchedAhead(*voice) < 2048; ++spin)
+            std::this_thread::yield();
+        ASSERT_GE(mixer.StretchedAhead(*voice), 2048) << "nothing was stretched ahead";
+        const int64_t inPlace = voice->stretch->framesStretchedInPlace();
+        std::vector<float> mixed(1536 * 2, 0.0f);
+        for (int done = 0; done < 1536; done += 512)
+            mixer.Mix(mixed.data() + done * 2, 512);
+        EXPECT_EQ(voice->stretch->framesStretchedInPlace(), inPlace) << "from " << from;
+        StretchedPlayback here(rate, voice->stretch->channels());
+        here.Seek(from);
+        std::vector<float> stretched(1536 * 2, 0.0f);
+        here.Render(*clip, stretched.data(), 1536, 1.0f);
+        if (first) {
+            EXPECT_TRUE(mixed == stretched) << "from " << from << " at rate " << rate;
+        } else {
+            float worst = 0.0f;
+            for (size_t i = 0; i < mixed.size(); ++i)
+                worst = std::max(worst, std::fabs(mixed[i] - stretched[i]));
+            EXPECT_LE(worst, rate < 1.0 ? 1e-6f : 0.1f) << "from " << from << " at rate " << rate;
+        }
+        first = false;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, StretchTest, ::testing::Values(0.5, 0.75, 1.25, 1.5));
 
 class StretchedSourceTest : public MbTest::EngineFixture {};
