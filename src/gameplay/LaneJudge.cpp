@@ -32,11 +32,16 @@ int LaneJudge::SideOf(LaneEvent::Source source) const {
 }
 
 bool LaneJudge::HeldOn(int side, int lane) const {
+    // As the frame's passes hold them (JudgeFrame): the primary keys and the lane buttons play
+    // side 1 unless the player plays the opponent; the secondary keys and the lane buttons
+    // play side 2 when it is played, else the secondary keys are a second binding of side 1.
     const auto l = static_cast<std::size_t>(lane & 3);
-    const bool touch = held_[8 + l] && SideOf(LaneEvent::Source::Touch) == side;
-    const bool keys = held_[l] && !rules.playAsEnemy && side == 1;
-    const bool second = held_[4 + l] && SideOf(LaneEvent::Source::SecondKeys) == side;
-    return touch || keys || second;
+    const bool secondPlaysSide2 = rules.twoPlayers || rules.playAsEnemy;
+    if (side == 1) {
+        return (!rules.playAsEnemy && (held_[l] || held_[8 + l])) ||
+               (!secondPlaysSide2 && held_[4 + l]);
+    }
+    return secondPlaysSide2 && (held_[4 + l] || held_[8 + l]);
 }
 
 JudgedNote LaneJudge::FrontOrPlaceholder(int side, int lane) {
