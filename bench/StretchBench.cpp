@@ -92,6 +92,7 @@ void BM_LoopSeekAtRate(benchmark::State &state) {
         mixer.SetClip(*v, clip);
         mixer.SetRate(*v, rate);
         clip->KeepReady(loopStart);
+        mixer.KeepReady(*v, loopStart);
         tracks.push_back(v);
     }
     std::vector<float> out(kBlock * 2);

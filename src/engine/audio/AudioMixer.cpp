@@ -116,8 +116,17 @@ void AudioMixer::SetRate(AudioVoice &voice, double rate) {
     std::unique_ptr<StretchedPlayback> made =
         plain ? nullptr : std::make_unique<StretchedPlayback>(rate, channels);
     std::lock_guard<std::mutex> guard(lock);
+    if (made)
+        made->KeepStart(voice.keepReady);
     std::swap(voice.stretch, made);
     NewRun(voice, voice.position.load());
+}
+
+void AudioMixer::KeepReady(AudioVoice &voice, int64_t frame) {
+    std::lock_guard<std::mutex> guard(lock);
+    voice.keepReady = frame < 0 ? -1 : frame;
+    if (voice.stretch)
+        voice.stretch->KeepStart(voice.keepReady);
 }
 
 double AudioMixer::Rate(const AudioVoice &voice) const {

@@ -48,6 +48,8 @@ struct AudioVoice final {
     int64_t runOut = 0;
     // The stretcher was moved to runStart when the run was started (stretching ahead since).
     bool stretchSought = false;
+    // A clip frame the voice is sent back to again and again (KeepReady), or -1.
+    int64_t keepReady = -1;
 };
 
 class AudioMixer final {
@@ -75,6 +77,10 @@ public:
     // channel, see AudioClip::mono); a playing voice goes on from where it is.
     void SetRate(AudioVoice &voice, double rate);
     double Rate(const AudioVoice &voice) const;
+    // A clip frame the voice is sent back to again and again (a loop's start): played
+    // stretched, the first frames from there are kept for the next time
+    // (StretchedPlayback::KeepStart). Negative: none.
+    void KeepReady(AudioVoice &voice, int64_t frame);
     // Queues a start at the given frame; QueueStart'ed voices begin together in
     // CommitStarts, so sounds started in one game frame start on the same sample.
     void QueueStart(AudioVoice &voice, int64_t fromFrame);

@@ -160,11 +160,16 @@ void AudioSource::SetTimeSamples(int64_t frames) {
 }
 
 void AudioSource::KeepReady(float seconds) {
-    if (clip && std::isfinite(seconds))
-        clip->KeepReady(seconds < 0.0f
-                            ? -1
-                            : static_cast<int64_t>(std::llround(static_cast<double>(seconds) *
-                                                                AudioMixer::kSampleRate)));
+    if (!std::isfinite(seconds))
+        return;
+    const int64_t frame =
+        seconds < 0.0f ? -1
+                       : static_cast<int64_t>(
+                             std::llround(static_cast<double>(seconds) * AudioMixer::kSampleRate));
+    Sync();
+    AudioSystem::mixer().KeepReady(Voice(), frame);
+    if (clip)
+        clip->KeepReady(frame);
 }
 
 void AudioSource::SetTime(float seconds) {

@@ -66,8 +66,9 @@ public:
     std::optional<int64_t> TicksWhenHeard(int64_t sample) const;
     void SetTimeSamples(int64_t frames);
     // A time this source is sent back to again and again (a loop's start): its clip keeps the
-    // sound there decoded (AudioClip::KeepReady), so the seek plays at once, without
-    // decoding on the audio thread. Negative: none.
+    // sound there decoded (AudioClip::KeepReady), and played at another rate the first
+    // stretched frames from there are kept (AudioMixer::KeepReady), so the seek plays at once,
+    // without decoding or stretching on the audio thread. Negative: none.
     void KeepReady(float seconds);
     // The rate the mixer plays it at now (1 until it has been handed a rate).
     double playbackRate() const;

@@ -96,6 +96,35 @@ void StretchedPlayback::Seek(int64_t clipFrame) {
     // seek into the middle of a song starts without a fade-in.
     feedFrame_ = clipFrame - static_cast<int64_t>(stretcher_->StartPad());
     dropFrames_ = stretcher_->StartDelay();
+    runFrames_ = 0;
+    inKeptRun_ = clipFrame == keptFrom_;
+    if (inKeptRun_ && keptFrames_ < kKeptFrames)
+        keptFrames_ = 0; // kept from the start of this run on
+    if (inKeptRun_ && keptFrames_ == kKeptFrames) {
+        // Back at the kept place: its first frames are in the ring at once, and the stretcher
+        // starts again behind them (what it makes of them is dropped).
+        const uint64_t from = written_.load(std::memory_order_relaxed);
+        for (int i = 0; i < kKeptFrames; ++i) {
+            const std::size_t at =
+                static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
+            ring_[at] = kept_[static_cast<std::size_t>(i) * 2];
+            ring_[at + 1] = kept_[static_cast<std::size_t>(i) * 2 + 1];
+        }
+        written_.store(from + static_cast<uint64_t>(kKeptFrames), std::memory_order_release);
+        dropFrames_ += static_cast<std::size_t>(kKeptFrames);
+        runFrames_ = kKeptFrames;
+    }
+}
+
+void StretchedPlayback::KeepStart(int64_t clipFrame) {
+    std::lock_guard<std::mutex> guard(work_);
+    if (clipFrame != keptFrom_) {
+        keptFrom_ = clipFrame;
+        keptFrames_ = 0;
+        inKeptRun_ = false;
+        if (clipFrame >= 0 && kept_.empty())
+            kept_.assign(static_cast<std::size_t>(kKeptFrames) * 2, 0.0f);
+    }
 }
 
 void StretchedPlayback::SeekAhead(int64_t clipFrame, const std::shared_ptr<const AudioClip> &clip) {
@@ -105,6 +134,7 @@ void StretchedPlayback::SeekAhead(int64_t clipFrame, const std::shared_ptr<const
         if (clip_ != clip) {
             clip_ = clip;
             held_.reset();
+            keptFrames_ = 0; // kept from another clip
         }
     }
     StretchFeeder::Get().Wake();
@@ -168,6 +198,7 @@ void StretchedPlayback::Render(const AudioClip &clip, float *out, int frames, fl
         if (clip_.get() != &clip) {
             read_.store(written_.load(std::memory_order_relaxed), std::memory_order_release);
             clip_ = clip.weak_from_this().lock();
+            keptFrames_ = 0; // kept from another clip
         }
         done += TakeAhead(out + static_cast<std::size_t>(done) * 2, frames - done, gain);
         inPlace_.fetch_add(frames - done);
@@ -184,6 +215,12 @@ void StretchedPlayback::FeedAhead() {
         std::unique_lock<std::mutex> guard(work_, std::try_to_lock);
         if (!guard.owns_lock() || !clip_)
             return;
+        if (dropFrames_ > 0) {
+            // What the stretcher owes before the run's next frame (its delay, and frames the
+            // ring already has from the kept place) is worked off at once, room or not.
+            DropAhead(*clip_);
+            continue;
+        }
         const uint64_t from = written_.load(std::memory_order_relaxed);
         const int want =
             kAheadFrames - static_cast<int>(from - read_.load(std::memory_order_acquire));
@@ -197,6 +234,24 @@ void StretchedPlayback::FeedAhead() {
             ring_[at + 1] = scratch_[static_cast<std::size_t>(i) * 2 + 1];
         }
         written_.store(from + static_cast<uint64_t>(kBlock), std::memory_order_release);
+    }
+}
+
+void StretchedPlayback::DropAhead(const AudioClip &clip) {
+    float *planes[2] = {outPlanar_[0].data(), outPlanar_[1].data()};
+    std::size_t dropped = 0;
+    while (dropFrames_ > 0 && dropped < static_cast<std::size_t>(kBlock)) {
+        const std::size_t available = stretcher_->Available();
+        if (available == 0) {
+            const std::size_t wanted = stretcher_->SamplesRequired();
+            Feed(clip, wanted > 0 ? wanted : 256);
+            continue;
+        }
+        const std::size_t n =
+            std::min({available, dropFrames_, static_cast<std::size_t>(kBlock) - dropped});
+        const std::size_t got = stretcher_->Retrieve(planes, n);
+        dropFrames_ -= got;
+        dropped += got;
     }
 }
 
@@ -223,6 +278,16 @@ void StretchedPlayback::Stretch(const AudioClip &clip, float *out, int frames, f
             std::copy(outPlanar_[0].begin(),
                       outPlanar_[0].begin() + static_cast<std::ptrdiff_t>(got),
                       outPlanar_[1].begin());
+        // The first frames of a run from the kept place are kept, once.
+        if (inKeptRun_ && keptFrames_ < kKeptFrames && runFrames_ == keptFrames_) {
+            const auto keep = std::min(got, static_cast<std::size_t>(kKeptFrames - keptFrames_));
+            for (std::size_t i = 0; i < keep; ++i) {
+                kept_[(static_cast<std::size_t>(keptFrames_) + i) * 2] = outPlanar_[0][i];
+                kept_[(static_cast<std::size_t>(keptFrames_) + i) * 2 + 1] = outPlanar_[1][i];
+            }
+            keptFrames_ += static_cast<int>(keep);
+        }
+        runFrames_ += static_cast<int64_t>(got);
         float *d = out + static_cast<std::size_t>(done) * 2;
         if (!add) {
             for (std::size_t i = 0; i < got; ++i) {

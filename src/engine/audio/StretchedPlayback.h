@@ -55,6 +55,12 @@ public:
     // first Render after it (a start, a loop's seek) finds its frames ready rather than
     // stretching them itself.
     void SeekAhead(int64_t clipFrame, const std::shared_ptr<const AudioClip> &clip);
+    // A place the playback is sent back to again and again (a practice loop's start): the
+    // first kKeptFrames stretched from there are kept, and a later Seek there puts them in
+    // the ring at once while the stretcher starts again behind them, so the mixer never
+    // waits for that start (a tenth of a second of stretching sped up). Negative: none.
+    void KeepStart(int64_t clipFrame);
+    static constexpr int kKeptFrames = 4096;
     // Adds `frames` stretched frames of the clip, times gain, into out (interleaved stereo).
     // Past the clip's end it renders silence (the stretcher's tail, then nothing).
     // A one-channel playback plays the left side on both.
@@ -73,6 +79,8 @@ private:
     void Stretch(const AudioClip &clip, float *out, int frames, float gain, bool add);
     // Takes up to `frames` ring frames into out; how many it took.
     int TakeAhead(float *out, int frames, float gain);
+    // Works off up to a block of the frames to drop; under work_.
+    void DropAhead(const AudioClip &clip);
     // The feeding thread's turn: tops the ring up if it can have the stretcher now.
     void FeedAhead();
 
@@ -95,6 +103,13 @@ private:
     std::atomic<uint64_t> written_{0};
     std::vector<float> scratch_;
     std::atomic<int64_t> inPlace_{0};
+    // The kept place and its first frames (KeepStart), under work_: kept_ holds keptFrames_
+    // of them; runFrames_ counts the frames stretched since the last Seek.
+    int64_t keptFrom_ = -1;
+    std::vector<float> kept_;
+    int keptFrames_ = 0;
+    bool inKeptRun_ = false;
+    int64_t runFrames_ = 0;
 };
 
 } // namespace Engine

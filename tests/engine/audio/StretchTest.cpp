@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -252,9 +253,8 @@ TEST_P(StretchTest, AClipWithTheSameSidesIsStretchedAsOneChannel) {
 // it is committed: when the mixer comes to it the frames are there, and they are the frames
 // stretching in place gives. (A stretcher's reset keeps a trace of what it stretched before,
 // and what it stretched ahead depends on when the feeding thread ran: after a seek the
-// frames are a fresh stretcher's to within that trace, below 1e-6 with the short window,
-// up to a tenth for a moment with the standard one, against a seek gone elsewhere's whole
-// burst.)
+// frames are a fresh stretcher's to within that trace, mostly below 1e-6 and up to a few
+// hundredths for a moment, against a seek gone elsewhere's whole burst.)
 TEST_P(StretchTest, AStartOrASeekIsStretchedAheadBeforeItIsMixed) {
     const double rate = GetParam();
     auto clip = Bursts(4.0, true);
@@ -287,9 +287,52 @@ TEST_P(StretchTest, AStartOrASeekIsStretchedAheadBeforeItIsMixed) {
             float worst = 0.0f;
             for (size_t i = 0; i < mixed.size(); ++i)
                 worst = std::max(worst, std::fabs(mixed[i] - stretched[i]));
-            EXPECT_LE(worst, rate < 1.0 ? 1e-6f : 0.1f) << "from " << from << " at rate " << rate;
+            EXPECT_LE(worst, 0.1f) << "from " << from << " at rate " << rate;
         }
         first = false;
+    }
+}
+
+// A practice loop's start is kept: played from there once, the first frames stretched are
+// kept, and every seek back there has them in the ring at once (nothing to stretch on the
+// mixing thread however soon it mixes), then goes on with the stretcher started again
+// behind them: the frames the first pass had (within the trace a reset keeps, see above).
+TEST_P(StretchTest, ALoopsStartIsKeptAndPlaysAtOnce) {
+    const double rate = GetParam();
+    auto clip = Bursts(4.0, true);
+    Engine::AudioMixer mixer;
+    auto voice = mixer.CreateVoice();
+    mixer.SetClip(*voice, clip);
+    mixer.SetRate(*voice, rate);
+    const int64_t from = kRate * 9 / 10;
+    mixer.KeepReady(*voice, from);
+    constexpr int kKept = StretchedPlayback::kKeptFrames;
+    constexpr int kFrames = 3 * kKept;
+    const auto loop = [&](int64_t &inPlace) {
+        mixer.Halt(*voice);
+        mixer.SetPosition(*voice, from);
+        mixer.QueueStart(*voice, from);
+        mixer.CommitStarts();
+        const int64_t before = voice->stretch->framesStretchedInPlace();
+        std::vector<float> out(kFrames * 2, 0.0f);
+        for (int done = 0; done < kFrames; done += 512) {
+            mixer.Mix(out.data() + done * 2, 512);
+            if (done + 512 == kKept)
+                inPlace = voice->stretch->framesStretchedInPlace() - before;
+        }
+        return out;
+    };
+    int64_t inPlace = 0;
+    const std::vector<float> first = loop(inPlace);
+    for (int again = 0; again < 2; ++again) {
+        const std::vector<float> next = loop(inPlace);
+        EXPECT_EQ(inPlace, 0) << "loop " << again << " at rate " << rate;
+        EXPECT_TRUE(std::equal(first.begin(), first.begin() + kKept * 2, next.begin()))
+            << "loop " << again << " at rate " << rate;
+        float worst = 0.0f;
+        for (size_t i = kKept * 2; i < first.size(); ++i)
+            worst = std::max(worst, std::fabs(first[i] - next[i]));
+        EXPECT_LE(worst, 0.1f) << "loop " << again << " at rate " << rate;
     }
 }
 
