@@ -123,6 +123,7 @@ struct Longest {
     double ms = -1.0;
     int frame = -1; // from the load, 0 the frame that asked for it
     int frames = 0;
+    double firstMs = -1.0; // frame 0, at whose end the scene asked for is built
 };
 
 // Steps the game `frames` frames, each drawn as a window draws it, after LoadScene(scene)
@@ -138,6 +139,8 @@ Longest TimeFrames(int scene, int frames, bool untilCountIn) {
         const auto start = Clock::now();
         Engine::Application::Step();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (frame == 0)
+            out.firstMs = ms;
         if (ms > out.ms) {
             out.ms = ms;
             out.frame = frame;
@@ -158,11 +161,12 @@ bool RunFrames(const std::string &only) {
     std::printf("longest frame, every frame drawn by the software renderer at 1280x720 "
                 "(goal <= %.1f ms, two frames at 60 Hz)\n",
                 kLongestFrameGoalMs);
-    std::printf("%-5s %-13s %12s %12s %12s %12s\n", "week", "song", "stage start", "to menu",
-                "menu's fade", "song after");
-    std::printf("%-5s %-13s %12s %12s %12s %12s\n", "", "", "ms (frame)", "ms (frame)",
-                "ms (frame)", "the fade");
-    double worstStart = 0, worstChange = 0;
+    std::printf("%-5s %-13s %9s %12s %12s %12s %12s\n", "week", "song", "build ms", "stage start",
+                "to menu", "menu's fade", "song after");
+    std::printf("%-5s %-13s %9s %12s %12s %12s %12s\n", "", "", "(frame 0)", "ms (frame)",
+                "ms (frame)", "ms (frame)", "the fade");
+    double worstStart = 0, worstChange = 0, builds = 0;
+    int songs = 0;
     bool ok = true;
     for (int i = 0; i < BuiltInSongTable::kSongs; ++i) {
         const BuiltInSongTable::Entry &e = BuiltInSongTable::At(i);
@@ -191,13 +195,19 @@ bool RunFrames(const std::string &only) {
             std::snprintf(text, sizeof text, "%6.1f (%3d)", l.ms, l.frame);
             return std::string(l.ms < 0 ? "never" : text);
         };
-        std::printf("%-5d %-13s %12s %12s %12s %12s\n", e.week, title.c_str(), cell(start).c_str(),
-                    cell(menu).c_str(), cell(fade).c_str(), cell(again).c_str());
+        std::printf("%-5d %-13s %9.1f %12s %12s %12s %12s\n", e.week, title.c_str(), start.firstMs,
+                    cell(start).c_str(), cell(menu).c_str(), cell(fade).c_str(),
+                    cell(again).c_str());
+        builds += start.firstMs;
+        ++songs;
         std::fflush(stdout);
         ok = ok && start.ms >= 0 && again.ms >= 0;
         worstStart = std::max({worstStart, start.ms, again.ms});
         worstChange = std::max({worstChange, menu.ms, fade.ms});
     }
+    std::printf("the frame that builds the gameplay scene (its interface images decoded in "
+                "parallel), cold: %.1f ms on average\n",
+                songs > 0 ? builds / songs : -1.0);
     std::printf("longest frame at a stage's start: %.1f ms; at a scene change: %.1f ms (goal <= "
                 "%.1f ms each)%s\n",
                 worstStart, worstChange, kLongestFrameGoalMs,

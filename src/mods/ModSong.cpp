@@ -250,6 +250,17 @@ std::optional<NamedStage> StageOf(const ModSongRef &song, const ModFolder &folde
     return out;
 }
 
+// The loaded mod stage the chosen song will be played on (ApplyToStage then hides the
+// built-in stage's scenery), or null: no such stage, or the song will be refused.
+const Level *PlayedModStage(const ChosenSong &chosen) {
+    if (!chosen.song ||
+        ModSong::Refusal(*chosen.song, static_cast<int>(GlobalDataRudiv::selectedDifficulty))) {
+        return nullptr;
+    }
+    const auto stage = StageOf(*chosen.song, ModFolder(chosen.song->mod->modPath));
+    return stage ? stage->level : nullptr;
+}
+
 } // namespace
 
 bool ModSong::LoadAhead() {
@@ -257,8 +268,10 @@ bool ModSong::LoadAhead() {
     if (!chosen.modStart) {
         return false;
     }
-    // The built-in stage the song plays on (or under its mod stage), with none of its songs.
-    StageSceneBuilder::LoadAhead(GlobalDataRudiv::stages.back(), -1);
+    const Level *modStage = PlayedModStage(chosen);
+    // The built-in stage the song plays on, with none of its songs; under a mod stage, its
+    // singers only (its scenery is hidden before it is drawn).
+    StageSceneBuilder::LoadAhead(GlobalDataRudiv::stages.back(), -1, modStage == nullptr);
     if (!chosen.song ||
         Refusal(*chosen.song, static_cast<int>(GlobalDataRudiv::selectedDifficulty))) {
         return true;
@@ -270,9 +283,9 @@ bool ModSong::LoadAhead() {
             (void)Engine::AudioClip::LoadShared(clip);
         }
     }
-    if (const auto stage = StageOf(*chosen.song, folder); stage && stage->level != nullptr) {
+    if (modStage != nullptr) {
         Engine::Texture::PreloadSharedInBackground(
-            StageLoader::LevelImages(*stage->level, stage->level->stagePath));
+            StageLoader::LevelImages(*modStage, modStage->stagePath));
     }
     return true;
 }
@@ -284,6 +297,7 @@ bool ModSong::BeginGameplay() {
     if (!chosen.modStart) {
         return false;
     }
+    StageSettings::sceneryReplaced = PlayedModStage(chosen) != nullptr;
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::songNameToLoad = chosen.name;
         // As for a freeplay mod song, the built-in stage starts decoding none of its own

@@ -285,16 +285,16 @@ std::vector<std::string> AssetPaths(const StageBuild &b, const std::vector<std::
     return out;
 }
 
-// Every image the build below decodes: pieces, their controllers, the singers and the
-// character table, as the builders resolve them.
+// Every image the build below decodes: pieces (unless `scenery` is false), their
+// controllers, the singers and the character table, as the builders resolve them.
 std::vector<std::string> StageImages(const std::string &stageFolder, const std::string &assets,
-                                     const StageDescription &d) {
+                                     const StageDescription &d, bool scenery) {
     std::vector<std::string> images;
     auto add = [&images](std::vector<std::string> more) {
         images.insert(images.end(), std::make_move_iterator(more.begin()),
                       std::make_move_iterator(more.end()));
     };
-    for (std::size_t i = 0; i < d.level.levelObjects.size(); ++i) {
+    for (std::size_t i = 0; scenery && i < d.level.levelObjects.size(); ++i) {
         ExportableLevelObject piece = d.level.levelObjects[i];
         const StagePieceExtras &extras = d.pieces[i];
         if (!extras.controller.empty()) {
@@ -387,7 +387,7 @@ void StageSceneBuilder::Build(Engine::Scene &scene, const std::string &sceneName
     BuildFromFolder(scene, Engine::Paths::Join(assets, "stages/" + sceneName), assets);
 }
 
-void StageSceneBuilder::LoadAhead(const std::string &sceneName, int song) {
+void StageSceneBuilder::LoadAhead(const std::string &sceneName, int song, bool scenery) {
     const std::string assets = Engine::Paths::AssetsPath();
     const std::string folder = Engine::Paths::Join(assets, "stages/" + sceneName);
     StageDescription d;
@@ -407,7 +407,7 @@ void StageSceneBuilder::LoadAhead(const std::string &sceneName, int song) {
             }
         }
     }
-    Engine::Texture::PreloadSharedInBackground(StageImages(folder, assets, d));
+    Engine::Texture::PreloadSharedInBackground(StageImages(folder, assets, d, scenery));
 }
 
 void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string &stageFolder,
@@ -442,9 +442,10 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
         (void)settings.Inst(song);
         (void)settings.Voices(song);
     }
+    const bool scenery = !std::exchange(StageSettings::sceneryReplaced, false);
     // All the images at once on worker threads; the pieces and singers below find them made.
     const std::vector<std::shared_ptr<Engine::Texture>> images =
-        Engine::Texture::PreloadShared(StageImages(stageFolder, assetsRoot, d));
+        Engine::Texture::PreloadShared(StageImages(stageFolder, assetsRoot, d, scenery));
     const std::set<const Engine::Texture *> ready = [&images] {
         std::set<const Engine::Texture *> distinct;
         for (const auto &texture : images) {
@@ -465,8 +466,15 @@ void StageSceneBuilder::BuildFromFolder(Engine::Scene &scene, const std::string 
     settings.playerCam = playerCam.handle();
     settings.enemyCam = enemyCam.handle();
 
-    for (std::size_t i = 0; i < d.level.levelObjects.size(); ++i) {
-        BuildPiece(b, d.level.levelObjects[i], d.pieces[i]);
+    {
+        // Scenery that will be hidden before it is drawn decodes only if something shows it.
+        std::optional<Engine::Texture::ParallelDecodes> whenShown;
+        if (!scenery) {
+            whenShown.emplace(Engine::Texture::ParallelDecodes::AtEnd::WhenUsed);
+        }
+        for (std::size_t i = 0; i < d.level.levelObjects.size(); ++i) {
+            BuildPiece(b, d.level.levelObjects[i], d.pieces[i]);
+        }
     }
 
     std::optional<BuiltInCharacter> enemyLook;

@@ -12,6 +12,7 @@ namespace Marrowbeat {
 
 StageSettings *StageSettings::instance = nullptr;
 int StageSettings::songToLoadFirst = -1;
+bool StageSettings::sceneryReplaced = false;
 
 namespace {
 

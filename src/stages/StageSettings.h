@@ -36,6 +36,10 @@ public:
     // The song of the week whose clips the next stage build starts decoding before it
     // decodes its images (-1: none, as for a mod song that brings its own); the build resets it.
     static int songToLoadFirst;
+    // The next stage build's scenery will be hidden before it is ever drawn (a mod song on
+    // its own mod stage): its images are decoded only if something shows them; the build
+    // resets it.
+    static bool sceneryReplaced;
 
     // Camera points (objects whose transforms the camera looks at); LoadStage moves them.
     Engine::Handle<Engine::GameObject> playerCam;

@@ -33,6 +33,9 @@ struct Texture::PendingPixels {
     bool done = false;
     std::optional<ImagePixels> pixels;
     std::string error;
+    // Decoded by whoever first uses the texture (ParallelDecodes::AtEnd::WhenUsed).
+    std::string path;
+    std::vector<uint8_t> bytes;
 };
 
 Texture::Texture(int width, int height, std::string path, std::shared_ptr<PendingPixels> pending)
@@ -45,6 +48,11 @@ void Texture::Settle() const {
     const std::shared_ptr<PendingPixels> pending = std::move(pending_);
     pending_.reset();
     std::unique_lock<std::mutex> guard(pending->lock);
+    if (!pending->path.empty()) {
+        pending->pixels = DecodeImageBytes(pending->bytes, pending->path, &pending->error);
+        std::vector<uint8_t>().swap(pending->bytes);
+        pending->done = true;
+    }
     pending->ready.wait(guard, [&] { return pending->done; });
     if (pending->pixels && pending->pixels->width == width_ && pending->pixels->height == height_) {
         pixels_ = std::move(pending->pixels->rgba);
@@ -248,6 +256,11 @@ public:
         auto pending = std::make_shared<Texture::PendingPixels>();
         std::shared_ptr<Texture> texture(new Texture(
             static_cast<int>(header.width), static_cast<int>(header.height), path, pending));
+        if (atEnd_ == Texture::ParallelDecodes::AtEnd::WhenUsed) {
+            pending->path = path;
+            pending->bytes = std::move(*bytes);
+            return texture;
+        }
         {
             std::lock_guard<std::mutex> guard(lock_);
             jobs_.push_back(Job{path, std::move(*bytes), std::move(pending)});

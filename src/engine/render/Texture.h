@@ -55,10 +55,12 @@ public:
     // A scene whose first frame shows only part of what it builds (the menu: the title over
     // hidden panels) ends the scope with GoOn instead: the decodes finish on the workers,
     // in the order asked, while the game goes on, and each texture takes its pixels at its
-    // first use, so that frame waits for what it draws only.
+    // first use, so that frame waits for what it draws only. With WhenUsed nothing decodes
+    // ahead at all: each texture decodes its pixels at its first use, on the thread that
+    // uses it (a stage's scenery that a mod stage hides before it is ever drawn).
     class ParallelDecodes final {
     public:
-        enum class AtEnd { Wait, GoOn };
+        enum class AtEnd { Wait, GoOn, WhenUsed };
         explicit ParallelDecodes(AtEnd atEnd = AtEnd::Wait);
         ~ParallelDecodes();
         ParallelDecodes(const ParallelDecodes &) = delete;

@@ -420,3 +420,30 @@ TEST(TextureLoad, ParallelDecodesThatGoOnGiveEachTextureItsPixelsAtItsFirstUse) 
         EXPECT_NEAR(next[i]->GetPixel(9, 2).g, 9.0f / 255.0f, 1e-6);
     }
 }
+
+// Images that may never be shown (a stage's scenery under a mod stage): nothing decodes
+// until a texture is used, then that one decodes, once, with its right pixels.
+TEST(TextureLoad, ParallelDecodesWhenUsedDecodeOnlyWhatIsUsed) {
+    MbTest::MediaTempDir dir;
+    for (const char *name : {"shown.png", "hidden.png"}) {
+        MbTest::WritePng(dir.File(name), 12, 6, [](int x, int) {
+            return MbTest::Rgba{static_cast<uint8_t>(20 * x), 40, 60, 255};
+        });
+    }
+    const uint64_t before = Engine::ImageDecodeCount();
+    std::shared_ptr<Engine::Texture> shown, hidden;
+    {
+        Engine::Texture::ParallelDecodes decodes(Engine::Texture::ParallelDecodes::AtEnd::WhenUsed);
+        shown = Engine::Texture::LoadShared(dir.File("shown.png"));
+        hidden = Engine::Texture::LoadShared(dir.File("hidden.png"));
+        ASSERT_TRUE(shown && hidden);
+        EXPECT_EQ(hidden->width(), 12);
+        EXPECT_EQ(hidden->height(), 6);
+    }
+    EXPECT_EQ(Engine::ImageDecodeCount(), before) << "an image decoded before it was used";
+    EXPECT_NEAR(shown->GetPixel(5, 2).r, 100.0f / 255.0f, 1e-6);
+    EXPECT_NEAR(shown->GetPixel(5, 2).b, 60.0f / 255.0f, 1e-6);
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 1);
+    hidden.reset();
+    EXPECT_EQ(Engine::ImageDecodeCount(), before + 1);
+}
