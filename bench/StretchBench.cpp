@@ -71,6 +71,60 @@ void BM_SongTracksAtRate(benchmark::State &state) {
                        (percent <= 10.0 ? "met" : "missed"));
 }
 
+// A practice loop going back, as the game does it: both tracks halted, moved to the loop's
+// start and started again at the end of a frame, the sound card's next pull 5 ms later. The
+// time is that first Mix call after the seek (what the mixer's lock is held for); the counter
+// in_place_frames is what it had to stretch itself, per seek.
+void BM_LoopSeekAtRate(benchmark::State &state) {
+    const double rate = static_cast<double>(state.range(0)) / 100.0;
+    constexpr int kBlock = 512;
+    auto inst = Engine::AudioClip::LoadNow(kSong + "Inst.ogg");
+    auto voices = Engine::AudioClip::LoadNow(kSong + "Voices.ogg");
+    if (!inst->isLoaded() || !voices->isLoaded()) {
+        state.SkipWithError(("the song's tracks did not load from " + kSong).c_str());
+        return;
+    }
+    const int64_t loopStart = 10 * 48000;
+    Engine::AudioMixer mixer;
+    std::vector<std::shared_ptr<Engine::AudioVoice>> tracks;
+    for (const auto &clip : {inst, voices}) {
+        auto v = mixer.CreateVoice();
+        mixer.SetClip(*v, clip);
+        mixer.SetRate(*v, rate);
+        clip->KeepReady(loopStart);
+        tracks.push_back(v);
+    }
+    std::vector<float> out(kBlock * 2);
+    int64_t inPlace = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto &v : tracks) {
+            mixer.Halt(*v);
+            mixer.SetPosition(*v, loopStart);
+            mixer.QueueStart(*v, loopStart);
+        }
+        mixer.CommitStarts();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        int64_t before = 0;
+        for (const auto &v : tracks)
+            before += v->stretch->framesStretchedInPlace();
+        state.ResumeTiming();
+        mixer.Mix(out.data(), kBlock);
+        state.PauseTiming();
+        for (const auto &v : tracks)
+            inPlace += v->stretch->framesStretchedInPlace();
+        inPlace -= before;
+        for (int i = 0; i < 20; ++i)
+            mixer.Mix(out.data(), kBlock); // the loop plays on a while
+        benchmark::DoNotOptimize(out.data());
+        state.ResumeTiming();
+    }
+    state.counters["in_place_frames"] =
+        static_cast<double>(inPlace) / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_LoopSeekAtRate)->Arg(75)->Arg(150)->Iterations(100)->UseRealTime();
+
 // 100: the clips' own samples (no stretcher), for comparison.
 BENCHMARK(BM_SongTracksAtRate)
     ->Arg(50)
