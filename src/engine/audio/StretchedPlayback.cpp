@@ -103,14 +103,7 @@ void StretchedPlayback::Seek(int64_t clipFrame) {
     if (inKeptRun_ && keptFrames_ == kKeptFrames) {
         // Back at the kept place: its first frames are in the ring at once, and the stretcher
         // starts again behind them (what it makes of them is dropped).
-        const uint64_t from = written_.load(std::memory_order_relaxed);
-        for (int i = 0; i < kKeptFrames; ++i) {
-            const std::size_t at =
-                static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
-            ring_[at] = kept_[static_cast<std::size_t>(i) * 2];
-            ring_[at + 1] = kept_[static_cast<std::size_t>(i) * 2 + 1];
-        }
-        written_.store(from + static_cast<uint64_t>(kKeptFrames), std::memory_order_release);
+        PutInRing(kept_.data(), kKeptFrames);
         dropFrames_ += static_cast<std::size_t>(kKeptFrames);
         runFrames_ = kKeptFrames;
     }
@@ -227,14 +220,19 @@ void StretchedPlayback::FeedAhead() {
         if (want < kBlock)
             return;
         Stretch(*clip_, scratch_.data(), kBlock, 1.0f, false);
-        for (int i = 0; i < kBlock; ++i) {
-            const std::size_t at =
-                static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
-            ring_[at] = scratch_[static_cast<std::size_t>(i) * 2];
-            ring_[at + 1] = scratch_[static_cast<std::size_t>(i) * 2 + 1];
-        }
-        written_.store(from + static_cast<uint64_t>(kBlock), std::memory_order_release);
+        PutInRing(scratch_.data(), kBlock);
     }
+}
+
+void StretchedPlayback::PutInRing(const float *stereo, int frames) {
+    const uint64_t from = written_.load(std::memory_order_relaxed);
+    for (int i = 0; i < frames; ++i) {
+        const std::size_t at =
+            static_cast<std::size_t>((from + static_cast<uint64_t>(i)) % kRingFrames) * 2;
+        ring_[at] = stereo[static_cast<std::size_t>(i) * 2];
+        ring_[at + 1] = stereo[static_cast<std::size_t>(i) * 2 + 1];
+    }
+    written_.store(from + static_cast<uint64_t>(frames), std::memory_order_release);
 }
 
 void StretchedPlayback::DropAhead(const AudioClip &clip) {

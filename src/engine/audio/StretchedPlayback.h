@@ -79,6 +79,8 @@ private:
     void Stretch(const AudioClip &clip, float *out, int frames, float gain, bool add);
     // Takes up to `frames` ring frames into out; how many it took.
     int TakeAhead(float *out, int frames, float gain);
+    // Appends interleaved stereo frames to the ring; under work_.
+    void PutInRing(const float *stereo, int frames);
     // Works off up to a block of the frames to drop; under work_.
     void DropAhead(const AudioClip &clip);
     // The feeding thread's turn: tops the ring up if it can have the stretcher now.

@@ -249,6 +249,23 @@ TEST_P(StretchTest, AClipWithTheSameSidesIsStretchedAsOneChannel) {
     EXPECT_EQ(right, 0.0f);
 }
 
+// One stretched voice of a mixer of its own, started (again) at a clip frame as the game
+// starts a track or sends a loop back.
+struct StretchedVoice {
+    StretchedVoice(std::shared_ptr<AudioClip> clip, double rate) {
+        mixer.SetClip(*voice, std::move(clip));
+        mixer.SetRate(*voice, rate);
+    }
+    void StartAt(int64_t from) {
+        mixer.Halt(*voice);
+        mixer.SetPosition(*voice, from);
+        mixer.QueueStart(*voice, from);
+        mixer.CommitStarts();
+    }
+    Engine::AudioMixer mixer;
+    std::shared_ptr<Engine::AudioVoice> voice = mixer.CreateVoice();
+};
+
 // A start or a seek (a loop going back) is stretched on the feeding thread from the moment
 // it is committed: when the mixer comes to it the frames are there, and they are the frames
 // stretching in place gives. (A stretcher's reset keeps a trace of what it stretched before,
@@ -258,17 +275,13 @@ TEST_P(StretchTest, AClipWithTheSameSidesIsStretchedAsOneChannel) {
 TEST_P(StretchTest, AStartOrASeekIsStretchedAheadBeforeItIsMixed) {
     const double rate = GetParam();
     auto clip = Bursts(4.0, true);
-    Engine::AudioMixer mixer;
-    auto voice = mixer.CreateVoice();
-    mixer.SetClip(*voice, clip);
-    mixer.SetRate(*voice, rate);
+    StretchedVoice played(clip, rate);
+    Engine::AudioMixer &mixer = played.mixer;
+    const auto &voice = played.voice;
     ASSERT_NE(voice->stretch, nullptr);
     bool first = true;
     for (int64_t from : {int64_t{kRate * 9 / 10}, int64_t{kRate * 2}, int64_t{kRate * 9 / 10}}) {
-        mixer.Halt(*voice);
-        mixer.SetPosition(*voice, from);
-        mixer.QueueStart(*voice, from);
-        mixer.CommitStarts();
+        played.StartAt(from);
         for (int spin = 0; spin < 5000000 && mixer.StretchedAhead(*voice) < 2048; ++spin)
             std::this_thread::yield();
         ASSERT_GE(mixer.StretchedAhead(*voice), 2048) << "nothing was stretched ahead";
@@ -299,20 +312,15 @@ TEST_P(StretchTest, AStartOrASeekIsStretchedAheadBeforeItIsMixed) {
 // behind them: the frames the first pass had (within the trace a reset keeps, see above).
 TEST_P(StretchTest, ALoopsStartIsKeptAndPlaysAtOnce) {
     const double rate = GetParam();
-    auto clip = Bursts(4.0, true);
-    Engine::AudioMixer mixer;
-    auto voice = mixer.CreateVoice();
-    mixer.SetClip(*voice, clip);
-    mixer.SetRate(*voice, rate);
+    StretchedVoice played(Bursts(4.0, true), rate);
+    Engine::AudioMixer &mixer = played.mixer;
+    const auto &voice = played.voice;
     const int64_t from = kRate * 9 / 10;
     mixer.KeepReady(*voice, from);
     constexpr int kKept = StretchedPlayback::kKeptFrames;
     constexpr int kFrames = 3 * kKept;
     const auto loop = [&](int64_t &inPlace) {
-        mixer.Halt(*voice);
-        mixer.SetPosition(*voice, from);
-        mixer.QueueStart(*voice, from);
-        mixer.CommitStarts();
+        played.StartAt(from);
         const int64_t before = voice->stretch->framesStretchedInPlace();
         std::vector<float> out(kFrames * 2, 0.0f);
         for (int done = 0; done < kFrames; done += 512) {
