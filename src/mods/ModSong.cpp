@@ -250,11 +250,16 @@ std::optional<NamedStage> StageOf(const ModSongRef &song, const ModFolder &folde
     return out;
 }
 
-// The loaded mod stage the chosen song will be played on (ApplyToStage then hides the
-// built-in stage's scenery), or null: no such stage, or the song will be refused.
-const Level *PlayedModStage(const ChosenSong &chosen) {
-    if (!chosen.song ||
-        ModSong::Refusal(*chosen.song, static_cast<int>(GlobalDataRudiv::selectedDifficulty))) {
+// Whether the chosen mod song will be played (ApplyToStage refuses it otherwise).
+bool Playable(const ChosenSong &chosen) {
+    return chosen.song &&
+           !ModSong::Refusal(*chosen.song, static_cast<int>(GlobalDataRudiv::selectedDifficulty));
+}
+
+// The loaded mod stage a playable song will be played on (ApplyToStage then hides the
+// built-in stage's scenery), or null.
+const Level *PlayedModStage(const ChosenSong &chosen, bool playable) {
+    if (!playable) {
         return nullptr;
     }
     const auto stage = StageOf(*chosen.song, ModFolder(chosen.song->mod->modPath));
@@ -268,12 +273,12 @@ bool ModSong::LoadAhead() {
     if (!chosen.modStart) {
         return false;
     }
-    const Level *modStage = PlayedModStage(chosen);
+    const bool playable = Playable(chosen);
+    const Level *modStage = PlayedModStage(chosen, playable);
     // The built-in stage the song plays on, with none of its songs; under a mod stage, its
     // singers only (its scenery is hidden before it is drawn).
     StageSceneBuilder::LoadAhead(GlobalDataRudiv::stages.back(), -1, modStage == nullptr);
-    if (!chosen.song ||
-        Refusal(*chosen.song, static_cast<int>(GlobalDataRudiv::selectedDifficulty))) {
+    if (!playable) {
         return true;
     }
     const ModFolder folder(chosen.song->mod->modPath);
@@ -297,7 +302,7 @@ bool ModSong::BeginGameplay() {
     if (!chosen.modStart) {
         return false;
     }
-    StageSettings::sceneryReplaced = PlayedModStage(chosen) != nullptr;
+    StageSettings::sceneryReplaced = PlayedModStage(chosen, Playable(chosen)) != nullptr;
     if (GlobalDataRudiv::isStoryMode) {
         GlobalDataRudiv::songNameToLoad = chosen.name;
         // As for a freeplay mod song, the built-in stage starts decoding none of its own
