@@ -13,13 +13,24 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const std::string kSong = std::string(MB_BINARY_DIR) + "/assets/songs/Bonewalk/";
+
+// The song's two tracks decoded, or two nulls when either does not load.
+std::pair<std::shared_ptr<Engine::AudioClip>, std::shared_ptr<Engine::AudioClip>> SongTracks() {
+    auto inst = Engine::AudioClip::LoadNow(kSong + "Inst.ogg");
+    auto voices = Engine::AudioClip::LoadNow(kSong + "Voices.ogg");
+    if (!inst->isLoaded() || !voices->isLoaded())
+        return {};
+    return {inst, voices};
+}
 
 double ProcessCpuSeconds() {
     timespec t{};
@@ -30,9 +41,8 @@ double ProcessCpuSeconds() {
 void BM_SongTracksAtRate(benchmark::State &state) {
     const double rate = static_cast<double>(state.range(0)) / 100.0;
     constexpr int kBlock = 512;
-    auto inst = Engine::AudioClip::LoadNow(kSong + "Inst.ogg");
-    auto voices = Engine::AudioClip::LoadNow(kSong + "Voices.ogg");
-    if (!inst->isLoaded() || !voices->isLoaded()) {
+    const auto [inst, voices] = SongTracks();
+    if (!inst) {
         state.SkipWithError(("the song's tracks did not load from " + kSong).c_str());
         return;
     }
@@ -78,9 +88,8 @@ void BM_SongTracksAtRate(benchmark::State &state) {
 void BM_LoopSeekAtRate(benchmark::State &state) {
     const double rate = static_cast<double>(state.range(0)) / 100.0;
     constexpr int kBlock = 512;
-    auto inst = Engine::AudioClip::LoadNow(kSong + "Inst.ogg");
-    auto voices = Engine::AudioClip::LoadNow(kSong + "Voices.ogg");
-    if (!inst->isLoaded() || !voices->isLoaded()) {
+    const auto [inst, voices] = SongTracks();
+    if (!inst) {
         state.SkipWithError(("the song's tracks did not load from " + kSong).c_str());
         return;
     }
