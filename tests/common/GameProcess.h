@@ -80,4 +80,10 @@ inline int RunGameProcess(std::vector<std::string> args, const std::string &stde
     return exitCode;
 }
 
+// Input-script lines that press a key at `ms` on the engine clock and let it go 50 ms later.
+inline std::string KeyTap(long long ms, const std::string &key) {
+    return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) + " key up " +
+           key + "\n";
+}
+
 } // namespace MbTest

@@ -154,19 +154,18 @@ TEST_F(ModWeekE2ETest, TheBotPlaysAModWeekSongAfterSongWithEachSongsDialogue) {
 
 namespace {
 
-TEST_F(ModWeekE2ETest, StoryModeListsTheModWeekAfterTheBuiltInOnesAndStartsIt) {
-    // Title -> main menu -> story mode; Down eleven times passes the built-in weeks.
-    std::string script;
-    auto press = [&script](int ms, const std::string &key) {
-        script += std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) +
-                  " key up " + key + "\n";
-    };
-    press(500, "Return");
-    press(3500, "Return");
+// Title -> main menu -> story mode; Down eleven times passes the built-in weeks, so the
+// first mod week is lit by 10 s.
+std::string ToTheFirstModWeek() {
+    std::string script = MbTest::KeyTap(500, "Return") + MbTest::KeyTap(3500, "Return");
     for (int i = 0; i < 11; ++i) {
-        press(6500 + i * 300, "DownArrow");
+        script += MbTest::KeyTap(6500 + i * 300, "DownArrow");
     }
-    press(11000, "Return");
+    return script;
+}
+
+TEST_F(ModWeekE2ETest, StoryModeListsTheModWeekAfterTheBuiltInOnesAndStartsIt) {
+    const std::string script = ToTheFirstModWeek() + MbTest::KeyTap(11000, "Return");
     const std::string shot = (root / "story.png").string();
     const GameRun run = Game({"--screenshot-at", "10.5:" + shot}, 60 * 13, script);
     ASSERT_EQ(run.exitCode, 0) << run.log;
@@ -187,17 +186,7 @@ namespace {
 TEST_F(ModWeekE2ETest, TheStoryMenuRefusesAModWeekWhoseSongIsMissing) {
     // The week names a song the mod does not have: Return on it starts nothing.
     MbTest::WriteWeek(mod, "week1", "Moddy's Week\nModsong\nNowhere\n");
-    std::string script;
-    auto press = [&script](int ms, const std::string &key) {
-        script += std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) +
-                  " key up " + key + "\n";
-    };
-    press(500, "Return");
-    press(3500, "Return");
-    for (int i = 0; i < 11; ++i) {
-        press(6500 + i * 300, "DownArrow");
-    }
-    press(10500, "Return");
+    const std::string script = ToTheFirstModWeek() + MbTest::KeyTap(10500, "Return");
     const GameRun run = Game({}, 60 * 13, script);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_TRUE(run.Has("story mode: the week \"Moddy's Week\" cannot be played: ")) << run.log;

@@ -557,14 +557,11 @@ TEST_F(ReplayE2ETest, AFingerIsJudgedAtItsOwnMoment) {
     EXPECT_EQ(matched, heads.size()) << run.judgements;
 }
 
-// Script lines that press and release a key at a moment of the engine clock.
-std::string Key(long long ms, const std::string &key) {
-    return std::to_string(ms) + " key down " + key + "\n" + std::to_string(ms + 50) + " key up " +
-           key + "\n";
-}
+using MbTest::KeyTap;
 
 // From the title to freeplay, where the tutorial is the only song of a fresh data folder.
-const std::string kToFreeplay = Key(500, "Return") + Key(3200, "DownArrow") + Key(3500, "Return");
+const std::string kToFreeplay =
+    KeyTap(500, "Return") + KeyTap(3200, "DownArrow") + KeyTap(3500, "Return");
 
 TEST_F(ReplayE2ETest, FreeplayListsTheSongsReplaysNewestFirstAndWatchesTheChosenOne) {
     const auto [play, file] = RecordPlay();
@@ -584,8 +581,8 @@ TEST_F(ReplayE2ETest, FreeplayListsTheSongsReplaysNewestFirstAndWatchesTheChosen
     std::ofstream(folder / "20261224-090000-000.mbreplay", std::ios::binary) << other;
 
     // The list, the cut one chosen (refused with its line), then the good one (watched).
-    const std::string script = kToFreeplay + Key(6500, "r") + Key(7000, "Return") +
-                               Key(7500, "DownArrow") + Key(8000, "Return");
+    const std::string script = kToFreeplay + KeyTap(6500, "r") + KeyTap(7000, "Return") +
+                               KeyTap(7500, "DownArrow") + KeyTap(8000, "Return");
     const GameRun watch = RunSong(root, assets, data, {}, script, 5700, "menu-watch");
     ASSERT_EQ(watch.exitCode, 0) << watch.log;
     const auto at = [&](const std::string &what) { return watch.log.find(what); };
@@ -627,8 +624,9 @@ TEST_F(ReplayE2ETest, FreeplayListsTheSongsReplaysNewestFirstAndWatchesTheChosen
 
     // Escape closes the list and stays on freeplay; the replay of another chart is listed
     // and refused by the song with both hashes.
-    const std::string script2 = kToFreeplay + Key(6500, "r") + Key(7000, "Escape") +
-                                Key(7500, "r") + Key(8000, "UpArrow") + Key(8500, "Return");
+    const std::string script2 = kToFreeplay + KeyTap(6500, "r") + KeyTap(7000, "Escape") +
+                                KeyTap(7500, "r") + KeyTap(8000, "UpArrow") +
+                                KeyTap(8500, "Return");
     const GameRun refused = RunSong(root, assets, data, {}, script2, 1300, "menu-refused");
     ASSERT_EQ(refused.exitCode, 0) << refused.log;
     const std::size_t closed = refused.log.find("freeplay replays of Tutorame: 3");
@@ -645,7 +643,7 @@ TEST_F(ReplayE2ETest, FreeplaySaysWhenASongHasNoReplays) {
     const fs::path shot = root / "no-replays.png";
     const GameRun run =
         RunSong(root, assets, root / "empty-data", {"--screenshot-at", "7.5:" + shot.string()},
-                kToFreeplay + Key(6500, "a"), 480, "empty");
+                kToFreeplay + KeyTap(6500, "a"), 480, "empty");
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("freeplay replays of Tutorame: 0"), std::string::npos) << run.log;
     EXPECT_TRUE(fs::exists(shot));
