@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -23,23 +24,42 @@ AudioDeviceInfo opened;
 // Read by the audio thread; set before the device starts.
 int pullChannels = 2;
 
-// Frames pulled since the device opened, and when the last pull began (counter ticks).
-std::mutex pullLock;
-int64_t pulledFrames = 0;
-int64_t lastPullAt = 0;
+// Frames pulled since the device opened, and when the last pull began (counter ticks). The
+// sound thread writes them without a lock: `pullSequence` is odd while it does, and a reader
+// takes them again when the sequence moved meanwhile.
+std::atomic<uint64_t> pullSequence{0};
+std::atomic<int64_t> pulledFrames{0};
+std::atomic<int64_t> lastPullAt{0};
+
+void NotePull(int64_t frames, int64_t at) {
+    const uint64_t sequence = pullSequence.load(std::memory_order_relaxed);
+    pullSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    pulledFrames.store(frames, std::memory_order_relaxed);
+    lastPullAt.store(at, std::memory_order_relaxed);
+    pullSequence.store(sequence + 2, std::memory_order_release);
+}
 
 void SDLCALL Pull(void *, Uint8 *stream, int bytes) {
     const int64_t at = PerformanceCounter();
     const int frames = bytes / static_cast<int>(sizeof(float) * static_cast<size_t>(pullChannels));
     fillFn(fillUser, reinterpret_cast<float *>(stream), frames);
-    std::lock_guard<std::mutex> guard(pullLock);
-    pulledFrames += frames;
-    lastPullAt = at;
+    NotePull(pulledFrames.load(std::memory_order_relaxed) + frames, at);
 }
 
 std::pair<int64_t, int64_t> LastPull() {
-    std::lock_guard<std::mutex> guard(pullLock);
-    return {pulledFrames, lastPullAt};
+    for (;;) {
+        const uint64_t sequence = pullSequence.load(std::memory_order_acquire);
+        if ((sequence & 1) != 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        const int64_t frames = pulledFrames.load(std::memory_order_relaxed);
+        const int64_t at = lastPullAt.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (pullSequence.load(std::memory_order_relaxed) == sequence)
+            return {frames, at};
+    }
 }
 
 // The latency in force, and whether it is settled and not yet taken.
@@ -135,6 +155,7 @@ struct LatencyProbe {
     }
 
     void Start(const std::string &driver, int rate, int bufferFrames, int64_t assumed) {
+        Stop(); // a probe of a device opened before ends first
         stop = false;
         thread = std::thread([this, driver, rate, bufferFrames, assumed] {
             Run(driver, rate, bufferFrames, assumed);
@@ -199,11 +220,7 @@ bool AudioDevice::Open(const AudioFormat &format, AudioFill fill, void *user, st
         return false;
     }
     opened.bufferFrames = have.samples;
-    {
-        std::lock_guard<std::mutex> guard(pullLock);
-        pulledFrames = 0;
-        lastPullAt = 0;
-    }
+    NotePull(0, 0); // the device is paused until it is started below
     const int64_t assumed = 2 * static_cast<int64_t>(opened.bufferFrames);
     {
         std::lock_guard<std::mutex> guard(latencyLock);
