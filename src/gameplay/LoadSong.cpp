@@ -127,12 +127,25 @@ void LoadSong::LoadAhead() {
                                  choice->second);
 }
 
+namespace {
+// Set by a menu's PrepareStart, taken by the gameplay scene's build that follows its fade.
+bool startPrepared = false;
+} // namespace
+
 void LoadSong::PrepareStart() {
     // What the last song loaded stays until this one has loaded: a retry or the next song on
     // the same stage decodes none of it again.
     Engine::Texture::BeginKeepingShared();
     Engine::AudioClip::BeginKeepingShared();
     LoadAhead();
+    startPrepared = true;
+}
+
+void LoadSong::PrepareStartUnlessPrepared() {
+    if (!startPrepared) {
+        PrepareStart();
+    }
+    startPrepared = false;
 }
 
 StageSettings *LoadSong::stage() const {

@@ -175,10 +175,12 @@ public:
     // stage finds them ready a frame later (a mod song's through SongHooks).
     static void LoadAhead();
     // The song chosen in the global state is about to start: from now on what is loaded is
-    // kept for it (Texture / AudioClip BeginKeepingShared), and LoadAhead. The gameplay scene
-    // calls it as it builds; a menu calls it as its fade to the song begins, so that the
-    // stage decodes during the fade (calling it again when the scene builds costs nothing).
+    // kept for it (Texture / AudioClip BeginKeepingShared), and LoadAhead. A menu calls it as
+    // its fade to the song begins, so that the stage decodes during the fade.
     static void PrepareStart();
+    // What the gameplay scene calls as it builds: PrepareStart, unless a menu's fade has
+    // already done it for this start (the stage's files are not read and parsed again).
+    static void PrepareStartUnlessPrepared();
 
     // The stage settings of the stage scene loaded for this song (null until it is up).
     StageSettings *stage() const;

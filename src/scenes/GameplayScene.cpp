@@ -269,7 +269,7 @@ void BuildGameplayScene(Engine::Scene &scene) {
     ApplyPendingPlaySettings();
     // What the last song loaded stays until this one has loaded; the song's stage decodes on
     // worker threads while this scene builds (if the menu's fade has not started it already).
-    LoadSong::PrepareStart();
+    LoadSong::PrepareStartUnlessPrepared();
     // So do the scene's own images (receptors, notes, HUD, pause screen, dialogue box): the
     // build goes on with their sizes and has their pixels when it ends.
     Engine::Texture::ParallelDecodes decodes;
