@@ -121,7 +121,8 @@ void StretchedPlayback::KeepStart(int64_t clipFrame) {
 }
 
 void StretchedPlayback::SeekAhead(int64_t clipFrame, const std::shared_ptr<const AudioClip> &clip) {
-    Seek(clipFrame);
+    // The clip first, so that the seek never puts another clip's kept start in the ring; what
+    // the feeding thread stretches of it meanwhile, from the old place, the seek drops.
     {
         std::lock_guard<std::mutex> guard(work_);
         if (clip_ != clip) {
@@ -130,6 +131,7 @@ void StretchedPlayback::SeekAhead(int64_t clipFrame, const std::shared_ptr<const
             keptFrames_ = 0; // kept from another clip
         }
     }
+    Seek(clipFrame);
     StretchFeeder::Get().Wake();
 }
 

@@ -344,6 +344,33 @@ TEST_P(StretchTest, ALoopsStartIsKeptAndPlaysAtOnce) {
     }
 }
 
+// A voice given another clip and sent back to its kept place plays the new clip there: the
+// start kept from the old clip is not put in the ring.
+TEST_P(StretchTest, AKeptStartIsNotPlayedForAnotherClip) {
+    const double rate = GetParam();
+    StretchedVoice played(Bursts(4.0, true), rate);
+    Engine::AudioMixer &mixer = played.mixer;
+    const auto &voice = played.voice;
+    const int64_t from = kRate * 9 / 10;
+    mixer.KeepReady(*voice, from);
+    constexpr int kKept = StretchedPlayback::kKeptFrames;
+    std::vector<float> out(kKept * 2, 0.0f);
+    played.StartAt(from);
+    for (int done = 0; done < kKept; done += 512)
+        mixer.Mix(out.data() + done * 2, 512);
+    ASSERT_GT(*std::max_element(out.begin(), out.end()), 0.01f) << "the old clip's hum is heard";
+    mixer.SetClip(*voice, AudioClip::Create("silence", std::vector<float>(4 * kRate * 2, 0.0f)));
+    mixer.SetRate(*voice, rate);
+    played.StartAt(from);
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (int done = 0; done < kKept; done += 512)
+        mixer.Mix(out.data() + done * 2, 512);
+    float loudest = 0.0f;
+    for (float v : out)
+        loudest = std::max(loudest, std::fabs(v));
+    EXPECT_LT(loudest, 1e-4f) << "at rate " << rate;
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, StretchTest, ::testing::Values(0.5, 0.75, 1.25, 1.5));
 
 class StretchedSourceTest : public MbTest::EngineFixture {};
